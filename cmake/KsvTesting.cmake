@@ -1,0 +1,19 @@
+# ksv_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
+# One GoogleTest executable, discovered before each run, every test with a time limit.
+function(ksv_add_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  if(NOT ARG_GUI)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  set(env "")
+  if(ARG_GUI)
+    set(env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 120 ENVIRONMENT "${env}")
+endfunction()

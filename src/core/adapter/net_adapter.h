@@ -1,0 +1,55 @@
+#pragma once
+// The link to a HID network adapter: one request line out as framed output reports, its reply
+// line back from input reports, with reply time-out, minimum pause and one request at a time.
+// GUI thread only. Every accepted send ends in exactly one on_reply call (0, -2 or -3), unless a
+// stray reply line answers it first.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "adapter/hid_device.h"
+#include "adapter/timer.h"
+
+class Net_adapter {
+ public:
+  struct Timing {
+    std::uint32_t timeout = 250;  // reply time-out, ms
+    std::uint32_t waiting = 300;  // minimum pause between the starts of two requests, ms
+  };
+  using Reply_handler = std::function<void(int code, const std::string& text)>;
+  // direction 0: sending side, 1: receiving side. Request lines arrive with their password
+  // fields masked (Ksv::mask_secrets); the line written to the adapter is unchanged.
+  using Traffic_handler = std::function<void(int direction, const std::string& text)>;
+
+  Reply_handler on_reply;
+  Traffic_handler on_traffic;
+
+  Net_adapter(Hid_device* device, Timing timing, Timer_service& timers);
+  ~Net_adapter();
+  Net_adapter(const Net_adapter&) = delete;
+  Net_adapter& operator=(const Net_adapter&) = delete;
+
+  void set_device(Hid_device* device);
+  Hid_device* device() const { return device_; }
+  void set_timing(Timing timing);
+  Timing timing() const { return timing_; }
+  bool busy() const { return busy_; }
+
+  // 0 sent; -5 no adapter; -4 busy or pause not over; -1 writing failed.
+  int send(const std::string& request);
+
+ private:
+  void on_data(std::uint8_t report_id, const std::uint8_t* data, std::size_t size);
+  void on_read_error();
+  void on_timeout();
+  bool write_frame(const std::string& request);
+
+  Hid_device* device_ = nullptr;
+  Timer_service& timers_;
+  Timer reply_timer_;
+  Timing timing_;
+  std::uint32_t last_send_tick_ = 0;
+  bool busy_ = false;
+  std::string rx_buffer_;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// The seam between a graph and the chart that draws it (real: a QCPGraph on the right value
+// axis and the bottom time axis, src/gui; tests: In_memory_chart). The line holds the only copy
+// of the points. Destroying a line removes it from its chart. GUI thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class Chart_line {
+ public:
+  // The clicked line and the index of the clicked point.
+  using Click_handler = std::function<void(Chart_line& line, int index)>;
+
+  virtual ~Chart_line() = default;
+
+  virtual void add_point(double x, double y) = 0;
+  virtual void clear() = 0;
+  virtual int count() const = 0;
+  // Index must be in 0..count()-1.
+  virtual double x(int index) const = 0;
+  virtual double y(int index) const = 0;
+  // Largest X of all points, kept as points are added; meaningful only when count() > 0.
+  virtual double max_x() const = 0;
+
+  virtual bool visible() const = 0;
+  virtual void set_visible(bool on) = 0;
+  // 0x00BBGGRR.
+  virtual std::uint32_t color() const = 0;
+  virtual void set_color(std::uint32_t color) = 0;
+  // Pen width 2, right value axis, bottom time axis, hand cursor: set by the chart on creation.
+  virtual void set_click_handler(Click_handler handler) = 0;
+};
+
+class Chart {
+ public:
+  virtual ~Chart() = default;
+  // A new, empty, visible line on this chart, drawn after the existing ones.
+  virtual std::unique_ptr<Chart_line> create_line() = 0;
+};
+
+// A chart for tests and for code that needs no drawing.
+class In_memory_chart : public Chart {
+ public:
+  std::unique_ptr<Chart_line> create_line() override;
+  // Lines now alive on this chart, in creation order.
+  int line_count() const { return live_; }
+
+ private:
+  friend class In_memory_line;
+  int live_ = 0;
+};

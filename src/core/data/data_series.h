@@ -1,0 +1,82 @@
+#pragma once
+// Graphs (a Series_id and the chart line holding its points) and their ordered store.
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "data/chart_line.h"
+
+struct Series_id {
+  std::uint32_t address = 0;
+  std::int32_t value_number = 0;  // 1: R, 2: T, 0: not linked
+  bool operator==(const Series_id&) const = default;
+  bool empty() const { return address == 0 && value_number == 0; }
+};
+
+class Data_series {
+ public:
+  // Takes the palette colour at the process-wide counter and advances it.
+  Data_series(Series_id id, Chart& chart);
+  Data_series(const Data_series&) = delete;
+  Data_series& operator=(const Data_series&) = delete;
+
+  Series_id id() const { return id_; }
+  void set_id(Series_id id) { id_ = id; }
+  void add_point(double x, double y) { line_->add_point(x, y); }
+  void clear() { line_->clear(); }
+  bool visible() const { return line_->visible(); }
+  void set_visible(bool on) { line_->set_visible(on); }
+  std::uint32_t color() const { return line_->color(); }
+  void set_color(std::uint32_t c) { line_->set_color(c); }
+  int count() const { return line_->count(); }
+  // 0.0 for an index not below count().
+  double x(int index) const { return index >= 0 && index < count() ? line_->x(index) : 0.0; }
+  double y(int index) const { return index >= 0 && index < count() ? line_->y(index) : 0.0; }
+  void set_click_handler(Chart_line::Click_handler h) { line_->set_click_handler(std::move(h)); }
+  Chart_line& line() { return *line_; }
+  const Chart_line& line() const { return *line_; }
+
+  // The five palette colours, 0x00BBGGRR, and the process-wide position counter.
+  static std::uint32_t palette(unsigned position);
+  static unsigned palette_position();
+
+ private:
+  Series_id id_;
+  std::unique_ptr<Chart_line> line_;
+};
+
+using Data_ptr = std::shared_ptr<Data_series>;
+
+class Data_store {
+ public:
+  using List = std::list<Data_ptr>;
+  Data_store(Chart& chart, Chart_line::Click_handler click_handler);
+  Data_store(const Data_store&) = delete;
+  Data_store& operator=(const Data_store&) = delete;
+
+  // Appends a graph with this id unless one exists already.
+  void add(Series_id id);
+  void remove(Series_id id);
+  Data_ptr find(Series_id id) const;
+  Data_ptr at(unsigned index) const;
+  unsigned size() const { return static_cast<unsigned>(graphs_.size()); }
+  List::const_iterator begin() const { return graphs_.begin(); }
+  List::const_iterator end() const { return graphs_.end(); }
+  void clear_values();
+  // Exchanges the graph lists; chart and click handler stay with each store.
+  void swap(Data_store& other);
+  // One point (time, value k-1) for the graphs (address, 1) and (address, 2); needs 2 values.
+  void add_values(std::uint32_t address, const std::vector<float>& values, double time);
+
+  Chart& chart() const { return chart_; }
+  const Chart_line::Click_handler& click_handler() const { return click_handler_; }
+  // Largest X of the points of the shown graphs, 0 when none has a point.
+  double newest_time() const;
+
+ private:
+  List graphs_;
+  Chart& chart_;
+  Chart_line::Click_handler click_handler_;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// Whole-file reads and crash-safe whole-file writes.
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace Ksv {
+
+// A file that could not be read or written; what() names the file and the system's reason.
+class File_error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Writes `bytes` to a temporary file in the target's folder, flushes it to the disk and renames
+// it over the target, so a crash or a full disk leaves the old file whole. Throws File_error.
+void write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
+
+// Reads the whole file. Returns false when it does not exist; throws File_error when it exists
+// but cannot be read.
+bool read_file(const std::filesystem::path& path, std::string& bytes);
+
+}  // namespace Ksv

@@ -1,0 +1,208 @@
+#include "protocol/ksv.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "log/helper.h"
+
+namespace Ksv {
+
+std::string format_int(std::uint32_t value) {
+  char buf[16];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, 16);
+  std::string out(buf, res.ptr);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (out.size() < 2) out.insert(out.begin(), '0');
+  return out;
+}
+
+std::string format_float(float value) {
+  const double d = value;
+  if (std::isnan(d)) return "NAN";
+  if (std::isinf(d)) return d < 0 ? "-INF" : "INF";
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, 6);
+  std::string out(buf, res.ptr);
+  for (char& c : out) {
+    if (c == 'e') c = 'E';
+  }
+  return out;
+}
+
+Parsed_data parse_response(std::string_view line) {
+  std::vector<std::string_view> tokens;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) tokens.push_back(line.substr(start, i - start));
+  }
+  Parsed_data result;
+  if (tokens.size() < 3) return result;
+  std::uint32_t v[3] = {0, 0, 0};
+  for (int k = 0; k < 3; ++k) {
+    if (!str_to_uint(std::string(tokens[static_cast<std::size_t>(k)]), v[k], 16)) return result;
+  }
+  if (v[1] > 0xFF || v[2] > 0xFF) return result;
+  result.invalid = false;
+  result.addr = v[0];
+  result.cmd = static_cast<std::uint8_t>(v[1]);
+  result.status = static_cast<std::uint8_t>(v[2]);
+  result.data.reserve(tokens.size() - 3);
+  for (std::size_t k = 3; k < tokens.size(); ++k) result.data.emplace_back(tokens[k]);
+  return result;
+}
+
+std::vector<float> to_values(const std::vector<std::string>& data) {
+  std::vector<float> out;
+  out.reserve(data.size());
+  for (const auto& token : data) {
+    float f = 0.0f;
+    if (str_to_float(token, f)) out.push_back(f);
+  }
+  return out;
+}
+
+unsigned reset_cause(const std::vector<std::string>& data) {
+  if (data.empty()) return 0;
+  std::uint32_t v = 0;
+  if (!str_to_uint(data[0], v, 16)) return 0;
+  if (v & 0x02u) return static_cast<unsigned>(Reset_cause::pwr);
+  switch (v) {
+    case 0x01: return static_cast<unsigned>(Reset_cause::ext);
+    case 0x08: return static_cast<unsigned>(Reset_cause::wdt);
+    case 0x10: return static_cast<unsigned>(Reset_cause::soft);
+    case 0x40: return static_cast<unsigned>(Reset_cause::flash);
+    default: return static_cast<unsigned>(Reset_cause::undef);
+  }
+}
+
+namespace {
+std::string request(std::uint32_t addr, std::uint32_t number) {
+  return format_int(addr) + ' ' + format_int(number);
+}
+std::string with_floats(std::string line, const std::vector<float>& values) {
+  for (float v : values) {
+    line += ' ';
+    line += format_float(v);
+  }
+  return line;
+}
+}  // namespace
+
+std::string get_data_cmd(std::uint32_t addr) { return request(addr, 0x01); }
+std::string get_t_coeff_cmd(std::uint32_t addr) { return request(addr, 0x02); }
+std::string get_r_coeff_cmd(std::uint32_t addr) { return request(addr, 0x03); }
+std::string get_signature_cmd(std::uint32_t addr) { return request(addr, 0x04); }
+std::string apply_cmd(std::uint32_t addr) { return request(addr, 0x05); }
+std::string set_addr_cmd(std::uint32_t addr, std::uint32_t new_addr) {
+  return request(addr, 0x06) + ' ' + format_int(new_addr);
+}
+std::string login_cmd(std::uint32_t addr, std::uint32_t password) {
+  return request(addr, 0x07) + ' ' + format_int(password);
+}
+std::string set_t_coeff_cmd(std::uint32_t addr, const std::vector<float>& values) {
+  return with_floats(request(addr, 0x08), values);
+}
+std::string set_r_coeff_cmd(std::uint32_t addr, const std::vector<float>& values) {
+  return with_floats(request(addr, 0x09), values);
+}
+std::string set_password_cmd(std::uint32_t addr, std::uint32_t new_password) {
+  return request(addr, 0x0A) + ' ' + format_int(new_password);
+}
+
+const std::map<int, std::u16string>& exchange_messages() {
+  static const std::map<int, std::u16string> table = {
+      {transmit_failed, u"Ошибка при передачи данных.\r\nПовторите попытку"},
+      {receive_failed, u"Ошибка при приеме данных.\r\nПовторите попытку"},
+      {timeout_elapsed, u"Истекло время ожидания ответа.\r\nПовторите попытку"},
+      {time_violation, u"Не выдержана минимальная пауза между запросами"},
+      {no_adapter, u"Не выбран адаптер сети"},
+      {invalid_response, u"Неверный формат ответа"},
+      {unexpected_reset, u"Неожиданный сброс устройства"},
+      {device_status, u"Статус обмена с устройством: "},
+  };
+  return table;
+}
+
+const std::map<std::uint8_t, std::u16string>& device_status_texts() {
+  static const std::map<std::uint8_t, std::u16string> table = {
+      {2, u"ошибка АЦП"},
+      {3, u"недопустимые значения коэффициентов"},
+      {4, u"неверная команда"},
+      {5, u"неверный пароль, отказано в доступе"},
+      {6, u"неверный формат команды"},
+  };
+  return table;
+}
+
+std::u16string exchange_message(int code) {
+  const auto& t = exchange_messages();
+  const auto it = t.find(code);
+  return it == t.end() ? std::u16string() : it->second;
+}
+
+std::u16string device_status_text(std::uint8_t status) {
+  const auto& t = device_status_texts();
+  const auto it = t.find(status);
+  return it == t.end() ? std::u16string() : it->second;
+}
+
+std::u16string outcome_message(int code, std::uint8_t status) {
+  std::u16string text = exchange_message(code);
+  if (code == device_status) text += device_status_text(status);
+  return text;
+}
+
+const std::u16string& reset_cause_hint(unsigned cause) {
+  static const std::u16string hints[] = {
+      u"Источник сброса не определен", u"Внешний сброс",      u"Сброс по питанию",
+      u"Сброс от WDT",                 u"Программный сброс", u"Сброс при доступе к flash",
+  };
+  static const std::u16string none;
+  return cause < 6 ? hints[cause] : none;
+}
+
+const char* reset_cause_name(unsigned cause) {
+  static const char* names[] = {"undef", "ext", "pwr", "wdt", "soft", "flash"};
+  return cause < 6 ? names[cause] : "";
+}
+
+std::string traffic_text(int code) {
+  switch (code) {
+    case transmit_failed: return std::string(comm_failed) + "transmit error";
+    case receive_failed: return std::string(comm_failed) + "receive error";
+    case timeout_elapsed: return std::string(comm_failed) + "timeout elapsed";
+    case time_violation: return std::string(time_violation_text);
+    default: return {};
+  }
+}
+
+std::string mask_secrets(std::string_view line) {
+  // Find tokens 2 and 3 as a thermometer would split them.
+  struct Span { std::size_t begin, end; };
+  Span spans[3]{};
+  int found = 0;
+  std::size_t i = 0;
+  while (i < line.size() && found < 3) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) spans[found++] = {start, i};
+  }
+  if (found < 3) return std::string(line);
+  std::uint32_t number = 0;
+  if (!str_to_uint(std::string(line.substr(spans[1].begin, spans[1].end - spans[1].begin)), number,
+                   16))
+    return std::string(line);
+  if (number != 0x07 && number != 0x0A) return std::string(line);
+  std::string out(line.substr(0, spans[2].begin));
+  out += "********";
+  out += line.substr(spans[2].end);
+  return out;
+}
+
+}  // namespace Ksv

@@ -1,0 +1,99 @@
+#pragma once
+// The thermometer protocol: request fields, the ten requests, reply parsing, status codes,
+// reset causes and their messages. Stateless free functions; ASCII byte strings on the wire,
+// UTF-16 for user-visible text.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Ksv {
+
+// Outcome of one exchange. Negative and 0 come from the adapter link, positive from the
+// parameters dialog judging a reply.
+enum Exchange_status : int {
+  ok = 0,
+  transmit_failed = -1,
+  receive_failed = -2,
+  timeout_elapsed = -3,
+  time_violation = -4,
+  no_adapter = -5,
+  invalid_response = 1,
+  unexpected_reset = 2,
+  device_status = 3,
+};
+
+// Status byte of a reply (token 3).
+enum class Device_status : std::uint8_t {
+  ok = 0,
+  reset = 1,
+  adc_error = 2,
+  invalid_coeff = 3,
+  invalid_cmd = 4,
+  access_denied = 5,
+  invalid_format = 6,
+};
+
+// Reset cause numbers: also the order of the reset statistics counters.
+enum class Reset_cause : unsigned { undef = 0, ext = 1, pwr = 2, wdt = 3, soft = 4, flash = 5 };
+
+struct Parsed_data {
+  bool invalid = true;
+  std::uint32_t addr = 0;
+  std::uint8_t cmd = 0;
+  std::uint8_t status = 0;
+  std::vector<std::string> data;
+};
+
+// Upper-case hexadecimal, at least two digits.
+std::string format_int(std::uint32_t value);
+// "%.6E" of the value widened to double, "." whatever the locale. Infinity and not-a-number
+// give "INF", "-INF" and "NAN", which a thermometer rejects as a malformed request.
+std::string format_float(float value);
+
+Parsed_data parse_response(std::string_view line);
+// Data tokens that are finite single-precision numbers, in order; others are dropped.
+std::vector<float> to_values(const std::vector<std::string>& data);
+// Cause 0..5 of a reset report's data tokens.
+unsigned reset_cause(const std::vector<std::string>& data);
+
+std::string get_data_cmd(std::uint32_t addr);
+std::string get_t_coeff_cmd(std::uint32_t addr);
+std::string get_r_coeff_cmd(std::uint32_t addr);
+std::string get_signature_cmd(std::uint32_t addr);
+std::string apply_cmd(std::uint32_t addr);
+std::string set_addr_cmd(std::uint32_t addr, std::uint32_t new_addr);
+std::string login_cmd(std::uint32_t addr, std::uint32_t password);
+std::string set_t_coeff_cmd(std::uint32_t addr, const std::vector<float>& values);
+std::string set_r_coeff_cmd(std::uint32_t addr, const std::vector<float>& values);
+std::string set_password_cmd(std::uint32_t addr, std::uint32_t new_password);
+
+// Message of an exchange status code ("" when not in the table).
+const std::map<int, std::u16string>& exchange_messages();
+// Device status text of a status byte 2..6 ("" for others).
+const std::map<std::uint8_t, std::u16string>& device_status_texts();
+std::u16string exchange_message(int code);
+std::u16string device_status_text(std::uint8_t status);
+// Exchange message directly followed by the device status text for code 3.
+std::u16string outcome_message(int code, std::uint8_t status = 0);
+
+// Hints of the reset causes ("Источник сброса не определен", ...) and their column names.
+const std::u16string& reset_cause_hint(unsigned cause);
+const char* reset_cause_name(unsigned cause);
+
+// Traffic-log texts.
+inline constexpr std::string_view send_prefix = "--->\t";
+inline constexpr std::string_view receive_prefix = "<---\t";
+inline constexpr std::string_view comm_failed = "communication failed: ";
+inline constexpr std::string_view invalid_response_text = "invalid response format";
+inline constexpr std::string_view time_violation_text = "time violation";
+// The text after the arrow for an exchange failure: -1, -2, -3 and -4; "" for other codes.
+std::string traffic_text(int code);
+
+// A request line as it may be logged: the password field of requests 07 and 0A becomes
+// "********"; every other line is returned unchanged.
+std::string mask_secrets(std::string_view request_line);
+
+}  // namespace Ksv

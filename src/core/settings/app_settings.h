@@ -1,0 +1,73 @@
+#pragma once
+// The start-up settings of ksvmon.ini and the keys written back at close.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "settings/ini_file.h"
+
+struct App_settings {
+  bool net_cfg = true;
+  bool graph_cfg = true;
+  bool adapter = true;
+  bool log = false;
+  bool export2txt = true;
+  bool service = false;
+  std::uint32_t polling_time = 1;
+  std::u16string ro1;
+  std::u16string ro2;
+  std::int32_t net_nodes = 10;
+};
+
+struct Timing_settings {
+  std::int32_t timeout = 250;
+  std::int32_t waiting = 300;
+};
+
+struct Net_params {
+  std::int32_t pass = 0;  // no built-in password: [Net] pass, default 0
+  std::int32_t broadcast = -1;
+  std::int32_t update = 600;
+};
+
+struct Form_settings {
+  bool maximized = false;
+  std::int32_t width = 800;
+  std::int32_t height = 600;
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+};
+
+struct Chart_settings {
+  double max_y = 2000;
+  std::int32_t raxis = 0;  // clamped to 0..9 when read
+  std::int32_t frame = 1;  // 0..4; any other value reads as the default 1
+};
+
+// Everything the main window reads from ksvmon.ini at start-up.
+struct Start_settings {
+  Form_settings form;
+  App_settings app;
+  Timing_settings timing;
+  Net_params net_params;
+  std::vector<std::u16string> product_names;  // [Adapters] A1, A2, ... up to the first absent
+  std::u16string last_adapter = u"none";
+  Chart_settings chart;
+};
+
+Start_settings load_start_settings(const Ini_file& ini);
+
+// What the main window writes at close.
+struct Close_settings {
+  App_settings app;             // NetCfg, GraphCfg, Adapter, Log, Export2txt, Polling_time
+  Form_settings form;           // maximized and the geometry at this moment
+  std::u16string ro1, ro2;      // the texts of the parameters dialog's reference fields
+  bool connected = false;       // LastAdapter is written only while connected
+  std::u16string adapter_name;  // display name of the connected adapter
+  std::int32_t raxis = 0;
+  std::int32_t frame = 1;
+  double max_y = 2000;          // written as max_y + 0.5 truncated toward zero
+};
+
+void store_close_settings(Ini_file& ini, const Close_settings& s);

@@ -1,0 +1,40 @@
+#pragma once
+// ksvmon.ini: UTF-8 INI text. Keeps every line it does not change (comments, unknown keys and
+// sections, order) and rewrites only the values it is told to write.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class Ini_file {
+ public:
+  Ini_file() = default;
+  // Reads the file; a missing file gives an empty one. Throws Ksv::File_error when it exists
+  // but cannot be read.
+  explicit Ini_file(const std::filesystem::path& path);
+
+  // Values: booleans "1"/"0" read as integers (non-zero is true); integers in decimal or in
+  // hexadecimal after "0x", "0X" or "$"; strings are the rest of the line after "=".
+  // Absent keys and invalid numbers give the default. Section and key names match exactly.
+  std::u16string read_string(const std::string& section, const std::string& key,
+                             const std::u16string& def) const;
+  std::int32_t read_int(const std::string& section, const std::string& key,
+                        std::int32_t def) const;
+  bool read_bool(const std::string& section, const std::string& key, bool def) const;
+  bool has_key(const std::string& section, const std::string& key) const;
+
+  void write_string(const std::string& section, const std::string& key,
+                    const std::u16string& value);
+  void write_int(const std::string& section, const std::string& key, std::int64_t value);
+  void write_bool(const std::string& section, const std::string& key, bool value);
+
+  // The file text as it would be saved, and the atomic save (throws Ksv::File_error).
+  std::string text() const;
+  void save(const std::filesystem::path& path) const;
+  void parse(const std::string& text);
+
+ private:
+  std::vector<std::string> lines_;
+  bool crlf_ = true;
+};
