@@ -1,0 +1,86 @@
+#pragma once
+// Every modal prompt of the program (message boxes, file, colour and print dialogs) goes
+// through this interface, so GUI tests answer them by script instead of blocking.
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+#include <vector>
+
+class QPrinter;
+class QWidget;
+
+class Prompt_service {
+ public:
+  enum class Answer { ok, yes, no, cancel };
+  enum class Kind { error, warning, information };
+
+  struct File_dialog {
+    QString title;
+    QStringList filters;  // "Файлы приложения (*.ngd)", "Все файлы (*.*)"
+    int filter_index = 0;  // 0-based entry selected at start
+    QString default_suffix;  // without the dot
+    bool confirm_overwrite = true;
+  };
+
+  virtual ~Prompt_service() = default;
+
+  // Error box with the single button OK.
+  virtual void error(QWidget* parent, const QString& text) = 0;
+  // Plain message box with OK.
+  virtual void message(QWidget* parent, const QString& text) = 0;
+  // Warning box with Yes and No (or Yes, No and Cancel); returns the button pressed.
+  virtual Answer question(QWidget* parent, const QString& text, bool with_cancel = false) = 0;
+  // Chosen file or nothing when cancelled.
+  virtual std::optional<QString> open_file(QWidget* parent, const File_dialog& d) = 0;
+  virtual std::optional<QString> save_file(QWidget* parent, const File_dialog& d) = 0;
+  virtual std::optional<QColor> color(QWidget* parent) = 0;
+  // Lets the user set the printer up; false when cancelled.
+  virtual bool print_setup(QWidget* parent, QPrinter& printer) = 0;
+};
+
+// The real dialogs.
+class Qt_prompt_service : public Prompt_service {
+ public:
+  void error(QWidget* parent, const QString& text) override;
+  void message(QWidget* parent, const QString& text) override;
+  Answer question(QWidget* parent, const QString& text, bool with_cancel) override;
+  std::optional<QString> open_file(QWidget* parent, const File_dialog& d) override;
+  std::optional<QString> save_file(QWidget* parent, const File_dialog& d) override;
+  std::optional<QColor> color(QWidget* parent) override;
+  bool print_setup(QWidget* parent, QPrinter& printer) override;
+};
+
+// Test double: records every prompt and answers from queues. With an empty queue a question is
+// answered No, a file or colour dialog is cancelled and printing is cancelled.
+class Scripted_prompt_service : public Prompt_service {
+ public:
+  struct Record {
+    Kind kind;
+    QString text;  // message text or dialog title
+  };
+
+  void error(QWidget* parent, const QString& text) override;
+  void message(QWidget* parent, const QString& text) override;
+  Answer question(QWidget* parent, const QString& text, bool with_cancel) override;
+  std::optional<QString> open_file(QWidget* parent, const File_dialog& d) override;
+  std::optional<QString> save_file(QWidget* parent, const File_dialog& d) override;
+  std::optional<QColor> color(QWidget* parent) override;
+  bool print_setup(QWidget* parent, QPrinter& printer) override;
+
+  std::deque<Answer> answers;
+  std::deque<std::optional<QString>> files;
+  std::deque<std::optional<QColor>> colors;
+  // Output file of a print; empty: cancel.
+  std::deque<QString> print_files;
+
+  std::vector<Record> records;           // messages, errors and questions in order
+  std::vector<File_dialog> file_dialogs;  // every file dialog shown
+  QStringList texts() const;
+  void clear_records() {
+    records.clear();
+    file_dialogs.clear();
+  }
+};

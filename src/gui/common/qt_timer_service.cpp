@@ -1,0 +1,32 @@
+#include "common/qt_timer_service.h"
+
+#include <algorithm>
+
+Qt_timer_service::Qt_timer_service() { clock_.start(); }
+
+Qt_timer_service::~Qt_timer_service() = default;
+
+void Qt_timer_service::start(unsigned id, unsigned interval_ms, std::function<void()> tick) {
+  auto& slot = timers_[id];
+  if (!slot) {
+    slot = std::make_unique<Slot>();
+    slot->timer.setTimerType(Qt::PreciseTimer);
+    Slot* s = slot.get();
+    QObject::connect(&s->timer, &QTimer::timeout, &s->timer, [s] {
+      // A copy, so the handler may replace itself while it runs.
+      const auto h = s->tick;
+      if (h) h();
+    });
+  }
+  slot->tick = std::move(tick);
+  slot->timer.start(static_cast<int>(std::min<unsigned>(interval_ms, 0x7FFFFFFF)));
+}
+
+void Qt_timer_service::stop(unsigned id) {
+  const auto it = timers_.find(id);
+  if (it != timers_.end()) it->second->timer.stop();
+}
+
+std::uint64_t Qt_timer_service::now_ms() const {
+  return static_cast<std::uint64_t>(clock_.elapsed());
+}
