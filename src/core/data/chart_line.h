@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class Chart_line {
  public:
@@ -37,6 +39,38 @@ class Chart {
   virtual ~Chart() = default;
   // A new, empty, visible line on this chart, drawn after the existing ones.
   virtual std::unique_ptr<Chart_line> create_line() = 0;
+};
+
+class In_memory_chart;
+
+// A vector-backed line of In_memory_chart: the points, colour, visibility and click handler.
+class In_memory_line : public Chart_line {
+ public:
+  explicit In_memory_line(In_memory_chart& chart);
+  ~In_memory_line() override;
+
+  void add_point(double x, double y) override;
+  void clear() override;
+  int count() const override { return static_cast<int>(xs_.size()); }
+  double x(int index) const override { return xs_[static_cast<std::size_t>(index)]; }
+  double y(int index) const override { return ys_[static_cast<std::size_t>(index)]; }
+  double max_x() const override { return max_x_; }
+  bool visible() const override { return visible_; }
+  void set_visible(bool on) override { visible_ = on; }
+  std::uint32_t color() const override { return color_; }
+  void set_color(std::uint32_t color) override { color_ = color; }
+  void set_click_handler(Click_handler handler) override { handler_ = std::move(handler); }
+
+  // What a mouse click on point `index` does on a drawn line.
+  void click(int index);
+
+ private:
+  In_memory_chart& chart_;
+  std::vector<double> xs_, ys_;
+  double max_x_ = 0.0;
+  bool visible_ = true;
+  std::uint32_t color_ = 0;
+  Click_handler handler_;
 };
 
 // A chart for tests and for code that needs no drawing.

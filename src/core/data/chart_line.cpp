@@ -1,0 +1,27 @@
+#include "data/chart_line.h"
+
+#include <algorithm>
+
+In_memory_line::In_memory_line(In_memory_chart& chart) : chart_(chart) { ++chart_.live_; }
+
+In_memory_line::~In_memory_line() { --chart_.live_; }
+
+void In_memory_line::add_point(double x, double y) {
+  max_x_ = xs_.empty() ? x : std::max(max_x_, x);
+  xs_.push_back(x);
+  ys_.push_back(y);
+}
+
+void In_memory_line::clear() {
+  xs_.clear();
+  ys_.clear();
+  max_x_ = 0.0;
+}
+
+void In_memory_line::click(int index) {
+  if (handler_) handler_(*this, index);
+}
+
+std::unique_ptr<Chart_line> In_memory_chart::create_line() {
+  return std::make_unique<In_memory_line>(*this);
+}
