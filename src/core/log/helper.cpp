@@ -1,6 +1,7 @@
 #include "log/helper.h"
 
 #include <array>
+#include <cstdlib>
 #include <charconv>
 #include <cmath>
 #include <mutex>
@@ -275,6 +276,45 @@ std::u16string hex8(std::uint32_t value) {
     value >>= 4;
   }
   return out;
+}
+
+}  // namespace Ksv
+
+namespace Ksv {
+
+namespace {
+bool dir_writable(const std::filesystem::path& dir) {
+#if defined(__unix__)
+  return ::access(dir.c_str(), W_OK | X_OK) == 0;
+#else
+  std::error_code ec;
+  return std::filesystem::is_directory(dir, ec);
+#endif
+}
+}  // namespace
+
+std::filesystem::path choose_data_dir(const std::filesystem::path& exe_dir,
+                                      const std::filesystem::path& fallback) {
+  return choose_data_dir(exe_dir, fallback, &dir_writable);
+}
+
+std::filesystem::path choose_data_dir(const std::filesystem::path& exe_dir,
+                                      const std::filesystem::path& fallback,
+                                      bool (*writable)(const std::filesystem::path&)) {
+  std::error_code ec;
+  if (!exe_dir.empty() && std::filesystem::is_directory(exe_dir, ec) && writable(exe_dir))
+    return exe_dir;
+  if (fallback.empty()) return exe_dir;
+  std::filesystem::create_directories(fallback, ec);
+  return fallback;
+}
+
+std::filesystem::path user_data_dir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/')
+    return std::filesystem::path(xdg) / "ksvmon";
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0)
+    return std::filesystem::path(home) / ".local" / "share" / "ksvmon";
+  return {};
 }
 
 }  // namespace Ksv
