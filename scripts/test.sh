@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test (unit, GUI offscreen).
+# KSV_SANITIZE_TOO=1 also builds and runs the tests with ASan + UBSan (CI does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+export QT_QPA_PLATFORM=offscreen
+JOBS=$(nproc)
+
 BUILD=${KSV_BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$BUILD" -j"$(nproc)"
-export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
+cmake --build "$BUILD" -j"$JOBS"
+ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS"
+
+if [ "${KSV_SANITIZE_TOO:-0}" = 1 ]; then
+  ASAN_BUILD=${KSV_ASAN_BUILD_DIR:-build-asan}
+  cmake -S . -B "$ASAN_BUILD" -DCMAKE_BUILD_TYPE=Debug -DKSV_SANITIZE=ON -DKSV_BUILD_BENCH=OFF
+  cmake --build "$ASAN_BUILD" -j"$JOBS"
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
+  ctest --test-dir "$ASAN_BUILD" --output-on-failure -j"$JOBS"
+fi
