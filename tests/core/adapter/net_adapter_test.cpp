@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,7 @@ class Link : public ::testing::Test {
 struct Chunk_case {
   std::size_t request_size;
   std::vector<std::size_t> counts;
+  friend void PrintTo(const Chunk_case& c, std::ostream* os) { *os << c.request_size; }
 };
 
 class Chunking : public Link, public ::testing::WithParamInterface<Chunk_case> {};
@@ -118,6 +120,7 @@ struct Reply_case {
   const char* name;
   std::vector<std::string> payloads;
   Lines replies;  // before the time-out
+  friend void PrintTo(const Reply_case& c, std::ostream* os) { *os << c.name; }
 };
 
 class Replies : public Link, public ::testing::WithParamInterface<Reply_case> {};
@@ -264,7 +267,8 @@ struct Lying_case {
   std::string payload;
   std::size_t count;
   std::size_t size;  // bytes after the report id; 0: the full 64
-  std::string line;  // what reaches on_reply, "" for nothing
+  std::string line;  // what reaches on_reply
+  friend void PrintTo(const Lying_case& c, std::ostream* os) { *os << c.name; }
 };
 
 class Lying_reports : public Link, public ::testing::WithParamInterface<Lying_case> {};
