@@ -1,0 +1,113 @@
+#pragma once
+// The page "Графики": the graph list on the left, the chart in the centre with its time bar, the
+// scale, frame, capture and recording controls on the right. It owns the main data store (on
+// the page's QCustomPlot chart), the recording flag and the record time offset. The main window
+// owns the toolbar actions and calls the commands below; everything runs on the GUI thread.
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "data/data_series.h"
+#include "settings/app_settings.h"
+
+class Chart_view;
+class Graph_list;
+class Log;
+class Net_config;
+class Prompt_service;
+class QCustomPlot;
+class QPushButton;
+class Qcp_chart;
+class Timer_service;
+
+class Graphs_page : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `config` and `settings` are the main window's members and outlive the page.
+  Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Timer_service& clock,
+              const Net_config& config, const App_settings& settings);
+  ~Graphs_page() override;
+
+  Data_store& store();
+
+  // After the main window has read lgc.txt into store() (and added the unlinked graph if it was
+  // empty): fills the list, applies MaxY, the scale position and the frame, sets the initial
+  // time window, captures nothing and builds the capture menu. Points read so far count as saved.
+  void start_up(const Chart_settings& chart);
+  // Scale position, frame index and MaxY in use, for the close handler.
+  Chart_settings chart_settings() const;
+
+  bool recording() const { return recording_; }
+  // "Запись" is enabled only while an adapter is connected.
+  void set_record_enabled(bool on);
+  // What "Стоп" does, when a recording is on; nothing otherwise.
+  void stop_recording();
+  // X of a new point: elapsed days on the monotonic clock minus the record time offset.
+  double record_time() const;
+
+  // The value column ("%8.2f") of the graphs linked to (address, 1) and (address, 2).
+  void show_values(std::uint32_t address, const std::vector<float>& values);
+  // Keeps the view on the newest data; the replot it asks for is queued and coalesced.
+  void follow_latest();
+  // The network configuration changed: the link choices are rebuilt from it on the next use.
+  void graph_config_changed();
+
+  // Toolbar commands.
+  void open_graphs();
+  void save_graphs();
+  void print_chart();
+  void copy_chart();
+  void export_values();
+
+  // When points were added since the last save, open or clear: asks whether to save them
+  // (Yes saves through the save dialog). False means: do not close.
+  bool confirm_discard();
+  // Treats the points in the store as saved (e.g. after the close handler wrote lgc.txt).
+  void mark_saved();
+  // Points were added since the last save, open, clear or mark_saved.
+  bool unsaved() const;
+
+  // The parts of the page, for the main window's layout needs and for tests.
+  Graph_list& graph_list() { return *list_; }
+  Chart_view& chart_view() { return *view_; }
+  QCustomPlot& plot();
+  QPushButton& record_button() { return *record_btn_; }
+  QPushButton& clear_button() { return *clear_btn_; }
+
+  // The handlers of the page's own buttons.
+  void RecordBtnClick();
+  void ClearBtnClick();
+
+ signals:
+  // Main window: DataTimer on/off; disable "Сеть", "Открыть", "Сохранить", "Экспорт" while on.
+  void recording_changed(bool on);
+  // Text for the third status bar panel (the clicked point).
+  void readout_changed(const QString& text);
+
+ private:
+  bool save_to_file();
+  void point_click(Chart_line& line, int index);
+  void set_record_offset();
+  void update_record_button();
+
+  Prompt_service& prompts_;
+  Log& log_;
+  Timer_service& clock_;
+  const Net_config& config_;
+  const App_settings& settings_;
+
+  // Declared before the store: the store's lines leave the chart while it still exists.
+  std::unique_ptr<Qcp_chart> chart_;
+  std::unique_ptr<Data_store> store_;
+  Graph_list* list_ = nullptr;
+  Chart_view* view_ = nullptr;
+  QPushButton* record_btn_ = nullptr;
+  QPushButton* clear_btn_ = nullptr;
+
+  bool recording_ = false;
+  double record_offset_ = 0.0;  // days
+};
