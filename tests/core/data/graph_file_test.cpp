@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../temp_dir.h"
+#include "data/graph_file.h"
+#include "fileio/atomic_file.h"
+
+namespace {
+
+// ---- number form -------------------------------------------------------------------------
+
+class General6 : public ::testing::TestWithParam<double> {};
+
+TEST_P(General6, MatchesPrintfByteForByte) {
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "%g", GetParam());
+  EXPECT_EQ(Ksv::format_general6(GetParam()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, General6,
+                         ::testing::Values(10.0 / 86400, 1.0 / 24, 23.45678, 100.0, 0.0, -0.0,
+                                           1e-5, 0.0001, 0.00012345678, 123456.0, 999999.4,
+                                           999999.5, 1234567.0, -3.14159, 1e100, -2.5e-300,
+                                           5e-324, 1.5, 1e15, HUGE_VAL, -HUGE_VAL));
+
+TEST(General6, KnownForms) {
+  EXPECT_EQ(Ksv::format_general6(10.0 / 86400), "0.000115741");
+  EXPECT_EQ(Ksv::format_general6(1.0 / 24), "0.0416667");
+  EXPECT_EQ(Ksv::format_general6(23.45678), "23.4568");
+  EXPECT_EQ(Ksv::format_general6(100), "100");
+  EXPECT_EQ(Ksv::format_general6(1e-5), "1e-05");
+  EXPECT_EQ(Ksv::format_general6(1234567), "1.23457e+06");
+}
+
+// ---- store helpers -----------------------------------------------------------------------
+
+struct Graph_view {
+  Series_id id;
+  std::uint32_t color;
+  bool visible;
+  std::vector<std::pair<double, double>> points;
+  bool operator==(const Graph_view&) const = default;
+};
+
+std::vector<Graph_view> view_of(const Data_store& store) {
+  std::vector<Graph_view> out;
+  for (const auto& g : store) {
+    Graph_view v{g->id(), g->color(), g->visible(), {}};
+    for (int i = 0; i < g->count(); ++i) v.points.emplace_back(g->x(i), g->y(i));
+    out.push_back(v);
+  }
+  return out;
+}
+
+void PrintTo(const Graph_view& v, std::ostream* os) {
+  *os << "(" << std::hex << v.id.address << std::dec << " " << v.id.value_number << ") "
+      << std::hex << v.color << std::dec << " " << v.visible << " points " << v.points.size();
+}
+
+// ---- writing -----------------------------------------------------------------------------
+
+TEST(Graph_write, GoldenBytes) {
+  In_memory_chart chart;
+  Data_store store(chart, {});
+  EXPECT_EQ(Ksv::write_graph_data(store), "");
+  store.add({0x1A, 1});
+  store.add({0xFFFFFFFF, -3});
+  store.add({});
+  store.at(0)->set_color(0xFF0000);
+  store.at(0)->add_point(10.0 / 86400, 23.45678);
+  store.at(0)->add_point(1.0 / 24, 100);
+  store.at(1)->set_color(0xFFFFFFFF);
+  store.at(2)->set_color(0xFF);
+  store.at(2)->set_visible(false);
+  store.at(2)->add_point(1e-5, -1234567);
+  EXPECT_EQ(Ksv::write_graph_data(store),
+            "(00001a 1) ff0000 1\r\n"
+            "0.000115741 23.4568\r\n"
+            "0.0416667 100\r\n"
+            "(ffffffff -3) ffffffff 1\r\n"
+            "(000000 0) ff 0\r\n"
+            "1e-05 -1.23457e+06\r\n");
+}
+
+// ---- reading -----------------------------------------------------------------------------
+
+struct Read_case {
+  const char* name;
+  const char* text;
+  bool good;
+  std::vector<Graph_view> graphs;
+};
+
+class Graph_read : public ::testing::TestWithParam<Read_case> {};
+
+TEST_P(Graph_read, StoreAndState) {
+  In_memory_chart chart;
+  Data_store store(chart, {});
+  EXPECT_EQ(Ksv::read_graph_data(GetParam().text, store), GetParam().good);
+  EXPECT_EQ(view_of(store), GetParam().graphs);
+  EXPECT_EQ(chart.line_count(), static_cast<int>(store.size()));
+}
+
+const Series_id kR{0x1A, 1};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Graph_read,
+    ::testing::Values(
+        Read_case{"EmptyTextFails", "", false, {}},
+        Read_case{"OnlySpaceFails", " \r\n\t", false, {}},
+        Read_case{"Example",
+                  "(00001a 1) ff0000 1\r\n0.000115741 23.4567\r\n0.000127315 23.4571\r\n",
+                  true,
+                  {{kR, 0xFF0000, true, {{0.000115741, 23.4567}, {0.000127315, 23.4571}}}}},
+        Read_case{"LastPointWithoutLineBreak",
+                  "(00001a 1) ff0000 1\r\n1 2\r\n3 4",
+                  true,
+                  {{kR, 0xFF0000, true, {{1, 2}, {3, 4}}}}},
+        Read_case{"HeaderOnlyWithoutLineBreak", "(000000 0) ff 0", true, {{{}, 0xFF, false, {}}}},
+        Read_case{"LfTabsUpperCaseAndExponents",
+                  "(00001A 2)\tFF00FF\t1\n1e-05\t-2.5E+01\n+.5 7.\n",
+                  true,
+                  {{{0x1A, 2}, 0xFF00FF, true, {{1e-5, -25}, {0.5, 7}}}}},
+        Read_case{"TrailingSpaceAfterTheLastBlock", "(00001a 1) ff 1\r\n1 2\r\n\r\n  ", true,
+                  {{kR, 0xFF, true, {{1, 2}}}}},
+        Read_case{"ValueNumberSevenBecomesZero", "(00001a 7) ff 1", true,
+                  {{{0x1A, 0}, 0xFF, true, {}}}},
+        Read_case{"NegativeValueNumberBecomesZero", "(00001a -1) ff 1", true,
+                  {{{0x1A, 0}, 0xFF, true, {}}}},
+        Read_case{"FirstCharacterNotParenthesisFails", "x(00001a 1) ff 1\r\n1 2\r\n", false, {}},
+        Read_case{"VisibleFlagTwoFails", "(00001a 1) ff 2\r\n", false, {}},
+        Read_case{"ColourBeyond32BitsFails", "(00001a 1) 1ffffffff 1\r\n", false, {}},
+        Read_case{"HeaderCutShortFails", "(00001a 1) ff", false, {}},
+        Read_case{"LaterRejectedHeaderKeepsEarlierGraphs",
+                  "(00001a 1) ff 1\r\n1 2\r\n(00001a 2 ff 1\r\n",
+                  false,
+                  {{kR, 0xFF, true, {{1, 2}}}}},
+        Read_case{"NonNumberEndsTheBlockAndRejectsTheNext",
+                  "(00001a 1) ff 1\r\n1 2\r\nabc 3\r\n",
+                  false,
+                  {{kR, 0xFF, true, {{1, 2}}}}},
+        Read_case{"DanglingXAtTheEndIsDropped", "(00001a 1) ff 1\r\n1 2\r\n3", true,
+                  {{kR, 0xFF, true, {{1, 2}}}}},
+        Read_case{"DanglingXBeforeTheNextHeaderIsDropped",
+                  "(00001a 1) ff 1\r\n1 2\r\n3\r\n(00001b 1) ff 0\r\n5 6\r\n",
+                  true,
+                  {{kR, 0xFF, true, {{1, 2}}}, {{0x1B, 1}, 0xFF, false, {{5, 6}}}}},
+        Read_case{"EmptyIdBlockIsReusedByTheNextBlock",
+                  "(000000 0) ff 1\r\n1 2\r\n(00001a 1) ff00 0\r\n3 4\r\n",
+                  true,
+                  {{kR, 0xFF00, false, {{3, 4}}}}},
+        Read_case{"SameIdTwiceGivesTwoGraphs",
+                  "(00001a 1) ff 1\r\n(00001a 1) ff00 1\r\n",
+                  true,
+                  {{kR, 0xFF, true, {}}, {kR, 0xFF00, true, {}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Graph_read, RejectedBlockLeavesAFilledStoreAsItWas) {
+  In_memory_chart chart;
+  Data_store store(chart, {});
+  store.add({5, 1});
+  store.at(0)->add_point(1, 1);
+  const auto before = view_of(store);
+  EXPECT_FALSE(Ksv::read_graph_data("[bad", store));
+  EXPECT_EQ(view_of(store), before);
+  EXPECT_EQ(chart.line_count(), 1);
+}
+
+// ---- round trips -------------------------------------------------------------------------
+
+struct Round_trip : ::testing::Test {
+  In_memory_chart chart;
+  Data_store store{chart, {}};
+  void SetUp() override {
+    store.add({0x1A, 1});
+    store.add({0x1A, 2});
+    store.add({0xABCDEF12, 1});
+    store.add({});
+    store.at(1)->set_visible(false);
+    store.at(2)->set_color(0x123456);
+    for (int i = 0; i < 500; ++i) {
+      const double t = i * 1.0 / 86400.0 + 0.3;
+      store.add_values(0x1A, {100.0f + 0.01f * static_cast<float>(i), -20.123456f}, t);
+    }
+  }
+};
+
+TEST_F(Round_trip, PointsSurviveToSixSignificantDigits) {
+  const std::string text = Ksv::write_graph_data(store);
+  Data_store back(chart, {});
+  ASSERT_TRUE(Ksv::read_graph_data(text, back));
+  const auto a = view_of(store), b = view_of(back);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t g = 0; g < a.size(); ++g) {
+    EXPECT_EQ(a[g].id, b[g].id);
+    EXPECT_EQ(a[g].color, b[g].color);
+    EXPECT_EQ(a[g].visible, b[g].visible);
+    ASSERT_EQ(a[g].points.size(), b[g].points.size());
+    for (std::size_t i = 0; i < a[g].points.size(); ++i) {
+      EXPECT_NEAR(b[g].points[i].first, a[g].points[i].first,
+                  5e-6 * std::abs(a[g].points[i].first));
+      EXPECT_NEAR(b[g].points[i].second, a[g].points[i].second,
+                  5e-6 * std::abs(a[g].points[i].second));
+    }
+  }
+  // A second pass writes the same text: the 6-digit form is a fixed point.
+  EXPECT_EQ(Ksv::write_graph_data(back), text);
+}
+
+TEST_F(Round_trip, AfterClearValuesOnlyHeadersAreWrittenAndRestored) {
+  for (unsigned i = 0; i < store.size(); ++i) store.at(i)->set_color(0xFF00 + i);
+  store.clear_values();
+  const std::string text = Ksv::write_graph_data(store);
+  EXPECT_EQ(text,
+            "(00001a 1) ff00 1\r\n"
+            "(00001a 2) ff01 0\r\n"
+            "(abcdef12 1) ff02 1\r\n"
+            "(000000 0) ff03 1\r\n");
+  Data_store back(chart, {});
+  ASSERT_TRUE(Ksv::read_graph_data(text, back));
+  EXPECT_EQ(view_of(back), view_of(store));
+}
+
+TEST_F(Round_trip, SaveAndLoadFile) {
+  Temp_dir dir;
+  const auto path = dir / "graphs.ngd";
+  Ksv::save_graph_file(path, store);
+  std::string bytes;
+  ASSERT_TRUE(Ksv::read_file(path, bytes));
+  EXPECT_EQ(bytes, Ksv::write_graph_data(store));
+  Data_store back(chart, {});
+  const auto r = Ksv::load_graph_file(path, back);
+  EXPECT_TRUE(r.opened);
+  EXPECT_TRUE(r.good);
+  EXPECT_EQ(back.size(), store.size());
+
+  Data_store none(chart, {});
+  const auto missing = Ksv::load_graph_file(dir / "missing.ngd", none);
+  EXPECT_FALSE(missing.opened);
+  EXPECT_EQ(none.size(), 0u);
+  EXPECT_FALSE(Ksv::load_graph_file(dir.path(), none).opened);  // a folder cannot be read
+}
+
+TEST_F(Round_trip, FailedSaveThrows) {
+  Temp_dir dir;
+  EXPECT_THROW(Ksv::save_graph_file(dir / "no_such_folder" / "g.ngd", store), Ksv::File_error);
+  std::filesystem::create_directories(dir / "blocker" / "inside");
+  EXPECT_THROW(Ksv::save_graph_file(dir / "blocker", store), Ksv::File_error);
+}
+
+}  // namespace
