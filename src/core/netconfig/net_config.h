@@ -37,6 +37,7 @@ class Net_config {
 namespace Ksv {
 // The lines of a network configuration file (mark skipped, CR LF / CR / LF endings).
 std::vector<std::u16string> read_config_lines(const std::string& file_bytes);
-// The file bytes of these lines: FF FE, UTF-16 LE, CR LF after every line.
+// The file bytes of these lines: FF FE, UTF-16 LE, CR LF after every line. A CR or LF inside
+// a line is written as a space, so the line structure stays whole.
 std::string config_file_bytes(const std::vector<std::u16string>& lines);
 }  // namespace Ksv

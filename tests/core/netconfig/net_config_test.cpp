@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../temp_dir.h"
+#include "fileio/atomic_file.h"
+#include "netconfig/net_config.h"
+
+namespace {
+
+// UTF-16 LE bytes of ASCII or BMP text, no mark.
+std::string le(const std::u16string& text) {
+  std::string out;
+  for (const char16_t c : text) {
+    out.push_back(static_cast<char>(c & 0xFF));
+    out.push_back(static_cast<char>(c >> 8));
+  }
+  return out;
+}
+
+const std::string kMark = "\xFF\xFE";
+
+void write_bytes(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string read_bytes(const std::filesystem::path& p) {
+  std::string bytes;
+  EXPECT_TRUE(Ksv::read_file(p, bytes));
+  return bytes;
+}
+
+TEST(Net_config, AddRefusesAPresentAddressAndIndexesPastTheEndAreEmpty) {
+  Net_config c;
+  EXPECT_EQ(c.add(0x1A2B, u"Bath 1"), 0);
+  EXPECT_EQ(c.add(0x10, u""), 0);
+  EXPECT_EQ(c.add(0x1A2B, u"other"), 1);
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c.address(0), 0x1A2Bu);
+  EXPECT_EQ(c.description(0), u"Bath 1");
+  EXPECT_EQ(c.address(1), 0x10u);
+  EXPECT_EQ(c.address(2), 0u);
+  EXPECT_EQ(c.description(2), u"");
+  Net_config copy = c;
+  EXPECT_EQ(copy, c);
+  copy.clear();
+  EXPECT_EQ(copy.size(), 0u);
+  EXPECT_FALSE(copy == c);
+}
+
+TEST(Net_config, SaveWritesMarkAndCrLfAfterEveryLine) {
+  Temp_dir dir;
+  Net_config c;
+  c.add(0x1A2B, u"Bath 1");
+  c.add(0xFFFFFFFF, u"");
+  c.add(0x5, u"Термостат №2");
+  c.save(dir / "lnc.txt");
+  EXPECT_EQ(read_bytes(dir / "lnc.txt"),
+            kMark + le(u"00001A2B\r\nBath 1\r\nFFFFFFFF\r\n\r\n00000005\r\nТермостат №2\r\n"));
+  Net_config back;
+  back.load(dir / "lnc.txt");
+  EXPECT_EQ(back, c);
+
+  Net_config empty;
+  empty.save(dir / "empty.ncf");
+  EXPECT_EQ(read_bytes(dir / "empty.ncf"), kMark);
+  back.load(dir / "empty.ncf");
+  EXPECT_EQ(back.size(), 0u);
+}
+
+TEST(Net_config, LineBreakInADescriptionDoesNotShiftLaterEntries) {
+  Temp_dir dir;
+  Net_config c;
+  c.add(1, u"two\r\nlines");
+  c.add(2, u"next");
+  c.save(dir / "c.ncf");
+  Net_config back;
+  back.load(dir / "c.ncf");
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back.description(0), u"two  lines");
+  EXPECT_EQ(back.address(1), 2u);
+}
+
+struct Load_case {
+  const char* name;
+  std::string bytes;
+  std::vector<Net_config::Node> nodes;
+};
+
+class Net_config_load : public ::testing::TestWithParam<Load_case> {};
+
+TEST_P(Net_config_load, Entries) {
+  Temp_dir dir;
+  write_bytes(dir / "c.ncf", GetParam().bytes);
+  Net_config c;
+  c.add(0x99, u"before");  // an existing file replaces the content
+  c.load(dir / "c.ncf");
+  ASSERT_EQ(c.size(), GetParam().nodes.size());
+  for (unsigned i = 0; i < c.size(); ++i) {
+    EXPECT_EQ(c.address(i), GetParam().nodes[i].address) << i;
+    EXPECT_TRUE(c.description(i) == GetParam().nodes[i].description) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Net_config_load,
+    ::testing::Values(
+        Load_case{"ThreeLinesIgnoreTheOddOne", kMark + le(u"1A2B\r\nBath\r\n0010\r\n"),
+                  {{0x1A2B, u"Bath"}}},
+        Load_case{"DuplicateAddressDropped", kMark + le(u"1a2b\r\nfirst\r\n0x1A2B\r\nsecond\r\n"),
+                  {{0x1A2B, u"first"}}},
+        Load_case{"UnconvertedAddressesBecomeZero",
+                  kMark + le(u"12G4\r\na\r\n1A2B \r\nb\r\n\r\nc\r\n 77\r\nd\r\n"),
+                  {{0, u"a"}, {0x77, u"d"}}},
+        Load_case{"NoMarkReadsTheSame", le(u"00000001\r\nx\r\n"), {{1, u"x"}}},
+        Load_case{"LoneCrAndLoneLf", kMark + le(u"1\rone\n2\r\ntwo\r3\n\nfour"),
+                  {{1, u"one"}, {2, u"two"}, {3, u""}}},
+        Load_case{"LastLineWithoutEnding", kMark + le(u"5\r\nfive"), {{5, u"five"}}},
+        Load_case{"EndingAtTheEndStartsNoLine", kMark + le(u"5\r\n\r\n6\r\n"), {{5, u""}}},
+        Load_case{"OddTrailingByteIsDropped", kMark + le(u"5\r\nab") + "c", {{5, u"ab"}}},
+        Load_case{"EmptyRowPairsOfTheDialog",
+                  kMark + le(u"0000001A\r\nA\r\n\r\n\r\n0000001B\r\nB\r\n"),
+                  {{0x1A, u"A"}, {0, u""}, {0x1B, u"B"}}},
+        Load_case{"EmptyFile", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Net_config, MissingFileKeepsTheContentAndUnreadableFileThrows) {
+  Temp_dir dir;
+  Net_config c;
+  c.add(7, u"seven");
+  c.load(dir / "missing.ncf");
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_THROW(c.load(dir.path()), Ksv::File_error);
+  EXPECT_EQ(c.size(), 1u);
+  EXPECT_THROW(c.save(dir / "no_folder" / "c.ncf"), Ksv::File_error);
+}
+
+TEST(Config_lines, HelpersRoundTrip) {
+  const std::vector<std::u16string> lines = {u"00001A2B", u"", u"Bath 1", u"x"};
+  EXPECT_EQ(Ksv::read_config_lines(Ksv::config_file_bytes(lines)), lines);
+  EXPECT_EQ(Ksv::config_file_bytes({}), kMark);
+  EXPECT_TRUE(Ksv::read_config_lines(kMark).empty());
+}
+
+}  // namespace
