@@ -1,0 +1,133 @@
+#include "adapter/hid_controllers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "adapter/adapter_names.h"
+
+namespace {
+
+class Named_device : public Hid_device {
+ public:
+  Named_device(std::u16string vendor, std::u16string product, std::u16string serial)
+      : vendor_(std::move(vendor)), product_(std::move(product)), serial_(std::move(serial)) {}
+  std::u16string vendor_name() const override { return vendor_; }
+  std::u16string product_name() const override { return product_; }
+  std::u16string serial_number() const override { return serial_; }
+  std::size_t output_report_length() const override { return 65; }
+  std::size_t input_report_length() const override { return 65; }
+  bool write_report(const std::uint8_t*, std::size_t) override { return true; }
+  void set_input_buffers(int) override {}
+
+ private:
+  std::u16string vendor_, product_, serial_;
+};
+
+// A controller whose devices the test plugs and unplugs; check-out hands out the preferred
+// device when free, otherwise the first free one of the name.
+class Fake_controller : public Hid_controller {
+ public:
+  void start() override { started = true; }
+  Hid_device* check_out(const std::u16string& product, Hid_device* preferred) override {
+    auto free_of_name = [&](Named_device* d) {
+      return d->product_name() == product &&
+             std::find(out.begin(), out.end(), d) == out.end();
+    };
+    for (auto& d : devices)
+      if (d.get() == preferred && free_of_name(d.get())) return take(d.get());
+    for (auto& d : devices)
+      if (free_of_name(d.get())) return take(d.get());
+    return nullptr;
+  }
+  void check_in(Hid_device* device) override {
+    out.erase(std::remove(out.begin(), out.end(), device), out.end());
+  }
+  Named_device* plug(std::u16string product, std::u16string serial) {
+    devices.push_back(std::make_unique<Named_device>(u"KALVOS", std::move(product), std::move(serial)));
+    if (on_arrival) on_arrival(devices.back().get());
+    return devices.back().get();
+  }
+  void unplug(Named_device* d) {
+    if (on_removal) on_removal(d);
+    devices.erase(std::find_if(devices.begin(), devices.end(),
+                               [d](const auto& p) { return p.get() == d; }));
+  }
+
+  bool started = false;
+  std::vector<std::unique_ptr<Named_device>> devices;
+  std::vector<Hid_device*> out;
+
+ private:
+  Hid_device* take(Named_device* d) {
+    out.push_back(d);
+    return d;
+  }
+};
+
+class Group : public ::testing::Test {
+ protected:
+  Group()
+      : real(group.add(std::make_unique<Fake_controller>())),
+        sim(group.add(std::make_unique<Fake_controller>())) {
+    group.on_arrival = [this](Hid_device* d) { events.push_back(u"+" + display_name(*d)); };
+    group.on_removal = [this](Hid_device* d) {
+      events.push_back(u"-" + display_name(*d));
+      group.check_in(d);
+    };
+  }
+  Hid_controller_group group;
+  Fake_controller& real;
+  Fake_controller& sim;
+  std::vector<std::u16string> events;
+};
+
+TEST_F(Group, ForwardsEventsAndStartsEveryMember) {
+  group.start();
+  EXPECT_TRUE(real.started && sim.started);
+  Named_device* a = real.plug(u"P", u"0001");
+  Named_device* s = sim.plug(u"Sim", u"S1");
+  sim.unplug(s);
+  real.unplug(a);
+  EXPECT_EQ(events, (std::vector<std::u16string>{u"+P #0001", u"+Sim #S1", u"-Sim #S1", u"-P #0001"}));
+}
+
+TEST_F(Group, CheckOutPrefersTheClickedDeviceAndRoutesToItsOwner) {
+  Named_device* a1 = real.plug(u"P", u"0001");
+  Named_device* s = sim.plug(u"P", u"S1");
+  EXPECT_EQ(group.check_out(u"P", s), s);
+  EXPECT_EQ(sim.out, (std::vector<Hid_device*>{s}));
+  // The preferred one is taken: the first free device of the name, from any member.
+  EXPECT_EQ(group.check_out(u"P", s), a1);
+  EXPECT_EQ(group.check_out(u"P", s), nullptr);
+  EXPECT_EQ(group.check_out(u"Q", nullptr), nullptr);
+  group.check_in(s);
+  EXPECT_TRUE(sim.out.empty());
+  EXPECT_EQ(real.out.size(), 1u);
+  group.check_in(nullptr);  // unknown pointers are ignored
+}
+
+TEST_F(Group, RemovalHandlerCanCheckTheDeviceIn) {
+  Named_device* a = real.plug(u"P", u"0001");
+  ASSERT_EQ(group.check_out(u"P", a), a);
+  real.unplug(a);
+  EXPECT_TRUE(real.out.empty());
+}
+
+TEST(Adapter_names, RecognisesExactVendorAndListedProduct) {
+  const std::vector<std::u16string> names{u"KSV-USB", u"Sim"};
+  EXPECT_TRUE(is_recognised_adapter(Named_device(u"KALVOS", u"KSV-USB", u"1"), names));
+  EXPECT_TRUE(is_recognised_adapter(Named_device(u"KALVOS", u"Sim", u""), names));
+  EXPECT_FALSE(is_recognised_adapter(Named_device(u"kalvos", u"KSV-USB", u"1"), names));
+  EXPECT_FALSE(is_recognised_adapter(Named_device(u"KALVOS ", u"KSV-USB", u"1"), names));
+  EXPECT_FALSE(is_recognised_adapter(Named_device(u"Other", u"KSV-USB", u"1"), names));
+  EXPECT_FALSE(is_recognised_adapter(Named_device(u"KALVOS", u"KSV-USB2", u"1"), names));
+  EXPECT_FALSE(is_recognised_adapter(Named_device(u"KALVOS", u"ksv-usb", u"1"), names));
+  EXPECT_FALSE(is_recognised_adapter(Named_device(u"KALVOS", u"", u"1"), {}));
+  EXPECT_EQ(display_name(Named_device(u"KALVOS", u"P", u"0001")), u"P #0001");
+  EXPECT_EQ(display_name(Named_device(u"KALVOS", u"P", u"")), u"P #");
+}
+
+}  // namespace
