@@ -1,0 +1,95 @@
+#include "mainwindow/log_page.h"
+
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include "mainwindow/find_dialog.h"
+
+Log_text_view::Log_text_view(QWidget* parent) : QPlainTextEdit(parent) {
+  setReadOnly(true);
+  // Undo history and line wrapping are what make a long plain-text log slow.
+  setUndoRedoEnabled(false);
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setMaximumBlockCount(0);
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  setFont(font);
+  setTabStopDistance(QFontMetricsF(font).horizontalAdvance(QLatin1Char(' ')) * 4);
+}
+
+void Log_text_view::append_line(const std::u16string& line) {
+  appendPlainText(QString::fromStdU16String(line));
+}
+
+Log_page::Log_page(QWidget* parent) : QWidget(parent) {
+  LogView = new Log_text_view(this);
+  LogView->setObjectName(QStringLiteral("LogView"));
+  edComand = new QLineEdit(this);
+  edComand->setObjectName(QStringLiteral("edComand"));
+  edComand->setToolTip(QStringLiteral("Строка для непосредственной отправки в сеть"));
+  edComand->setPlaceholderText(QStringLiteral("Строка для непосредственной отправки в сеть"));
+  edComand->installEventFilter(this);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->setSpacing(4);
+  layout->addWidget(LogView, 1);
+  layout->addWidget(edComand);
+
+  FindDlg = new Find_dialog(this);
+  connect(FindDlg, &Find_dialog::find_requested, this, &Log_page::FindDlgFind);
+}
+
+bool Log_page::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edComand && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // The modifiers are not looked at: Shift+Enter and Ctrl+Enter send as well.
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      emit command_entered(edComand->text());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void Log_page::FindActionExecute() {
+  if (!LogView->hasFocus()) return;
+  FindDlg->set_text(LogView->textCursor().selectedText());
+  FindDlg->show();
+  FindDlg->raise();
+  FindDlg->activateWindow();
+}
+
+void Log_page::FindNexActionExecute() {
+  if (FindDlg->text().isEmpty()) {
+    FindActionExecute();
+    return;
+  }
+  if (LogView->hasFocus()) search();
+}
+
+void Log_page::FindDlgFind() {
+  FindDlg->hide();
+  search();
+}
+
+bool Log_page::search() {
+  const QString what = FindDlg->text();
+  if (what.isEmpty()) return false;
+  const QTextCursor sel = LogView->textCursor();
+  int start = sel.selectionStart();
+  if (sel.hasSelection()) ++start;
+  QTextDocument::FindFlags flags;
+  if (FindDlg->match_case()) flags |= QTextDocument::FindCaseSensitively;
+  if (FindDlg->whole_word()) flags |= QTextDocument::FindWholeWords;
+  const QTextCursor found = LogView->document()->find(what, start, flags);
+  if (found.isNull()) return false;
+  LogView->setFocus();
+  LogView->setTextCursor(found);
+  LogView->ensureCursorVisible();
+  return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The page "Лог": the event log's view (plain text, read-only, quick with hundreds of thousands
+// of lines) and below it the direct command line edComand. Also the search in the view with
+// its non-modal find dialog (Ctrl+F, F3).
+
+#include <QPlainTextEdit>
+#include <QWidget>
+
+#include "log/log.h"
+
+class Find_dialog;
+class QLineEdit;
+
+// The view the Log writes to: every entry becomes one new last line.
+class Log_text_view : public QPlainTextEdit, public Log_view {
+  Q_OBJECT
+
+ public:
+  explicit Log_text_view(QWidget* parent);
+  void append_line(const std::u16string& line) override;
+};
+
+class Log_page : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Log_page(QWidget* parent);
+
+  Log_text_view& log_view() { return *LogView; }
+  QLineEdit& command_edit() { return *edComand; }
+  Find_dialog& find_dialog() { return *FindDlg; }
+
+  // Ctrl+F: with the log view focused, shows the find dialog with the view's selection.
+  void FindActionExecute();
+  // F3: searches on with the dialog's text, or acts as Ctrl+F while there is none.
+  void FindNexActionExecute();
+  // The dialog's find button: closes the dialog, then searches.
+  void FindDlgFind();
+  // Searches the view after the start of its selection (one past it when something is
+  // selected) to the end; selects and shows the text found. False when not found.
+  bool search();
+
+ signals:
+  // Enter (with any modifier) in edComand: the field's text as it stands.
+  void command_entered(const QString& text);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Log_text_view* LogView;
+  QLineEdit* edComand;
+  Find_dialog* FindDlg;
+};

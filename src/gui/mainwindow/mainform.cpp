@@ -1,0 +1,248 @@
+#include "mainwindow/mainform.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "common/prompt_service.h"
+#include "mainwindow/adapters_menu.h"
+#include "mainwindow/graphs_page.h"
+#include "mainwindow/log_page.h"
+#include "mainwindow/main_dialogs.h"
+#include "mainwindow/toolbar_icons.h"
+
+TMainFrm::TMainFrm(const Deps& deps)
+    : dir_(deps.dir), prompts_(deps.prompts), timers_(deps.timers), controller_(deps.controller),
+      log_(nullptr, deps.dir),
+      link_(nullptr, Net_adapter::Timing{250, 300}, deps.timers),
+      polling_(log_, link_, net_config_, stats_, app_settings_, deps.timers) {
+  create_controls();
+  log_.set_view(&log_page_->log_view());
+  adapters_ = std::make_unique<Adapters_menu>(
+      controller_, link_, log_, app_settings_, *DevPopup,
+      Adapters_menu::Hooks{[this] { show_connected(); }, [this] { show_disconnected(); }});
+  polling_.set_values_handler(
+      [this](std::uint32_t a, const std::vector<float>& v) { dispatch_values(a, v); });
+
+  link_.on_reply = [this](int code, const std::string& text) {
+    polling_.dispatch_reply(code, text);
+  };
+  link_.on_traffic = [this](int direction, const std::string& text) {
+    polling_.log_traffic(direction, text);
+  };
+
+  FormCreate();
+  // The controller only schedules its first scan: arrivals come from the event loop, after
+  // every setting has been read and the dialogs exist.
+  controller_.start();
+}
+
+TMainFrm::~TMainFrm() {
+  link_.on_reply = nullptr;
+  link_.on_traffic = nullptr;
+  polling_.set_running(false);
+}
+
+void TMainFrm::create_controls() {
+  setWindowTitle(QStringLiteral("Utility for network laboratory thermometer"));
+  setWindowIcon(make_window_icon());
+  resize(970, 629);
+
+  PageControl = new QTabWidget(this);
+  PageControl->setDocumentMode(true);
+  graphs_ = std::make_unique<Graphs_page>(PageControl, prompts_, log_, timers_, net_config_,
+                                          app_settings_);
+  log_page_ = new Log_page(PageControl);
+  PageControl->addTab(graphs_.get(), QStringLiteral("Графики"));
+  PageControl->addTab(log_page_, QStringLiteral("Лог"));
+  setCentralWidget(PageControl);
+
+  create_toolbar();
+
+  stAdapter = new QLabel(this);
+  stNet = new QLabel(this);
+  stReadout = new QLabel(this);
+  stAdapter->setFixedWidth(350);
+  stNet->setFixedWidth(350);
+  stReadout->setMinimumWidth(50);
+  statusBar()->addWidget(stAdapter);
+  statusBar()->addWidget(stNet);
+  // The read-out panel takes the rest, so that a long read-out stays readable.
+  statusBar()->addWidget(stReadout, 1);
+
+  connect(graphs_.get(), &Graphs_page::recording_changed, this, &TMainFrm::recording_changed);
+  connect(graphs_.get(), &Graphs_page::readout_changed, stReadout, &QLabel::setText);
+  connect(log_page_, &Log_page::command_entered, this, &TMainFrm::edComandSend);
+}
+
+void TMainFrm::create_toolbar() {
+  ToolBar = addToolBar(QStringLiteral("Панель инструментов"));
+  ToolBar->setObjectName(QStringLiteral("ToolBar"));
+  ToolBar->setMovable(false);
+  ToolBar->setFloatable(false);
+  ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  ToolBar->setIconSize(QSize(32, 32));
+  ToolBar->toggleViewAction()->setVisible(false);
+  setContextMenuPolicy(Qt::NoContextMenu);
+
+  const auto add = [this](const char* name, const QString& caption, const QString& hint,
+                          Toolbar_icon icon, const QKeySequence& key, auto handler) {
+    auto* a = new QAction(make_toolbar_icon(icon), caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(hint);
+    a->setStatusTip(hint);
+    if (!key.isEmpty()) a->setShortcut(key);
+    connect(a, &QAction::triggered, this, handler);
+    ToolBar->addAction(a);
+    return a;
+  };
+  add("OpenAction", QStringLiteral("Открыть"), QStringLiteral("Открыть графики"),
+      Toolbar_icon::open, QKeySequence(Qt::CTRL | Qt::Key_O), [this] { graphs_->open_graphs(); });
+  add("SaveAction", QStringLiteral("Сохранить"), QStringLiteral("Сохранить графики"),
+      Toolbar_icon::save, QKeySequence(Qt::CTRL | Qt::Key_S), [this] { graphs_->save_graphs(); });
+  add("PrintAction", QStringLiteral("Печать"), QStringLiteral("Печать графиков"),
+      Toolbar_icon::print, QKeySequence(Qt::CTRL | Qt::Key_P), [this] { graphs_->print_chart(); });
+  add("CopyAction", QStringLiteral("Копировать"),
+      QStringLiteral("Копировать графики в буфер обмена"), Toolbar_icon::copy,
+      QKeySequence(Qt::CTRL | Qt::Key_C), [this] { graphs_->copy_chart(); });
+  QAction* exp = add("ExportAction", QStringLiteral("Экспорт в файл"),
+                     QStringLiteral("Экспортировать значения в файл"), Toolbar_icon::export_values,
+                     QKeySequence(Qt::CTRL | Qt::Key_E), [this] { graphs_->export_values(); });
+  exp->setIconText(QStringLiteral("Экспорт"));
+  ToolBar->addSeparator();
+  add("SettingsBtn", QStringLiteral("Настройки"), QStringLiteral("Настройки программы"),
+      Toolbar_icon::settings, QKeySequence(), [this] { SettingsBtnClick(); });
+  ToolBar->addSeparator();
+
+  DevPopup = new QMenu(this);
+  DevPopup->setObjectName(QStringLiteral("DevPopup"));
+  auto* adapters = new QAction(make_toolbar_icon(Toolbar_icon::adapters),
+                               QStringLiteral("Адаптеры"), this);
+  adapters->setObjectName(QStringLiteral("AdaptersBtn"));
+  adapters->setToolTip(QStringLiteral("Список подключенных адаптеров"));
+  adapters->setStatusTip(adapters->toolTip());
+  adapters->setMenu(DevPopup);
+  ToolBar->addAction(adapters);
+  if (auto* b = qobject_cast<QToolButton*>(ToolBar->widgetForAction(adapters)))
+    b->setPopupMode(QToolButton::InstantPopup);
+
+  add("NetBtn", QStringLiteral("Сеть"), QStringLiteral("Конфигурирование сети термометров"),
+      Toolbar_icon::network, QKeySequence(), [this] { NetBtnClick(); });
+  add("ParamBtn", QStringLiteral("Параметры"), QStringLiteral("Настроить параметры термометров"),
+      Toolbar_icon::parameters, QKeySequence(), [this] { ParamBtnClick(); });
+  ToolBar->addSeparator();
+  add("StatBtn", QStringLiteral("Статистика"), QStringLiteral("Статистика сбросов"),
+      Toolbar_icon::statistics, QKeySequence(), [this] { StatBtnClick(); });
+
+  auto* find = new QAction(this);
+  find->setObjectName(QStringLiteral("FindAction"));
+  find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  connect(find, &QAction::triggered, this, [this] { log_page_->FindActionExecute(); });
+  addAction(find);
+  auto* next = new QAction(this);
+  next->setObjectName(QStringLiteral("FindNexAction"));
+  next->setShortcut(QKeySequence(Qt::Key_F3));
+  connect(next, &QAction::triggered, this, [this] { log_page_->FindNexActionExecute(); });
+  addAction(next);
+}
+
+QLabel& TMainFrm::status_panel(int index) {
+  return index == 0 ? *stAdapter : index == 1 ? *stNet : *stReadout;
+}
+
+QAction& TMainFrm::action(const char* name) {
+  QAction* a = findChild<QAction*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+  Q_ASSERT(a != nullptr);
+  return *a;
+}
+
+void TMainFrm::recording_changed(bool on) {
+  polling_.set_running(on);
+  // Disabling the actions refuses their shortcuts too: a file opened during a recording would
+  // replace the graphs being recorded.
+  for (const char* name : {"NetBtn", "OpenAction", "SaveAction", "ExportAction"})
+    action(name).setEnabled(!on);
+}
+
+void TMainFrm::dispatch_values(std::uint32_t address, const std::vector<float>& values) {
+  const double t = graphs_->record_time();
+  graphs_->store().add_values(address, values, t);
+  graphs_->show_values(address, values);
+  graphs_->follow_latest();
+}
+
+void TMainFrm::edComandSend(const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  polling_.send_request(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+void TMainFrm::apply_net_config(const Net_config& config) {
+  log_.write(u"net configuration changed");
+  net_config_ = config;
+  polling_.update_poll_period();
+  stNet->setText(net_config_.size() > 0 ? QStringLiteral("Сеть сконфигурирована")
+                                        : QStringLiteral("Сеть не сконфигурирована"));
+}
+
+void TMainFrm::show_connected() {
+  const QString name = QString::fromStdU16String(adapters_->connected_name());
+  log_.write(u"connected to the adapter: " + name.toStdU16String());
+  stAdapter->setText(QStringLiteral("Адаптер: ") + name);
+  graphs_->set_record_enabled(true);
+  action("ParamBtn").setEnabled(true);
+}
+
+void TMainFrm::show_disconnected() {
+  if (adapters_->connected())
+    log_.write(u"disconnected from the adapter: " + adapters_->connected_name());
+  stAdapter->setText(QStringLiteral("Адаптер: не выбран"));
+  graphs_->stop_recording();
+  graphs_->set_record_enabled(false);
+  action("ParamBtn").setEnabled(false);
+}
+
+void TMainFrm::NetBtnClick() {
+  if (dialogs_ == nullptr) return;
+  const std::optional<Net_config> accepted = dialogs_->edit_net_config(net_config_);
+  if (!accepted) return;
+  apply_net_config(*accepted);
+  graphs_->graph_config_changed();
+}
+
+void TMainFrm::ParamBtnClick() {
+  polling_.set_running(false);
+  if (dialogs_ != nullptr) dialogs_->edit_params();
+  polling_.set_running(graphs_->recording());
+}
+
+void TMainFrm::SettingsBtnClick() {
+  polling_.set_running(false);
+  if (dialogs_ != nullptr && dialogs_->edit_settings()) {
+    log_.set_enabled(app_settings_.log);
+    polling_.update_poll_period();
+  }
+  polling_.set_running(graphs_->recording());
+}
+
+void TMainFrm::StatBtnClick() {
+  if (dialogs_ != nullptr) dialogs_->show_stats();
+}
+
+void TMainFrm::closeEvent(QCloseEvent* event) {
+  if (closed_) {
+    event->accept();
+    return;
+  }
+  if (!graphs_->confirm_discard()) {
+    event->ignore();
+    return;
+  }
+  FormClose();
+  closed_ = true;
+  event->accept();
+}

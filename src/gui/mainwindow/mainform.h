@@ -1,0 +1,121 @@
+#pragma once
+// The main window: the composition root. It owns the settings, the event log, the adapter link
+// with the recognised adapters, the network configuration, the reset statistics and the
+// polling cycle, and lays out the toolbar, the pages "Графики" and "Лог" and the status bar.
+// Construction runs the whole start-up; closing saves the settings, lnc.txt and lgc.txt.
+
+#include <QMainWindow>
+#include <filesystem>
+#include <memory>
+
+#include "adapter/hid_device.h"
+#include "adapter/net_adapter.h"
+#include "log/log.h"
+#include "mainwindow/polling.h"
+#include "netconfig/net_config.h"
+#include "settings/app_settings.h"
+#include "stats/rstats.h"
+
+class Adapters_menu;
+class Graphs_page;
+class Log_page;
+class Main_dialogs;
+class Prompt_service;
+class QAction;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QToolBar;
+class Timer_service;
+
+class TMainFrm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  struct Deps {
+    std::filesystem::path dir;   // where ksvmon.ini, lnc.txt, lgc.txt and the log live
+    Prompt_service& prompts;
+    Timer_service& timers;       // DataTimer, the link's reply timer, the record clock
+    Hid_controller& controller;  // outlives the window; started at the end of construction
+  };
+
+  explicit TMainFrm(const Deps& deps);
+  ~TMainFrm() override;
+
+  // The dialogs, created by the entry after the window; null: their buttons show nothing.
+  void set_dialogs(Main_dialogs* dialogs) { dialogs_ = dialogs; }
+
+  // What the dialogs work on.
+  Net_adapter& link() { return link_; }
+  RStats& stats() { return stats_; }
+  App_settings& app_settings() { return app_settings_; }
+  const Timing_settings& timing() const { return timing_; }
+  const Net_params& net_params() const { return net_params_; }
+  const Net_config& net_config() const { return net_config_; }
+  Log& log() { return log_; }
+
+  // Parts, for the entry and for tests.
+  Graphs_page& graphs() { return *graphs_; }
+  Log_page& log_page() { return *log_page_; }
+  Adapters_menu& adapters() { return *adapters_; }
+  Polling& polling() { return polling_; }
+  QMenu& adapters_popup() { return *DevPopup; }
+  QToolBar& toolbar() { return *ToolBar; }
+  QTabWidget& pages() { return *PageControl; }
+  QLabel& status_panel(int index);
+  QAction& action(const char* name);
+
+  // The toolbar commands that open dialogs.
+  void NetBtnClick();
+  void ParamBtnClick();
+  void SettingsBtnClick();
+  void StatBtnClick();
+
+  // Takes `config` as the network configuration in use and shows it.
+  void apply_net_config(const Net_config& config);
+  void show_connected();
+  void show_disconnected();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void create_controls();
+  void create_toolbar();
+  void FormCreate();
+  void FormClose();
+  void recording_changed(bool on);
+  void edComandSend(const QString& text);
+  void dispatch_values(std::uint32_t address, const std::vector<float>& values);
+
+  std::filesystem::path dir_;
+  Prompt_service& prompts_;
+  Timer_service& timers_;
+  Hid_controller& controller_;
+  Main_dialogs* dialogs_ = nullptr;
+  bool closed_ = false;
+
+  // Settings; declared first so that they outlive everything that reads them.
+  Start_settings start_;
+  App_settings app_settings_;
+  Timing_settings timing_;
+  Net_params net_params_;
+
+  // Members in the reverse order of their destruction.
+  Log log_;
+  std::unique_ptr<Adapters_menu> adapters_;  // adapter name map and product names
+  Net_config net_config_;
+  std::unique_ptr<Graphs_page> graphs_;  // data store and link choices
+  Net_adapter link_;
+  RStats stats_;
+  Polling polling_;
+
+  // Controls (owned by the window).
+  QToolBar* ToolBar = nullptr;
+  QMenu* DevPopup = nullptr;
+  QTabWidget* PageControl = nullptr;
+  Log_page* log_page_ = nullptr;
+  QLabel* stAdapter = nullptr;
+  QLabel* stNet = nullptr;
+  QLabel* stReadout = nullptr;
+};

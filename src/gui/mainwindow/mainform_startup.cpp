@@ -1,0 +1,123 @@
+// Start-up from ksvmon.ini, lnc.txt and lgc.txt, and the saves at close.
+
+#include <QAction>
+#include <QStringList>
+
+#include "common/prompt_service.h"
+#include "data/graph_file.h"
+#include "fileio/atomic_file.h"
+#include "mainwindow/adapters_menu.h"
+#include "mainwindow/graphs_page.h"
+#include "mainwindow/main_dialogs.h"
+#include "mainwindow/mainform.h"
+
+namespace {
+const char* const settings_file = "ksvmon.ini";
+const char* const net_file = "lnc.txt";
+const char* const graph_file = "lgc.txt";
+}  // namespace
+
+void TMainFrm::FormCreate() {
+  // The settings file is read once; a missing or unreadable one gives the defaults.
+  Ini_file ini;
+  try {
+    ini = Ini_file(dir_ / settings_file);
+  } catch (const Ksv::File_error&) {
+  }
+  start_ = load_start_settings(ini);
+  adapters_->set_product_names(start_.product_names);
+
+  log_.write(std::u16string(32, u'-'));
+
+  const Form_settings& form = start_.form;
+  if (form.maximized) {
+    setWindowState(windowState() | Qt::WindowMaximized);
+  } else {
+    resize(form.width, form.height);
+    move(form.left, form.top);
+  }
+
+  app_settings_ = start_.app;
+  timing_ = start_.timing;
+  link_.set_timing(Net_adapter::Timing{static_cast<std::uint32_t>(timing_.timeout),
+                                       static_cast<std::uint32_t>(timing_.waiting)});
+  net_params_ = start_.net_params;
+  polling_.set_limits(timing_, net_params_.update);
+
+  log_.set_enabled(app_settings_.log);
+  show_disconnected();
+
+  Net_config config;
+  if (app_settings_.net_cfg) {
+    try {
+      config.load(dir_ / net_file);
+    } catch (const Ksv::File_error&) {
+      config.clear();
+    }
+  }
+  apply_net_config(config);
+
+  Data_store& store = graphs_->store();
+  if (app_settings_.graph_cfg) {
+    try {
+      Ksv::load_graph_file(dir_ / graph_file, store);
+    } catch (const Ksv::File_error&) {
+    }
+  }
+  if (store.size() == 0) store.add(Series_id{});
+
+  adapters_->set_last_adapter(start_.last_adapter);
+  graphs_->start_up(start_.chart);
+  app_settings_.ro1 = start_.app.ro1;
+  app_settings_.ro2 = start_.app.ro2;
+}
+
+void TMainFrm::FormClose() {
+  // Every file is attempted; the errors are shown together once at the end.
+  QStringList errors;
+  const auto note = [&errors](const std::exception& e) {
+    errors << QString::fromUtf8(e.what());
+  };
+
+  Close_settings s;
+  s.app = app_settings_;
+  s.form.maximized = isMaximized();
+  s.form.width = width();
+  s.form.height = height();
+  s.form.left = x();
+  s.form.top = y();
+  s.ro1 = dialogs_ != nullptr ? dialogs_->ro1_text() : app_settings_.ro1;
+  s.ro2 = dialogs_ != nullptr ? dialogs_->ro2_text() : app_settings_.ro2;
+  s.connected = adapters_->connected();
+  s.adapter_name = adapters_->connected_name();
+  const Chart_settings chart = graphs_->chart_settings();
+  s.raxis = chart.raxis;
+  s.frame = chart.frame;
+  s.max_y = chart.max_y;
+  try {
+    // Read again, so that keys the user changed meanwhile and keys the program does not write
+    // are kept. A file that cannot be read is not overwritten.
+    Ini_file ini(dir_ / settings_file);
+    store_close_settings(ini, s);
+    ini.save(dir_ / settings_file);
+  } catch (const std::exception& e) {
+    note(e);
+  }
+
+  try {
+    net_config_.save(dir_ / net_file);
+  } catch (const std::exception& e) {
+    note(e);
+  }
+
+  Data_store& store = graphs_->store();
+  store.clear_values();
+  try {
+    Ksv::save_graph_file(dir_ / graph_file, store);
+    graphs_->mark_saved();
+  } catch (const std::exception& e) {
+    note(e);
+  }
+
+  if (!errors.isEmpty()) prompts_.error(this, errors.join(QLatin1Char('\n')));
+}

@@ -1,0 +1,76 @@
+#include "mainwindow/polling.h"
+
+#include <algorithm>
+
+#include "adapter/net_adapter.h"
+#include "log/log.h"
+#include "netconfig/net_config.h"
+#include "protocol/ksv.h"
+#include "stats/rstats.h"
+
+std::uint32_t poll_period(std::uint32_t timeout, std::uint32_t waiting, std::uint32_t update,
+                          std::uint32_t polling_time_s, std::uint32_t n) {
+  std::uint32_t p = std::max(timeout, waiting);
+  if (p * n < update) p = update;
+  std::uint32_t c = polling_time_s * 1000u;
+  if (n > 0) c /= n;
+  return std::max(p, c);
+}
+
+Polling::Polling(Log& log, Net_adapter& link, const Net_config& config, RStats& stats,
+                 const App_settings& settings, Timer_service& timers)
+    : log_(log), link_(link), config_(config), stats_(stats), settings_(settings),
+      data_timer_(timers) {
+  data_timer_.set_interval(600);
+  data_timer_.set_handler([this] { DataTimerTimer(); });
+}
+
+void Polling::set_limits(const Timing_settings& timing, std::int32_t update) {
+  timing_ = timing;
+  update_ = update;
+}
+
+void Polling::DataTimerTimer() {
+  // A tick already queued when the timer was stopped does nothing.
+  if (!data_timer_.enabled()) return;
+  const std::uint32_t n = config_.size();
+  if (poll_index_ >= n) poll_index_ = 0;
+  if (n == 0) return;
+  if (link_.device() != nullptr) send_request(Ksv::get_data_cmd(config_.address(poll_index_)));
+  ++poll_index_;
+}
+
+void Polling::send_request(const std::string& request) {
+  if (link_.device() == nullptr) return;
+  if (link_.send(request) == -4) log_.write(std::string("--->\ttime violation"));
+}
+
+void Polling::update_poll_period() {
+  const std::uint32_t p =
+      poll_period(static_cast<std::uint32_t>(timing_.timeout),
+                  static_cast<std::uint32_t>(timing_.waiting), static_cast<std::uint32_t>(update_),
+                  settings_.polling_time, config_.size());
+  if (data_timer_.interval() == p) return;
+  data_timer_.set_interval(p);
+  log_.write("new timer period: " + std::to_string(p) + " ms");
+}
+
+void Polling::dispatch_reply(int code, const std::string& text) {
+  // Read errors and time-outs were logged by the link.
+  if (code != 0) return;
+  const Ksv::Parsed_data reply = Ksv::parse_response(text);
+  if (reply.invalid) {
+    log_.write(std::string("--->\tinvalid response format"));
+    return;
+  }
+  if (reply.status == 1) {
+    stats_.add(reply.addr, Ksv::reset_cause(reply.data));
+  } else if (reply.status == 0 && reply.cmd == 1) {
+    const std::vector<float> values = Ksv::to_values(reply.data);
+    if (on_values_) on_values_(reply.addr, values);
+  }
+}
+
+void Polling::log_traffic(int direction, const std::string& text) {
+  log_.write((direction == 0 ? std::string("--->\t") : std::string("<---\t")) + text);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The polling cycle and the reply dispatch of the main window: DataTimer asks the configured
+// thermometers for their values in rotation, one per tick; every reply of the adapter link is
+// dispatched by its own address, request number and status (never matched to a request). Plain
+// C++ on the GUI thread; what happens with the values is the owner's handler.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "adapter/timer.h"
+#include "settings/app_settings.h"
+
+class Log;
+class Net_adapter;
+class Net_config;
+class RStats;
+
+// The polling period in ms, all in unsigned 32-bit arithmetic: the longer of reply time-out
+// and pause, at least `update` in all (n thermometers), and the polling time spread over them.
+std::uint32_t poll_period(std::uint32_t timeout, std::uint32_t waiting, std::uint32_t update,
+                          std::uint32_t polling_time_s, std::uint32_t n);
+
+class Polling {
+ public:
+  using Values_handler =
+      std::function<void(std::uint32_t address, const std::vector<float>& values)>;
+
+  // All references are the main window's members and outlive the cycle.
+  Polling(Log& log, Net_adapter& link, const Net_config& config, RStats& stats,
+          const App_settings& settings, Timer_service& timers);
+
+  // A measured-values reply (status 0, request 01) with its values, whatever their number.
+  void set_values_handler(Values_handler h) { on_values_ = std::move(h); }
+  // The time settings as read from the file (not raised to 100) and [Timing] update.
+  void set_limits(const Timing_settings& timing, std::int32_t update);
+
+  Timer& DataTimer() { return data_timer_; }
+  // Runs DataTimer exactly when `on`.
+  void set_running(bool on) { data_timer_.set_enabled(on); }
+  std::uint32_t poll_index() const { return poll_index_; }
+
+  void DataTimerTimer();
+  void send_request(const std::string& request);
+  void update_poll_period();
+  void dispatch_reply(int code, const std::string& text);
+  void log_traffic(int direction, const std::string& text);
+
+ private:
+  Log& log_;
+  Net_adapter& link_;
+  const Net_config& config_;
+  RStats& stats_;
+  const App_settings& settings_;
+  Timer data_timer_;
+  std::uint32_t poll_index_ = 0;
+  Timing_settings timing_;
+  std::int32_t update_ = 600;
+  Values_handler on_values_;
+};
