@@ -16,7 +16,8 @@ class Ini_file {
 
   // Values: booleans "1"/"0" read as integers (non-zero is true); integers in decimal or in
   // hexadecimal after "0x", "0X" or "$"; strings are the rest of the line after "=".
-  // Absent keys and invalid numbers give the default. Section and key names match exactly.
+  // Absent keys and invalid numbers give the default. Section and key names match without
+  // regard to ASCII case, as INI files on the lab's machines do; the first match counts.
   std::u16string read_string(const std::string& section, const std::string& key,
                              const std::u16string& def) const;
   std::int32_t read_int(const std::string& section, const std::string& key,
@@ -35,6 +36,12 @@ class Ini_file {
   void parse(const std::string& text);
 
  private:
-  std::vector<std::string> lines_;
+  // Index of the key's line, or lines_.size() when absent.
+  std::size_t find_key(const std::string& section, const std::string& key) const;
+  void write_value(const std::string& section, const std::string& key, const std::string& value);
+
+  std::vector<std::string> lines_;  // UTF-8, without line ends
   bool crlf_ = true;
+  bool bom_ = false;            // the file began with a UTF-8 byte-order mark
+  bool final_newline_ = true;   // the last line had a line end
 };

@@ -1,0 +1,88 @@
+#include "settings/app_settings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+Start_settings load_start_settings(const Ini_file& ini) {
+  Start_settings s;
+  Form_settings& f = s.form;
+  // The geometry keys are read even when the window starts maximized: the window ignores them
+  // then, and they keep their defaults when absent.
+  f.maximized = ini.read_bool("Form", "maximized", f.maximized);
+  f.width = ini.read_int("Form", "width", f.width);
+  f.height = ini.read_int("Form", "height", f.height);
+  f.left = ini.read_int("Form", "left", f.left);
+  f.top = ini.read_int("Form", "top", f.top);
+
+  App_settings& a = s.app;
+  a.net_cfg = ini.read_bool("App", "NetCfg", a.net_cfg);
+  a.graph_cfg = ini.read_bool("App", "GraphCfg", a.graph_cfg);
+  a.adapter = ini.read_bool("App", "Adapter", a.adapter);
+  a.log = ini.read_bool("App", "Log", a.log);
+  a.export2txt = ini.read_bool("App", "Export2txt", a.export2txt);
+  // Read as an integer and kept as its 32-bit pattern, so -1 stays what it was on close.
+  a.polling_time = static_cast<std::uint32_t>(
+      ini.read_int("App", "Polling_time", static_cast<std::int32_t>(a.polling_time)));
+  a.service = ini.read_bool("App", "Service", a.service);
+  a.net_nodes = ini.read_int("App", "Net_nodes", a.net_nodes);
+
+  s.timing.timeout = ini.read_int("Timing", "timeout", s.timing.timeout);
+  s.timing.waiting = ini.read_int("Timing", "waiting", s.timing.waiting);
+  s.net_params.pass = ini.read_int("Net", "pass", s.net_params.pass);
+  s.net_params.broadcast = ini.read_int("Net", "broadcast", s.net_params.broadcast);
+  s.net_params.update = ini.read_int("Timing", "update", s.net_params.update);
+
+  s.last_adapter = ini.read_string("PrevSettings", "LastAdapter", s.last_adapter);
+
+  Chart_settings& c = s.chart;
+  c.max_y = ini.read_int("Chart", "MaxY", static_cast<std::int32_t>(c.max_y));
+  c.raxis = std::clamp(ini.read_int("Chart", "RAxis", c.raxis), 0, 9);
+  // Only the five frame indexes exist; anything else starts on the default frame.
+  const std::int32_t frame = ini.read_int("Chart", "Frame", c.frame);
+  c.frame = frame >= 0 && frame <= 4 ? frame : Chart_settings{}.frame;
+
+  a.ro1 = ini.read_string("Calc", "Ro1", a.ro1);
+  a.ro2 = ini.read_string("Calc", "Ro2", a.ro2);
+
+  for (unsigned n = 1;; ++n) {
+    std::u16string name = ini.read_string("Adapters", "A" + std::to_string(n), u"");
+    if (name.empty()) break;
+    s.product_names.push_back(std::move(name));
+  }
+  return s;
+}
+
+namespace {
+
+// max_y + 0.5 truncated toward zero, kept inside the 32-bit range the key is read back with.
+std::int64_t max_y_key(double max_y) {
+  const double v = std::trunc(max_y + 0.5);
+  if (std::isnan(v)) return static_cast<std::int64_t>(Chart_settings{}.max_y);
+  return static_cast<std::int64_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+}  // namespace
+
+void store_close_settings(Ini_file& ini, const Close_settings& s) {
+  ini.write_bool("App", "NetCfg", s.app.net_cfg);
+  ini.write_bool("App", "GraphCfg", s.app.graph_cfg);
+  ini.write_bool("App", "Adapter", s.app.adapter);
+  ini.write_bool("App", "Log", s.app.log);
+  ini.write_bool("App", "Export2txt", s.app.export2txt);
+  ini.write_int("App", "Polling_time", static_cast<std::int32_t>(s.app.polling_time));
+
+  ini.write_bool("Form", "maximized", s.form.maximized);
+  ini.write_int("Form", "width", s.form.width);
+  ini.write_int("Form", "height", s.form.height);
+  ini.write_int("Form", "left", s.form.left);
+  ini.write_int("Form", "top", s.form.top);
+
+  ini.write_string("Calc", "Ro1", s.ro1);
+  ini.write_string("Calc", "Ro2", s.ro2);
+  if (s.connected) ini.write_string("PrevSettings", "LastAdapter", s.adapter_name);
+
+  ini.write_int("Chart", "RAxis", s.raxis);
+  ini.write_int("Chart", "Frame", s.frame);
+  ini.write_int("Chart", "MaxY", max_y_key(s.max_y));
+}

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "../temp_dir.h"
+#include "fileio/atomic_file.h"
+#include "settings/ini_file.h"
+
+namespace {
+
+Ini_file ini_of(const std::string& text) {
+  Ini_file ini;
+  ini.parse(text);
+  return ini;
+}
+
+struct Int_case {
+  const char* value;
+  std::int32_t expected;  // kDef when the value is not an integer
+};
+constexpr std::int32_t kDef = -7;
+class Ini_int : public ::testing::TestWithParam<Int_case> {};
+
+TEST_P(Ini_int, ValueForms) {
+  const Ini_file ini = ini_of(std::string("[S]\r\nk=") + GetParam().value + "\r\n");
+  EXPECT_EQ(ini.read_int("S", "k", kDef), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Ini_int,
+    ::testing::Values(Int_case{"12", 12}, Int_case{"-5", -5}, Int_case{"+5", 5},
+                      Int_case{"0x1A", 26}, Int_case{"0X1a", 26}, Int_case{"$FF", 255},
+                      Int_case{"$ffffffff", -1}, Int_case{"0xFFFFFFFF", -1},
+                      Int_case{"0x100000000", kDef}, Int_case{"2147483647", 2147483647},
+                      Int_case{"2147483648", kDef}, Int_case{"-2147483648", -2147483647 - 1},
+                      Int_case{" 42 ", 42}, Int_case{"12abc", kDef}, Int_case{"", kDef},
+                      Int_case{"1.5", kDef}, Int_case{"0x", kDef}, Int_case{"$", kDef},
+                      Int_case{"1e3", kDef}, Int_case{"-", kDef}, Int_case{"0x-1", kDef}));
+
+TEST(Ini_file, BooleansAreIntegers) {
+  const Ini_file ini = ini_of("[S]\nt=1\nf=0\ntwo=2\nneg=-1\nword=yes\nempty=\n");
+  EXPECT_TRUE(ini.read_bool("S", "t", false));
+  EXPECT_FALSE(ini.read_bool("S", "f", true));
+  EXPECT_TRUE(ini.read_bool("S", "two", false));
+  EXPECT_TRUE(ini.read_bool("S", "neg", false));
+  EXPECT_TRUE(ini.read_bool("S", "word", true));
+  EXPECT_FALSE(ini.read_bool("S", "word", false));
+  EXPECT_TRUE(ini.read_bool("S", "empty", true));
+  EXPECT_TRUE(ini.read_bool("S", "absent", true));
+}
+
+TEST(Ini_file, StringsAreTheRestOfTheLine) {
+  const Ini_file ini = ini_of(
+      "; comment=1\r\nk=outside\r\n[PrevSettings]\r\nLastAdapter=KALVOS USB  \r\n"
+      "[Calc]\r\nRo1=a=b\r\nRo2=Эталон\r\n  Spaced Key  =x\r\nEmpty=\r\n#k=hash\r\n"
+      "[Other]\r\nk=other\r\n");
+  EXPECT_TRUE(ini.read_string("PrevSettings", "LastAdapter", u"none") == u"KALVOS USB  ");
+  EXPECT_TRUE(ini.read_string("Calc", "Ro1", u"") == u"a=b");
+  EXPECT_TRUE(ini.read_string("Calc", "Ro2", u"") == u"Эталон");
+  EXPECT_TRUE(ini.read_string("Calc", "Spaced Key", u"") == u"x");
+  EXPECT_TRUE(ini.has_key("Calc", "Empty"));
+  EXPECT_TRUE(ini.read_string("Calc", "Empty", u"def") == u"");
+  EXPECT_TRUE(ini.read_string("Calc", "Absent", u"def") == u"def");
+  // Comments, keys before any section and keys of other sections are not the key.
+  EXPECT_FALSE(ini.has_key("Calc", "k"));
+  EXPECT_FALSE(ini.has_key("", "comment"));
+  EXPECT_TRUE(ini.read_string("Other", "k", u"") == u"other");
+}
+
+TEST(Ini_file, NamesMatchWithoutRegardToCase) {
+  const Ini_file ini = ini_of("[chart]\nmaxy=1500\n");
+  EXPECT_EQ(ini.read_int("Chart", "MaxY", 2000), 1500);
+}
+
+TEST(Ini_file, UnchangedTextIsKeptByteForByte) {
+  for (const std::string& text :
+       {std::string(""), std::string("[A]\r\nk=1\r\n"), std::string("[A]\nk=1\n\n; c\n"),
+        std::string("[A]\r\nk=1"), std::string("\xEF\xBB\xBF[A]\r\nk=Ж\r\n"),
+        std::string("junk line\r\n[A]\r\n\r\n")}) {
+    EXPECT_EQ(ini_of(text).text(), text);
+  }
+}
+
+TEST(Ini_file, RewriteKeepsEverythingItDoesNotWrite) {
+  Ini_file ini = ini_of(
+      "; my notes\r\n"
+      "[Form]\r\n"
+      "width = 1024\r\n"
+      "custom=keep me\r\n"
+      "\r\n"
+      "[Mine]\r\n"
+      "x=1\r\n"
+      "[App]\r\n"
+      "Log=1\r\n");
+  ini.write_int("Form", "width", 800);
+  ini.write_int("Form", "height", 600);  // new key: after the section's last non-blank line
+  ini.write_bool("App", "Log", false);
+  ini.write_string("Calc", "Ro1", u"100.5");  // new section at the end
+  ini.write_string("Calc", "Ro2", u"line\r\nbreak");
+  EXPECT_EQ(ini.text(),
+            "; my notes\r\n"
+            "[Form]\r\n"
+            "width =800\r\n"
+            "custom=keep me\r\n"
+            "height=600\r\n"
+            "\r\n"
+            "[Mine]\r\n"
+            "x=1\r\n"
+            "[App]\r\n"
+            "Log=0\r\n"
+            "[Calc]\r\n"
+            "Ro1=100.5\r\n"
+            "Ro2=line  break\r\n");
+  EXPECT_EQ(ini.read_int("Form", "width", 0), 800);
+  EXPECT_TRUE(ini.read_string("Calc", "Ro2", u"") == u"line  break");
+}
+
+TEST(Ini_file, LfFileStaysLfAndAMissingLastLineEndIsAdded) {
+  Ini_file ini = ini_of("[A]\nk=1");
+  ini.write_int("A", "j", 2);
+  EXPECT_EQ(ini.text(), "[A]\nk=1\nj=2\n");
+  Ini_file fresh;
+  fresh.write_int("A", "k", -3);
+  EXPECT_EQ(fresh.text(), "[A]\r\nk=-3\r\n");
+}
+
+TEST(Ini_file, FileOnDisk) {
+  Temp_dir dir;
+  const Ini_file missing(dir / "ksvmon.ini");
+  EXPECT_EQ(missing.text(), "");
+  EXPECT_THROW(Ini_file{dir.path()}, Ksv::File_error);
+
+  Ini_file ini;
+  ini.write_string("PrevSettings", "LastAdapter", u"Адаптер 1");
+  ini.save(dir / "ksvmon.ini");
+  std::string bytes;
+  ASSERT_TRUE(Ksv::read_file(dir / "ksvmon.ini", bytes));
+  EXPECT_EQ(bytes, "[PrevSettings]\r\nLastAdapter=Адаптер 1\r\n");
+  const Ini_file back(dir / "ksvmon.ini");
+  EXPECT_TRUE(back.read_string("PrevSettings", "LastAdapter", u"") == u"Адаптер 1");
+  EXPECT_THROW(ini.save(dir / "missing_folder" / "ksvmon.ini"), Ksv::File_error);
+}
+
+}  // namespace
