@@ -1,0 +1,138 @@
+#include "chart/qcp_chart.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double seconds_per_day = 86400.0;
+
+// Keys are days; the time ticker works in seconds. Rounding to milliseconds keeps 59.9999 s
+// from being labelled one second short.
+double to_seconds(double days) { return std::round(days * seconds_per_day * 1000.0) / 1000.0; }
+}  // namespace
+
+Elapsed_time_ticker::Elapsed_time_ticker() {
+  setTimeFormat(QStringLiteral("%h:%m:%s"));
+  setFieldWidth(tuHours, 1);
+}
+
+double Elapsed_time_ticker::getTickStep(const QCPRange& range) {
+  return QCPAxisTickerTime::getTickStep(
+             QCPRange(range.lower * seconds_per_day, range.upper * seconds_per_day)) /
+         seconds_per_day;
+}
+
+int Elapsed_time_ticker::getSubTickCount(double tick_step) {
+  return QCPAxisTickerTime::getSubTickCount(tick_step * seconds_per_day);
+}
+
+QString Elapsed_time_ticker::getTickLabel(double tick, const QLocale& locale, QChar format_char,
+                                          int precision) {
+  return QCPAxisTickerTime::getTickLabel(to_seconds(tick), locale, format_char, precision);
+}
+
+Qcp_line::Qcp_line(Qcp_chart& chart, QCPGraph* graph) : chart_(chart), graph_(graph) {
+  chart_.lines_.insert(graph_, this);
+}
+
+Qcp_line::~Qcp_line() {
+  chart_.lines_.remove(graph_);
+  chart_.plot().removeGraph(graph_);
+  chart_.request_replot();
+}
+
+void Qcp_line::add_point(double x, double y) {
+  auto& data = *graph_->data();
+  if (data.isEmpty()) {
+    reset_extremes();
+    min_x_ = max_x_ = x;
+  } else {
+    min_x_ = std::min(min_x_, x);
+    max_x_ = std::max(max_x_, x);
+  }
+  if (!std::isnan(y)) {
+    min_y_ = std::min(min_y_, y);
+    max_y_ = std::max(max_y_, y);
+  }
+  // Appending in time order is amortised O(1); an older point is inserted in time order.
+  data.add(QCPGraphData(x, y));
+  chart_.points_added_ = true;
+  chart_.request_replot();
+}
+
+void Qcp_line::clear() {
+  graph_->data()->clear();
+  reset_extremes();
+  chart_.request_replot();
+}
+
+void Qcp_line::reset_extremes() {
+  min_x_ = max_x_ = 0.0;
+  min_y_ = std::numeric_limits<double>::infinity();
+  max_y_ = -std::numeric_limits<double>::infinity();
+}
+
+int Qcp_line::count() const { return graph_->data()->size(); }
+
+double Qcp_line::x(int index) const { return graph_->data()->at(index)->key; }
+
+double Qcp_line::y(int index) const { return graph_->data()->at(index)->value; }
+
+bool Qcp_line::visible() const { return graph_->visible(); }
+
+void Qcp_line::set_visible(bool on) {
+  graph_->setVisible(on);
+  chart_.request_replot();
+}
+
+void Qcp_line::set_color(std::uint32_t color) {
+  color_ = color;
+  QPen pen = graph_->pen();
+  pen.setColor(Qcp_chart::to_qcolor(color));
+  graph_->setPen(pen);
+  chart_.request_replot();
+}
+
+void Qcp_line::click(int index) {
+  if (index < 0 || index >= count() || !handler_) return;
+  handler_(*this, index);
+}
+
+Qcp_chart::Qcp_chart(QCustomPlot& plot) : plot_(plot) {
+  click_connection_ = QObject::connect(
+      &plot_, &QCustomPlot::plottableClick,
+      [this](QCPAbstractPlottable* plottable, int index, QMouseEvent* event) {
+        if (event && event->button() != Qt::LeftButton) return;
+        if (Qcp_line* line = line_of(plottable)) line->click(index);
+      });
+}
+
+Qcp_chart::~Qcp_chart() { QObject::disconnect(click_connection_); }
+
+std::unique_ptr<Chart_line> Qcp_chart::create_line() {
+  QCPGraph* graph = plot_.addGraph(plot_.xAxis, plot_.yAxis2);
+  QPen pen(Qt::black);
+  pen.setWidth(2);
+  graph->setPen(pen);
+  graph->setLineStyle(QCPGraph::lsLine);
+  graph->setAdaptiveSampling(true);
+  graph->setSelectable(QCP::stSingleData);
+  return std::make_unique<Qcp_line>(*this, graph);
+}
+
+void Qcp_chart::request_replot() { plot_.replot(QCustomPlot::rpQueuedReplot); }
+
+Qcp_line* Qcp_chart::line_of(const QCPAbstractPlottable* graph) const {
+  return lines_.value(graph, nullptr);
+}
+
+QColor Qcp_chart::to_qcolor(std::uint32_t bgr) {
+  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+std::uint32_t Qcp_chart::to_bgr(const QColor& color) {
+  return static_cast<std::uint32_t>(color.red()) |
+         (static_cast<std::uint32_t>(color.green()) << 8) |
+         (static_cast<std::uint32_t>(color.blue()) << 16);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The chart of the graphs on QCustomPlot. Every line is a QCPGraph on the bottom (time) axis and
+// the right (value) axis; its data container is the only copy of the points. The chart keeps the
+// QCustomPlot it is given (owned by its parent widget, which must outlive the chart's lines).
+// GUI thread only.
+
+#include <QColor>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "data/chart_line.h"
+#include "qcustomplot.h"
+
+class Qcp_chart;
+
+// Days on the keys, labelled as elapsed "h:mm:ss" (hours without a leading zero, past 24).
+class Elapsed_time_ticker : public QCPAxisTickerTime {
+ public:
+  Elapsed_time_ticker();
+
+ protected:
+  double getTickStep(const QCPRange& range) override;
+  int getSubTickCount(double tick_step) override;
+  QString getTickLabel(double tick, const QLocale& locale, QChar format_char,
+                       int precision) override;
+};
+
+class Qcp_line : public Chart_line {
+ public:
+  Qcp_line(Qcp_chart& chart, QCPGraph* graph);
+  ~Qcp_line() override;
+
+  void add_point(double x, double y) override;
+  void clear() override;
+  int count() const override;
+  double x(int index) const override;
+  double y(int index) const override;
+  double max_x() const override { return max_x_; }
+  bool visible() const override;
+  void set_visible(bool on) override;
+  std::uint32_t color() const override { return color_; }
+  void set_color(std::uint32_t color) override;
+  void set_click_handler(Click_handler handler) override { handler_ = std::move(handler); }
+
+  // Kept as points are added; meaningful only when count() > 0 (NaN values are skipped, so
+  // min_y > max_y when every value was NaN).
+  double min_x() const { return min_x_; }
+  double min_y() const { return min_y_; }
+  double max_y() const { return max_y_; }
+
+  QCPGraph* graph() const { return graph_; }
+  // A click on point `index` of the drawn line; out-of-range indexes are ignored.
+  void click(int index);
+
+ private:
+  void reset_extremes();
+
+  Qcp_chart& chart_;
+  QCPGraph* graph_;
+  Click_handler handler_;
+  std::uint32_t color_ = 0;  // as set, high byte included, for a faithful file round trip
+  double min_x_ = 0.0, max_x_ = 0.0;
+  double min_y_ = std::numeric_limits<double>::infinity();
+  double max_y_ = -std::numeric_limits<double>::infinity();
+};
+
+class Qcp_chart : public Chart {
+ public:
+  explicit Qcp_chart(QCustomPlot& plot);
+  ~Qcp_chart() override;
+  Qcp_chart(const Qcp_chart&) = delete;
+  Qcp_chart& operator=(const Qcp_chart&) = delete;
+
+  std::unique_ptr<Chart_line> create_line() override;
+
+  QCustomPlot& plot() const { return plot_; }
+  QCPAxis& time_axis() const { return *plot_.xAxis; }
+  QCPAxis& value_axis() const { return *plot_.yAxis2; }
+  // One repaint at the next turn of the event loop, however often it is asked for.
+  void request_replot();
+  // The line drawn by this graph, or nullptr.
+  Qcp_line* line_of(const QCPAbstractPlottable* graph) const;
+
+  // Set whenever a point is added to any line of the chart; the owner resets it.
+  bool points_added() const { return points_added_; }
+  void set_points_added(bool on) { points_added_ = on; }
+
+  static QColor to_qcolor(std::uint32_t bgr);
+  static std::uint32_t to_bgr(const QColor& color);
+
+ private:
+  friend class Qcp_line;  // registers itself for the click lookup
+  QCustomPlot& plot_;
+  QHash<const QCPAbstractPlottable*, Qcp_line*> lines_;
+  QMetaObject::Connection click_connection_;
+  bool points_added_ = false;
+};

@@ -1,0 +1,416 @@
+#include "mainwindow/chart_view.h"
+
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "chart/qcp_chart.h"
+#include "mainwindow/graph_icons.h"
+#include "mainwindow/graph_list.h"
+
+namespace {
+
+struct Scale {
+  const char* label;
+  double divisor;
+};
+constexpr std::array<Scale, Chart_view::scale_count> scales = {{{"1000", 1},
+                                                                {"200", 5},
+                                                                {"50", 20},
+                                                                {"10", 100},
+                                                                {"2", 500},
+                                                                {"0.5", 2000},
+                                                                {"0.1", 10000},
+                                                                {"0.02", 50000},
+                                                                {"0.005", 200000},
+                                                                {"0.001", 1000000}}};
+
+constexpr std::array<double, Chart_view::frame_count> frame_minutes = {5, 15, 30, 60, 120};
+
+const Qcp_line* qcp_line(const Data_series& g) {
+  return dynamic_cast<const Qcp_line*>(&g.line());
+}
+
+}  // namespace
+
+QString Chart_view::scale_label(int position) {
+  return QString::fromLatin1(scales[static_cast<std::size_t>(std::clamp(position, 0, 9))].label);
+}
+
+double Chart_view::scale_divisor(int position) {
+  return scales[static_cast<std::size_t>(std::clamp(position, 0, 9))].divisor;
+}
+
+QString Chart_view::frame_caption(int index) {
+  static const char* const captions[frame_count] = {"5 минут", "15 минут", "30 минут", "1 час",
+                                                    "2 часа"};
+  return QString::fromUtf8(captions[std::clamp(index, 0, frame_count - 1)]);
+}
+
+double Chart_view::frame_days(int index) {
+  return frame_minutes[static_cast<std::size_t>(std::clamp(index, 0, frame_count - 1))] / 1440.0;
+}
+
+Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Data_store& store)
+    : QFrame(parent), plot_(plot), chart_(chart), store_(store) {
+  auto* panel = new QFrame(this);
+  panel->setObjectName(QStringLiteral("ChartPanel"));
+  panel->setStyleSheet(
+      QStringLiteral("#ChartPanel { border: 1px solid #a0a0a0; background: white; }"));
+  auto* panel_layout = new QVBoxLayout(panel);
+  panel_layout->setContentsMargins(1, 1, 1, 1);
+  plot_->setParent(panel);
+  panel_layout->addWidget(plot_);
+
+  cbXAuto = new QCheckBox(QStringLiteral("Вся запись"), this);
+  cbXAuto->setToolTip(QStringLiteral("Показать всю запись"));
+  ScrollBar = new QScrollBar(Qt::Horizontal, this);
+  ScrollBar->setRange(0, 100);
+  ScrollBar->setPageStep(0);
+  ScrollBar->setSingleStep(1);
+  ScrollBar->setValue(100);
+
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(cbXAuto);
+  bottom->addWidget(ScrollBar, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(panel, 1);
+  layout->addLayout(bottom);
+
+  stYScale = new QLabel(this);
+  stYScale->setToolTip(QStringLiteral("Коэффициент масштаба"));
+  stYScale->setAlignment(Qt::AlignCenter);
+  stYScale->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  stYScale->setMinimumHeight(22);
+  cbYAuto = new QCheckBox(QStringLiteral("Авто"), this);
+  cbYAuto->setToolTip(QStringLiteral("Автомасштаб"));
+  TrackBar = new QSlider(Qt::Vertical, this);
+  TrackBar->setToolTip(QStringLiteral("Масштаб"));
+  TrackBar->setRange(0, scale_count - 1);
+  TrackBar->setSingleStep(1);
+  TrackBar->setPageStep(1);
+  TrackBar->setInvertedAppearance(true);  // position 0 at the top
+  TrackBar->setInvertedControls(true);
+  TrackBar->setTickPosition(QSlider::TicksBothSides);
+  TrackBar->setTickInterval(1);
+  FrameBtn = new QPushButton(QIcon(Graph_icons::record_image(Graph_icons::frame)),
+                             QStringLiteral("Фрейм"), this);
+  FrameBtn->setToolTip(QStringLiteral("Длительность отображаемого интервала"));
+  CatchBtn = new QPushButton(QIcon(Graph_icons::record_image(Graph_icons::capture)),
+                             QStringLiteral("Захват"), this);
+  CatchBtn->setToolTip(QStringLiteral("Следить за графиком"));
+  for (QPushButton* b : {FrameBtn, CatchBtn}) b->setIconSize(QSize(24, 24));
+  CatchPnl = new QLabel(QStringLiteral("Нет"), this);
+  CatchPnl->setAlignment(Qt::AlignCenter);
+  CatchPnl->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  CatchPnl->setMinimumHeight(22);
+
+  FramePopup = new QMenu(this);
+  frame_group_ = new QActionGroup(this);
+  for (int i = 0; i < frame_count; ++i) {
+    QAction* a = FramePopup->addAction(frame_caption(i));
+    a->setCheckable(true);
+    a->setData(i);
+    frame_group_->addAction(a);
+    connect(a, &QAction::triggered, this, [this, i] { FramePopupItemClick(i); });
+  }
+  CatchPopup = new QMenu(this);
+
+  connect(TrackBar, &QSlider::valueChanged, this, [this] { TrackBarChange(); });
+  connect(cbYAuto, &QCheckBox::clicked, this, [this] { cbYAutoClick(); });
+  connect(cbXAuto, &QCheckBox::clicked, this, [this] { cbXAutoClick(); });
+  connect(ScrollBar, &QScrollBar::valueChanged, this, &Chart_view::ScrollBarChange);
+  connect(FrameBtn, &QPushButton::clicked, this, &Chart_view::FrameBtnClick);
+  connect(CatchBtn, &QPushButton::clicked, this, &Chart_view::CatchBtnClick);
+
+  set_up_plot();
+  frame_length_ = frame_days(frame_index_);
+  window_right_ = margin();
+  window_left_ = window_right_ - frame_length_;
+  set_time_range(window_left_, window_right_);
+  set_value_range(min_y_, max_y_);
+  build_capture_menu();
+}
+
+void Chart_view::set_up_plot() {
+  plot_->setBackground(Qt::white);
+  plot_->legend->setVisible(false);
+  plot_->setMinimumSize(240, 160);
+  plot_->xAxis->setTicker(QSharedPointer<Elapsed_time_ticker>::create());
+  // The left and top axes carry no ticks or labels; their lines close the plotting area's
+  // black frame (on white, so a black graph stays visible).
+  for (QCPAxis* axis : {plot_->yAxis, plot_->xAxis2}) {
+    axis->setVisible(true);
+    axis->setTicks(false);
+    axis->setTickLabels(false);
+    axis->grid()->setVisible(false);
+  }
+  plot_->yAxis2->setVisible(true);
+  for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis, plot_->xAxis2, plot_->yAxis2}) {
+    axis->setBasePen(QPen(Qt::black, 1));
+    axis->setTickPen(QPen(Qt::black, 1));
+    axis->setSubTickPen(QPen(Qt::black, 1));
+  }
+  for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis2}) {
+    axis->grid()->setVisible(true);
+    axis->grid()->setPen(QPen(QColor(190, 190, 190), 1, Qt::DotLine));
+  }
+  plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+  plot_->axisRect()->setRangeDragAxes(plot_->xAxis, plot_->yAxis2);
+  plot_->axisRect()->setRangeZoomAxes(plot_->xAxis, plot_->yAxis2);
+  plot_->setNoAntialiasingOnDrag(true);
+  connect(plot_, &QCustomPlot::beforeReplot, this, [this] { update_auto_ranges(); });
+  connect(plot_, &QCustomPlot::mousePress, this, [this] { ChartClick(); });
+}
+
+void Chart_view::start_up(const Chart_settings& settings) {
+  max_y_ = settings.max_y;
+  min_y_ = -max_y_;
+  {
+    const QSignalBlocker block(TrackBar);
+    TrackBar->setValue(std::clamp(settings.raxis, 0, scale_count - 1));
+  }
+  set_value_range(min_y_, max_y_);
+  TrackBarChange();
+
+  frame_index_ = settings.frame >= 0 && settings.frame < frame_count ? settings.frame : 1;
+  frame_group_->actions().at(frame_index_)->setChecked(true);
+  frame_length_ = frame_days(frame_index_);
+  window_right_ = margin();
+  window_left_ = window_right_ - frame_length_;
+  set_time_range(window_left_, window_right_);
+  last_scroll_pos_ = ScrollBar->value();
+
+  reset_capture();
+  build_capture_menu();
+}
+
+Chart_settings Chart_view::chart_settings() const {
+  Chart_settings s;
+  s.max_y = max_y_;
+  s.raxis = TrackBar->value();
+  s.frame = frame_index_;
+  return s;
+}
+
+double Chart_view::time_min() const { return plot_->xAxis->range().lower; }
+double Chart_view::time_max() const { return plot_->xAxis->range().upper; }
+double Chart_view::value_min() const { return plot_->yAxis2->range().lower; }
+double Chart_view::value_max() const { return plot_->yAxis2->range().upper; }
+
+void Chart_view::set_value_range(double lower, double upper) {
+  plot_->yAxis2->setRange(lower, upper);
+  chart_.request_replot();
+}
+
+void Chart_view::set_time_range(double lower, double upper) {
+  plot_->xAxis->setRange(lower, upper);
+  chart_.request_replot();
+}
+
+void Chart_view::scroll_time(double amount) {
+  set_time_range(time_min() + amount, time_max() + amount);
+}
+
+void Chart_view::TrackBarChange() {
+  const int pos = TrackBar->value();
+  stYScale->setText(scale_label(pos));
+  value_auto_ = false;
+  set_value_range(min_y_ / scale_divisor(pos), max_y_ / scale_divisor(pos));
+  follow_latest();
+}
+
+void Chart_view::cbYAutoClick() {
+  if (!cbYAuto->isChecked()) {
+    TrackBar->setEnabled(true);
+    value_auto_ = false;
+    TrackBarChange();
+    return;
+  }
+  TrackBar->setEnabled(false);
+  if (capture_ == 0) {
+    value_auto_ = true;
+    update_auto_ranges();
+    return;
+  }
+  value_auto_ = false;
+  const Data_ptr g = store_.at(static_cast<unsigned>(capture_ - 1));
+  if (!g || g->count() <= 2) return;
+  const Qcp_line* line = qcp_line(*g);
+  if (line && line->min_y() < line->max_y()) set_value_range(line->min_y(), line->max_y());
+}
+
+void Chart_view::FrameBtnClick() { FramePopup->popup(QCursor::pos()); }
+
+void Chart_view::FramePopupItemClick(int index) {
+  if (index < 0 || index >= frame_count) return;
+  frame_group_->actions().at(index)->setChecked(true);
+  frame_index_ = index;
+  frame_length_ = frame_days(index);
+  if (time_auto_) return;
+  const double newest = newest_time();
+  if (window_right_ <= newest) window_right_ = newest + margin();
+  set_time_range(window_right_ - frame_length_, window_right_);
+}
+
+void Chart_view::cbXAutoClick() {
+  if (cbXAuto->isChecked()) {
+    ScrollBar->setValue(ScrollBar->maximum());
+    ScrollBar->setEnabled(false);
+    window_left_ = time_min();
+    window_right_ = time_max();
+    time_auto_ = true;
+    update_auto_ranges();
+    return;
+  }
+  ScrollBar->setEnabled(true);
+  time_auto_ = false;
+  const double newest = newest_time();
+  if (window_right_ <= newest) window_right_ = newest + margin();
+  set_time_range(window_right_ - frame_length_, window_right_);
+}
+
+void Chart_view::ScrollBarChange(int position) {
+  const int span = ScrollBar->maximum() - ScrollBar->minimum();
+  if (span > 0) scroll_time((position - last_scroll_pos_) * newest_time() / span);
+  last_scroll_pos_ = position;
+}
+
+void Chart_view::CatchBtnClick() { CatchPopup->popup(QCursor::pos()); }
+
+void Chart_view::build_capture_menu() {
+  CatchPopup->clear();
+  delete capture_group_;
+  capture_group_ = new QActionGroup(this);
+  auto add_item = [this](const QString& caption, int tag) {
+    QAction* a = CatchPopup->addAction(caption);
+    a->setCheckable(true);
+    a->setData(tag);
+    capture_group_->addAction(a);
+    connect(a, &QAction::triggered, this, [this, tag] { capture_item_click(tag); });
+    return a;
+  };
+  add_item(QStringLiteral("Нет"), 0)->setChecked(true);
+  int n = 0;
+  for (const Data_ptr& g : store_) {
+    ++n;
+    QString caption = Graph_list::link_caption(g->id()).trimmed();
+    if (caption.isEmpty()) caption = QStringLiteral("Пустой");
+    QAction* a = add_item(caption, n);
+    if (n == capture_) {
+      a->setChecked(true);
+      CatchPnl->setText(caption);
+    }
+  }
+}
+
+void Chart_view::capture_item_click(int tag) {
+  const QList<QAction*> items = capture_group_->actions();
+  if (tag < 0 || tag >= items.size()) return;
+  items.at(tag)->setChecked(true);
+  capture_ = tag;
+  if (tag > 0) {
+    CatchPnl->setText(items.at(tag)->text());
+    follow_latest();
+  } else {
+    CatchPnl->setText(QStringLiteral("Нет"));
+  }
+}
+
+QString Chart_view::capture_caption() const { return CatchPnl->text(); }
+
+void Chart_view::reset_capture() {
+  capture_ = 0;
+  CatchPnl->setText(QStringLiteral("Нет"));
+}
+
+void Chart_view::adjust_capture_for_delete(int selected_row) {
+  if (selected_row == capture_)
+    reset_capture();
+  else if (capture_ > 0 && selected_row < capture_)
+    --capture_;
+}
+
+void Chart_view::follow_latest() {
+  if (capture_ > 0) {
+    const Data_ptr g = store_.at(static_cast<unsigned>(capture_ - 1));
+    if (g && g->count() > 0) {
+      const double y = g->y(g->count() - 1);
+      const double lo = value_min(), hi = value_max();
+      // A NaN would make the range invalid; the axis keeps its place instead.
+      if (!std::isnan(y) && (y > hi || y < lo)) {
+        const double s = hi - lo;
+        value_auto_ = false;
+        set_value_range(y - s / 2, y + s / 2);
+      }
+    }
+  }
+  // One tenth of a frame per call, and only when the newest point has left the window.
+  if (!time_auto_ && newest_time() > time_max()) scroll_time(frame_length_ * 0.1);
+  chart_.request_replot();
+}
+
+void Chart_view::ChartClick() {
+  if (TrackBar->hasFocus()) FrameBtn->setFocus();
+}
+
+void Chart_view::reset_after_clear() {
+  window_right_ = margin();
+  window_left_ = window_right_ - frame_length_;
+  if (!cbXAuto->isChecked()) set_time_range(window_left_, window_right_);
+  last_scroll_pos_ = 100;
+  ScrollBar->setValue(100);
+  cbYAutoClick();
+}
+
+void Chart_view::reset_after_open() {
+  const double newest = newest_time();
+  set_time_range(newest - frame_length_, newest);
+  reset_capture();
+  build_capture_menu();
+  follow_latest();
+}
+
+void Chart_view::update_auto_ranges() {
+  if (!time_auto_ && !value_auto_) return;
+  double x_lo = 0, x_hi = 0, y_lo = 0, y_hi = 0;
+  bool any_x = false, any_y = false;
+  for (const Data_ptr& g : store_) {
+    const Qcp_line* line = qcp_line(*g);
+    if (!line || !g->visible() || g->count() == 0) continue;
+    x_lo = any_x ? std::min(x_lo, line->min_x()) : line->min_x();
+    x_hi = any_x ? std::max(x_hi, line->max_x()) : line->max_x();
+    any_x = true;
+    if (line->min_y() <= line->max_y()) {
+      y_lo = any_y ? std::min(y_lo, line->min_y()) : line->min_y();
+      y_hi = any_y ? std::max(y_hi, line->max_y()) : line->max_y();
+      any_y = true;
+    }
+  }
+  // A single point spans nothing; give it room so the axis stays valid.
+  if (time_auto_ && any_x) {
+    if (x_hi - x_lo < 1e-9) {
+      x_lo -= margin();
+      x_hi += margin();
+    }
+    plot_->xAxis->setRange(x_lo, x_hi);
+  }
+  if (value_auto_ && any_y) {
+    if (y_hi - y_lo < 1e-12) {
+      const double pad = std::max(std::abs(y_hi) * 0.01, 0.001);
+      y_lo -= pad;
+      y_hi += pad;
+    }
+    plot_->yAxis2->setRange(y_lo, y_hi);
+  }
+}

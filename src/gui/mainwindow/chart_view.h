@@ -1,0 +1,132 @@
+#pragma once
+// The chart of the graph page and the controls that steer its axes: the value scale (a slider
+// of ten scales or automatic), the time window (a frame that follows the newest point, a scroll
+// bar over the record, or the whole record) and the capture of one graph that the value axis
+// follows. Times are days of elapsed record time. GUI thread only.
+
+#include <QFrame>
+#include <QString>
+#include <array>
+
+#include "data/data_series.h"
+#include "settings/app_settings.h"
+
+class QActionGroup;
+class QCheckBox;
+class QCustomPlot;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollBar;
+class QSlider;
+class Qcp_chart;
+
+class Chart_view : public QFrame {
+  Q_OBJECT
+
+ public:
+  static constexpr int scale_count = 10;
+  static constexpr int frame_count = 5;
+  // Caption and divisor of a scale position 0..9.
+  static QString scale_label(int position);
+  static double scale_divisor(int position);
+  // Menu caption and length in days of a frame index 0..4.
+  static QString frame_caption(int index);
+  static double frame_days(int index);
+
+  // The chart draws on `plot`, a child of this view. The store lives as long as the view.
+  Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Data_store& store);
+
+  // Start-up: MaxY, scale position (clamped to 0..9), frame (an index outside 0..4 reads as 1),
+  // the initial time window, no capture and the capture menu.
+  void start_up(const Chart_settings& settings);
+  Chart_settings chart_settings() const;
+
+  // Handlers.
+  void TrackBarChange();
+  void cbYAutoClick();
+  void FrameBtnClick();
+  void FramePopupItemClick(int index);
+  void cbXAutoClick();
+  void ScrollBarChange(int position);
+  void CatchBtnClick();
+  void capture_item_click(int tag);
+  void reset_capture();
+  void build_capture_menu();
+  void follow_latest();
+  void ChartClick();
+
+  // The graph of `row` is about to be deleted while `row` is selected in the graph list.
+  void adjust_capture_for_delete(int selected_row);
+  // Clearing the values: the start-up window, the scroll bar at 100, the "Авто" setting again.
+  void reset_after_clear();
+  // A graph file was swapped in: the window ends at the newest point, no capture, follow.
+  void reset_after_open();
+  // Re-applies the automatic axes (the whole record, "Авто" without capture) to the data.
+  void update_auto_ranges();
+
+  double newest_time() const { return store_.newest_time(); }
+  int capture() const { return capture_; }
+  QString capture_caption() const;
+  int frame_index() const { return frame_index_; }
+  double frame_length() const { return frame_length_; }
+  double window_left() const { return window_left_; }
+  double window_right() const { return window_right_; }
+  int last_scroll_pos() const { return last_scroll_pos_; }
+  double max_y() const { return max_y_; }
+  bool time_auto() const { return time_auto_; }
+  bool value_auto() const { return value_auto_; }
+  // Current axis ranges.
+  double time_min() const;
+  double time_max() const;
+  double value_min() const;
+  double value_max() const;
+  void set_value_range(double lower, double upper);
+  void set_time_range(double lower, double upper);
+
+  // The controls, for the page's layout and for tests.
+  QCustomPlot& plot() { return *plot_; }
+  QLabel& scale_caption() { return *stYScale; }
+  QCheckBox& value_auto_box() { return *cbYAuto; }
+  QSlider& scale_slider() { return *TrackBar; }
+  QPushButton& frame_button() { return *FrameBtn; }
+  QPushButton& capture_button() { return *CatchBtn; }
+  QLabel& capture_panel() { return *CatchPnl; }
+  QCheckBox& time_auto_box() { return *cbXAuto; }
+  QScrollBar& scroll_bar() { return *ScrollBar; }
+  QMenu& frame_menu() { return *FramePopup; }
+  QMenu& capture_menu() { return *CatchPopup; }
+
+ private:
+  void set_up_plot();
+  void scroll_time(double amount);
+  double margin() const { return frame_length_ / 60.0; }
+
+  QCustomPlot* plot_;
+  Qcp_chart& chart_;
+  Data_store& store_;
+
+  QLabel* stYScale = nullptr;
+  QCheckBox* cbYAuto = nullptr;
+  QSlider* TrackBar = nullptr;
+  QPushButton* FrameBtn = nullptr;
+  QPushButton* CatchBtn = nullptr;
+  QLabel* CatchPnl = nullptr;
+  QCheckBox* cbXAuto = nullptr;
+  QScrollBar* ScrollBar = nullptr;
+  QMenu* FramePopup = nullptr;
+  QMenu* CatchPopup = nullptr;
+  QActionGroup* frame_group_ = nullptr;
+  QActionGroup* capture_group_ = nullptr;
+
+  double max_y_ = 2000.0;
+  double min_y_ = -2000.0;
+  int frame_index_ = 1;
+  double frame_length_ = 15.0 / 1440.0;
+  double window_left_ = 0.0;
+  double window_right_ = 0.0;
+  int last_scroll_pos_ = 100;
+  int capture_ = 0;
+  bool time_auto_ = false;   // the whole record
+  bool value_auto_ = false;  // automatic value axis over all shown graphs
+};

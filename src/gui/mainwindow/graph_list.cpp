@@ -1,0 +1,348 @@
+#include "mainwindow/graph_list.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "common/prompt_service.h"
+#include "chart/qcp_chart.h"
+#include "mainwindow/graph_icons.h"
+#include "netconfig/net_config.h"
+
+namespace {
+
+const int column_widths[Graph_list::column_count] = {32, 100, 48, 32, 80};
+constexpr int row_height = 24;
+
+class Cell_delegate : public QStyledItemDelegate {
+ public:
+  Cell_delegate(Graph_list& list, QObject* parent) : QStyledItemDelegate(parent), list_(list) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    list_.draw_cell(*painter, option.rect, index.column(), index.row() + 1);
+  }
+
+ private:
+  Graph_list& list_;
+};
+
+QFont grid_font() {
+  QFont f;
+  f.setFamilies({QStringLiteral("Lucida Console"), QStringLiteral("DejaVu Sans Mono"),
+                 QStringLiteral("Liberation Mono"), QStringLiteral("Monospace")});
+  f.setStyleHint(QFont::Monospace);
+  f.setPixelSize(13);
+  return f;
+}
+
+}  // namespace
+
+void Link_combo::hidePopup() {
+  QComboBox::hidePopup();
+  emit closed_up();
+}
+
+Graph_header::Graph_header(Graph_list& list, QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent), list_(list) {}
+
+void Graph_header::paintSection(QPainter* painter, const QRect& rect, int logical_index) const {
+  painter->save();
+  list_.draw_header(*painter, rect, logical_index);
+  painter->restore();
+}
+
+Graph_list::Graph_list(QWidget* parent, Data_store& store, const Net_config& config,
+                       Prompt_service& prompts)
+    : QWidget(parent), store_(store), config_(config), prompts_(prompts) {
+  add_btn_ = new QPushButton(QStringLiteral("Добавить"), this);
+  add_btn_->setToolTip(QStringLiteral("Добавить график"));
+  del_btn_ = new QPushButton(QStringLiteral("Удалить"), this);
+  del_btn_->setToolTip(QStringLiteral("Удалить выделенный график"));
+
+  grid_ = new QTableWidget(this);
+  grid_->setObjectName(QStringLiteral("Grid"));
+  grid_->setColumnCount(column_count);
+  grid_->setFont(grid_font());
+  grid_->setHorizontalHeader(new Graph_header(*this, grid_));
+  grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grid_->horizontalHeader()->setFixedHeight(row_height);
+  grid_->horizontalHeader()->setHighlightSections(false);
+  grid_->verticalHeader()->hide();
+  grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grid_->verticalHeader()->setDefaultSectionSize(row_height);
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setSelectionMode(QAbstractItemView::NoSelection);
+  grid_->setFocusPolicy(Qt::NoFocus);
+  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid_->setItemDelegate(new Cell_delegate(*this, grid_));
+  grid_->setMouseTracking(true);
+  grid_->viewport()->installEventFilter(this);
+
+  link_box_ = new Link_combo(this);
+  link_box_->setObjectName(QStringLiteral("cbLink"));
+  link_box_->setFont(grid_font());
+  link_box_->setMaxVisibleItems(24);
+  link_box_->hide();
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(add_btn_);
+  buttons->addWidget(del_btn_);
+  buttons->addStretch();
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addLayout(buttons);
+  layout->addWidget(grid_);
+
+  int width = 0;
+  for (int w : column_widths) width += w;
+  // Room for the frame and a vertical scroll bar, so the columns never need scrolling sideways.
+  grid_->setMinimumWidth(width + 2 * grid_->frameWidth() +
+                         grid_->verticalScrollBar()->sizeHint().width());
+  setMaximumWidth(grid_->minimumWidth() + 8);
+
+  connect(add_btn_, &QPushButton::clicked, this, &Graph_list::AddBtnClick);
+  connect(del_btn_, &QPushButton::clicked, this, &Graph_list::DelBtnClick);
+  connect(link_box_, &Link_combo::closed_up, this, &Graph_list::cbLinkCloseUp);
+}
+
+QString Graph_list::link_caption(Series_id id) {
+  if (id.value_number != 1 && id.value_number != 2) return {};
+  return QStringLiteral(" %1-%2  ")
+      .arg(id.address, 8, 16, QLatin1Char('0'))
+      .toUpper()
+      .arg(id.value_number == 1 ? QLatin1Char('R') : QLatin1Char('T'));
+}
+
+void Graph_list::init_graph_list() {
+  const QStringList headers = {QStringLiteral("#"), QStringLiteral("Связать с ..."),
+                               QStringLiteral("Цвет"), QStringLiteral("Видимость"),
+                               QStringLiteral("Значение")};
+  hints_ = {QString(), QStringLiteral("Связать график с данными"),
+            QStringLiteral("Цвет графика"), QStringLiteral("Показать/скрыть график"),
+            QStringLiteral("Текущее значение")};
+  for (int c = 0; c < column_count; ++c) {
+    auto* item = new QTableWidgetItem(headers[c]);
+    item->setToolTip(hints_[c]);
+    grid_->setHorizontalHeaderItem(c, item);
+    grid_->setColumnWidth(c, column_widths[c]);
+  }
+  fill_graph_rows();
+}
+
+void Graph_list::fill_graph_rows() {
+  grid_->setRowCount(0);
+  grid_->setRowCount(static_cast<int>(store_.size()));
+  int n = 0;
+  for (const Data_ptr& g : store_) {
+    for (int c = 0; c < column_count; ++c) {
+      auto* item = new QTableWidgetItem;
+      if (c < hints_.size()) item->setToolTip(hints_[c]);
+      grid_->setItem(n, c, item);
+    }
+    grid_->item(n, col_number)->setText(QString::number(n + 1));
+    grid_->item(n, col_link)->setText(link_caption(g->id()));
+    ++n;
+  }
+}
+
+int Graph_list::row_count() const { return grid_->rowCount(); }
+
+QString Graph_list::cell_text(int col, int row) const {
+  const QTableWidgetItem* item = grid_->item(row - 1, col);
+  return item ? item->text() : QString();
+}
+
+void Graph_list::set_value_text(int row, const QString& text) {
+  if (QTableWidgetItem* item = grid_->item(row - 1, col_value)) item->setText(text);
+}
+
+void Graph_list::set_editing_enabled(bool on) {
+  add_btn_->setEnabled(on);
+  del_btn_->setEnabled(on);
+}
+
+void Graph_list::cancel_link_choice() {
+  if (!link_open_) return;
+  link_open_ = false;
+  link_box_->hidePopup();
+  link_box_->hide();
+}
+
+Data_ptr Graph_list::graph_of_row(int row) const {
+  return row >= 1 ? store_.at(static_cast<unsigned>(row - 1)) : Data_ptr();
+}
+
+QRect Graph_list::cell_rect(int col, int row) const {
+  const QTableWidgetItem* item = grid_->item(row - 1, col);
+  return item ? grid_->visualItemRect(item) : QRect();
+}
+
+void Graph_list::draw_header(QPainter& p, const QRect& rect, int col) const {
+  p.fillRect(rect, grid_->palette().color(QPalette::ToolTipBase));
+  p.setPen(grid_->palette().color(QPalette::Mid));
+  p.drawLine(rect.bottomLeft(), rect.bottomRight());
+  p.drawLine(rect.topRight(), rect.bottomRight());
+  if (col == col_number) {
+    p.setFont(grid_->font());
+    p.setPen(grid_->palette().color(QPalette::ToolTipText));
+    p.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("#"));
+    return;
+  }
+  const QPixmap icon = Graph_icons::grid_image(col - 1);
+  p.drawPixmap(rect.left() + (rect.width() - icon.width()) / 2, rect.top(), icon);
+}
+
+void Graph_list::draw_cell(QPainter& p, const QRect& rect, int col, int row) const {
+  p.save();
+  p.setFont(grid_->font());
+  QColor background = grid_->palette().color(QPalette::Base);
+  if (row == selected_row_)
+    background = highlight_color();
+  else if (col == col_number)
+    background = grid_->palette().color(QPalette::ToolTipBase);
+  p.fillRect(rect, background);
+  p.setPen(grid_->palette().color(QPalette::Text));
+  const Data_ptr g = graph_of_row(row);
+  switch (col) {
+    case col_number:
+      p.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, cell_text(col, row));
+      break;
+    case col_link:
+    case col_value:
+      p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                 cell_text(col, row));
+      break;
+    case col_colour:
+      if (g) {
+        const QRect swatch = rect.adjusted(4, 4, -4, -4);
+        p.fillRect(swatch, Qcp_chart::to_qcolor(g->color()));
+        p.setPen(Qt::black);
+        p.drawRect(swatch.adjusted(0, 0, -1, -1));
+      }
+      break;
+    case col_visible:
+      if (g) {
+        const QPixmap icon =
+            Graph_icons::grid_image(g->visible() ? Graph_icons::shown : Graph_icons::hidden);
+        p.drawPixmap(rect.left() + (rect.width() - icon.width()) / 2, rect.top(), icon);
+      }
+      break;
+    default:
+      break;
+  }
+  p.restore();
+}
+
+bool Graph_list::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonPress) {
+    auto* me = static_cast<QMouseEvent*>(event);
+    const QModelIndex index = grid_->indexAt(me->position().toPoint());
+    if (index.isValid()) GridMouseDown(index.column(), index.row() + 1, me->button());
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void Graph_list::GridMouseDown(int col, int row, Qt::MouseButton button) {
+  if (button != Qt::LeftButton || row < 1 || row > row_count()) return;
+  if (col == col_link) {
+    const QRect cell = cell_rect(col, row).adjusted(1, 1, -1, -1);
+    const QPoint top_left = grid_->viewport()->mapTo(this, cell.topLeft());
+    link_box_->setGeometry(QRect(top_left, QSize(std::max(cell.width(), 120),
+                                                 std::max(cell.height(),
+                                                          link_box_->sizeHint().height()))));
+    fill_link_choices();
+    link_box_->show();
+    link_box_->raise();
+    link_box_->setFocus();
+    link_box_->setCurrentIndex(link_choice_index(row));
+    edit_row_ = row;
+    edit_col_ = col;
+    link_open_ = true;
+    link_box_->showPopup();
+  } else if (col == col_colour) {
+    if (const Data_ptr g = graph_of_row(row)) {
+      if (const auto chosen = prompts_.color(this)) {
+        g->set_color(Qcp_chart::to_bgr(*chosen));
+        emit appearance_changed();
+      }
+    }
+  } else if (col == col_visible) {
+    if (const Data_ptr g = graph_of_row(row)) {
+      g->set_visible(!g->visible());
+      emit appearance_changed();
+    }
+  }
+  if (row != selected_row_) selected_row_ = row;
+  grid_->viewport()->update();
+}
+
+void Graph_list::fill_link_choices() {
+  link_box_->clear();
+  link_choices_.clear();
+  for (const Net_config::Node& node : config_.nodes()) {
+    for (std::int32_t k : {1, 2}) {
+      const Series_id id{node.address, k};
+      link_choices_.push_back(id);
+      link_box_->addItem(link_caption(id));
+    }
+  }
+}
+
+int Graph_list::link_choice_index(int row) const {
+  const Data_ptr g = graph_of_row(row);
+  if (!g) return -1;
+  for (std::size_t i = 0; i < link_choices_.size(); ++i)
+    if (link_choices_[i] == g->id()) return static_cast<int>(i);
+  return -1;
+}
+
+void Graph_list::cbLinkCloseUp() {
+  // The list may close more than once (pick, then focus loss); only the first close applies.
+  if (!link_open_) return;
+  link_open_ = false;
+  const int i = link_box_->currentIndex();
+  if (i >= 0 && i < static_cast<int>(link_choices_.size())) {
+    const Series_id id = link_choices_[static_cast<std::size_t>(i)];
+    if (store_.find(id)) {
+      prompts_.error(this, QStringLiteral("Такой график уже существует"));
+    } else if (const Data_ptr g = graph_of_row(edit_row_)) {
+      g->set_id(id);
+      grid_->item(edit_row_ - 1, edit_col_)->setText(link_box_->itemText(i));
+      grid_->item(edit_row_ - 1, col_value)->setText(QString());
+      emit graphs_changed();
+    }
+  }
+  link_box_->hide();
+}
+
+void Graph_list::AddBtnClick() {
+  store_.add(Series_id{});
+  fill_graph_rows();
+  emit graphs_changed();
+}
+
+void Graph_list::DelBtnClick() {
+  if (prompts_.question(this, QStringLiteral("График будет безвозвратно удален.\nПродолжить?")) !=
+      Prompt_service::Answer::yes)
+    return;
+  emit deleting(selected_row_);
+  if (store_.size() == 1) {
+    const Data_ptr g = store_.at(0);
+    g->clear();
+    g->set_id(Series_id{});
+  } else {
+    // By a private id: a file may hold two graphs with the selected graph's id.
+    if (const Data_ptr g = graph_of_row(selected_row_)) {
+      const Series_id doomed{0, -1};
+      g->set_id(doomed);
+      store_.remove(doomed);
+    }
+    if (selected_row_ == row_count()) --selected_row_;
+  }
+  fill_graph_rows();
+  emit graphs_changed();
+}

@@ -1,0 +1,307 @@
+#include "mainwindow/graphs_page.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "chart/qcp_chart.h"
+#include "common/prompt_service.h"
+#include "data/export_file.h"
+#include "data/graph_file.h"
+#include "fileio/atomic_file.h"
+#include "log/log.h"
+#include "mainwindow/chart_view.h"
+#include "mainwindow/graph_icons.h"
+#include "mainwindow/graph_list.h"
+#include "mainwindow/readout.h"
+#include "netconfig/net_config.h"
+#include "adapter/timer.h"
+
+namespace {
+
+constexpr double ms_per_day = 86400000.0;
+
+Prompt_service::File_dialog graph_file_dialog(const QString& title) {
+  Prompt_service::File_dialog d;
+  d.title = title;
+  d.filters = {QStringLiteral("Файлы приложения (*.ngd)"), QStringLiteral("Все файлы (*.*)")};
+  d.filter_index = 0;
+  d.default_suffix = QStringLiteral("ngd");
+  return d;
+}
+
+std::filesystem::path to_path(const QString& file) {
+  return std::filesystem::path(file.toStdU16String());
+}
+
+}  // namespace
+
+Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Timer_service& clock,
+                         const Net_config& config, const App_settings& settings)
+    : QWidget(parent),
+      prompts_(prompts),
+      log_(log),
+      clock_(clock),
+      config_(config),
+      settings_(settings) {
+  auto* plot = new QCustomPlot(this);
+  plot->setObjectName(QStringLiteral("Chart"));
+  chart_ = std::make_unique<Qcp_chart>(*plot);
+  store_ = std::make_unique<Data_store>(
+      *chart_, [this](Chart_line& line, int index) { point_click(line, index); });
+  list_ = new Graph_list(this, *store_, config_, prompts_);
+  view_ = new Chart_view(this, plot, *chart_, *store_);
+
+  record_btn_ = new QPushButton(this);
+  record_btn_->setObjectName(QStringLiteral("RecordBtn"));
+  record_btn_->setIconSize(QSize(24, 24));
+  record_btn_->setEnabled(false);  // until an adapter is connected
+  clear_btn_ = new QPushButton(QIcon(Graph_icons::record_image(Graph_icons::clear)),
+                               QStringLiteral("Очистка"), this);
+  clear_btn_->setObjectName(QStringLiteral("ClearBtn"));
+  clear_btn_->setIconSize(QSize(24, 24));
+  clear_btn_->setToolTip(QStringLiteral("Удалить все измеренные значения"));
+  update_record_button();
+
+  auto* right = new QVBoxLayout;
+  right->setContentsMargins(0, 0, 0, 0);
+  right->addWidget(&view_->scale_caption());
+  right->addWidget(&view_->value_auto_box());
+  right->addWidget(&view_->scale_slider(), 1, Qt::AlignHCenter);
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           record_btn_, clear_btn_, &view_->frame_button(), &view_->capture_button()}) {
+    w->setMinimumWidth(96);
+    right->addWidget(w);
+  }
+  right->addWidget(&view_->capture_panel());
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(list_);
+  layout->addWidget(view_, 1);
+  layout->addLayout(right);
+
+  connect(record_btn_, &QPushButton::clicked, this, &Graphs_page::RecordBtnClick);
+  connect(clear_btn_, &QPushButton::clicked, this, &Graphs_page::ClearBtnClick);
+  connect(list_, &Graph_list::graphs_changed, view_, &Chart_view::build_capture_menu);
+  connect(list_, &Graph_list::deleting, view_, &Chart_view::adjust_capture_for_delete);
+  connect(list_, &Graph_list::appearance_changed, this, [this] {
+    view_->update_auto_ranges();
+    chart_->request_replot();
+  });
+}
+
+Graphs_page::~Graphs_page() {
+  // The lines leave the plot while the plot (a child widget) still exists.
+  store_.reset();
+  chart_.reset();
+}
+
+Data_store& Graphs_page::store() { return *store_; }
+
+QCustomPlot& Graphs_page::plot() { return chart_->plot(); }
+
+void Graphs_page::start_up(const Chart_settings& chart) {
+  list_->init_graph_list();
+  view_->start_up(chart);
+  chart_->set_points_added(false);
+  chart_->request_replot();
+}
+
+Chart_settings Graphs_page::chart_settings() const { return view_->chart_settings(); }
+
+void Graphs_page::set_record_enabled(bool on) { record_btn_->setEnabled(on); }
+
+void Graphs_page::stop_recording() {
+  if (recording_) RecordBtnClick();
+}
+
+double Graphs_page::record_time() const {
+  return static_cast<double>(clock_.now_ms()) / ms_per_day - record_offset_;
+}
+
+void Graphs_page::set_record_offset() {
+  record_offset_ = static_cast<double>(clock_.now_ms()) / ms_per_day - view_->newest_time();
+}
+
+void Graphs_page::update_record_button() {
+  record_btn_->setText(recording_ ? QStringLiteral("Стоп") : QStringLiteral("Запись"));
+  record_btn_->setIcon(QIcon(
+      Graph_icons::record_image(recording_ ? Graph_icons::stop : Graph_icons::record)));
+  record_btn_->setToolTip(recording_ ? QStringLiteral("Остановить запись")
+                                     : QStringLiteral("Начать запись"));
+}
+
+void Graphs_page::RecordBtnClick() {
+  if (recording_) {
+    list_->set_editing_enabled(true);
+    recording_ = false;
+    update_record_button();
+    log_.write(std::u16string(u"stop record"));
+  } else if (config_.size() > 0) {
+    list_->set_editing_enabled(false);
+    recording_ = true;
+    update_record_button();
+    set_record_offset();
+    log_.write(std::u16string(u"start record"));
+  } else {
+    prompts_.error(this, QStringLiteral("Не задана конфигурация сети"));
+    return;
+  }
+  emit recording_changed(recording_);
+}
+
+void Graphs_page::ClearBtnClick() {
+  if (prompts_.question(this,
+                        QStringLiteral("Все измеренные значения будут удалены.\nПродолжить?")) !=
+      Prompt_service::Answer::yes)
+    return;
+  store_->clear_values();
+  view_->reset_after_clear();
+  set_record_offset();
+  chart_->set_points_added(false);
+  chart_->request_replot();
+}
+
+void Graphs_page::show_values(std::uint32_t address, const std::vector<float>& values) {
+  if (values.size() < 2) return;
+  for (std::int32_t k : {1, 2}) {
+    const Series_id id{address, k};
+    int row = 0;
+    for (const Data_ptr& g : *store_) {
+      ++row;
+      if (g->id() == id) {
+        list_->set_value_text(
+            row, QString::asprintf("%8.2f", static_cast<double>(values[static_cast<std::size_t>(
+                                               k - 1)])));
+        break;
+      }
+    }
+  }
+}
+
+void Graphs_page::follow_latest() { view_->follow_latest(); }
+
+void Graphs_page::graph_config_changed() { list_->cancel_link_choice(); }
+
+bool Graphs_page::unsaved() const { return chart_->points_added(); }
+
+void Graphs_page::mark_saved() { chart_->set_points_added(false); }
+
+bool Graphs_page::confirm_discard() {
+  if (!unsaved()) return true;
+  switch (prompts_.question(
+      this, QStringLiteral("Измеренные значения не сохранены.\nСохранить их в файл?"), true)) {
+    case Prompt_service::Answer::yes:
+      return save_to_file();
+    case Prompt_service::Answer::no:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Graphs_page::save_to_file() {
+  const auto file =
+      prompts_.save_file(this, graph_file_dialog(QStringLiteral("Сохранение файла данных сети")));
+  if (!file) return false;
+  try {
+    Ksv::save_graph_file(to_path(*file), *store_);
+  } catch (const Ksv::File_error& e) {
+    prompts_.error(this, QStringLiteral("Не удалось сохранить графики.\n") +
+                             QString::fromUtf8(e.what()));
+    return false;
+  }
+  chart_->set_points_added(false);
+  return true;
+}
+
+void Graphs_page::save_graphs() { save_to_file(); }
+
+void Graphs_page::open_graphs() {
+  if (!confirm_discard()) return;
+  const auto file =
+      prompts_.open_file(this, graph_file_dialog(QStringLiteral("Открытие файла данных сети")));
+  if (!file) return;
+  const bool was_unsaved = chart_->points_added();
+  bool swapped = false;
+  {
+    Data_store loaded(store_->chart(), store_->click_handler());
+    Ksv::Graph_load_result result;
+    try {
+      result = Ksv::load_graph_file(to_path(*file), loaded);
+    } catch (const Ksv::File_error&) {
+      result = {};
+    }
+    if (result.opened && result.good) {
+      store_->swap(loaded);
+      swapped = true;
+    }
+  }  // the graphs not shown now leave the chart here
+  if (!swapped) {
+    // An unreadable file leaves the shown graphs as they were.
+    chart_->set_points_added(was_unsaved);
+    return;
+  }
+  list_->fill_graph_rows();
+  view_->build_capture_menu();
+  view_->reset_after_open();
+  chart_->set_points_added(false);
+}
+
+void Graphs_page::export_values() {
+  Prompt_service::File_dialog d;
+  d.title = QStringLiteral("Экспорт значений в файл");
+  d.filters = {QStringLiteral("Файлы Excel (*.xls)"), QStringLiteral("Текстовые файлы (*.txt)"),
+               QStringLiteral("Все файлы (*.*)")};
+  d.filter_index = settings_.export2txt ? 1 : 0;
+  d.default_suffix = settings_.export2txt ? QStringLiteral("txt") : QStringLiteral("xls");
+  const auto file = prompts_.save_file(this, d);
+  if (!file) return;
+  try {
+    Ksv::save_export_file(to_path(*file), *store_);
+  } catch (const Ksv::File_error& e) {
+    prompts_.error(this, QStringLiteral("Не удалось экспортировать значения.\n") +
+                             QString::fromUtf8(e.what()));
+  }
+}
+
+void Graphs_page::print_chart() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageOrientation(QPageLayout::Landscape);
+  if (!prompts_.print_setup(this, printer)) return;
+  printer.setPageOrientation(QPageLayout::Landscape);
+  QCPPainter painter;
+  if (!painter.begin(&printer)) {
+    prompts_.error(this, QStringLiteral("Не удалось начать печать"));
+    return;
+  }
+  painter.setMode(QCPPainter::pmVectorized);
+  painter.setMode(QCPPainter::pmNoCaching);
+  // The chart's print margins: 15 % left and right, 33 % top and bottom of the page.
+  const double page_w = printer.width(), page_h = printer.height();
+  const QRectF target(page_w * 0.15, page_h * 0.33, page_w * 0.70, page_h * 0.34);
+  const double scale = printer.resolution() / 96.0;
+  painter.translate(target.topLeft());
+  painter.scale(scale, scale);
+  plot().toPainter(&painter, static_cast<int>(target.width() / scale),
+                   static_cast<int>(target.height() / scale));
+  painter.end();
+}
+
+void Graphs_page::copy_chart() {
+  const QSize size = plot().size().isValid() && plot().width() > 10 ? plot().size()
+                                                                   : QSize(800, 500);
+  QApplication::clipboard()->setPixmap(plot().toPixmap(size.width(), size.height()));
+}
+
+void Graphs_page::point_click(Chart_line& line, int index) {
+  if (index < 0 || index >= line.count()) return;
+  emit readout_changed(Readout::point_text(line.x(index), line.y(index), QLocale()));
+}

@@ -1,0 +1,74 @@
+#include "mainwindow/readout.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace Readout {
+namespace {
+
+QChar time_separator(const QLocale& locale) {
+  // The character between the hours and the minutes of the locale's short time format.
+  const QString format = locale.timeFormat(QLocale::ShortFormat);
+  const qsizetype h = format.indexOf(QLatin1Char('h'), 0, Qt::CaseInsensitive);
+  for (qsizetype i = h < 0 ? 0 : h; i < format.size(); ++i) {
+    const QChar c = format.at(i);
+    if (!c.isLetter() && c != QLatin1Char('\'') && !c.isSpace()) return c;
+  }
+  return QLatin1Char(':');
+}
+
+std::string strip_zeros(std::string digits) {
+  if (digits.find('.') == std::string::npos) return digits;
+  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+  if (!digits.empty() && digits.back() == '.') digits.pop_back();
+  return digits;
+}
+
+}  // namespace
+
+QString elapsed_text(double days, const QLocale& locale) {
+  if (!std::isfinite(days)) return QStringLiteral("?");
+  const bool negative = days < 0;
+  // Whole milliseconds first, then whole seconds, as a clock would show it.
+  const long long ms = std::llround(std::fabs(days) * 86400000.0);
+  const long long s = ms / 1000;
+  const QChar sep = time_separator(locale);
+  return QStringLiteral("%1%2%3%4%5%6")
+      .arg(negative && s > 0 ? QStringLiteral("-") : QString())
+      .arg(s / 3600)
+      .arg(sep)
+      .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
+      .arg(sep)
+      .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString general_text(double value, const QLocale& locale) {
+  if (std::isnan(value)) return QStringLiteral("NAN");
+  if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.6e", value);  // rounded to 7 significant digits
+  const std::string sci(buf);
+  const std::size_t e = sci.find('e');
+  const int exponent = std::stoi(sci.substr(e + 1));
+  std::string out;
+  if (value == 0.0) {
+    out = "0";
+  } else if (std::fabs(value) >= 0.00001 && exponent < 7) {
+    std::snprintf(buf, sizeof buf, "%.*f", std::max(0, 6 - exponent), value);
+    out = strip_zeros(buf);
+  } else {
+    std::string mantissa = strip_zeros(sci.substr(0, e));
+    out = mantissa + "E" + std::to_string(exponent);
+  }
+  QString text = QString::fromLatin1(out.c_str());
+  text.replace(QLatin1Char('.'), locale.decimalPoint());
+  return text;
+}
+
+QString point_text(double x, double y, const QLocale& locale) {
+  return QStringLiteral("X = ") + elapsed_text(x, locale) + QStringLiteral(", Y = ") +
+         general_text(y, locale);
+}
+
+}  // namespace Readout
