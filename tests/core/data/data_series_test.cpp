@@ -11,6 +11,7 @@ constexpr std::uint32_t kBlue = 0xFF0000, kRed = 0x0000FF, kGreen = 0x00FF00, kB
 
 struct Store_fixture : ::testing::Test {
   In_memory_chart chart;
+  In_memory_chart other_chart;  // outlives the store, which may end up holding its lines
   std::vector<std::pair<const Chart_line*, int>> clicks;
   Data_store store{chart, [this](Chart_line& line, int index) { clicks.emplace_back(&line, index); }};
 
@@ -128,7 +129,6 @@ TEST_F(Store_fixture, ClearValuesKeepsGraphsIdsColoursAndVisibility) {
 }
 
 TEST_F(Store_fixture, SwapThenDestroyingTheOtherStoreRemovesTheOldLines) {
-  In_memory_chart other_chart;
   store.add({1, 1});
   store.add({1, 2});
   {
