@@ -1,0 +1,116 @@
+// Adapter arrival, removal, selection and the automatic reconnection.
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+#include "main_fixture.h"
+#include "mainwindow/adapters_menu.h"
+
+using Adapters = Main_fixture;
+
+namespace {
+std::vector<std::string> entries(QMenu& menu) {
+  std::vector<std::string> out;
+  for (QAction* a : menu.actions())
+    if (a->isEnabled()) out.push_back(a->text().toStdString() + (a->isChecked() ? " *" : ""));
+  return out;
+}
+}  // namespace
+
+TEST_F(Adapters, ReconnectsToTheLastAdapterWhenSwitchedOn) {
+  write_ini_connecting();
+  start();
+  const auto lines = log();
+  const std::vector<std::string> tail(lines.end() - 2, lines.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{std::string("arrival: ") + sim_name,
+                                            std::string("connected to the adapter: ") + sim_name}));
+  EXPECT_EQ(frm->status_panel(0).text().toStdString(), std::string("Адаптер: ") + sim_name);
+  EXPECT_EQ(frm->link().device(), sim->device());
+  EXPECT_EQ(sim->device()->input_buffers(), 128);
+  EXPECT_TRUE(frm->action("ParamBtn").isEnabled());
+  EXPECT_TRUE(frm->graphs().record_button().isEnabled());
+  EXPECT_EQ(entries(frm->adapters_popup()), (std::vector<std::string>{std::string(sim_name) + " *"}));
+  close();
+  EXPECT_EQ(ini().at("PrevSettings").at("LastAdapter"), sim_name);
+}
+
+TEST_F(Adapters, WithAutomaticConnectionOffOnlyTheArrivalIsLogged) {
+  write_ini_connecting();
+  std::string text = read_file("ksvmon.ini");
+  text.replace(text.find("Adapter=1"), 9, "Adapter=0");
+  write_file("ksvmon.ini", text);
+  start();
+  EXPECT_EQ(log().back(), std::string("arrival: ") + sim_name);
+  EXPECT_EQ(frm->link().device(), nullptr);
+  EXPECT_EQ(frm->status_panel(0).text().toStdString(), "Адаптер: не выбран");
+  EXPECT_EQ(entries(frm->adapters_popup()), (std::vector<std::string>{sim_name}));
+
+  // The user picks the entry; picking it again changes nothing.
+  frm->adapters_popup().actions().at(0)->trigger();
+  EXPECT_EQ(frm->link().device(), sim->device());
+  EXPECT_EQ(log().back(), std::string("connected to the adapter: ") + sim_name);
+  const std::size_t mark = log_mark();
+  frm->adapters_popup().actions().at(0)->trigger();
+  EXPECT_TRUE(log_since(mark).empty());
+}
+
+TEST_F(Adapters, AnotherLastAdapterIsNotConnected) {
+  write_ini_connecting();
+  std::string text = read_file("ksvmon.ini");
+  text.replace(text.find("#SIM0001"), 8, "#SIM0002");
+  write_file("ksvmon.ini", text);
+  start();
+  EXPECT_EQ(frm->link().device(), nullptr);
+}
+
+TEST_F(Adapters, UnrecognisedProductChangesNothing) {
+  write_file("ksvmon.ini", "[App]\nLog=1\n[Adapters]\nA1=Other adapter\n");
+  start();
+  for (const std::string& l : log()) EXPECT_EQ(l.find("arrival"), std::string::npos) << l;
+  EXPECT_TRUE(entries(frm->adapters_popup()).empty());
+}
+
+TEST_F(Adapters, RemovalDuringARecordingStopsItInOrder) {
+  write_ini_connecting();
+  write_net_config({0x1A});
+  start();
+  frm->graphs().RecordBtnClick();
+  ASSERT_TRUE(frm->graphs().recording());
+  const std::size_t mark = log_mark();
+  sim->unplug();
+  clock.advance(5);
+  QApplication::processEvents();
+  std::vector<std::string> lines;
+  for (const std::string& l : log_since(mark))
+    if (l.rfind("--->", 0) != 0 && l.rfind("<---", 0) != 0) lines.push_back(l);
+  EXPECT_EQ(lines, (std::vector<std::string>{std::string("disconnected from the adapter: ") + sim_name,
+                                             "stop record", std::string("removal: ") + sim_name}));
+  EXPECT_FALSE(frm->graphs().recording());
+  EXPECT_FALSE(frm->polling().DataTimer().enabled());
+  EXPECT_FALSE(frm->action("ParamBtn").isEnabled());
+  EXPECT_FALSE(frm->graphs().record_button().isEnabled());
+  EXPECT_EQ(frm->link().device(), nullptr);
+  EXPECT_TRUE(entries(frm->adapters_popup()).empty());
+  EXPECT_EQ(frm->status_panel(0).text().toStdString(), "Адаптер: не выбран");
+
+  // Plugged in again, it is reconnected by itself.
+  sim->replug();
+  clock.advance(5);
+  EXPECT_EQ(frm->link().device(), sim->device());
+  EXPECT_EQ(log().back(), std::string("connected to the adapter: ") + sim_name);
+}
+
+TEST_F(Adapters, RemovalOfAnAdapterNotConnectedOnlyLogsTheRemoval) {
+  write_ini_connecting();
+  std::string text = read_file("ksvmon.ini");
+  text.replace(text.find("Adapter=1"), 9, "Adapter=0");
+  write_file("ksvmon.ini", text);
+  start();
+  const std::size_t mark = log_mark();
+  sim->unplug();
+  clock.advance(5);
+  EXPECT_EQ(log_since(mark), (std::vector<std::string>{std::string("removal: ") + sim_name}));
+  EXPECT_TRUE(entries(frm->adapters_popup()).empty());
+}

@@ -1,0 +1,73 @@
+// The log view's search: Ctrl+F, F3 and the find dialog.
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include "main_fixture.h"
+#include "mainwindow/find_dialog.h"
+
+class Log_search : public ::testing::Test {
+ protected:
+  Log_search() : page(nullptr) {
+    for (const char* line : {"alpha beta", "Beta gamma", "betamax", "beta end"})
+      page.log_view().append_line(std::u16string(QString::fromLatin1(line).toStdU16String()));
+    page.show();
+    page.activateWindow();
+    page.log_view().setFocus();
+    QApplication::processEvents();
+  }
+  QString selection() { return page.log_view().textCursor().selectedText(); }
+  int selection_start() { return page.log_view().textCursor().selectionStart(); }
+
+  Log_page page;
+};
+
+TEST_F(Log_search, FindShowsTheDialogOnlyWithTheViewFocused) {
+  page.command_edit().setFocus();
+  QApplication::processEvents();
+  if (page.log_view().hasFocus()) GTEST_SKIP() << "no focus handling on this platform";
+  page.FindActionExecute();
+  EXPECT_FALSE(page.find_dialog().isVisible());
+  page.log_view().setFocus();
+  page.FindActionExecute();
+  EXPECT_TRUE(page.find_dialog().isVisible());
+}
+
+TEST_F(Log_search, FindNextWithEmptyTextOpensTheDialogWithTheSelection) {
+  QTextCursor c = page.log_view().textCursor();
+  c.setPosition(6);
+  c.setPosition(10, QTextCursor::KeepAnchor);
+  page.log_view().setTextCursor(c);
+  page.log_view().setFocus();
+  page.FindNexActionExecute();
+  EXPECT_TRUE(page.find_dialog().isVisible());
+  EXPECT_EQ(page.find_dialog().text().toStdString(), "beta");
+}
+
+TEST_F(Log_search, SearchesDownwardsWithTheOptionsAndKeepsTheSelectionAtTheEnd) {
+  page.find_dialog().set_text(QStringLiteral("beta"));
+  page.find_dialog().match_case_box().setChecked(true);
+  page.find_dialog().whole_word_box().setChecked(true);
+  QTextCursor c = page.log_view().textCursor();
+  c.setPosition(0);
+  page.log_view().setTextCursor(c);
+
+  page.FindDlgFind();  // closes the dialog, then searches
+  EXPECT_FALSE(page.find_dialog().isVisible());
+  EXPECT_EQ(selection_start(), 6);
+  // Case and whole word: "Beta" and "betamax" are skipped.
+  EXPECT_TRUE(page.search());
+  EXPECT_EQ(selection_start(), QStringLiteral("alpha beta\nBeta gamma\nbetamax\n").size());
+  EXPECT_FALSE(page.search());  // the last one: nothing more, selection kept
+  EXPECT_EQ(selection().toStdString(), "beta");
+  EXPECT_EQ(selection_start(), QStringLiteral("alpha beta\nBeta gamma\nbetamax\n").size());
+
+  page.find_dialog().match_case_box().setChecked(false);
+  page.find_dialog().whole_word_box().setChecked(false);
+  c.setPosition(0);
+  page.log_view().setTextCursor(c);
+  std::vector<int> starts;
+  while (page.search()) starts.push_back(selection_start());
+  EXPECT_EQ(starts, (std::vector<int>{6, 11, 22, 30}));
+}

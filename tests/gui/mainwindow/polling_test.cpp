@@ -1,0 +1,213 @@
+// The polling period, the polling rotation, the reply dispatch and the direct command line.
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "main_fixture.h"
+#include "mainwindow/graph_list.h"
+#include "mainwindow/polling.h"
+#include "stats/rstats.h"
+
+struct Period_case {
+  std::uint32_t timeout, waiting, update, polling_time, n, expected;
+};
+
+class Poll_period : public ::testing::TestWithParam<Period_case> {};
+
+TEST_P(Poll_period, FollowsTheSettingsAndTheNumberOfThermometers) {
+  const Period_case c = GetParam();
+  EXPECT_EQ(poll_period(c.timeout, c.waiting, c.update, c.polling_time, c.n), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Poll_period,
+    ::testing::Values(Period_case{250, 300, 600, 1, 0, 1000}, Period_case{250, 300, 600, 1, 1, 1000},
+                      Period_case{250, 300, 600, 1, 2, 500}, Period_case{250, 300, 600, 1, 3, 333},
+                      Period_case{250, 300, 600, 1, 4, 300}, Period_case{250, 300, 600, 1, 7, 300},
+                      Period_case{250, 300, 600, 0, 0, 600}, Period_case{250, 300, 600, 0, 1, 600},
+                      Period_case{250, 300, 600, 0, 2, 300}, Period_case{250, 300, 600, 0, 4, 300},
+                      // Negative settings read from the file are huge unsigned numbers.
+                      Period_case{0xFFFFFFFF, 300, 600, 1, 1, 0xFFFFFFFF},
+                      Period_case{250, 300, 600, 5000000, 1, 5000000u * 1000u}));
+
+class Polling_window : public Main_fixture {
+ protected:
+  // Connected to the simulator, thermometers 1A, 2B, 3C configured, graphs on 1A.
+  void start_connected(std::vector<std::uint32_t> config = {0x1A, 0x2B, 0x3C}) {
+    write_ini_connecting();
+    write_net_config(config);
+    write_graphs({{0x1A, 1}, {0x1A, 2}, {0x2B, 2}});
+    start();
+    ASSERT_EQ(frm->link().device(), sim->device());
+  }
+  QString value_cell(int row) {
+    return frm->graphs().graph_list().cell_text(Graph_list::col_value, row);
+  }
+  std::vector<std::string> traffic_since(std::size_t mark) {
+    std::vector<std::string> out;
+    for (const std::string& l : log_since(mark))
+      if (l.rfind("--->", 0) == 0 || l.rfind("<---", 0) == 0) out.push_back(l);
+    return out;
+  }
+};
+
+TEST_F(Polling_window, PeriodFromTheLoadedConfiguration) {
+  start_connected();
+  EXPECT_EQ(frm->polling().DataTimer().interval(), 333u);
+  EXPECT_TRUE(logged("new timer period: 333 ms"));
+}
+
+TEST_F(Polling_window, PollingTimeZeroGivesTheLongerOfTimeoutAndPause) {
+  write_file("ksvmon.ini", "[App]\nPolling_time=0\nLog=1\n");
+  write_net_config({0x1A, 0x2B});
+  start();
+  EXPECT_EQ(frm->polling().DataTimer().interval(), 300u);
+}
+
+TEST_F(Polling_window, RecordingPollsEveryThermometerInTurnAndFeedsTheGraphs) {
+  start_connected();
+  frm->graphs().RecordBtnClick();
+  ASSERT_TRUE(frm->polling().DataTimer().enabled());
+  const std::size_t mark = log_mark();
+  for (int i = 0; i < 3; ++i) clock.advance(333);
+  clock.advance(100);
+  const auto traffic = traffic_since(mark);
+  ASSERT_EQ(traffic.size(), 6u);
+  EXPECT_EQ(traffic[0], "--->\t1A 01");
+  EXPECT_EQ(traffic[1].rfind("<---\t1A 01 00 ", 0), 0u) << traffic[1];
+  EXPECT_EQ(traffic[2], "--->\t2B 01");
+  EXPECT_EQ(traffic[4], "--->\t3C 01");
+  EXPECT_EQ(frm->polling().poll_index(), 3u);
+  EXPECT_EQ(frm->graphs().store().at(0)->count(), 1);
+  EXPECT_EQ(frm->graphs().store().at(1)->count(), 1);
+  EXPECT_EQ(frm->graphs().store().at(2)->count(), 1);
+  EXPECT_EQ(value_cell(1).size(), 8);
+  EXPECT_FALSE(value_cell(3).trimmed().isEmpty());
+
+  // The rotation wraps to the first thermometer.
+  const std::size_t mark2 = log_mark();
+  clock.advance(333);
+  EXPECT_EQ(traffic_since(mark2).at(0), "--->\t1A 01");
+
+  // Stopped: no more requests.
+  frm->graphs().RecordBtnClick();
+  const std::size_t mark3 = log_mark();
+  clock.advance(5000);
+  EXPECT_TRUE(traffic_since(mark3).empty());
+}
+
+TEST_F(Polling_window, TickWhileAReplyIsAwaitedIsATimeViolation) {
+  start_connected();
+  frm->graphs().RecordBtnClick();
+  const std::size_t mark = log_mark();
+  // Silence keeps the link busy until the time-out; the ticks meanwhile are refused.
+  Sim_faults silent;
+  silent.silence = 1.0;
+  sim->network().set_faults(silent);
+  clock.advance(333);
+  clock.advance(200);
+  frm->polling().DataTimerTimer();
+  const auto traffic = traffic_since(mark);
+  ASSERT_GE(traffic.size(), 2u);
+  EXPECT_EQ(traffic[0], "--->\t1A 01");
+  EXPECT_EQ(traffic[1], "--->\ttime violation");
+  EXPECT_EQ(frm->polling().poll_index(), 2u);  // skipped, not repeated
+}
+
+struct Dispatch_case {
+  const char* name;
+  const char* line;
+  int points_r, points_t;  // of the graphs (1A, 1) and (1A, 2)
+  const char* cell_r;
+  const char* cell_t;
+  std::uint32_t power_resets;
+  const char* logged;  // a line the dispatch writes, or empty
+};
+
+class Dispatch : public Polling_window, public ::testing::WithParamInterface<Dispatch_case> {};
+
+TEST_P(Dispatch, ActsOnTheReplysOwnAddressRequestAndStatus) {
+  const Dispatch_case c = GetParam();
+  write_file("ksvmon.ini", "[App]\nLog=1\n");
+  write_graphs({{0x1A, 1}, {0x1A, 2}});
+  start();
+  const std::size_t mark = log_mark();
+  frm->link().on_reply(0, c.line);
+  EXPECT_EQ(frm->graphs().store().at(0)->count(), c.points_r);
+  EXPECT_EQ(frm->graphs().store().at(1)->count(), c.points_t);
+  EXPECT_EQ(value_cell(1).toStdString(), c.cell_r);
+  EXPECT_EQ(value_cell(2).toStdString(), c.cell_t);
+  std::uint32_t power = 0;
+  for (const RStats::Entry& e : frm->stats().entries())
+    if (e.address == 0x1A) power = e.pwr;
+  EXPECT_EQ(power, c.power_resets);
+  const auto since = log_since(mark);
+  if (*c.logged)
+    EXPECT_EQ(since, (std::vector<std::string>{c.logged}));
+  else
+    EXPECT_TRUE(since.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Dispatch,
+    ::testing::Values(
+        Dispatch_case{"Values", "1A 01 00 12.5 20.1", 1, 1, "   12.50", "   20.10", 0, ""},
+        Dispatch_case{"OneValue", "1A 01 00 12.5", 0, 0, "", "", 0, ""},
+        Dispatch_case{"PowerReset", "1A 01 01 02 12.5 20.1", 0, 0, "", "", 1, ""},
+        Dispatch_case{"OtherRequest", "1A 02 00 1 2 3 4", 0, 0, "", "", 0, ""},
+        Dispatch_case{"ErrorStatus", "1A 01 02 12.5 20.1", 0, 0, "", "", 0, ""},
+        Dispatch_case{"OtherAddress", "2B 01 00 12.5 20.1", 0, 0, "", "", 0, ""},
+        Dispatch_case{"TooShort", "1A 01", 0, 0, "", "", 0, "--->\tinvalid response format"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Polling_window, FailureCodesAreIgnoredByTheDispatch) {
+  write_file("ksvmon.ini", "[App]\nLog=1\n");
+  write_graphs({{0x1A, 1}, {0x1A, 2}});
+  start();
+  const std::size_t mark = log_mark();
+  frm->link().on_reply(-3, "1A 01 00 12.5 20.1");
+  EXPECT_EQ(frm->graphs().store().at(0)->count(), 0);
+  EXPECT_TRUE(log_since(mark).empty());
+}
+
+TEST_F(Polling_window, PointsAdvanceWithTheMonotonicClock) {
+  start_connected();
+  frm->link().on_reply(0, "1A 01 00 12.5 20.1");
+  clock.advance(3600 * 1000);
+  frm->link().on_reply(0, "1A 01 00 12.6 20.2");
+  const Data_ptr g = frm->graphs().store().at(0);
+  ASSERT_EQ(g->count(), 2);
+  EXPECT_NEAR(g->x(1) - g->x(0), 1.0 / 24, 1e-9);
+}
+
+TEST_F(Polling_window, CommandLineSendsTheTextAsItStandsAndRefusesASecondQuickSend) {
+  start_connected();
+  QLineEdit& ed = frm->log_page().command_edit();
+  ed.setText(QStringLiteral("1A 01"));
+  std::size_t mark = log_mark();
+  QTest::keyClick(&ed, Qt::Key_Return);
+  QTest::keyClick(&ed, Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(traffic_since(mark),
+            (std::vector<std::string>{"--->\t1A 01", "--->\ttime violation"}));
+  EXPECT_EQ(ed.text().toStdString(), "1A 01");
+  // The answer feeds the graphs of 1A although no recording is on.
+  clock.advance(100);
+  EXPECT_EQ(frm->graphs().store().at(0)->count(), 1);
+  EXPECT_EQ(traffic_since(mark).size(), 3u);
+
+  clock.advance(400);
+  mark = log_mark();
+  ed.setText(QStringLiteral("2B 01"));
+  QTest::keyClick(&ed, Qt::Key_Enter, Qt::ControlModifier);
+  EXPECT_EQ(traffic_since(mark), (std::vector<std::string>{"--->\t2B 01"}));
+}
+
+TEST_F(Polling_window, CommandLineWithoutAdapterSendsNothing) {
+  write_file("ksvmon.ini", "[App]\nLog=1\n");
+  start();
+  QLineEdit& ed = frm->log_page().command_edit();
+  ed.setText(QStringLiteral("1A 01"));
+  const std::size_t mark = log_mark();
+  QTest::keyClick(&ed, Qt::Key_Return);
+  EXPECT_TRUE(log_since(mark).empty());
+}

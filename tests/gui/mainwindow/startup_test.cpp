@@ -1,0 +1,270 @@
+// Start-up, the window's layout, and the saves at close.
+
+#include <QAction>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "main_fixture.h"
+#include "mainwindow/graph_list.h"
+
+using Startup = Main_fixture;
+
+TEST_F(Startup, FirstStartWithoutSettingsUsesDefaultsAndWritesExactlyTheCloseKeys) {
+  start();
+  EXPECT_EQ(frm->width(), 800);
+  EXPECT_EQ(frm->height(), 600);
+  EXPECT_EQ(frm->x(), 0);
+  EXPECT_EQ(frm->y(), 0);
+  EXPECT_FALSE(frm->isMaximized());
+  // The log starts enabled, writes the separator, then [App] Log 0 switches it off.
+  EXPECT_EQ(log(), (std::vector<std::string>{std::string(32, '-'), "log disabled"}));
+  EXPECT_EQ(frm->status_panel(0).text().toStdString(), "Адаптер: не выбран");
+  EXPECT_EQ(frm->status_panel(1).text().toStdString(), "Сеть не сконфигурирована");
+  EXPECT_EQ(frm->polling().DataTimer().interval(), 1000u);  // Polling_time 1, no thermometers
+  EXPECT_FALSE(frm->polling().DataTimer().enabled());
+  EXPECT_FALSE(frm->action("ParamBtn").isEnabled());
+  EXPECT_FALSE(frm->graphs().record_button().isEnabled());
+  EXPECT_EQ(frm->graphs().store().size(), 1u);  // the unlinked graph
+  EXPECT_EQ(frm->graphs().chart_settings().max_y, 2000);
+  EXPECT_EQ(frm->graphs().chart_settings().frame, 1);
+
+  close();
+  EXPECT_FALSE(frm->isVisible());
+  const auto keys = ini();
+  std::set<std::string> written;
+  for (const auto& [section, entries] : keys)
+    for (const auto& [key, value] : entries) written.insert(section + "." + key);
+  EXPECT_EQ(written, (std::set<std::string>{"App.NetCfg", "App.GraphCfg", "App.Adapter", "App.Log",
+                                             "App.Export2txt", "App.Polling_time",
+                                             "Form.maximized", "Form.width", "Form.height",
+                                             "Form.left", "Form.top", "Calc.Ro1", "Calc.Ro2",
+                                             "Chart.RAxis", "Chart.Frame", "Chart.MaxY"}));
+  EXPECT_EQ(keys.at("Form").at("width"), "800");
+  EXPECT_EQ(keys.at("Form").at("maximized"), "0");
+  EXPECT_EQ(keys.at("App").at("Log"), "0");
+  EXPECT_EQ(keys.at("App").at("Polling_time"), "1");
+  EXPECT_EQ(keys.at("Chart").at("MaxY"), "2000");
+  EXPECT_EQ(keys.at("Calc").at("Ro1"), "100.5");  // from the parameters dialog
+  // lnc.txt: an empty configuration is the byte-order mark alone.
+  EXPECT_EQ(read_file("lnc.txt"), std::string("\xFF\xFE"));
+  EXPECT_TRUE(exists("lgc.txt"));
+}
+
+TEST_F(Startup, MaximizedIgnoresTheStoredGeometryAndIsWrittenBack) {
+  write_file("ksvmon.ini", "[Form]\nmaximized=1\nwidth=300\nheight=200\nleft=40\ntop=50\n");
+  start();
+  EXPECT_TRUE(frm->isMaximized());
+  EXPECT_NE(frm->width(), 300);
+  close();
+  EXPECT_EQ(ini().at("Form").at("maximized"), "1");
+  EXPECT_EQ(ini().at("Form").at("width"), std::to_string(frm->width()));
+}
+
+TEST_F(Startup, StoredGeometryIsUsed) {
+  write_file("ksvmon.ini", "[Form]\nwidth=900\nheight=700\nleft=30\ntop=20\n");
+  start();
+  EXPECT_EQ(frm->size(), QSize(900, 700));
+  EXPECT_EQ(frm->pos(), QPoint(30, 20));
+}
+
+TEST_F(Startup, ScalePositionOutOfRangeStartsAtTheNearerBoundAndIsWrittenSo) {
+  write_file("ksvmon.ini", "[Chart]\nRAxis=15\nMaxY=1500\n");
+  start();
+  EXPECT_EQ(frm->graphs().chart_settings().raxis, 9);
+  close();
+  EXPECT_EQ(ini().at("Chart").at("RAxis"), "9");
+  EXPECT_EQ(ini().at("Chart").at("MaxY"), "1500");
+}
+
+TEST_F(Startup, UnknownKeysAndLastAdapterSurviveACloseWithoutAdapter) {
+  write_file("ksvmon.ini",
+             "; comment\n[PrevSettings]\nLastAdapter=Old #1\n[Timing]\ntimeout=400\n[Own]\nx=y\n");
+  start();
+  close();
+  const auto keys = ini();
+  EXPECT_EQ(keys.at("PrevSettings").at("LastAdapter"), "Old #1");
+  EXPECT_EQ(keys.at("Timing").at("timeout"), "400");
+  EXPECT_EQ(keys.at("Own").at("x"), "y");
+  EXPECT_NE(read_file("ksvmon.ini").find("; comment"), std::string::npos);
+}
+
+TEST_F(Startup, NetworkAndGraphConfigurationsAreLoadedAndGraphPointsNeverSaved) {
+  write_file("ksvmon.ini", "[App]\nLog=1\n");
+  write_net_config({0x1A, 0x2B});
+  write_graphs({{0x1A, 1}, {0x1A, 2}});
+  start();
+  EXPECT_EQ(frm->net_config().size(), 2u);
+  EXPECT_EQ(frm->status_panel(1).text().toStdString(), "Сеть сконфигурирована");
+  EXPECT_EQ(frm->graphs().store().size(), 2u);
+  const auto lines = log();
+  EXPECT_EQ(lines.at(1), "net configuration changed");
+  EXPECT_EQ(lines.at(2), "new timer period: 500 ms");
+  frm->link().on_reply(0, "1A 01 00 12.5 20.1");
+  EXPECT_EQ(frm->graphs().store().at(0)->count(), 1);
+  frm->graphs().mark_saved();
+  close();
+  EXPECT_EQ(read_file("lgc.txt").find("12.5"), std::string::npos);
+  In_memory_chart chart;
+  Data_store back(chart, {});
+  EXPECT_TRUE(Ksv::load_graph_file(dir / "lgc.txt", back).good);
+  EXPECT_EQ(back.size(), 2u);
+  EXPECT_EQ(back.at(0)->count(), 0);
+}
+
+TEST_F(Startup, ConfigurationsAreNotLoadedWhenSwitchedOffButOverwrittenAtClose) {
+  write_file("ksvmon.ini", "[App]\nNetCfg=0\nGraphCfg=0\n");
+  write_net_config({0x1A});
+  write_graphs({{0x1A, 1}, {0x1A, 2}});
+  start();
+  EXPECT_EQ(frm->net_config().size(), 0u);
+  EXPECT_EQ(frm->graphs().store().size(), 1u);
+  close();
+  EXPECT_EQ(read_file("lnc.txt"), std::string("\xFF\xFE"));
+  In_memory_chart chart;
+  Data_store back(chart, {});
+  Ksv::load_graph_file(dir / "lgc.txt", back);
+  EXPECT_EQ(back.size(), 1u);
+}
+
+TEST_F(Startup, FailingSavesAtCloseAreShownOnceAndTheOtherSavesStillRun) {
+  start();
+  // Directories where the files should be: both saves fail, the settings still get written.
+  std::filesystem::create_directory(dir / "lnc.txt");
+  std::filesystem::create_directory(dir / "lgc.txt");
+  close();
+  EXPECT_FALSE(frm->isVisible());
+  ASSERT_EQ(prompts.records.size(), 1u);
+  EXPECT_EQ(prompts.records[0].kind, Prompt_service::Kind::error);
+  const QString text = prompts.records[0].text;
+  EXPECT_TRUE(text.contains(QStringLiteral("lnc.txt"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("lgc.txt"))) << text.toStdString();
+  EXPECT_EQ(text.count(QLatin1Char('\n')), 1);
+  EXPECT_EQ(ini().at("Form").at("width"), "800");
+}
+
+TEST_F(Startup, CancelledDiscardKeepsTheWindowOpenAndWritesNothing) {
+  write_file("ksvmon.ini", "[App]\nLog=1\n");
+  write_graphs({{0x1A, 1}, {0x1A, 2}});
+  start();
+  frm->link().on_reply(0, "1A 01 00 12.5 20.1");
+  prompts.answers.push_back(Prompt_service::Answer::cancel);
+  close();
+  EXPECT_TRUE(frm->isVisible());
+  EXPECT_FALSE(exists("lnc.txt"));
+  EXPECT_EQ(frm->graphs().store().at(0)->count(), 1);
+}
+
+TEST_F(Startup, WindowLayoutToolbarAndStatusBar) {
+  start();
+  EXPECT_EQ(frm->windowTitle().toStdString(), "Utility for network laboratory thermometer");
+  struct Button {
+    const char* caption;
+    const char* hint;
+  };
+  const std::vector<Button> expected{
+      {"Открыть", "Открыть графики"},
+      {"Сохранить", "Сохранить графики"},
+      {"Печать", "Печать графиков"},
+      {"Копировать", "Копировать графики в буфер обмена"},
+      {"Экспорт", "Экспортировать значения в файл"},
+      {nullptr, nullptr},
+      {"Настройки", "Настройки программы"},
+      {nullptr, nullptr},
+      {"Адаптеры", "Список подключенных адаптеров"},
+      {"Сеть", "Конфигурирование сети термометров"},
+      {"Параметры", "Настроить параметры термометров"},
+      {nullptr, nullptr},
+      {"Статистика", "Статистика сбросов"}};
+  const QList<QAction*> actions = frm->toolbar().actions();
+  ASSERT_EQ(actions.size(), static_cast<int>(expected.size()));
+  for (int i = 0; i < actions.size(); ++i) {
+    const Button& b = expected[static_cast<std::size_t>(i)];
+    if (b.caption == nullptr) {
+      EXPECT_TRUE(actions[i]->isSeparator()) << i;
+      continue;
+    }
+    EXPECT_EQ(actions[i]->iconText().toStdString(), b.caption);
+    EXPECT_EQ(actions[i]->toolTip().toStdString(), b.hint);
+    EXPECT_FALSE(actions[i]->icon().pixmap(32, 32).toImage().isNull());
+  }
+  auto* adapters = qobject_cast<QToolButton*>(frm->toolbar().widgetForAction(actions[8]));
+  ASSERT_NE(adapters, nullptr);
+  EXPECT_EQ(adapters->popupMode(), QToolButton::InstantPopup);
+  EXPECT_EQ(&frm->adapters_popup(), actions[8]->menu());
+
+  const std::map<const char*, QKeySequence> keys{
+      {"OpenAction", QKeySequence("Ctrl+O")},  {"SaveAction", QKeySequence("Ctrl+S")},
+      {"PrintAction", QKeySequence("Ctrl+P")}, {"CopyAction", QKeySequence("Ctrl+C")},
+      {"ExportAction", QKeySequence("Ctrl+E")}, {"FindAction", QKeySequence("Ctrl+F")},
+      {"FindNexAction", QKeySequence("F3")}};
+  for (const auto& [name, key] : keys) EXPECT_EQ(frm->action(name).shortcut(), key) << name;
+
+  EXPECT_EQ(frm->pages().count(), 2);
+  EXPECT_EQ(frm->pages().tabText(0).toStdString(), "Графики");
+  EXPECT_EQ(frm->pages().tabText(1).toStdString(), "Лог");
+  EXPECT_EQ(frm->status_panel(0).width(), 350);
+  EXPECT_EQ(frm->status_panel(1).width(), 350);
+  EXPECT_GE(frm->status_panel(2).width(), 50);
+}
+
+TEST_F(Startup, DialogButtonsPauseTheTimerAndApplyWhatTheDialogsReturn) {
+  write_ini_connecting();
+  write_net_config({0x1A});
+  start();
+  frm->graphs().RecordBtnClick();
+  ASSERT_TRUE(frm->graphs().recording());
+  EXPECT_FALSE(frm->action("NetBtn").isEnabled());
+  EXPECT_FALSE(frm->action("OpenAction").isEnabled());
+
+  bool running_inside = true;
+  dialogs.during = [&] { running_inside = frm->polling().DataTimer().enabled(); };
+  frm->ParamBtnClick();
+  EXPECT_FALSE(running_inside);
+  EXPECT_TRUE(frm->polling().DataTimer().enabled());
+
+  // Settings OK: log switch and polling period applied at once.
+  dialogs.settings_answer = true;
+  frm->app_settings().polling_time = 10;
+  const std::size_t mark = log_mark();
+  frm->SettingsBtnClick();
+  EXPECT_FALSE(running_inside);
+  EXPECT_TRUE(frm->polling().DataTimer().enabled());
+  EXPECT_EQ(frm->polling().DataTimer().interval(), 10000u);
+  EXPECT_EQ(log_since(mark), (std::vector<std::string>{"new timer period: 10000 ms"}));
+  frm->app_settings().log = false;
+  frm->SettingsBtnClick();
+  EXPECT_TRUE(logged("log disabled"));
+
+  frm->graphs().RecordBtnClick();
+  EXPECT_FALSE(frm->polling().DataTimer().enabled());
+  frm->SettingsBtnClick();
+  EXPECT_FALSE(frm->polling().DataTimer().enabled());
+  EXPECT_TRUE(frm->action("NetBtn").isEnabled());
+}
+
+TEST_F(Startup, NetworkDialogOkAppliesTheConfigurationCancelKeepsIt) {
+  write_file("ksvmon.ini", "[App]\nLog=1\n");
+  start();
+  Net_config c;
+  c.add(0x1A, u"Bath");
+  c.add(0x2B, u"");
+  dialogs.net_answer = c;
+  std::size_t mark = log_mark();
+  frm->NetBtnClick();
+  EXPECT_EQ(frm->net_config(), c);
+  EXPECT_EQ(frm->status_panel(1).text().toStdString(), "Сеть сконфигурирована");
+  EXPECT_EQ(log_since(mark), (std::vector<std::string>{"net configuration changed",
+                                                       "new timer period: 500 ms"}));
+  // The same configuration again: the period does not change, so no period line.
+  mark = log_mark();
+  frm->NetBtnClick();
+  EXPECT_EQ(log_since(mark), (std::vector<std::string>{"net configuration changed"}));
+  dialogs.net_answer.reset();
+  mark = log_mark();
+  frm->NetBtnClick();
+  EXPECT_TRUE(log_since(mark).empty());
+  EXPECT_EQ(frm->net_config().size(), 2u);
+}
