@@ -1,0 +1,197 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSlider>
+
+#include "page_fixture.h"
+
+namespace {
+
+constexpr double eps = 1e-9;
+
+class Chart_view_test : public Page_test {};
+
+struct Scale_case {
+  int position;
+  const char* label;
+  double max_y;
+  double upper;
+};
+
+class Scale_table : public Page_test, public ::testing::WithParamInterface<Scale_case> {};
+
+TEST_P(Scale_table, position_gives_caption_and_value_range) {
+  const Scale_case c = GetParam();
+  Chart_settings s;
+  s.max_y = c.max_y;
+  s.raxis = c.position;
+  start(s);
+  EXPECT_EQ(view().scale_caption().text(), QString::fromLatin1(c.label));
+  EXPECT_NEAR(view().value_max(), c.upper, 1e-12);
+  EXPECT_NEAR(view().value_min(), -c.upper, 1e-12);
+  EXPECT_EQ(page->chart_settings().raxis, std::clamp(c.position, 0, 9));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, Scale_table,
+    ::testing::Values(Scale_case{0, "1000", 2000, 2000}, Scale_case{1, "200", 2000, 400},
+                      Scale_case{2, "50", 2000, 100}, Scale_case{3, "10", 2000, 20},
+                      Scale_case{4, "2", 2000, 4}, Scale_case{5, "0.5", 2000, 1},
+                      Scale_case{6, "0.1", 2000, 0.2}, Scale_case{7, "0.02", 2000, 0.04},
+                      Scale_case{8, "0.005", 2000, 0.01}, Scale_case{9, "0.001", 2000, 0.002},
+                      Scale_case{0, "1000", 100, 100},  // MaxY does not change the caption
+                      Scale_case{15, "0.001", 2000, 0.002}, Scale_case{-3, "1000", 2000, 2000}));
+
+TEST_F(Chart_view_test, moving_the_slider_applies_its_scale) {
+  start();
+  view().scale_slider().setValue(5);
+  EXPECT_EQ(view().scale_caption().text(), QStringLiteral("0.5"));
+  EXPECT_NEAR(view().value_max(), 1.0, eps);
+}
+
+TEST_F(Chart_view_test, fifteen_minute_frame_starts_with_a_quarter_minute_margin_and_follows) {
+  store().add(Series_id{0x1A, 1});
+  start();  // frame 1: 15 minutes
+  EXPECT_NEAR(view().time_min(), -14.75 * minute, eps);
+  EXPECT_NEAR(view().time_max(), 0.25 * minute, eps);
+  store().add_values(0x1A, {1.0f, 2.0f}, 0.0);
+  page->follow_latest();
+  EXPECT_NEAR(view().time_max(), 0.25 * minute, eps) << "a point inside leaves the window";
+  store().add_values(0x1A, {1.0f, 2.0f}, 0.3 * minute);
+  page->follow_latest();
+  EXPECT_NEAR(view().time_min(), -13.25 * minute, eps);
+  EXPECT_NEAR(view().time_max(), 1.75 * minute, eps);
+  // Far beyond the window: still one tenth of a frame per call.
+  store().add_values(0x1A, {1.0f, 2.0f}, 60 * minute);
+  page->follow_latest();
+  EXPECT_NEAR(view().time_max(), 3.25 * minute, eps);
+}
+
+TEST_F(Chart_view_test, frame_choice_and_whole_record) {
+  store().add(Series_id{0x1A, 1});
+  start();
+  store().add_values(0x1A, {1.0f, 2.0f}, 10 * minute);
+  store().add_values(0x1A, {3.0f, 2.0f}, 20 * minute);
+  view().time_auto_box().click();  // checked
+  EXPECT_TRUE(view().time_auto());
+  EXPECT_FALSE(view().scroll_bar().isEnabled());
+  EXPECT_NEAR(view().time_min(), 10 * minute, eps);
+  EXPECT_NEAR(view().time_max(), 20 * minute, eps);
+  view().FramePopupItemClick(4);  // only recorded while the whole record is shown
+  EXPECT_EQ(view().frame_index(), 4);
+  EXPECT_NEAR(view().time_max(), 20 * minute, eps);
+  view().time_auto_box().click();  // unchecked: 2 hours ending 2 minutes after the newest point
+  EXPECT_NEAR(view().time_max(), 22 * minute, eps);
+  EXPECT_NEAR(view().time_min(), -98 * minute, eps);
+  EXPECT_EQ(page->chart_settings().frame, 4);
+}
+
+TEST_F(Chart_view_test, frame_out_of_range_reads_as_fifteen_minutes) {
+  Chart_settings s;
+  s.frame = 7;
+  start(s);
+  EXPECT_EQ(view().frame_index(), 1);
+  EXPECT_TRUE(view().frame_menu().actions().at(1)->isChecked());
+}
+
+TEST_F(Chart_view_test, scroll_bar_spans_the_record) {
+  store().add(Series_id{0x1A, 1});
+  start();
+  store().add_values(0x1A, {1.0f, 2.0f}, 60 * minute);
+  const double lo = view().time_min(), hi = view().time_max();
+  view().scroll_bar().setValue(50);
+  EXPECT_NEAR(view().time_min(), lo - 30 * minute, eps);
+  EXPECT_NEAR(view().time_max(), hi - 30 * minute, eps);
+  EXPECT_EQ(view().last_scroll_pos(), 50);
+  view().scroll_bar().setValue(100);
+  EXPECT_NEAR(view().time_max(), hi, eps);
+}
+
+TEST_F(Chart_view_test, hidden_graphs_do_not_count_as_newest) {
+  store().add(Series_id{0x1A, 1});
+  start();
+  store().add_values(0x1A, {1.0f, 2.0f}, 30 * minute);
+  store().at(0)->set_visible(false);
+  EXPECT_EQ(view().newest_time(), 0.0);
+  const double hi = view().time_max();
+  page->follow_latest();
+  EXPECT_EQ(view().time_max(), hi);
+}
+
+TEST_F(Chart_view_test, captured_graph_recentres_the_value_axis_only_when_it_leaves) {
+  store().add(Series_id{0x1A, 1});
+  Chart_settings s;
+  s.raxis = 5;  // -1 .. 1
+  start(s);
+  store().add_values(0x1A, {5.3f, 0.0f}, 0.0);
+  view().capture_item_click(1);
+  EXPECT_EQ(view().capture_caption(), QStringLiteral("0000001A-R"));
+  EXPECT_NEAR(view().value_min(), 4.3, 1e-6);
+  EXPECT_NEAR(view().value_max(), 6.3, 1e-6);
+  store().add_values(0x1A, {5.9f, 0.0f}, 0.001);
+  page->follow_latest();
+  EXPECT_NEAR(view().value_min(), 4.3, 1e-6);
+  store().add_values(0x1A, {std::numeric_limits<float>::quiet_NaN(), 0.0f}, 0.002);
+  page->follow_latest();
+  EXPECT_NEAR(view().value_max(), 6.3, 1e-6) << "a NaN leaves the axis in place";
+  view().capture_item_click(0);
+  EXPECT_EQ(view().capture_caption(), QStringLiteral("Нет"));
+}
+
+TEST_F(Chart_view_test, automatic_value_scale_with_and_without_capture) {
+  two_graphs();
+  for (int i = 0; i < 10; ++i) store().add_values(0x1A, {float(i), float(100 + i)}, i * minute);
+  view().value_auto_box().click();
+  EXPECT_FALSE(view().scale_slider().isEnabled());
+  EXPECT_NEAR(view().value_min(), 0.0, eps);
+  EXPECT_NEAR(view().value_max(), 109.0, eps);
+  view().value_auto_box().click();  // back to the slider's scale
+  EXPECT_TRUE(view().scale_slider().isEnabled());
+  EXPECT_NEAR(view().value_max(), 2000.0, eps);
+
+  view().capture_item_click(2);
+  view().value_auto_box().click();
+  EXPECT_NEAR(view().value_min(), 100.0, eps);
+  EXPECT_NEAR(view().value_max(), 109.0, eps);
+  store().add_values(0x1A, {0.0f, 105.5f}, 11 * minute);  // inside: the axis stays
+  page->follow_latest();
+  EXPECT_NEAR(view().value_max(), 109.0, eps);
+}
+
+TEST_F(Chart_view_test, automatic_scale_with_a_captured_graph_of_two_points_keeps_the_axis) {
+  store().add(Series_id{0x1A, 1});
+  start();
+  store().add_values(0x1A, {1.0f, 0.0f}, 0.0);
+  store().add_values(0x1A, {2.0f, 0.0f}, minute);
+  view().capture_item_click(1);
+  view().value_auto_box().click();
+  EXPECT_NEAR(view().value_max(), 2000.0, eps);
+}
+
+TEST_F(Chart_view_test, capture_menu_lists_none_then_every_graph) {
+  two_graphs();
+  QStringList captions;
+  for (QAction* a : view().capture_menu().actions()) captions << a->text();
+  EXPECT_EQ(captions, (QStringList{QStringLiteral("Нет"), QStringLiteral("0000001A-R"),
+                                   QStringLiteral("0000001A-T"), QStringLiteral("Пустой")}));
+  EXPECT_TRUE(view().capture_menu().actions().at(0)->isChecked());
+}
+
+TEST_F(Chart_view_test, time_labels_count_hours_past_a_day) {
+  start();
+  auto ticker = view().plot().xAxis->ticker();
+  view().set_time_range(0, 2.0);
+  view().plot().replot();
+  const QVector<QString> labels = view().plot().xAxis->tickVectorLabels();
+  ASSERT_FALSE(labels.isEmpty());
+  EXPECT_TRUE(labels.contains(QStringLiteral("24:00:00")) ||
+              labels.contains(QStringLiteral("36:00:00")) ||
+              labels.contains(QStringLiteral("48:00:00")))
+      << labels.join(QLatin1Char(' ')).toStdString();
+  view().set_time_range(-14.75 * minute, 0.25 * minute);
+  view().plot().replot();
+  EXPECT_TRUE(view().plot().xAxis->tickVectorLabels().contains(QStringLiteral("-0:10:00")));
+  EXPECT_TRUE(view().plot().xAxis->tickVectorLabels().contains(QStringLiteral("0:00:00")));
+}
+
+}  // namespace

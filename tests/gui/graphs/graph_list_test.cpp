@@ -1,0 +1,207 @@
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "page_fixture.h"
+
+namespace {
+
+using Answer = Prompt_service::Answer;
+
+class Graph_list_test : public Page_test {
+ protected:
+  // Opens the link chooser on `row`, picks `entry` (-1: none) and closes the list.
+  void choose_link(int row, int entry) {
+    list().GridMouseDown(Graph_list::col_link, row, Qt::LeftButton);
+    ASSERT_TRUE(list().link_box().isVisible());
+    list().link_box().setCurrentIndex(entry);
+    list().link_box().hidePopup();
+  }
+  std::vector<Series_id> ids() {
+    std::vector<Series_id> out;
+    for (const auto& g : store()) out.push_back(g->id());
+    return out;
+  }
+};
+
+TEST(Link_caption, forms_of_the_three_value_numbers) {
+  EXPECT_EQ(Graph_list::link_caption({0x1A, 1}), QStringLiteral(" 0000001A-R  "));
+  EXPECT_EQ(Graph_list::link_caption({0xDEADBEEF, 2}), QStringLiteral(" DEADBEEF-T  "));
+  EXPECT_EQ(Graph_list::link_caption({0x1A, 0}), QString());
+}
+
+TEST_F(Graph_list_test, empty_store_starts_with_one_unlinked_row_and_add_adds_nothing) {
+  start();
+  ASSERT_EQ(list().row_count(), 1);
+  EXPECT_EQ(list().cell_text(Graph_list::col_number, 1), QStringLiteral("1"));
+  EXPECT_EQ(list().cell_text(Graph_list::col_link, 1), QString());
+  list().add_button().click();
+  EXPECT_EQ(store().size(), 1u);
+  EXPECT_EQ(list().row_count(), 1);
+  EXPECT_TRUE(prompts.records.empty());
+}
+
+TEST_F(Graph_list_test, link_choices_follow_the_configuration_order) {
+  config.add(0x1A, u"a");
+  config.add(0x2B, u"b");
+  start();
+  choose_link(1, -1);
+  const std::vector<Series_id> want = {{0x1A, 1}, {0x1A, 2}, {0x2B, 1}, {0x2B, 2}};
+  EXPECT_EQ(list().link_choices(), want);
+  EXPECT_EQ(list().link_box().itemText(3), QStringLiteral(" 0000002B-T  "));
+  EXPECT_FALSE(list().link_box().isVisible());
+}
+
+TEST_F(Graph_list_test, linking_sets_the_caption_and_then_add_appends_an_unlinked_row) {
+  config.add(0x1A, u"a");
+  start();
+  store().at(0)->add_point(0.1, 5.0);
+  list().set_value_text(1, QStringLiteral("    5.00"));
+  choose_link(1, 0);
+  EXPECT_EQ(store().at(0)->id(), (Series_id{0x1A, 1}));
+  EXPECT_EQ(store().at(0)->count(), 1) << "points stay with a relinked graph";
+  EXPECT_EQ(list().cell_text(Graph_list::col_link, 1), QStringLiteral(" 0000001A-R  "));
+  EXPECT_EQ(list().cell_text(Graph_list::col_value, 1), QString());
+  EXPECT_EQ(view().capture_menu().actions().at(1)->text(), QStringLiteral("0000001A-R"));
+  list().add_button().click();
+  ASSERT_EQ(list().row_count(), 2);
+  EXPECT_EQ(store().at(1)->id(), Series_id{});
+  EXPECT_EQ(view().capture_menu().actions().at(2)->text(), QStringLiteral("Пустой"));
+}
+
+TEST_F(Graph_list_test, link_refusals) {
+  config.add(0x1A, u"a");
+  two_graphs();  // rows: (1A,1), (1A,2), unlinked
+  struct Case {
+    int row, entry;
+    const char* why;
+  };
+  for (const Case c : {Case{3, 0, "another graph has this link"},
+                       Case{1, 0, "closing on the graph's own, preselected link"}}) {
+    prompts.clear_records();
+    const auto before = ids();
+    choose_link(c.row, c.entry);
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Такой график уже существует")})
+        << c.why;
+    EXPECT_EQ(ids(), before) << c.why;
+  }
+  // The preselected entry is the graph's own link.
+  list().GridMouseDown(Graph_list::col_link, 2, Qt::LeftButton);
+  EXPECT_EQ(list().link_box().currentIndex(), 1);
+  list().link_box().hidePopup();
+}
+
+TEST_F(Graph_list_test, empty_configuration_offers_nothing_and_closing_changes_nothing) {
+  start();
+  choose_link(1, -1);
+  EXPECT_EQ(list().link_box().count(), 0);
+  EXPECT_EQ(store().at(0)->id(), Series_id{});
+  EXPECT_TRUE(prompts.records.empty());
+}
+
+TEST_F(Graph_list_test, colour_visibility_and_selection_take_the_left_button_only) {
+  two_graphs();
+  const std::uint32_t colour = store().at(1)->color();
+  list().GridMouseDown(Graph_list::col_colour, 2, Qt::RightButton);
+  list().GridMouseDown(Graph_list::col_visible, 2, Qt::RightButton);
+  EXPECT_EQ(list().selected_row(), 1);
+  EXPECT_TRUE(store().at(1)->visible());
+
+  list().GridMouseDown(Graph_list::col_colour, 2, Qt::LeftButton);  // cancelled
+  EXPECT_EQ(store().at(1)->color(), colour);
+  EXPECT_EQ(list().selected_row(), 2);
+  prompts.colors.push_back(QColor(10, 20, 30));
+  list().GridMouseDown(Graph_list::col_colour, 2, Qt::LeftButton);
+  EXPECT_EQ(store().at(1)->color(), 0x1E140Au);
+  list().GridMouseDown(Graph_list::col_visible, 3, Qt::LeftButton);
+  EXPECT_FALSE(store().at(2)->visible());
+  EXPECT_EQ(list().selected_row(), 3);
+}
+
+TEST_F(Graph_list_test, a_real_click_on_the_visibility_cell_hides_the_graph) {
+  two_graphs();
+  const QRect cell = list().cell_rect(Graph_list::col_visible, 2);
+  ASSERT_TRUE(cell.isValid());
+  QTest::mouseClick(list().grid().viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_FALSE(store().at(1)->visible());
+  EXPECT_EQ(list().selected_row(), 2);
+}
+
+TEST_F(Graph_list_test, deleting_the_only_graph_keeps_it_unlinked_and_empty) {
+  store().add(Series_id{0x1A, 1});
+  start();
+  const std::uint32_t colour = store().at(0)->color();
+  store().at(0)->add_point(0.1, 1.0);
+  view().capture_item_click(1);
+  prompts.answers.push_back(Answer::yes);
+  list().del_button().click();
+  EXPECT_EQ(prompts.texts(),
+            QStringList{QStringLiteral("График будет безвозвратно удален.\nПродолжить?")});
+  ASSERT_EQ(store().size(), 1u);
+  EXPECT_EQ(store().at(0)->id(), Series_id{});
+  EXPECT_EQ(store().at(0)->count(), 0);
+  EXPECT_EQ(store().at(0)->color(), colour);
+  EXPECT_EQ(list().row_count(), 1);
+  EXPECT_EQ(list().cell_text(Graph_list::col_link, 1), QString());
+  EXPECT_EQ(view().capture(), 0);
+  EXPECT_EQ(view().capture_caption(), QStringLiteral("Нет"));
+}
+
+TEST_F(Graph_list_test, answering_no_deletes_nothing) {
+  two_graphs();
+  prompts.answers.push_back(Answer::no);
+  list().del_button().click();
+  EXPECT_EQ(store().size(), 3u);
+}
+
+TEST_F(Graph_list_test, deleting_the_last_of_three_selects_the_row_above) {
+  two_graphs();
+  list().GridMouseDown(Graph_list::col_number, 3, Qt::LeftButton);
+  prompts.answers.push_back(Answer::yes);
+  list().del_button().click();
+  EXPECT_EQ(list().row_count(), 2);
+  EXPECT_EQ(list().selected_row(), 2);
+  EXPECT_EQ(ids(), (std::vector<Series_id>{{0x1A, 1}, {0x1A, 2}}));
+}
+
+TEST_F(Graph_list_test, capture_follows_its_graph_through_deletes) {
+  two_graphs();
+  view().capture_item_click(3);  // the unlinked graph
+  prompts.answers = {Answer::yes, Answer::yes};
+  list().del_button().click();  // row 1, above the captured row
+  EXPECT_EQ(view().capture(), 2);
+  EXPECT_EQ(view().capture_caption(), QStringLiteral("Пустой"));
+  EXPECT_TRUE(view().capture_menu().actions().at(2)->isChecked());
+  list().GridMouseDown(Graph_list::col_number, 2, Qt::LeftButton);
+  list().del_button().click();  // the captured graph itself
+  EXPECT_EQ(view().capture(), 0);
+  EXPECT_EQ(view().capture_caption(), QStringLiteral("Нет"));
+  EXPECT_EQ(view().capture_menu().actions().size(), 2);
+}
+
+TEST_F(Graph_list_test, delete_takes_the_selected_graph_even_when_a_file_repeated_its_id) {
+  store().add(Series_id{});
+  store().at(0)->set_id({0x1A, 1});
+  store().add(Series_id{});
+  store().at(1)->set_id({0x1A, 1});
+  start();
+  store().at(1)->add_point(0.0, 7.0);
+  list().GridMouseDown(Graph_list::col_number, 2, Qt::LeftButton);
+  prompts.answers.push_back(Answer::yes);
+  list().del_button().click();
+  ASSERT_EQ(store().size(), 1u);
+  EXPECT_EQ(store().at(0)->count(), 0) << "the first graph stays, the selected one went";
+}
+
+TEST_F(Graph_list_test, rows_show_the_values_of_linked_graphs) {
+  two_graphs();
+  page->show_values(0x1A, {12.5f, 20.1f});
+  EXPECT_EQ(list().cell_text(Graph_list::col_value, 1), QStringLiteral("   12.50"));
+  EXPECT_EQ(list().cell_text(Graph_list::col_value, 2), QStringLiteral("   20.10"));
+  page->show_values(0x1A, {1.0f});
+  EXPECT_EQ(list().cell_text(Graph_list::col_value, 1), QStringLiteral("   12.50"));
+  list().fill_graph_rows();
+  EXPECT_EQ(list().cell_text(Graph_list::col_value, 1), QString());
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#include "chart/qcp_chart.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Qcp_chart, line_holds_points_colour_and_visibility_and_leaves_the_chart) {
+  QCustomPlot plot;
+  Qcp_chart chart(plot);
+  {
+    auto line = chart.create_line();
+    auto* qline = dynamic_cast<Qcp_line*>(line.get());
+    ASSERT_NE(qline, nullptr);
+    EXPECT_EQ(plot.graphCount(), 1);
+    EXPECT_EQ(qline->graph()->valueAxis(), plot.yAxis2);
+    EXPECT_EQ(qline->graph()->keyAxis(), plot.xAxis);
+    EXPECT_EQ(qline->graph()->pen().width(), 2);
+    line->set_color(0x00FF00FFu);  // magenta in 0x00BBGGRR
+    EXPECT_EQ(qline->graph()->pen().color(), QColor(255, 0, 255));
+    EXPECT_EQ(line->color(), 0x00FF00FFu);
+    line->set_color(0x0000FF00u);
+    EXPECT_EQ(qline->graph()->pen().color(), QColor(0, 255, 0));
+    line->add_point(1.0, 10.0);
+    line->add_point(2.0, -5.0);
+    line->add_point(3.0, 7.0);
+    EXPECT_EQ(line->count(), 3);
+    EXPECT_EQ(line->x(1), 2.0);
+    EXPECT_EQ(line->y(1), -5.0);
+    EXPECT_EQ(line->max_x(), 3.0);
+    EXPECT_EQ(qline->min_y(), -5.0);
+    EXPECT_EQ(qline->max_y(), 10.0);
+    EXPECT_TRUE(chart.points_added());
+    line->set_visible(false);
+    EXPECT_FALSE(qline->graph()->visible());
+    line->clear();
+    EXPECT_EQ(line->count(), 0);
+    line->add_point(5.0, 1.0);
+    EXPECT_EQ(qline->min_y(), 1.0) << "extremes start again after clear";
+  }
+  EXPECT_EQ(plot.graphCount(), 0);
+}
+
+TEST(Qcp_chart, click_handler_gets_only_indexes_of_existing_points) {
+  QCustomPlot plot;
+  Qcp_chart chart(plot);
+  auto line = chart.create_line();
+  std::vector<int> clicked;
+  line->set_click_handler([&](Chart_line&, int i) { clicked.push_back(i); });
+  line->add_point(0.0, 1.0);
+  auto& qline = dynamic_cast<Qcp_line&>(*line);
+  for (int i : {-1, 0, 1, 1000}) qline.click(i);
+  EXPECT_EQ(clicked, std::vector<int>{0});
+}
+
+TEST(Qcp_chart, colour_conversion_round_trips) {
+  for (std::uint32_t c : {0xFF0000u, 0x0000FFu, 0x00FF00u, 0x000000u, 0xFF00FFu, 0x123456u}) {
+    EXPECT_EQ(Qcp_chart::to_bgr(Qcp_chart::to_qcolor(c)), c);
+  }
+  EXPECT_EQ(Qcp_chart::to_qcolor(0xFF0000u), QColor(0, 0, 255)) << "0xFF0000 is blue";
+}
+
+}  // namespace

@@ -1,0 +1,321 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "data/graph_file.h"
+#include "fileio/atomic_file.h"
+#include "mainwindow/readout.h"
+#include "page_fixture.h"
+
+namespace {
+
+using Answer = Prompt_service::Answer;
+constexpr double eps = 1e-9;
+constexpr std::uint64_t ms_per_minute = 60000;
+
+class Recording_test : public Page_test {
+ protected:
+  std::string read(const QString& file) {
+    std::string bytes;
+    EXPECT_TRUE(Ksv::read_file(file.toStdString(), bytes));
+    return bytes;
+  }
+  void write(const QString& file, const std::string& bytes) {
+    Ksv::write_file_atomic(file.toStdString(), bytes);
+  }
+  std::string snapshot() { return Ksv::write_graph_data(store()); }
+};
+
+TEST_F(Recording_test, start_needs_a_network_configuration) {
+  start();
+  page->set_record_enabled(true);
+  QSignalSpy changed(page.get(), &Graphs_page::recording_changed);
+  page->record_button().click();
+  EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Не задана конфигурация сети")});
+  EXPECT_FALSE(page->recording());
+  EXPECT_EQ(changed.count(), 0);
+  EXPECT_EQ(page->record_button().text(), QStringLiteral("Запись"));
+}
+
+TEST_F(Recording_test, start_and_stop_switch_caption_buttons_signal_and_log) {
+  config.add(0x1A, u"a");
+  start();
+  EXPECT_FALSE(page->record_button().isEnabled()) << "no adapter yet";
+  page->set_record_enabled(true);
+  QSignalSpy changed(page.get(), &Graphs_page::recording_changed);
+  page->record_button().click();
+  EXPECT_TRUE(page->recording());
+  EXPECT_EQ(page->record_button().text(), QStringLiteral("Стоп"));
+  EXPECT_FALSE(list().add_button().isEnabled());
+  EXPECT_FALSE(list().del_button().isEnabled());
+  EXPECT_TRUE(page->clear_button().isEnabled());
+  EXPECT_TRUE(log_view.has(u"start record"));
+  page->stop_recording();
+  EXPECT_FALSE(page->recording());
+  EXPECT_TRUE(list().add_button().isEnabled());
+  EXPECT_EQ(page->record_button().text(), QStringLiteral("Запись"));
+  EXPECT_TRUE(log_view.has(u"stop record"));
+  ASSERT_EQ(changed.count(), 2);
+  EXPECT_EQ(changed.at(0).at(0).toBool(), true);
+  EXPECT_EQ(changed.at(1).at(0).toBool(), false);
+  page->stop_recording();  // not recording: nothing
+  EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(Recording_test, restart_after_a_pause_continues_from_the_newest_point) {
+  config.add(0x1A, u"a");
+  store().add(Series_id{0x1A, 1});
+  start();
+  clock.set_now(5 * 3600 * 1000);
+  page->RecordBtnClick();
+  EXPECT_NEAR(page->record_time(), 0.0, eps);
+  clock.advance(2 * ms_per_minute);
+  store().add_values(0x1A, {1.0f, 2.0f}, page->record_time());
+  page->RecordBtnClick();                 // stop
+  clock.advance(60 * ms_per_minute);      // the pause
+  page->RecordBtnClick();                 // start again
+  clock.advance(ms_per_minute);
+  EXPECT_NEAR(page->record_time(), 3 * minute, eps) << "no gap for the pause";
+}
+
+TEST_F(Recording_test, clear_during_a_recording_restarts_time_and_window) {
+  config.add(0x1A, u"a");
+  store().add(Series_id{0x1A, 1});
+  start();
+  page->RecordBtnClick();
+  for (int i = 1; i <= 30; ++i) {
+    clock.advance(ms_per_minute);
+    store().add_values(0x1A, {1.0f, 2.0f}, page->record_time());
+    page->follow_latest();
+  }
+  view().scroll_bar().setValue(40);
+  prompts.answers.push_back(Answer::no);
+  page->clear_button().click();
+  EXPECT_EQ(store().at(0)->count(), 30);
+  prompts.answers.push_back(Answer::yes);
+  page->clear_button().click();
+  EXPECT_EQ(prompts.texts().last(),
+            QStringLiteral("Все измеренные значения будут удалены.\nПродолжить?"));
+  EXPECT_EQ(store().at(0)->count(), 0);
+  EXPECT_EQ(store().at(0)->id(), (Series_id{0x1A, 1}));
+  EXPECT_TRUE(page->recording());
+  EXPECT_NEAR(view().time_min(), -14.75 * minute, eps);
+  EXPECT_NEAR(view().time_max(), 0.25 * minute, eps);
+  EXPECT_EQ(view().scroll_bar().value(), 100);
+  EXPECT_EQ(view().last_scroll_pos(), 100);
+  EXPECT_NEAR(page->record_time(), 0.0, eps);
+  EXPECT_FALSE(page->unsaved());
+}
+
+TEST_F(Recording_test, export_writes_the_example_byte_for_byte) {
+  two_graphs();
+  store().remove(Series_id{});
+  list().fill_graph_rows();
+  store().at(0)->add_point(0.0, 100.5);
+  store().at(0)->add_point(0.1, 99.75);
+  store().at(1)->add_point(0.0, 20.1);
+  prompts.files.push_back(path("values.txt"));
+  page->export_values();
+  ASSERT_EQ(prompts.file_dialogs.size(), 1u);
+  const auto& d = prompts.file_dialogs[0];
+  EXPECT_EQ(d.title, QStringLiteral("Экспорт значений в файл"));
+  EXPECT_EQ(d.filters, (QStringList{QStringLiteral("Файлы Excel (*.xls)"),
+                                    QStringLiteral("Текстовые файлы (*.txt)"),
+                                    QStringLiteral("Все файлы (*.*)")}));
+  EXPECT_EQ(d.filter_index, 1);
+  EXPECT_EQ(d.default_suffix, QStringLiteral("txt"));
+  EXPECT_EQ(read(path("values.txt")),
+            "      1a-R\t      1a-T\t\r\n"
+            "    100.50\t     20.10\t\r\n"
+            "     99.75\t      ----\t\r\n");
+}
+
+TEST_F(Recording_test, export_to_excel_chooses_the_excel_filter) {
+  settings.export2txt = false;
+  start();
+  prompts.files.push_back(path("values.xls"));
+  page->export_values();
+  EXPECT_EQ(prompts.file_dialogs.at(0).filter_index, 0);
+  EXPECT_EQ(prompts.file_dialogs.at(0).default_suffix, QStringLiteral("xls"));
+  EXPECT_EQ(read(path("values.xls")), "       0-T\t\r\n");
+}
+
+TEST_F(Recording_test, failed_save_and_export_say_why_and_keep_the_old_file) {
+  two_graphs();
+  store().at(0)->add_point(0.0, 1.0);
+  // A folder where the file should be: the rename fails, the folder stays.
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.ngd")));
+  prompts.files = {path("taken.ngd"), path("missing/values.txt")};
+  page->save_graphs();
+  page->export_values();
+  ASSERT_EQ(prompts.records.size(), 2u);
+  EXPECT_EQ(prompts.records[0].kind, Prompt_service::Kind::error);
+  EXPECT_TRUE(prompts.records[0].text.startsWith(QStringLiteral("Не удалось сохранить графики.")));
+  EXPECT_TRUE(prompts.records[0].text.contains(QStringLiteral("taken.ngd")))
+      << prompts.records[0].text.toStdString();
+  EXPECT_TRUE(
+      prompts.records[1].text.startsWith(QStringLiteral("Не удалось экспортировать значения.")));
+  EXPECT_TRUE(QFileInfo(path("taken.ngd")).isDir());
+  EXPECT_TRUE(page->unsaved()) << "a failed save leaves the points unsaved";
+}
+
+TEST_F(Recording_test, save_and_open_round_trip) {
+  two_graphs();
+  store().add_values(0x1A, {100.5f, 20.25f}, 10.0 / 86400);
+  store().add_values(0x1A, {101.5f, 20.5f}, 20.0 / 86400);
+  store().at(1)->set_visible(false);
+  const std::string before = snapshot();
+  prompts.files.push_back(path("run.ngd"));
+  page->save_graphs();
+  EXPECT_FALSE(page->unsaved());
+  ASSERT_EQ(prompts.file_dialogs.size(), 1u);
+  EXPECT_EQ(prompts.file_dialogs[0].title, QStringLiteral("Сохранение файла данных сети"));
+  EXPECT_EQ(prompts.file_dialogs[0].filters,
+            (QStringList{QStringLiteral("Файлы приложения (*.ngd)"),
+                         QStringLiteral("Все файлы (*.*)")}));
+  EXPECT_EQ(prompts.file_dialogs[0].default_suffix, QStringLiteral("ngd"));
+  EXPECT_EQ(read(path("run.ngd")), before);
+
+  prompts.answers.push_back(Answer::yes);
+  page->clear_button().click();
+  view().capture_item_click(1);
+  const int plotted = view().plot().graphCount();
+  prompts.files.push_back(path("run.ngd"));
+  page->open_graphs();
+  EXPECT_EQ(prompts.file_dialogs.back().title, QStringLiteral("Открытие файла данных сети"));
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(view().plot().graphCount(), plotted) << "the old lines left the chart";
+  EXPECT_EQ(list().row_count(), 3);
+  EXPECT_EQ(view().capture(), 0);
+  EXPECT_NEAR(view().time_max(), 20.0 / 86400, eps);
+  EXPECT_FALSE(page->unsaved());
+}
+
+TEST_F(Recording_test, damaged_or_missing_file_leaves_the_graphs_as_they_were) {
+  two_graphs();
+  store().add_values(0x1A, {1.0f, 2.0f}, 0.001);
+  page->mark_saved();
+  const std::string before = snapshot();
+  const int plotted = view().plot().graphCount();
+  write(path("bad.ngd"), "(00001a 1) ff0000 1\r\n0.1 2\r\n(junk\r\n");
+  write(path("empty.ngd"), "");
+  for (const char* name : {"bad.ngd", "empty.ngd", "absent.ngd"}) {
+    prompts.files.push_back(path(name));
+    page->open_graphs();
+    EXPECT_EQ(snapshot(), before) << name;
+    EXPECT_EQ(view().plot().graphCount(), plotted) << name;
+    EXPECT_FALSE(page->unsaved()) << name;
+  }
+  EXPECT_TRUE(prompts.records.empty());
+}
+
+TEST_F(Recording_test, unsaved_points_are_offered_for_saving_before_open_and_close) {
+  two_graphs();
+  EXPECT_TRUE(page->confirm_discard()) << "nothing to lose, no question";
+  EXPECT_TRUE(prompts.records.empty());
+  store().add_values(0x1A, {1.0f, 2.0f}, 0.001);
+  ASSERT_TRUE(page->unsaved());
+
+  prompts.answers.push_back(Answer::cancel);
+  page->open_graphs();
+  EXPECT_EQ(prompts.records.back().kind, Prompt_service::Kind::warning);
+  EXPECT_TRUE(prompts.file_dialogs.empty()) << "Cancel stops the open";
+
+  prompts.answers.push_back(Answer::cancel);
+  EXPECT_FALSE(page->confirm_discard());
+  prompts.answers.push_back(Answer::yes);  // then the save dialog is cancelled
+  EXPECT_FALSE(page->confirm_discard());
+  prompts.answers.push_back(Answer::no);
+  EXPECT_TRUE(page->confirm_discard());
+
+  prompts.answers.push_back(Answer::yes);
+  prompts.files = {path("kept.ngd"), path("kept.ngd")};
+  prompts.file_dialogs.clear();
+  page->open_graphs();
+  ASSERT_EQ(prompts.file_dialogs.size(), 2u);
+  EXPECT_EQ(prompts.file_dialogs[0].title, QStringLiteral("Сохранение файла данных сети"));
+  EXPECT_EQ(prompts.file_dialogs[1].title, QStringLiteral("Открытие файла данных сети"));
+  EXPECT_EQ(store().at(0)->count(), 1);
+  EXPECT_FALSE(page->unsaved());
+  EXPECT_TRUE(page->confirm_discard());
+}
+
+TEST_F(Recording_test, print_goes_to_a_landscape_page) {
+  two_graphs();
+  store().add_values(0x1A, {1.0f, 2.0f}, 0.001);
+  page->print_chart();  // cancelled: nothing
+  prompts.print_files.push_back(path("chart.pdf"));
+  page->print_chart();
+  const std::string pdf = read(path("chart.pdf"));
+  ASSERT_GT(pdf.size(), 1000u);
+  EXPECT_EQ(pdf.substr(0, 4), "%PDF");
+  // Landscape A4 or Letter: the media box is wider than high.
+  const auto box = pdf.find("/MediaBox [");
+  ASSERT_NE(box, std::string::npos);
+  double x0, y0, x1, y1;
+  ASSERT_EQ(std::sscanf(pdf.c_str() + box, "/MediaBox [%lf %lf %lf %lf", &x0, &y0, &x1, &y1), 4);
+  EXPECT_GT(x1 - x0, y1 - y0);
+}
+
+TEST_F(Recording_test, copy_puts_a_picture_of_the_chart_on_the_clipboard) {
+  start();
+  QApplication::clipboard()->clear();
+  page->copy_chart();
+  const QImage image = QApplication::clipboard()->image();
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), view().plot().size());
+}
+
+TEST_F(Recording_test, clicking_a_point_shows_it_in_the_status_bar) {
+  store().add(Series_id{0x1A, 1});
+  Chart_settings s;
+  s.raxis = 3;  // -20 .. 20
+  start(s);
+  store().add_values(0x1A, {12.5f, 0.0f}, (3600.0 + 125.0) / 86400);
+  view().set_time_range(0, 0.1);
+  view().plot().replot();
+  QSignalSpy readout(page.get(), &Graphs_page::readout_changed);
+  QCustomPlot& plot = view().plot();
+  const QPoint at(int(plot.xAxis->coordToPixel((3600.0 + 125.0) / 86400)),
+                  int(plot.yAxis2->coordToPixel(12.5)));
+  QTest::mouseClick(&plot, Qt::LeftButton, {}, at);
+  ASSERT_EQ(readout.count(), 1);
+  EXPECT_EQ(readout.at(0).at(0).toString(),
+            Readout::point_text((3600.0 + 125.0) / 86400, 12.5, QLocale()));
+  QTest::mouseClick(&plot, Qt::LeftButton, {}, QPoint(at.x(), at.y() - 60));
+  EXPECT_EQ(readout.count(), 1) << "a click beside the line shows nothing";
+}
+
+struct Readout_case {
+  double value;
+  const char* text;
+};
+class Readout_numbers : public ::testing::TestWithParam<Readout_case> {};
+
+TEST_P(Readout_numbers, seven_significant_digits) {
+  EXPECT_EQ(Readout::general_text(GetParam().value, QLocale::c()),
+            QString::fromLatin1(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, Readout_numbers,
+                         ::testing::Values(Readout_case{12.5, "12.5"}, Readout_case{0, "0"},
+                                           Readout_case{-3.14159265, "-3.141593"},
+                                           Readout_case{1234567.4, "1234567"},
+                                           Readout_case{12345678, "1.234568E7"},
+                                           Readout_case{0.00001, "0.00001"},
+                                           Readout_case{0.0000015, "1.5E-6"},
+                                           Readout_case{9999999.6, "1E7"}));
+
+TEST(Readout, time_counts_hours_past_a_day_and_uses_the_locale) {
+  EXPECT_EQ(Readout::elapsed_text((3600.0 + 125.0) / 86400, QLocale::c()),
+            QStringLiteral("1:02:05"));
+  EXPECT_EQ(Readout::elapsed_text(1.5, QLocale::c()), QStringLiteral("36:00:00"));
+  EXPECT_EQ(Readout::point_text(0.5, 2.25, QLocale(QLocale::German)),
+            QStringLiteral("X = 12:00:00, Y = 2,25"));
+}
+
+}  // namespace
