@@ -1,0 +1,351 @@
+#include "netconfig/netform.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "common/char_filter.h"
+#include "common/prompt_service.h"
+#include "fileio/atomic_file.h"
+#include "log/helper.h"
+#include "netconfig/net_grid.h"
+
+namespace {
+
+constexpr int address_column = 0;
+constexpr int description_column = 1;
+
+const QStringList file_filters = {QStringLiteral("Файлы конфигурации сети (*.ncf)"),
+                                  QStringLiteral("Все файлы (*.*)")};
+
+// What may be typed into an address cell: hexadecimal digits and the prefixes people try.
+bool address_char(QChar c) {
+  return Char_filter::hex_digit(c) || c == QLatin1Char('.') || c == QLatin1Char('$') ||
+         c == QLatin1Char('#');
+}
+
+void paint_fixed(QPainter& p, const QPalette& pal, const QRect& rect, const QString& text) {
+  p.fillRect(rect, pal.color(QPalette::ToolTipBase));
+  p.setPen(pal.color(QPalette::Mid));
+  p.drawLine(rect.topRight(), rect.bottomRight());
+  p.drawLine(rect.bottomLeft(), rect.bottomRight());
+  p.setPen(pal.color(QPalette::ToolTipText));
+  p.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
+}
+
+// Row numbers and column headers in the tooltip colour, text centred on one line.
+class Fixed_header : public QHeaderView {
+ public:
+  using QHeaderView::QHeaderView;
+
+ protected:
+  void paintSection(QPainter* p, const QRect& rect, int section) const override {
+    if (!rect.isValid()) return;
+    p->save();
+    paint_fixed(*p, palette(), rect,
+                model()->headerData(section, orientation(), Qt::DisplayRole).toString());
+    p->restore();
+  }
+};
+
+// The address cell's editor gets the same key filter as the grid.
+class Address_delegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (editor) editor->installEventFilter(new Char_filter(editor, address_char));
+    return editor;
+  }
+};
+
+}  // namespace
+
+// The grid, with what the dialog needs of the view's protected side.
+class Net_grid : public QTableWidget {
+ public:
+  using QTableWidget::QTableWidget;
+  bool editing() const { return state() == EditingState; }
+  // Takes the text of an open cell editor into the grid and closes the editor.
+  void commit_editor() {
+    if (QWidget* editor = indexWidget(currentIndex())) {
+      commitData(editor);
+      closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+  }
+};
+
+namespace {
+
+std::filesystem::path to_path(const QString& file) {
+  return std::filesystem::path(QFile::encodeName(file).toStdString());
+}
+
+}  // namespace
+
+TNetFrm::TNetFrm(QWidget* parent, Prompt_service& prompts) : QDialog(parent), prompts_(prompts) {
+  setWindowTitle(QStringLiteral("Конфигурация сети термометров"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+
+  auto* text = new QLabel(
+      QStringLiteral("Задайте адреса термометров, подключенных к сети.  Задайте описание "
+                     "термометров. Строки с пустым адресом игнорируются. Порядок следования "
+                     "адресов неважен."),
+      this);
+  text->setObjectName(QStringLiteral("StaticText1"));
+  text->setWordWrap(true);
+
+  Grid = new Net_grid(0, 2, this);
+  Grid->setObjectName(QStringLiteral("Grid"));
+  QFont f(QStringLiteral("Tahoma"));
+  f.setPixelSize(12);
+  f.setBold(true);
+  Grid->setFont(f);
+  Grid->setHorizontalHeader(new Fixed_header(Qt::Horizontal, Grid));
+  Grid->setVerticalHeader(new Fixed_header(Qt::Vertical, Grid));
+  Grid->horizontalHeader()->setFont(f);
+  Grid->verticalHeader()->setFont(f);
+  Grid->horizontalHeader()->setSectionsClickable(true);
+  Grid->verticalHeader()->setSectionsClickable(true);
+  Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  Grid->horizontalHeader()->setStretchLastSection(true);
+  Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  Grid->verticalHeader()->setDefaultSectionSize(20);
+  Grid->verticalHeader()->setFixedWidth(32);
+  Grid->setHorizontalHeaderLabels({QStringLiteral("Адрес"), QStringLiteral("Описание")});
+  Grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  Grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+  Grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                        QAbstractItemView::AnyKeyPressed);
+  Grid->setTabKeyNavigation(true);
+  Grid->setWordWrap(false);
+  Grid->setItemDelegateForColumn(address_column, new Address_delegate(Grid));
+  // The corner cell "#": clicking it does nothing.
+  Grid->setCornerButtonEnabled(false);
+  corner_ = Grid->findChild<QAbstractButton*>();
+  if (corner_) corner_->installEventFilter(this);
+  Grid->installEventFilter(this);
+
+  OpenBtn = new QPushButton(QStringLiteral("Открыть"), this);
+  OpenBtn->setObjectName(QStringLiteral("OpenBtn"));
+  SaveBtn = new QPushButton(QStringLiteral("Сохранить"), this);
+  SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
+  OkBtn = new QPushButton(QStringLiteral("OK"), this);
+  OkBtn->setObjectName(QStringLiteral("OkBtn"));
+  CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
+  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+  // Enter belongs to the grid: it must not accept the dialog.
+  for (QPushButton* b : {OpenBtn, SaveBtn, OkBtn, CancelBtn}) {
+    b->setAutoDefault(false);
+    b->setMinimumWidth(84);
+  }
+  connect(OkBtn, &QPushButton::clicked, this, &TNetFrm::OkBtnClick);
+  connect(CancelBtn, &QPushButton::clicked, this, &TNetFrm::reject);
+  connect(OpenBtn, &QPushButton::clicked, this, &TNetFrm::OpenActionExecute);
+  connect(SaveBtn, &QPushButton::clicked, this, &TNetFrm::SaveActionExecute);
+
+  const auto action = [this](const char* name, QList<QKeySequence> keys, void (TNetFrm::*run)()) {
+    auto* a = new QAction(this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcuts(keys);
+    a->setShortcutContext(Qt::WindowShortcut);
+    connect(a, &QAction::triggered, this, run);
+    addAction(a);
+  };
+  action("CopyAction", {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+         &TNetFrm::CopyActionExecute);
+  action("PasteAction",
+         {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)},
+         &TNetFrm::PasteActionExecute);
+  action("OpenAction", {QKeySequence(Qt::CTRL | Qt::Key_O)}, &TNetFrm::OpenActionExecute);
+  action("SaveAction", {QKeySequence(Qt::CTRL | Qt::Key_S)}, &TNetFrm::SaveActionExecute);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(OpenBtn);
+  buttons->addWidget(SaveBtn);
+  buttons->addStretch(1);
+  buttons->addWidget(OkBtn);
+  buttons->addWidget(CancelBtn);
+  auto* main = new QVBoxLayout(this);
+  main->setContentsMargins(8, 8, 8, 8);
+  main->addWidget(text);
+  main->addWidget(Grid, 1);
+  main->addLayout(buttons);
+  resize(485, 361);
+}
+
+void TNetFrm::set_net_nodes(int n) { net_nodes_ = std::max(0, n); }
+
+void TNetFrm::set_config(const Net_config& c) { accepted_ = c; }
+
+QString TNetFrm::cell(int row, int column) const {
+  const QTableWidgetItem* item = Grid->item(row, column);
+  return item ? item->text() : QString();
+}
+
+void TNetFrm::set_cell(int row, int column, const QString& text) {
+  if (QTableWidgetItem* item = Grid->item(row, column))
+    item->setText(text);
+  else
+    Grid->setItem(row, column, new QTableWidgetItem(text));
+}
+
+void TNetFrm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormActivate();
+}
+
+void TNetFrm::FormActivate() {
+  if (first_activation_) {
+    first_activation_ = false;
+    Grid->setRowCount(net_nodes_);
+    Grid->setColumnWidth(address_column, 72);
+    Grid->setColumnWidth(description_column, 340);
+  }
+  working_ = accepted_;
+  fill_grid();
+  Grid->setCurrentCell(0, address_column);
+  Grid->setFocus();
+}
+
+void TNetFrm::fill_grid() {
+  const int rows = Grid->rowCount();
+  const int d = std::min(static_cast<int>(working_.size()), rows);
+  for (int i = 0; i < d; ++i) {
+    set_cell(i, address_column,
+             QString::fromStdU16String(Ksv::hex8(working_.address(static_cast<unsigned>(i)))));
+    set_cell(i, description_column,
+             QString::fromStdU16String(working_.description(static_cast<unsigned>(i))));
+  }
+  for (int i = d; i < rows; ++i) {
+    set_cell(i, address_column, QString());
+    set_cell(i, description_column, QString());
+  }
+}
+
+void TNetFrm::OkBtnClick() {
+  // An open editor holds text the grid does not have yet.
+  Grid->commit_editor();
+  std::vector<Ksv::Grid_row> rows;
+  for (int r = 0; r < Grid->rowCount(); ++r)
+    rows.push_back({cell(r, address_column).toStdU16String(),
+                    cell(r, description_column).toStdU16String()});
+  const Ksv::Grid_check check = Ksv::validate_grid(rows, working_);
+  if (check.result == Ksv::grid_ok) {
+    std::swap(accepted_, working_);
+    accept();
+    return;
+  }
+  Grid->setFocus();
+  Grid->setCurrentCell(static_cast<int>(check.row), address_column);
+  prompts_.message(this, QString::fromStdU16String(Ksv::grid_message(check.result)));
+}
+
+void TNetFrm::OpenActionExecute() {
+  Prompt_service::File_dialog d;
+  d.title = QStringLiteral("Открытие файла конфигурации сети");
+  d.filters = file_filters;
+  d.default_suffix = QStringLiteral("ncf");
+  const std::optional<QString> file = prompts_.open_file(this, d);
+  if (!file) return;
+  std::vector<std::u16string> lines;
+  try {
+    std::string bytes;
+    if (!Ksv::read_file(to_path(*file), bytes))
+      throw Ksv::File_error(QFile::encodeName(*file).toStdString() + ": no such file");
+    lines = Ksv::read_config_lines(bytes);
+  } catch (const std::exception& e) {
+    prompts_.error(this, QStringLiteral("Не удалось открыть файл конфигурации сети.\n") +
+                             QString::fromUtf8(e.what()));
+    return;
+  }
+  const int rows = Grid->rowCount();
+  const int e = static_cast<int>(std::min<std::size_t>(lines.size() / 2, static_cast<std::size_t>(rows)));
+  for (int i = 0; i < e; ++i) {
+    set_cell(i, address_column, QString::fromStdU16String(lines[2 * static_cast<std::size_t>(i)]));
+    set_cell(i, description_column,
+             QString::fromStdU16String(lines[2 * static_cast<std::size_t>(i) + 1]));
+  }
+  for (int i = e; i < rows; ++i) {
+    set_cell(i, address_column, QString());
+    set_cell(i, description_column, QString());
+  }
+}
+
+void TNetFrm::SaveActionExecute() {
+  Prompt_service::File_dialog d;
+  d.title = QStringLiteral("Сохранение конфигурации сети");
+  d.filters = file_filters;
+  d.default_suffix = QStringLiteral("ncf");
+  d.confirm_overwrite = true;
+  const std::optional<QString> file = prompts_.save_file(this, d);
+  if (!file) return;
+  Grid->commit_editor();
+  std::vector<std::u16string> lines;
+  for (int r = 0; r < Grid->rowCount(); ++r) {
+    lines.push_back(cell(r, address_column).toStdU16String());
+    lines.push_back(cell(r, description_column).toStdU16String());
+  }
+  try {
+    Ksv::write_file_atomic(to_path(*file), Ksv::config_file_bytes(lines));
+  } catch (const std::exception& e) {
+    prompts_.error(this, QStringLiteral("Не удалось сохранить файл конфигурации сети.\n") +
+                             QString::fromUtf8(e.what()));
+  }
+}
+
+void TNetFrm::CopyActionExecute() {
+  if (!Grid->hasFocus()) return;
+  const QModelIndex i = Grid->currentIndex();
+  copy_buffer_ = i.isValid() ? cell(i.row(), i.column()) : QString();
+}
+
+void TNetFrm::PasteActionExecute() {
+  if (!Grid->hasFocus() || copy_buffer_.isEmpty()) return;
+  const QModelIndex i = Grid->currentIndex();
+  if (i.isValid()) set_cell(i.row(), i.column(), copy_buffer_);
+}
+
+void TNetFrm::DeleteActionExecute() {
+  if (!Grid->hasFocus()) return;
+  for (const QTableWidgetSelectionRange& r : Grid->selectedRanges())
+    for (int row = r.topRow(); row <= r.bottomRow(); ++row)
+      for (int col = r.leftColumn(); col <= r.rightColumn(); ++col) set_cell(row, col, QString());
+}
+
+bool TNetFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == corner_ && event->type() == QEvent::Paint) {
+    QPainter p(corner_);
+    paint_fixed(p, Grid->palette(), corner_->rect(), QStringLiteral("#"));
+    return true;
+  }
+  if (watched == Grid && event->type() == QEvent::KeyPress &&
+      !Grid->editing()) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+      DeleteActionExecute();
+      return true;
+    }
+    if (Grid->currentColumn() == address_column &&
+        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        !Char_filter::passes(key->text(), address_char))
+      return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}

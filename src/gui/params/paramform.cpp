@@ -1,0 +1,412 @@
+#include "params/paramform.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "common/char_filter.h"
+#include "common/prompt_service.h"
+#include "log/helper.h"
+#include "params/calibration.h"
+#include "protocol/ksv.h"
+#include "stats/rstats.h"
+
+namespace {
+
+constexpr int form_width = 420;
+constexpr int height_service = 400;
+constexpr int height_plain = 326;
+
+QString qs(const std::u16string& s) { return QString::fromStdU16String(s); }
+
+void tooltip_colours(QLineEdit* e) {
+  QPalette p = e->palette();
+  p.setColor(QPalette::Base, p.color(QPalette::ToolTipBase));
+  p.setColor(QPalette::Text, p.color(QPalette::ToolTipText));
+  e->setPalette(p);
+}
+
+// The picture of the calculator button: a small calculator.
+QIcon calc_icon() {
+  QPixmap pm(32, 32);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(60, 60, 70), 1.5));
+  p.setBrush(QColor(225, 228, 235));
+  p.drawRoundedRect(QRectF(5.5, 2.5, 21, 27), 3, 3);
+  p.setBrush(QColor(170, 205, 165));
+  p.drawRect(QRectF(8.5, 5.5, 15, 6));
+  p.setPen(Qt::NoPen);
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) {
+      p.setBrush(row == 2 && col == 2 ? QColor(215, 95, 60) : QColor(80, 85, 100));
+      p.drawRect(QRectF(8.5 + col * 5.5, 14.5 + row * 4.7, 4, 3.2));
+    }
+  return QIcon(pm);
+}
+
+}  // namespace
+
+TParamFrm::TParamFrm(QWidget* parent, Prompt_service& prompts, Net_adapter& link, RStats& stats,
+                     Timer_service& timers, const Param_settings& settings)
+    : QDialog(parent), prompts_(prompts), link_(link), stats_(stats), settings_(settings),
+      timer_(timers) {
+  build_ui();
+  timer_.set_handler([this] { send_next_cmd(); });
+}
+
+TParamFrm::~TParamFrm() {
+  timer_.set_enabled(false);
+  if (holds_link_) link_.on_reply = saved_reply_;
+}
+
+void TParamFrm::build_ui() {
+  setWindowTitle(QStringLiteral("Настройка параметров термометров"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  QFont f(QStringLiteral("Tahoma"));
+  f.setPixelSize(13);
+  setFont(f);
+
+  const auto filter = new Char_filter(this, [](QChar c) {
+    return c == QLatin1Char('\r') || Char_filter::hex_digit(c);
+  });
+
+  auto* group = new QGroupBox(QStringLiteral("Устройство"), this);
+  group->setObjectName(QStringLiteral("GroupBox1"));
+  edAddr = new QLineEdit(group);
+  edAddr->setObjectName(QStringLiteral("edAddr"));
+  edAddr->setToolTip(QStringLiteral("Сетевой адрес устройства"));
+  edAddr->setMaxLength(8);
+  edAddr->installEventFilter(filter);
+  edPassword = new QLineEdit(group);
+  edPassword->setObjectName(QStringLiteral("edPassword"));
+  edPassword->setToolTip(
+      QStringLiteral("Пароль для указанного устройства. Нужен для записи параметров"));
+  edPassword->setMaxLength(8);
+  edPassword->setEchoMode(QLineEdit::Password);
+  edPassword->installEventFilter(filter);
+  for (QLineEdit* e : {edAddr, edPassword}) e->setFixedWidth(100);
+  auto* gl = new QHBoxLayout(group);
+  gl->addWidget(new QLabel(QStringLiteral("Адрес"), group));
+  gl->addWidget(edAddr);
+  gl->addSpacing(24);
+  gl->addWidget(new QLabel(QStringLiteral("Пароль"), group));
+  gl->addWidget(edPassword);
+  gl->addStretch(1);
+
+  Tabs = new QTabWidget(this);
+  Tabs->setObjectName(QStringLiteral("Tabs"));
+  for (int i = 0; i < Ksv::param_tab_count; ++i) {
+    auto* page = new QWidget(Tabs);
+    new QVBoxLayout(page);
+    page->layout()->setContentsMargins(0, 0, 0, 0);
+    Tabs->addTab(page, qs(Ksv::param_tab_info(i).caption));
+  }
+  // One set of fields serves every tab; it moves to the page shown.
+  fields_ = new QWidget(Tabs->widget(0));
+  auto* fl = new QGridLayout(fields_);
+  fl->setContentsMargins(10, 8, 10, 8);
+  fl->setVerticalSpacing(5);
+  for (int i = 0; i < 4; ++i) {
+    st[i] = new QLabel(fields_);
+    st[i]->setObjectName(QStringLiteral("st%1").arg(i + 1));
+    st[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    st[i]->setMinimumWidth(70);
+    ed[i] = new QLineEdit(fields_);
+    ed[i]->setObjectName(QStringLiteral("ed%1").arg(i + 1));
+    tooltip_colours(ed[i]);
+    fl->addWidget(st[i], i, 0);
+    fl->addWidget(ed[i], i, 1);
+  }
+  fl->setRowStretch(4, 1);
+  Tabs->widget(0)->layout()->addWidget(fields_);
+
+  // The calibration panel; its room is kept on every tab so that the form does not jump.
+  auto* service_area = new QWidget(this);
+  service_area->setFixedHeight(height_service - height_plain);
+  service_area->setVisible(settings_.service);
+  auto* sl = new QHBoxLayout(service_area);
+  sl->setContentsMargins(0, 0, 0, 0);
+  ServicePnl = new QGroupBox(QStringLiteral("Калибровка"), service_area);
+  ServicePnl->setObjectName(QStringLiteral("ServicePnl"));
+  sl->addWidget(ServicePnl);
+  auto* cl = new QGridLayout(ServicePnl);
+  cl->setContentsMargins(8, 2, 8, 4);
+  cl->setVerticalSpacing(3);
+  const auto make_r = [this](const char* name, const QString& hint) {
+    auto* e = new QLineEdit(ServicePnl);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setToolTip(hint);
+    tooltip_colours(e);
+    return e;
+  };
+  edRo1 = make_r("edRo1", QStringLiteral("Опорное сопротивление 1"));
+  edRo2 = make_r("edRo2", QStringLiteral("Опорное сопротивление 2"));
+  edRx1 = make_r("edRx1", QStringLiteral("Измеренное сопротивление 1"));
+  edRx2 = make_r("edRx2", QStringLiteral("Измеренное сопротивление 2"));
+  edRo1->setText(QStringLiteral("500.136"));
+  edRo2->setText(QStringLiteral("500.136"));
+  cl->addWidget(new QLabel(QStringLiteral("Ro1="), ServicePnl), 0, 0, Qt::AlignRight);
+  cl->addWidget(edRo1, 0, 1);
+  cl->addWidget(new QLabel(QStringLiteral("Rx1="), ServicePnl), 0, 2, Qt::AlignRight);
+  cl->addWidget(edRx1, 0, 3);
+  cl->addWidget(new QLabel(QStringLiteral("Ro2="), ServicePnl), 1, 0, Qt::AlignRight);
+  cl->addWidget(edRo2, 1, 1);
+  cl->addWidget(new QLabel(QStringLiteral("Rx2="), ServicePnl), 1, 2, Qt::AlignRight);
+  cl->addWidget(edRx2, 1, 3);
+  CalcBtn = new QToolButton(ServicePnl);
+  CalcBtn->setObjectName(QStringLiteral("CalcBtn"));
+  CalcBtn->setIcon(calc_icon());
+  CalcBtn->setIconSize(QSize(32, 32));
+  CalcBtn->setAutoRaise(false);
+  CalcBtn->setToolTip(QStringLiteral("Расчитать А и В коэфф."));
+  cl->addWidget(CalcBtn, 0, 4, 2, 1, Qt::AlignCenter);
+  connect(CalcBtn, &QToolButton::clicked, this, &TParamFrm::CalcBtnClick);
+
+  ReadBtn = new QPushButton(QStringLiteral("Считать"), this);
+  ReadBtn->setObjectName(QStringLiteral("ReadBtn"));
+  ReadBtn->setToolTip(QStringLiteral("Считать данные из устройства"));
+  WriteBtn = new QPushButton(QStringLiteral("Записать"), this);
+  WriteBtn->setObjectName(QStringLiteral("WriteBtn"));
+  WriteBtn->setToolTip(QStringLiteral("Записать данные в устройство"));
+  CloseBtn = new QPushButton(QStringLiteral("Закрыть"), this);
+  CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+  // Enter in a field must not start an exchange.
+  for (QPushButton* b : {ReadBtn, WriteBtn, CloseBtn}) {
+    b->setAutoDefault(false);
+    b->setMinimumWidth(90);
+  }
+  connect(ReadBtn, &QPushButton::clicked, this, &TParamFrm::ReadBtnClick);
+  connect(WriteBtn, &QPushButton::clicked, this, &TParamFrm::WriteBtnClick);
+  connect(CloseBtn, &QPushButton::clicked, this, &TParamFrm::reject);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(ReadBtn);
+  buttons->addWidget(WriteBtn);
+  buttons->addStretch(1);
+  buttons->addWidget(CloseBtn);
+
+  Status = new QStatusBar(this);
+  Status->setObjectName(QStringLiteral("Status"));
+  Status->setSizeGripEnabled(false);
+  status_text_ = new QLabel(Status);
+  status_text_->setObjectName(QStringLiteral("StatusText"));
+  Status->addWidget(status_text_, 1);
+  Progress = new QProgressBar(Status);
+  Progress->setObjectName(QStringLiteral("Progress"));
+  Progress->setTextVisible(false);
+  Progress->setFixedSize(150, 14);
+  Progress->hide();
+  Status->addPermanentWidget(Progress);
+
+  auto* main = new QVBoxLayout(this);
+  main->setContentsMargins(8, 8, 8, 0);
+  main->setSpacing(6);
+  main->addWidget(group);
+  main->addWidget(Tabs, 1);
+  main->addWidget(service_area);
+  main->addLayout(buttons);
+  main->addWidget(Status);
+
+  connect(Tabs, &QTabWidget::currentChanged, this, [this](int) {
+    TabsChanging();
+    TabsChange();
+  });
+
+  auto* defaults = new QAction(this);
+  defaults->setObjectName(QStringLiteral("SetDefCoeffAction"));
+  defaults->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+  defaults->setShortcutContext(Qt::WindowShortcut);
+  connect(defaults, &QAction::triggered, this, &TParamFrm::SetDefCoeffActionExecute);
+  addAction(defaults);
+
+  setFixedSize(form_width, settings_.service ? height_service : height_plain);
+}
+
+QString TParamFrm::ro1_text() const { return edRo1->text(); }
+QString TParamFrm::ro2_text() const { return edRo2->text(); }
+
+void TParamFrm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormActivate();
+}
+
+void TParamFrm::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  if (!event->spontaneous()) FormClose();
+}
+
+void TParamFrm::FormActivate() {
+  if (first_showing_) {
+    first_showing_ = false;
+    edAddr->setText(qs(Ksv::hex8(static_cast<std::uint32_t>(settings_.broadcast))));
+    edPassword->setText(qs(Ksv::hex8(static_cast<std::uint32_t>(settings_.pass))));
+    timer_.set_interval(Ksv::pacing_interval(settings_.timing.timeout, settings_.timing.waiting));
+    edRo1->setText(qs(settings_.ro1));
+    edRo2->setText(qs(settings_.ro2));
+  }
+  if (!holds_link_) {
+    saved_reply_ = link_.on_reply;
+    link_.on_reply = [this](int code, const std::string& text) { on_link_reply(code, text); };
+    holds_link_ = true;
+  }
+  finish_sequence(QString());
+  TabsChange();
+}
+
+void TParamFrm::FormClose() {
+  if (!holds_link_) return;
+  TabsChanging();
+  // A sequence must not go on writing to the thermometer after the dialog is gone: its
+  // outcome would be seen by no one. The reply to a request already out reaches the main window.
+  if (sequence_.running()) {
+    timer_.set_enabled(false);
+    sequence_.stop();
+    finish_sequence(QString());
+  }
+  link_.on_reply = saved_reply_;
+  saved_reply_ = nullptr;
+  holds_link_ = false;
+}
+
+void TParamFrm::TabsChanging() {
+  for (int i = 0; i < 4; ++i) stored_[current_tab_][i] = ed[i]->text();
+}
+
+void TParamFrm::TabsChange() {
+  current_tab_ = Tabs->currentIndex() < 0 ? 0 : Tabs->currentIndex();
+  const Ksv::Param_tab_info& t = Ksv::param_tab_info(current_tab_);
+  QWidget* page = Tabs->widget(current_tab_);
+  if (fields_->parentWidget() != page) {
+    fields_->setParent(page);
+    page->layout()->addWidget(fields_);
+    fields_->show();
+  }
+  for (int i = 0; i < 4; ++i) {
+    st[i]->setText(qs(t.labels[i]));
+    st[i]->setVisible(i < t.visible);
+    ed[i]->setVisible(i < t.visible);
+    ed[i]->setText(stored_[current_tab_][i]);
+    ed[i]->setToolTip(qs(t.hint));
+  }
+  ed[0]->setReadOnly(t.read_only);
+  ed[0]->setEchoMode(t.masked ? QLineEdit::Password : QLineEdit::Normal);
+  update_buttons();
+  ServicePnl->setVisible(settings_.service && current_tab_ == Ksv::tab_r_coeff);
+}
+
+void TParamFrm::update_buttons() {
+  const Ksv::Param_tab_info& t = Ksv::param_tab_info(current_tab_);
+  ReadBtn->setEnabled(t.can_read);
+  WriteBtn->setEnabled(t.can_write);
+}
+
+std::array<std::u16string, 4> TParamFrm::field_texts() const {
+  std::array<std::u16string, 4> out;
+  for (int i = 0; i < 4; ++i) out[i] = ed[i]->text().toStdU16String();
+  return out;
+}
+
+void TParamFrm::ReadBtnClick() {
+  Ksv::Param_requests r = Ksv::build_read(current_tab_, edAddr->text().toStdU16String());
+  if (!r.ok()) {
+    prompts_.error(this, qs(r.error));
+    return;
+  }
+  for (int i = 0; i < 4; ++i) {
+    stored_[current_tab_][i].clear();
+    ed[i]->clear();
+  }
+  start_sequence(std::move(r.queue));
+}
+
+void TParamFrm::WriteBtnClick() {
+  Ksv::Param_requests r =
+      Ksv::build_write(current_tab_, edAddr->text().toStdU16String(),
+                       edPassword->text().toStdU16String(), field_texts());
+  if (!r.ok()) {
+    prompts_.error(this, qs(r.error));
+    return;
+  }
+  start_sequence(std::move(r.queue));
+}
+
+void TParamFrm::start_sequence(std::deque<std::string> requests) {
+  if (!sequence_.start(std::move(requests))) return;
+  status_text_->clear();
+  Progress->setMaximum(static_cast<int>(sequence_.length()));
+  Progress->setValue(1);
+  Progress->show();
+  ReadBtn->setEnabled(false);
+  WriteBtn->setEnabled(false);
+  send_next_cmd();
+}
+
+void TParamFrm::send_next_cmd() {
+  timer_.set_enabled(false);
+  if (!sequence_.running()) return;
+  const std::optional<std::string> request = sequence_.take_next();
+  if (!request) {
+    finish_sequence(QStringLiteral("Выполнено"));
+    return;
+  }
+  Progress->setValue(static_cast<int>(std::min(sequence_.position(), sequence_.length())));
+  const int code = link_.send(*request);
+  if (code != Ksv::ok)
+    fail_sequence(code);
+  else
+    timer_.set_enabled(true);
+}
+
+void TParamFrm::on_link_reply(int code, const std::string& text) {
+  const Ksv::Reply_verdict v = Ksv::judge_reply(code, text, stats_);
+  if (v.failed) {
+    fail_sequence(v.code, v.status);
+    return;
+  }
+  for (std::size_t i = 0; i < v.values.size(); ++i) ed[i]->setText(qs(v.values[i]));
+}
+
+void TParamFrm::fail_sequence(int code, std::uint8_t status) {
+  timer_.set_enabled(false);
+  sequence_.stop();
+  finish_sequence(QStringLiteral("Ошибка"));
+  prompts_.error(this, qs(Ksv::outcome_message(code, status)));
+}
+
+void TParamFrm::finish_sequence(const QString& text) {
+  status_text_->setText(text);
+  Progress->hide();
+  update_buttons();
+}
+
+void TParamFrm::CalcBtnClick() {
+  const Ksv::Calibration c =
+      Ksv::calibrate(edRo1->text().toStdU16String(), edRo2->text().toStdU16String(),
+                     edRx1->text().toStdU16String(), edRx2->text().toStdU16String());
+  if (!c.ok()) {
+    prompts_.error(this, qs(c.error));
+    return;
+  }
+  ed[0]->setText(qs(c.a));
+  ed[1]->setText(qs(c.b));
+}
+
+void TParamFrm::SetDefCoeffActionExecute() {
+  if (current_tab_ != Ksv::tab_t_coeff) return;
+  const auto d = Ksv::default_t_coeffs();
+  for (int i = 0; i < 4; ++i) ed[i]->setText(qs(d[i]));
+}

@@ -1,0 +1,94 @@
+#pragma once
+// "Настройка параметров термометров": reads and writes one thermometer's coefficients, address
+// and password and reads its signature, through paced request sequences on the main window's
+// adapter link. While shown, the dialog holds the link's reply handler; it gives it back at close,
+// and a sequence still running then is stopped, so that no request of it goes out unseen.
+
+#include <QDialog>
+#include <array>
+#include <memory>
+
+#include "adapter/net_adapter.h"
+#include "adapter/timer.h"
+#include "params/param_sequence.h"
+#include "params/param_settings.h"
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+class Prompt_service;
+class RStats;
+
+class TParamFrm : public QDialog {
+ public:
+  TParamFrm(QWidget* parent, Prompt_service& prompts, Net_adapter& link, RStats& stats,
+            Timer_service& timers, const Param_settings& settings);
+  ~TParamFrm() override;
+
+  // The reference resistance texts, for [Calc] Ro1 and Ro2 at shut-down.
+  QString ro1_text() const;
+  QString ro2_text() const;
+
+  // Handlers of the controls (also reached through the widgets).
+  void ReadBtnClick();
+  void WriteBtnClick();
+  void CalcBtnClick();
+  void SetDefCoeffActionExecute();
+  void send_next_cmd();
+  bool sequence_running() const { return sequence_.running(); }
+  unsigned timer_interval() const { return timer_.interval(); }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  void build_ui();
+  void FormActivate();
+  void FormClose();
+  void TabsChanging();
+  void TabsChange();
+  void on_link_reply(int code, const std::string& text);
+  void start_sequence(std::deque<std::string> requests);
+  void fail_sequence(int code, std::uint8_t status = 0);
+  void finish_sequence(const QString& text);
+  void update_buttons();
+  std::array<std::u16string, 4> field_texts() const;
+
+  Prompt_service& prompts_;
+  Net_adapter& link_;
+  RStats& stats_;
+  Param_settings settings_;
+  Timer timer_;
+  Ksv::Param_sequence sequence_;
+
+  bool first_showing_ = true;
+  bool holds_link_ = false;
+  int current_tab_ = 0;
+  std::array<std::array<QString, 4>, Ksv::param_tab_count> stored_;
+  Net_adapter::Reply_handler saved_reply_;
+
+  QLineEdit* edAddr = nullptr;
+  QLineEdit* edPassword = nullptr;
+  QTabWidget* Tabs = nullptr;
+  QWidget* fields_ = nullptr;
+  std::array<QLabel*, 4> st{};
+  std::array<QLineEdit*, 4> ed{};
+  QPushButton* ReadBtn = nullptr;
+  QPushButton* WriteBtn = nullptr;
+  QPushButton* CloseBtn = nullptr;
+  QStatusBar* Status = nullptr;
+  QLabel* status_text_ = nullptr;
+  QProgressBar* Progress = nullptr;
+  QWidget* ServicePnl = nullptr;
+  QLineEdit* edRo1 = nullptr;
+  QLineEdit* edRo2 = nullptr;
+  QLineEdit* edRx1 = nullptr;
+  QLineEdit* edRx2 = nullptr;
+  QToolButton* CalcBtn = nullptr;
+};

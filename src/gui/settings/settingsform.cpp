@@ -1,0 +1,98 @@
+#include "settings/settingsform.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "common/char_filter.h"
+#include "log/helper.h"
+
+TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings)
+    : QDialog(parent), settings_(settings) {
+  setWindowTitle(QStringLiteral("Настройки программы"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  QFont f(QStringLiteral("Tahoma"));
+  f.setPixelSize(13);
+  setFont(f);
+
+  auto* group = new QGroupBox(this);
+  const auto check = [group](const char* name, const QString& text) {
+    auto* c = new QCheckBox(text, group);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
+  };
+  cbNetCfg = check("cbNetCfg", QStringLiteral("Загружать последнюю конфигурацию сети"));
+  cbGraphCfg = check("cbGraphCfg", QStringLiteral("Загружать последнюю конфигурацию графиков"));
+  cbAdapter = check("cbAdapter", QStringLiteral("Автоматически подключаться к адаптеру"));
+  cbLog = check("cbLog", QStringLiteral("Вести лог"));
+  cbExport = check("cbExport", QStringLiteral("Экспорт в .txt (не в .xls)"));
+  edPollingTime = new QLineEdit(group);
+  edPollingTime->setObjectName(QStringLiteral("edPollingTime"));
+  edPollingTime->setFixedWidth(80);
+  edPollingTime->setAlignment(Qt::AlignRight);
+  edPollingTime->installEventFilter(new Char_filter(this, [](QChar c) {
+    return c == QLatin1Char('\r') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+  }));
+
+  auto* gl = new QVBoxLayout(group);
+  gl->setSpacing(6);
+  for (QCheckBox* c : {cbNetCfg, cbGraphCfg, cbAdapter, cbLog, cbExport}) gl->addWidget(c);
+  auto* polling = new QHBoxLayout;
+  polling->addWidget(edPollingTime);
+  polling->addWidget(new QLabel(QStringLiteral("Период опроса, с"), group));
+  polling->addStretch(1);
+  gl->addSpacing(2);
+  gl->addLayout(polling);
+
+  OkBtn = new QPushButton(QStringLiteral("OK"), this);
+  OkBtn->setObjectName(QStringLiteral("OkBtn"));
+  OkBtn->setDefault(true);
+  CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
+  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+  for (QPushButton* b : {OkBtn, CancelBtn}) b->setMinimumWidth(90);
+  connect(OkBtn, &QPushButton::clicked, this, &TSettingsFrm::OkBtnClick);
+  connect(CancelBtn, &QPushButton::clicked, this, &TSettingsFrm::reject);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(OkBtn);
+  buttons->addWidget(CancelBtn);
+
+  auto* main = new QVBoxLayout(this);
+  main->setContentsMargins(10, 10, 10, 10);
+  main->addWidget(group, 1);
+  main->addLayout(buttons);
+  setFixedSize(356, 232);
+}
+
+void TSettingsFrm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormActivate();
+}
+
+void TSettingsFrm::FormActivate() {
+  cbNetCfg->setChecked(settings_.net_cfg);
+  cbGraphCfg->setChecked(settings_.graph_cfg);
+  cbAdapter->setChecked(settings_.adapter);
+  cbLog->setChecked(settings_.log);
+  cbExport->setChecked(settings_.export2txt);
+  edPollingTime->setText(QString::number(settings_.polling_time));
+}
+
+void TSettingsFrm::OkBtnClick() {
+  settings_.net_cfg = cbNetCfg->isChecked();
+  settings_.graph_cfg = cbGraphCfg->isChecked();
+  settings_.adapter = cbAdapter->isChecked();
+  settings_.log = cbLog->isChecked();
+  settings_.export2txt = cbExport->isChecked();
+  // An empty or malformed period reads as 1 s; one too large for 32 bits as the largest value.
+  std::uint32_t period = 1;
+  str_to_uint(edPollingTime->text().toStdU16String(), period, 10);
+  settings_.polling_time = period;
+  accept();
+}

@@ -1,0 +1,35 @@
+#pragma once
+// "Настройки программы": the start-up options, automatic connection, the log, the export format
+// and the polling period. OK stores the controls into the main window's App_settings; Cancel,
+// Esc and the close box leave it as it was.
+
+#include <QDialog>
+
+#include "settings/app_settings.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+class TSettingsFrm : public QDialog {
+ public:
+  TSettingsFrm(QWidget* parent, App_settings& settings);
+
+  void OkBtnClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void FormActivate();
+
+  App_settings& settings_;
+  QCheckBox* cbNetCfg = nullptr;
+  QCheckBox* cbGraphCfg = nullptr;
+  QCheckBox* cbAdapter = nullptr;
+  QCheckBox* cbLog = nullptr;
+  QCheckBox* cbExport = nullptr;
+  QLineEdit* edPollingTime = nullptr;
+  QPushButton* OkBtn = nullptr;
+  QPushButton* CancelBtn = nullptr;
+};

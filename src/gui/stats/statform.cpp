@@ -1,0 +1,110 @@
+#include "stats/statform.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "log/helper.h"
+#include "protocol/ksv.h"
+#include "stats/rstats.h"
+
+namespace {
+constexpr int columns = 8;
+}
+
+TStatFrm::TStatFrm(QWidget* parent, RStats& stats) : QDialog(parent), stats_(stats) {
+  setWindowTitle(QStringLiteral("Статистика сбросов"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+
+  Grid = new QTableWidget(1, columns, this);
+  Grid->setObjectName(QStringLiteral("Grid"));
+  QFont f(QStringLiteral("Tahoma"));
+  f.setPixelSize(12);
+  Grid->setFont(f);
+  Grid->horizontalHeader()->setFont(f);
+  Grid->verticalHeader()->hide();
+  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  Grid->verticalHeader()->setDefaultSectionSize(20);
+  Grid->setFixedHeight(225);
+  // Headers with their hints; the header view shows a column's hint under the pointer.
+  for (int c = 0; c < columns; ++c) {
+    QString title, hint;
+    if (c == 0) {
+      title = QStringLiteral("Термометр");
+      hint = QStringLiteral("Сетевой адрес термометра");
+    } else if (c == 7) {
+      title = QStringLiteral("Суммарно");
+      hint = QStringLiteral("Суммарное количество сбросов");
+    } else {
+      title = QString::fromLatin1(Ksv::reset_cause_name(static_cast<unsigned>(c - 1)));
+      hint = QString::fromStdU16String(Ksv::reset_cause_hint(static_cast<unsigned>(c - 1)));
+    }
+    auto* item = new QTableWidgetItem(title);
+    item->setToolTip(hint);
+    Grid->setHorizontalHeaderItem(c, item);
+    Grid->setColumnWidth(c, c == 0 ? 128 : 64);
+  }
+  Grid->horizontalHeader()->setStretchLastSection(true);
+
+  ClearBtn = new QPushButton(QStringLiteral("Очистить"), this);
+  ClearBtn->setObjectName(QStringLiteral("ClearBtn"));
+  CloseBtn = new QPushButton(QStringLiteral("Закрыть"), this);
+  CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+  for (QPushButton* b : {ClearBtn, CloseBtn}) {
+    b->setMinimumWidth(90);
+    b->setAutoDefault(false);
+  }
+  connect(ClearBtn, &QPushButton::clicked, this, &TStatFrm::ClearBtnClick);
+  connect(CloseBtn, &QPushButton::clicked, this, &TStatFrm::accept);
+  auto* buttons = new QHBoxLayout;
+  buttons->setContentsMargins(10, 0, 10, 0);
+  buttons->addWidget(ClearBtn);
+  buttons->addStretch(1);
+  buttons->addWidget(CloseBtn);
+
+  auto* main = new QVBoxLayout(this);
+  main->setContentsMargins(0, 0, 0, 0);
+  main->addWidget(Grid);
+  main->addStretch(1);
+  main->addLayout(buttons);
+  main->addStretch(1);
+  setFixedSize(608, 282);
+  refresh();
+}
+
+void TStatFrm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) refresh();
+}
+
+void TStatFrm::ClearBtnClick() {
+  stats_.clear();
+  refresh();
+}
+
+void TStatFrm::refresh() {
+  const std::vector<RStats::Entry> entries = stats_.entries();
+  const auto cell = [](const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+  };
+  Grid->clearContents();
+  if (entries.empty()) {
+    Grid->setRowCount(1);
+    for (int c = 0; c < columns; ++c) Grid->setItem(0, c, cell(QString()));
+    return;
+  }
+  Grid->setRowCount(static_cast<int>(entries.size()));
+  for (int r = 0; r < static_cast<int>(entries.size()); ++r) {
+    const RStats::Entry& e = entries[static_cast<std::size_t>(r)];
+    Grid->setItem(r, 0, cell(QString::fromStdU16String(Ksv::hex8(e.address))));
+    const std::uint32_t counts[7] = {e.undef, e.ext, e.pwr, e.wdt, e.soft, e.flash, e.total};
+    for (int c = 0; c < 7; ++c) Grid->setItem(r, c + 1, cell(QString::number(counts[c])));
+  }
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The parameters dialog on a real Net_adapter over the simulated network, on the manual clock.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "adapter/net_adapter.h"
+#include "common/prompt_service.h"
+#include "params/paramform.h"
+#include "protocol/ksv.h"
+#include "sim_controller.h"
+#include "stats/rstats.h"
+
+class Param_dialog : public ::testing::Test {
+ protected:
+  static Sim_config quiet_config() {
+    Sim_config c;
+    c.addresses = {0x1A, 0x2B};
+    c.password = 0x1234;
+    c.split_rate = 0;
+    c.apply_reset_rate = 0;
+    c.noise = 0;
+    c.seed = 3;
+    return c;
+  }
+
+  void SetUp() override { SetUp(quiet_config()); }
+
+  void SetUp(const Sim_config& config) {
+    clock.set_now(1000000);
+    sim = std::make_unique<Sim_controller>(config, clock);
+    sim->start();
+    clock.advance(1);
+    Hid_device* device = sim->check_out(config.product, nullptr);
+    ASSERT_NE(device, nullptr);
+    link = std::make_unique<Net_adapter>(device, Net_adapter::Timing{250, 300}, clock);
+    link->on_traffic = [this](int direction, const std::string& text) {
+      traffic.push_back((direction == 0 ? "> " : "< ") + text);
+    };
+    link->on_reply = [this](int code, const std::string& text) {
+      main_replies.push_back(std::to_string(code) + " " + text);
+    };
+    settings.broadcast = 0x1A;
+    settings.pass = 0x1234;
+    settings.timing = {250, 300};
+    settings.service = true;
+    settings.ro1 = u"100";
+    settings.ro2 = u"200";
+  }
+
+  void TearDown() override {
+    dlg.reset();
+    if (link) link->set_device(nullptr);
+  }
+
+  void open() {
+    if (!dlg) dlg = std::make_unique<TParamFrm>(nullptr, prompts, *link, stats, clock, settings);
+    dlg->show();
+  }
+
+  template <class W> W* w(const char* name) const {
+    W* widget = dlg->findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  QLineEdit* ed(int i) const { return w<QLineEdit>(("ed" + std::to_string(i)).c_str()); }
+  QString text(const char* name) const { return w<QLineEdit>(name)->text(); }
+  void set(const char* name, const QString& t) { w<QLineEdit>(name)->setText(t); }
+  void tab(int i) { w<QTabWidget>("Tabs")->setCurrentIndex(i); }
+  void click(const char* name) { QTest::mouseClick(w<QPushButton>(name), Qt::LeftButton); }
+  QString status() const { return w<QLabel>("StatusText")->text(); }
+  // Runs the clock long enough for any sequence to end.
+  void run() { clock.advance(10000); }
+
+  // The request lines that went out, as logged.
+  std::vector<std::string> sent() const {
+    std::vector<std::string> out;
+    for (const auto& t : traffic)
+      if (t.rfind("> ", 0) == 0) out.push_back(t.substr(2));
+    return out;
+  }
+  Sim_thermometer& thermometer(std::size_t i = 0) { return sim->network().thermometers()[i]; }
+
+  Manual_timer_service clock;
+  std::unique_ptr<Sim_controller> sim;
+  std::unique_ptr<Net_adapter> link;
+  RStats stats;
+  Scripted_prompt_service prompts;
+  Param_settings settings;
+  std::vector<std::string> traffic;
+  std::vector<std::string> main_replies;
+  std::unique_ptr<TParamFrm> dlg;
+};
