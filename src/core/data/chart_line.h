@@ -73,7 +73,7 @@ class In_memory_line : public Chart_line {
   Click_handler handler_;
 };
 
-// A chart for tests and for code that needs no drawing.
+// A chart for tests and for code that needs no drawing. It must outlive its lines.
 class In_memory_chart : public Chart {
  public:
   std::unique_ptr<Chart_line> create_line() override;
