@@ -1,0 +1,63 @@
+// The network configuration file: the line reader on any bytes, and Net_config::load of such a
+// file with the save/load round trip of what it read.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "netconfig/net_config.h"
+
+namespace {
+
+// A folder of this process for the files, removed at exit.
+struct Scratch_dir {
+  Scratch_dir()
+      : path(std::filesystem::temp_directory_path() /
+             ("ksv_fuzz_netcfg_" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path);
+  }
+  ~Scratch_dir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::filesystem::path path;
+};
+
+std::filesystem::path scratch(const char* name) {
+  static const Scratch_dir dir;
+  return dir.path / name;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const std::vector<std::u16string> lines = Ksv::read_config_lines(bytes);
+  for (const auto& line : lines) FUZZ_CHECK(line.find_first_of(u"\r\n") == std::u16string::npos);
+  FUZZ_CHECK(Ksv::read_config_lines(Ksv::config_file_bytes(lines)) == lines);
+
+  const std::filesystem::path in_path = scratch("in.ncf");
+  {
+    std::ofstream out(in_path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  Net_config config;
+  config.load(in_path);
+  FUZZ_CHECK(config.size() <= lines.size() / 2);
+  std::set<std::uint32_t> seen;
+  for (const auto& node : config.nodes()) FUZZ_CHECK(seen.insert(node.address).second);
+
+  const std::filesystem::path out_path = scratch("out.ncf");
+  config.save(out_path);
+  Net_config again;
+  again.load(out_path);
+  FUZZ_CHECK(again == config);
+  return 0;
+}
