@@ -1,0 +1,35 @@
+#include "bench_store.h"
+
+#include <cmath>
+
+Bench_store::Bench_store(unsigned thermometers) : plot_(std::make_unique<QCustomPlot>()) {
+  plot_->resize(800, 500);
+  chart_ = std::make_unique<Qcp_chart>(*plot_);
+  store_ = std::make_unique<Data_store>(*chart_, Chart_line::Click_handler{});
+  for (unsigned i = 0; i < thermometers; ++i) {
+    addresses_.push_back(0x1A + i);
+    store_->add({0x1Au + i, 1});
+    store_->add({0x1Au + i, 2});
+  }
+}
+
+Bench_store::~Bench_store() {
+  // The lines leave the chart before the chart and its plot go.
+  store_.reset();
+  chart_.reset();
+}
+
+void Bench_store::record(int replies) {
+  std::vector<float> values(2);
+  for (int k = 0; k < replies; ++k, ++next_) {
+    const double t = next_ * seconds_;
+    for (std::size_t a = 0; a < addresses_.size(); ++a) {
+      // A platinum sensor near room temperature, with a slow drift and some noise.
+      const double drift = std::sin(static_cast<double>(next_) / 3000.0 + static_cast<double>(a));
+      const double noise = static_cast<double>((next_ * 7919 + a * 104729) % 1000) / 1e5;
+      values[0] = static_cast<float>(109.735 + 0.4 * drift + noise);
+      values[1] = static_cast<float>(25.0 + drift + noise * 2.5);
+      store_->add_values(addresses_[a], values, t);
+    }
+  }
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Stores of recorded data for the benchmarks: graphs (address, 1) and (address, 2) per
+// thermometer on the real chart line, filled as a recording fills them.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "chart/qcp_chart.h"
+#include "data/data_series.h"
+
+class Bench_store {
+ public:
+  // `thermometers` thermometers from address 0x1A on, two graphs each.
+  explicit Bench_store(unsigned thermometers);
+  ~Bench_store();
+
+  // One reply of every thermometer per second of record time, `replies` times.
+  void record(int replies);
+  // The record time of the next reply, days.
+  double next_time() const { return next_ * seconds_; }
+
+  Data_store& store() { return *store_; }
+  QCustomPlot& plot() { return *plot_; }
+  Qcp_chart& chart() { return *chart_; }
+  const std::vector<std::uint32_t>& addresses() const { return addresses_; }
+
+ private:
+  std::unique_ptr<QCustomPlot> plot_;
+  std::unique_ptr<Qcp_chart> chart_;
+  std::unique_ptr<Data_store> store_;
+  std::vector<std::uint32_t> addresses_;
+  long long next_ = 0;
+  static constexpr double seconds_ = 1.0 / 86400.0;
+};

@@ -1,0 +1,240 @@
+// The reply path, the graph data and export files, and the memory of a store.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <QString>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+#include "adapter/hid_device.h"
+#include "adapter/net_adapter.h"
+#include "adapter/timer.h"
+#include "bench_store.h"
+#include "data/export_file.h"
+#include "data/graph_file.h"
+#include "log/log.h"
+#include "mainwindow/polling.h"
+#include "netconfig/net_config.h"
+#include "settings/app_settings.h"
+#include "stats/rstats.h"
+
+namespace {
+
+// A device that hands the link the input reports it is given.
+class Bench_device : public Hid_device {
+ public:
+  std::u16string vendor_name() const override { return u"bench"; }
+  std::u16string product_name() const override { return u"bench"; }
+  std::u16string serial_number() const override { return u""; }
+  std::size_t output_report_length() const override { return 65; }
+  std::size_t input_report_length() const override { return 65; }
+  bool write_report(const std::uint8_t*, std::size_t) override { return true; }
+  void set_input_buffers(int) override {}
+  void input(const std::uint8_t* data, std::size_t size) { deliver_data(0, data, size); }
+};
+
+// The bytes after the report id of one input report carrying `line` framed.
+std::vector<std::uint8_t> input_report(const std::string& line) {
+  const std::string framed = ":" + line + "\r";
+  std::vector<std::uint8_t> report(64, 0);
+  report[0] = static_cast<std::uint8_t>(framed.size());
+  std::memcpy(report.data() + 4, framed.data(), framed.size());
+  return report;
+}
+
+class Scratch_dir {
+ public:
+  Scratch_dir()
+      : path_(std::filesystem::temp_directory_path() /
+              ("ksv_bench_" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path_);
+  }
+  ~Scratch_dir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// One reply line from its input report through the link and the reply dispatch to a point on
+// each of the two graphs of the thermometer and their value texts, with `range(0)` replies
+// already recorded.
+void BM_dispatch_reply(benchmark::State& state) {
+  Bench_store data(1);
+  data.record(static_cast<int>(state.range(0)));
+  const Scratch_dir dir;
+  Log log(nullptr, dir.path());
+  log.set_enabled(false);  // the default: [App] Log=0
+  Manual_timer_service clock;
+  Bench_device device;
+  Net_adapter link(&device, {}, clock);
+  Net_config config;
+  config.add(0x1A, u"bench");
+  RStats stats;
+  App_settings settings;
+  Polling polling(log, link, config, stats, settings, clock);
+
+  double t = data.next_time();
+  QString text_r, text_t;
+  polling.set_values_handler([&](std::uint32_t address, const std::vector<float>& values) {
+    data.store().add_values(address, values, t);
+    text_r = QString::asprintf("%8.2f", static_cast<double>(values[0]));
+    text_t = QString::asprintf("%8.2f", static_cast<double>(values[1]));
+  });
+  link.on_reply = [&](int code, const std::string& text) { polling.dispatch_reply(code, text); };
+  link.on_traffic = [&](int direction, const std::string& text) {
+    polling.log_traffic(direction, text);
+  };
+
+  const std::vector<std::uint8_t> report = input_report("1A 01 00 109.7351 25.0012");
+  for (auto _ : state) {
+    device.input(report.data(), report.size());
+    t += 1.0 / 86400.0;
+    benchmark::DoNotOptimize(text_t.data());
+  }
+  if (data.store().at(0)->count() != state.range(0) + static_cast<int>(state.iterations()) ||
+      text_r != QStringLiteral("  109.74")) {
+    state.SkipWithError("the replies did not reach the store");
+  }
+}
+BENCHMARK(BM_dispatch_reply)->Arg(0)->Arg(1000000);
+
+constexpr int file_thermometers = 2;  // 4 graphs
+constexpr int file_points = 250000;
+
+Bench_store& file_store() {
+  static Bench_store* store = [] {
+    auto* s = new Bench_store(file_thermometers);
+    s->record(file_points);
+    return s;
+  }();
+  return *store;
+}
+
+void BM_graph_file_write(benchmark::State& state) {
+  const Data_store& store = file_store().store();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = Ksv::write_graph_data(store);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+}
+BENCHMARK(BM_graph_file_write)->Unit(benchmark::kMillisecond);
+
+void BM_graph_file_read(benchmark::State& state) {
+  const std::string text = Ksv::write_graph_data(file_store().store());
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      Bench_store target(0);
+      state.ResumeTiming();
+      if (!Ksv::read_graph_data(text, target.store()) || target.store().size() != 4) {
+        state.SkipWithError("the file did not read back");
+      }
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
+}
+BENCHMARK(BM_graph_file_read)->Unit(benchmark::kMillisecond);
+
+// The physical limit of the two above: the same numbers, formatted and parsed in the same form
+// by bare to_chars / from_chars loops into and out of one flat buffer.
+std::vector<double> file_numbers() {
+  std::vector<double> out;
+  const Data_store& store = file_store().store();
+  for (const auto& g : store) {
+    for (int i = 0; i < g->count(); ++i) {
+      out.push_back(g->x(i));
+      out.push_back(g->y(i));
+    }
+  }
+  return out;
+}
+
+void BM_baseline_to_chars(benchmark::State& state) {
+  const std::vector<double> numbers = file_numbers();
+  std::string out(numbers.size() * 16, '\0');
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    char* p = out.data();
+    char* const end = out.data() + out.size();
+    for (std::size_t i = 0; i < numbers.size(); i += 2) {
+      p = std::to_chars(p, end, numbers[i], std::chars_format::general, 6).ptr;
+      *p++ = ' ';
+      p = std::to_chars(p, end, numbers[i + 1], std::chars_format::general, 6).ptr;
+      *p++ = '\r';
+      *p++ = '\n';
+    }
+    bytes = static_cast<std::size_t>(p - out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+}
+BENCHMARK(BM_baseline_to_chars)->Unit(benchmark::kMillisecond);
+
+void BM_baseline_from_chars(benchmark::State& state) {
+  const std::vector<double> numbers = file_numbers();
+  std::string text;
+  char buf[64];
+  for (const double v : numbers) {
+    text.append(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6).ptr);
+    text += ' ';
+  }
+  std::vector<double> back(numbers.size());
+  for (auto _ : state) {
+    const char* p = text.data();
+    const char* const end = text.data() + text.size();
+    std::size_t n = 0;
+    while (p != end) {
+      while (p != end && (*p == ' ' || *p == '\r' || *p == '\n')) ++p;
+      if (p == end) break;
+      p = std::from_chars(p, end, back[n++]).ptr;
+    }
+    benchmark::DoNotOptimize(back.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
+}
+BENCHMARK(BM_baseline_from_chars)->Unit(benchmark::kMillisecond);
+
+void BM_export_write(benchmark::State& state) {
+  const Data_store& store = file_store().store();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = Ksv::export_text(store);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+}
+BENCHMARK(BM_export_write)->Unit(benchmark::kMillisecond);
+
+// Heap bytes per point of 4 graphs x 1,000,000 points on the real chart line, filled one reply
+// at a time as a recording fills them.
+void BM_store_memory(benchmark::State& state) {
+  constexpr int points = 1000000;
+  for (auto _ : state) {
+    const std::size_t before = mallinfo2().uordblks;
+    Bench_store data(2);
+    data.record(points);
+    const std::size_t after = mallinfo2().uordblks;
+    state.counters["bytes_per_point"] =
+        static_cast<double>(after - before) / (4.0 * static_cast<double>(points));
+  }
+}
+BENCHMARK(BM_store_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
