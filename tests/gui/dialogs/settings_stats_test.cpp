@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "settings/settingsform.h"
+#include "stats/rstats.h"
+#include "stats/statform.h"
+
+namespace {
+
+class Settings_dialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings.net_cfg = true;
+    settings.graph_cfg = false;
+    settings.adapter = true;
+    settings.log = false;
+    settings.export2txt = true;
+    settings.polling_time = 5;
+    dlg = std::make_unique<TSettingsFrm>(nullptr, settings);
+    dlg->show();
+  }
+  QCheckBox* box(const char* name) {
+    return dlg->findChild<QCheckBox*>(QString::fromLatin1(name));
+  }
+  QLineEdit* period() { return dlg->findChild<QLineEdit*>(QStringLiteral("edPollingTime")); }
+
+  App_settings settings;
+  std::unique_ptr<TSettingsFrm> dlg;
+};
+
+TEST_F(Settings_dialog, LoadsTheSettingsWithTheirCaptions) {
+  EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Настройки программы"));
+  EXPECT_EQ(dlg->size(), QSize(356, 232));
+  EXPECT_EQ(box("cbNetCfg")->text(), QStringLiteral("Загружать последнюю конфигурацию сети"));
+  EXPECT_EQ(box("cbGraphCfg")->text(), QStringLiteral("Загружать последнюю конфигурацию графиков"));
+  EXPECT_EQ(box("cbAdapter")->text(), QStringLiteral("Автоматически подключаться к адаптеру"));
+  EXPECT_EQ(box("cbLog")->text(), QStringLiteral("Вести лог"));
+  EXPECT_EQ(box("cbExport")->text(), QStringLiteral("Экспорт в .txt (не в .xls)"));
+  EXPECT_TRUE(box("cbNetCfg")->isChecked());
+  EXPECT_FALSE(box("cbGraphCfg")->isChecked());
+  EXPECT_FALSE(box("cbLog")->isChecked());
+  EXPECT_EQ(period()->text(), QStringLiteral("5"));
+}
+
+struct Period_case {
+  const char* text;
+  std::uint32_t stored;
+};
+class Settings_period : public Settings_dialog,
+                        public ::testing::WithParamInterface<Period_case> {};
+TEST_P(Settings_period, OkStoresEverything) {
+  box("cbLog")->setChecked(true);
+  box("cbNetCfg")->setChecked(false);
+  period()->setText(QString::fromLatin1(GetParam().text));
+  QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("OkBtn")), Qt::LeftButton);
+  EXPECT_EQ(dlg->result(), QDialog::Accepted);
+  EXPECT_TRUE(settings.log);
+  EXPECT_FALSE(settings.net_cfg);
+  EXPECT_FALSE(settings.graph_cfg);
+  EXPECT_EQ(settings.polling_time, GetParam().stored);
+  dlg->show();
+  EXPECT_EQ(period()->text(), QString::number(GetParam().stored));
+}
+INSTANTIATE_TEST_SUITE_P(Table, Settings_period,
+                         ::testing::Values(Period_case{"", 1}, Period_case{"0", 0},
+                                           Period_case{"12", 12}, Period_case{"1x", 1},
+                                           Period_case{"99999999999", 4294967295u}));
+
+TEST_F(Settings_dialog, CancelAndEscChangeNothing) {
+  box("cbAdapter")->setChecked(false);
+  period()->setText("77");
+  QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("CancelBtn")), Qt::LeftButton);
+  EXPECT_EQ(dlg->result(), QDialog::Rejected);
+  EXPECT_TRUE(settings.adapter);
+  EXPECT_EQ(settings.polling_time, 5u);
+  dlg->show();
+  EXPECT_TRUE(box("cbAdapter")->isChecked());  // the cancelled edit is gone
+  box("cbExport")->setChecked(false);
+  QTest::keyClick(dlg.get(), Qt::Key_Escape);
+  EXPECT_FALSE(dlg->isVisible());
+  EXPECT_TRUE(settings.export2txt);
+}
+
+TEST_F(Settings_dialog, PeriodTakesDigitsAndBackspace) {
+  period()->clear();
+  QTest::keyClicks(period(), "1a-2 .3");
+  EXPECT_EQ(period()->text(), QStringLiteral("123"));
+  QTest::keyClick(period(), Qt::Key_Backspace);
+  EXPECT_EQ(period()->text(), QStringLiteral("12"));
+}
+
+class Stat_dialog : public ::testing::Test {
+ protected:
+  void SetUp() override { dlg = std::make_unique<TStatFrm>(nullptr, stats); }
+  QTableWidget* grid() { return dlg->findChild<QTableWidget*>(QStringLiteral("Grid")); }
+  QStringList row(int r) {
+    QStringList out;
+    for (int c = 0; c < 8; ++c) out << (grid()->item(r, c) ? grid()->item(r, c)->text() : QString());
+    return out;
+  }
+  RStats stats;
+  std::unique_ptr<TStatFrm> dlg;
+};
+
+TEST_F(Stat_dialog, HeadersAndHints) {
+  dlg->show();
+  EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Статистика сбросов"));
+  EXPECT_EQ(dlg->size(), QSize(608, 282));
+  const char* titles[8] = {"Термометр", "undef", "ext", "pwr", "wdt", "soft", "flash", "Суммарно"};
+  const char* hints[8] = {"Сетевой адрес термометра",  "Источник сброса не определен",
+                          "Внешний сброс",             "Сброс по питанию",
+                          "Сброс от WDT",              "Программный сброс",
+                          "Сброс при доступе к flash", "Суммарное количество сбросов"};
+  for (int c = 0; c < 8; ++c) {
+    EXPECT_EQ(grid()->horizontalHeaderItem(c)->text(), QString::fromUtf8(titles[c]));
+    EXPECT_EQ(grid()->model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(),
+              QString::fromUtf8(hints[c]));
+  }
+  EXPECT_EQ(grid()->columnWidth(0), 128);
+  EXPECT_EQ(grid()->columnWidth(3), 64);
+}
+
+TEST_F(Stat_dialog, SnapshotAtEachShowingInAddressOrder) {
+  dlg->show();
+  EXPECT_EQ(grid()->rowCount(), 1);
+  EXPECT_EQ(row(0), QStringList(8, QString()));
+  dlg->hide();
+  stats.add(0x1A2B, 4);
+  stats.add(0x1A2B, 3);
+  stats.add(0xFFFFFFFF, 1);
+  stats.add(0x2, 2);
+  dlg->show();
+  ASSERT_EQ(grid()->rowCount(), 3);
+  EXPECT_EQ(row(0)[0], QStringLiteral("00000002"));
+  EXPECT_EQ(row(1), (QStringList{"00001A2B", "0", "0", "0", "1", "1", "0", "2"}));
+  EXPECT_EQ(row(2)[0], QStringLiteral("FFFFFFFF"));
+  // Counted while open: shown at the next showing.
+  stats.add(0x10, 0);
+  EXPECT_EQ(grid()->rowCount(), 3);
+  dlg->hide();
+  dlg->show();
+  EXPECT_EQ(grid()->rowCount(), 4);
+}
+
+TEST_F(Stat_dialog, ClearEmptiesCountersAndGrid) {
+  stats.add(0x5, 5);
+  dlg->show();
+  QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("ClearBtn")), Qt::LeftButton);
+  EXPECT_TRUE(stats.entries().empty());
+  EXPECT_EQ(grid()->rowCount(), 1);
+  EXPECT_EQ(row(0), QStringList(8, QString()));
+  QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("CloseBtn")), Qt::LeftButton);
+  EXPECT_FALSE(dlg->isVisible());
+}
+
+}  // namespace
