@@ -87,18 +87,21 @@ Prompt_service::Answer Scripted_prompt_service::question(QWidget*, const QString
 
 std::optional<QString> Scripted_prompt_service::open_file(QWidget*, const File_dialog& d) {
   file_dialogs.push_back(d);
-  if (files.empty()) return std::nullopt;
-  auto f = files.front();
-  files.pop_front();
-  return f;
+  return next_file();
 }
 
 std::optional<QString> Scripted_prompt_service::save_file(QWidget*, const File_dialog& d) {
   file_dialogs.push_back(d);
+  return next_file();
+}
+
+std::optional<QString> Scripted_prompt_service::next_file() {
   if (files.empty()) return std::nullopt;
-  auto f = files.front();
+  const bool chosen = files.front().has_value();
+  const QString name = chosen ? *files.front() : QString();
   files.pop_front();
-  return f;
+  if (!chosen) return std::nullopt;
+  return name;
 }
 
 std::optional<QColor> Scripted_prompt_service::color(QWidget*) {

@@ -83,4 +83,7 @@ class Scripted_prompt_service : public Prompt_service {
     records.clear();
     file_dialogs.clear();
   }
+
+ private:
+  std::optional<QString> next_file();
 };
