@@ -169,7 +169,11 @@ void Chart_view::set_up_plot() {
   plot_->axisRect()->setRangeDragAxes(plot_->xAxis, plot_->yAxis2);
   plot_->axisRect()->setRangeZoomAxes(plot_->xAxis, plot_->yAxis2);
   plot_->setNoAntialiasingOnDrag(true);
-  connect(plot_, &QCustomPlot::beforeReplot, this, [this] { update_auto_ranges(); });
+  connect(plot_, &QCustomPlot::beforeReplot, this, [this] {
+    // Time labels are wide: about one per 110 pixels keeps them apart in a narrow window.
+    plot_->xAxis->ticker()->setTickCount(std::max(2, plot_->axisRect()->width() / 110));
+    update_auto_ranges();
+  });
   connect(plot_, &QCustomPlot::mousePress, this, [this] { ChartClick(); });
 }
 
