@@ -37,6 +37,9 @@ TMainFrm::TMainFrm(const Deps& deps)
   };
 
   FormCreate();
+}
+
+void TMainFrm::start_adapters() {
   // The controller only schedules its first scan: arrivals come from the event loop, after
   // every setting has been read and the dialogs exist.
   controller_.start();
@@ -86,7 +89,7 @@ void TMainFrm::create_toolbar() {
   ToolBar->setMovable(false);
   ToolBar->setFloatable(false);
   ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  ToolBar->setIconSize(QSize(32, 32));
+  ToolBar->setIconSize(QSize(24, 24));
   ToolBar->toggleViewAction()->setVisible(false);
   setContextMenuPolicy(Qt::NoContextMenu);
 

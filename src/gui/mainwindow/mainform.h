@@ -36,12 +36,15 @@ class TMainFrm : public QMainWindow {
     std::filesystem::path dir;   // where ksvmon.ini, lnc.txt, lgc.txt and the log live
     Prompt_service& prompts;
     Timer_service& timers;       // DataTimer, the link's reply timer, the record clock
-    Hid_controller& controller;  // outlives the window; started at the end of construction
+    Hid_controller& controller;  // outlives the window; see start_adapters
   };
 
   explicit TMainFrm(const Deps& deps);
   ~TMainFrm() override;
 
+  // Starts the HID controller: its first scan runs from the event loop. Called once, after the
+  // dialogs were created.
+  void start_adapters();
   // The dialogs, created by the entry after the window; null: their buttons show nothing.
   void set_dialogs(Main_dialogs* dialogs) { dialogs_ = dialogs; }
 

@@ -17,8 +17,12 @@ class Net_adapter;
 class Net_config;
 class RStats;
 
-// The polling period in ms, all in unsigned 32-bit arithmetic: the longer of reply time-out
-// and pause, at least `update` in all (n thermometers), and the polling time spread over them.
+// Added to the longer of reply time-out and pause, so that every tick finds the link free.
+inline constexpr std::uint32_t poll_margin_ms = 10;
+
+// The polling period in ms, all in unsigned 32-bit arithmetic: a little longer than reply
+// time-out and pause, at least `update` in all (n thermometers), and the polling time spread
+// over them.
 std::uint32_t poll_period(std::uint32_t timeout, std::uint32_t waiting, std::uint32_t update,
                           std::uint32_t polling_time_s, std::uint32_t n);
 

@@ -109,6 +109,7 @@ class Main_fixture : public ::testing::Test {
     sim = std::make_unique<Sim_controller>(config, clock);
     frm = std::make_unique<TMainFrm>(TMainFrm::Deps{dir, prompts, clock, *sim});
     frm->set_dialogs(&dialogs);
+    frm->start_adapters();
     frm->show();
     QApplication::processEvents();
     clock.advance(1);  // the controller's first scan

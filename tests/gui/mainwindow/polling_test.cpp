@@ -23,9 +23,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Poll_period,
     ::testing::Values(Period_case{250, 300, 600, 1, 0, 1000}, Period_case{250, 300, 600, 1, 1, 1000},
                       Period_case{250, 300, 600, 1, 2, 500}, Period_case{250, 300, 600, 1, 3, 333},
-                      Period_case{250, 300, 600, 1, 4, 300}, Period_case{250, 300, 600, 1, 7, 300},
+                      Period_case{250, 300, 600, 1, 4, 310}, Period_case{250, 300, 600, 1, 7, 310},
                       Period_case{250, 300, 600, 0, 0, 600}, Period_case{250, 300, 600, 0, 1, 600},
-                      Period_case{250, 300, 600, 0, 2, 300}, Period_case{250, 300, 600, 0, 4, 300},
+                      Period_case{250, 300, 600, 0, 2, 310}, Period_case{250, 300, 600, 0, 4, 310},
+                      // A longer time-out sets the bound, too.
+                      Period_case{500, 300, 600, 0, 3, 510},
                       // Negative settings read from the file are huge unsigned numbers.
                       Period_case{0xFFFFFFFF, 300, 600, 1, 1, 0xFFFFFFFF},
                       Period_case{250, 300, 600, 5000000, 1, 5000000u * 1000u}));
@@ -61,7 +63,22 @@ TEST_F(Polling_window, PollingTimeZeroGivesTheLongerOfTimeoutAndPause) {
   write_file("ksvmon.ini", "[App]\nPolling_time=0\nLog=1\n");
   write_net_config({0x1A, 0x2B});
   start();
-  EXPECT_EQ(frm->polling().DataTimer().interval(), 300u);
+  EXPECT_EQ(frm->polling().DataTimer().interval(), 310u);
+}
+
+TEST_F(Polling_window, FourThermometersAtTheShortestPeriodAreAllPolledWithoutViolations) {
+  // Regression: a period equal to the pause had every other tick refused.
+  write_ini_connecting();
+  write_net_config({0x1A, 0x2B, 0x3C, 0x4D});
+  Sim_config c = quiet_sim({0x1A, 0x2B, 0x3C, 0x4D});
+  start(c);
+  frm->graphs().RecordBtnClick();
+  const std::size_t mark = log_mark();
+  for (int i = 0; i < 8; ++i) clock.advance(frm->polling().DataTimer().interval());
+  clock.advance(100);
+  const auto traffic = traffic_since(mark);
+  EXPECT_EQ(std::count(traffic.begin(), traffic.end(), "--->\ttime violation"), 0);
+  EXPECT_EQ(std::count(traffic.begin(), traffic.end(), "--->\t4D 01"), 2);
 }
 
 TEST_F(Polling_window, RecordingPollsEveryThermometerInTurnAndFeedsTheGraphs) {
