@@ -70,6 +70,7 @@ Hidapi_controller::~Hidapi_controller() {
 void Hidapi_controller::start() {
   if (started_) return;
   started_ = true;
+  hid_init();  // main() has done it already; a second call changes nothing
   // The monitor comes first, so that nothing plugged in during the first scan is missed.
   if (!start_monitor()) {
     message(u"hot-plug monitor (udev) not available: HID devices are scanned every second");
@@ -82,7 +83,8 @@ bool Hidapi_controller::start_monitor() {
   udev_ = udev_new();
   if (!udev_) return false;
   monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
-  if (!monitor_ || udev_monitor_filter_add_match_subsystem_devtype(monitor_, "hidraw", nullptr) < 0 ||
+  if (!monitor_ ||
+      udev_monitor_filter_add_match_subsystem_devtype(monitor_, "hidraw", nullptr) < 0 ||
       udev_monitor_enable_receiving(monitor_) < 0) {
     if (monitor_) udev_monitor_unref(monitor_);
     monitor_ = nullptr;
@@ -121,7 +123,6 @@ void Hidapi_controller::rescan() {
     return;
   }
   scanning_ = true;
-  hid_init();  // does nothing when main() has done it
   std::vector<Hid_entry> known;
   for (const auto& d : devices_) known.push_back(d->entry());
   const Hid_changes changes = diff_devices(known, enumerate());
@@ -147,7 +148,9 @@ void Hidapi_controller::rescan() {
 
 Hid_device* Hidapi_controller::check_out(const std::u16string& product_name,
                                          Hid_device* preferred) {
-  auto is_free = [&](const Hidapi_device& d) { return !d.is_open() && d.product_name() == product_name; };
+  auto is_free = [&](const Hidapi_device& d) {
+    return !d.is_open() && d.product_name() == product_name;
+  };
   Hidapi_device* pick = nullptr;
   for (const auto& d : devices_)
     if (d.get() == preferred && is_free(*d)) pick = d.get();

@@ -75,9 +75,12 @@ void Hidapi_device::Session::run(std::weak_ptr<Session> self, QObject* context,
     const int n = hid_read_timeout(handle, buf.data(), buf.size(), read_timeout_ms);
     if (n < 0) {
       read_failed = true;
-      QMetaObject::invokeMethod(context, [self] {
-        if (const auto s = self.lock(); s && s->owner) s->owner->on_read_error();
-      }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          context,
+          [self] {
+            if (const auto s = self.lock(); s && s->owner) s->owner->on_read_error();
+          },
+          Qt::QueuedConnection);
     } else if (n > 0) {
       // Like a full input buffer: reports beyond the limit are lost, never the GUI's memory.
       if (queued.load() >= limit.load()) continue;
@@ -170,8 +173,10 @@ void Hidapi_device::set_input_buffers(int count) {
 void Hidapi_device::on_report(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return;
   // hidapi hands numbered reports over with their id byte, unnumbered ones without.
-  if (lengths_.numbered) deliver_data(data[0], data + 1, size - 1);
-  else deliver_data(0, data, size);
+  if (lengths_.numbered)
+    deliver_data(data[0], data + 1, size - 1);
+  else
+    deliver_data(0, data, size);
 }
 
 void Hidapi_device::on_read_error() {

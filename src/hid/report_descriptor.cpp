@@ -7,7 +7,7 @@
 namespace {
 
 struct Globals {
-  std::uint32_t report_size = 0;   // bits
+  std::uint32_t report_size = 0;  // bits
   std::uint32_t report_count = 0;
   std::uint32_t report_id = 0;
 };
@@ -51,20 +51,27 @@ std::optional<Report_lengths> parse_report_descriptor(const std::uint8_t* data, 
 
     if (type == 1) {  // global
       switch (tag) {
-        case 7: g.report_size = value; break;
+        case 7:
+          g.report_size = value;
+          break;
         case 8:
           if (value == 0 || value > 0xFF) return std::nullopt;
           g.report_id = value;
           numbered = true;
           break;
-        case 9: g.report_count = value; break;
-        case 10: stack.push_back(g); break;
+        case 9:
+          g.report_count = value;
+          break;
+        case 10:
+          stack.push_back(g);
+          break;
         case 11:
           if (stack.empty()) return std::nullopt;
           g = stack.back();
           stack.pop_back();
           break;
-        default: break;
+        default:
+          break;
       }
     } else if (type == 0 && (tag == 8 || tag == 9)) {  // Input, Output
       const std::uint64_t bits = static_cast<std::uint64_t>(g.report_size) * g.report_count;

@@ -11,11 +11,11 @@ class Ini_file;
 // Per-request probabilities (0..1) of the failures a real network shows, for demos and soak
 // tests. At most one fault hits a request; they are tried in the order below.
 struct Sim_faults {
-  double unplug = 0;        // the adapter drops off the bus instead of answering
-  double silence = 0;       // no reply at all
-  double garbage = 0;       // a line of noise instead of the reply
-  double reset = 0;         // a reset report instead of the answer
-  double status_error = 0;  // the reply carries `error_status` and no data
+  double unplug = 0;                // the adapter drops off the bus instead of answering
+  double silence = 0;               // no reply at all
+  double garbage = 0;               // a line of noise instead of the reply
+  double reset = 0;                 // a reset report instead of the answer
+  double status_error = 0;          // the reply carries `error_status` and no data
   std::uint32_t reset_bits = 0x01;  // data token of those reset reports; 0: a random cause
   std::uint8_t error_status = 2;    // adc_error
   unsigned replug_ms = 3000;        // the unplugged adapter comes back after this; 0: never
@@ -29,9 +29,9 @@ struct Sim_config {
   std::uint32_t password = 0;
   std::uint32_t seed = 1;
   unsigned reply_delay_ms = 20;
-  double temperature = 20.0;  // degC around which the first thermometer drifts
-  double noise = 0.002;       // degC, standard deviation of the reading noise
-  double split_rate = 0.3;    // a reply comes in two input reports
+  double temperature = 20.0;      // degC around which the first thermometer drifts
+  double noise = 0.002;           // degC, standard deviation of the reading noise
+  double split_rate = 0.3;        // a reply comes in two input reports
   double apply_reset_rate = 0.3;  // request 05 answered with a soft-reset report
   Sim_faults faults;
 };

@@ -188,8 +188,8 @@ class Soak : public Sim_link {
 };
 
 TEST_F(Soak, EveryAcceptedRequestEndsOnce) {
-  static const char* const requests[] = {"1A 01", "2B 01", "1A 02", "2B 03", "1A 04",
-                                         "1A 05", "2B 07 1234", "1A 0B"};
+  static const char* const requests[] = {"1A 01", "2B 01", "1A 02",      "2B 03",
+                                         "1A 04", "1A 05", "2B 07 1234", "1A 0B"};
   int accepted = 0;
   int answered = 0;
   int unplugs = 0;
@@ -199,17 +199,23 @@ TEST_F(Soak, EveryAcceptedRequestEndsOnce) {
     if (!link->device() && plugged) connect();
     clock.advance(301);
     const int r = link->send(requests[i % 8]);
-    if (r == 0) ++accepted;
-    else EXPECT_EQ(r, Ksv::no_adapter);
+    if (r == 0)
+      ++accepted;
+    else
+      EXPECT_EQ(r, Ksv::no_adapter);
     clock.advance(300);
   }
   for (const auto& e : events) unplugs += e == "removal";
   for (const Outcome& o : replies) {
     ++answered;
-    if (o.code == 0) ++codes[0];
-    else if (o.code == Ksv::receive_failed) ++codes[1];
-    else if (o.code == Ksv::timeout_elapsed) ++codes[2];
-    else ADD_FAILURE() << o.code;
+    if (o.code == 0)
+      ++codes[0];
+    else if (o.code == Ksv::receive_failed)
+      ++codes[1];
+    else if (o.code == Ksv::timeout_elapsed)
+      ++codes[2];
+    else
+      ADD_FAILURE() << o.code;
   }
   EXPECT_EQ(answered, accepted);
   EXPECT_GT(unplugs, 10);

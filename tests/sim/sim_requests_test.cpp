@@ -57,7 +57,8 @@ TEST_F(Requests, MeasurementFollowsThePlatinumCurve) {
 }
 
 TEST_F(Requests, ReadsOfCoefficientsAndSignature) {
-  EXPECT_EQ(exchange("1A 02").line, "1A 02 00 1.000000E+03 3.908300E-03 -5.775000E-07 -4.183000E-12");
+  EXPECT_EQ(exchange("1A 02").line,
+            "1A 02 00 1.000000E+03 3.908300E-03 -5.775000E-07 -4.183000E-12");
   EXPECT_EQ(exchange("1A 03").line, "1A 03 00 1.000000E+00 0.000000E+00");
   EXPECT_EQ(exchange("1A 04").line, "1A 04 00 KSV-SIM-0000001A");
   // The broadcast address reaches the first thermometer, which answers under its own address.
@@ -82,8 +83,10 @@ TEST_F(Requests, WritesNeedTheRightPassword) {
   ASSERT_EQ(after.size(), 2u);
   EXPECT_NEAR(after[0], 2 * before[0] + 0.5, 0.05);
 
-  EXPECT_EQ(exchange(Ksv::set_t_coeff_cmd(0x1A, {500.136f, 3.9e-3f, -5.8e-7f, 0})).line, "1A 08 00");
-  EXPECT_EQ(exchange("1A 02").line, "1A 02 00 5.001360E+02 3.900000E-03 -5.800000E-07 0.000000E+00");
+  EXPECT_EQ(exchange(Ksv::set_t_coeff_cmd(0x1A, {500.136f, 3.9e-3f, -5.8e-7f, 0})).line,
+            "1A 08 00");
+  EXPECT_EQ(exchange("1A 02").line,
+            "1A 02 00 5.001360E+02 3.900000E-03 -5.800000E-07 0.000000E+00");
   EXPECT_EQ(exchange(Ksv::set_t_coeff_cmd(0x1A, {0, 3.9e-3f, 0, 0})).line, "1A 08 03");
   EXPECT_EQ(exchange(Ksv::set_r_coeff_cmd(0x1A, {-1, 0})).line, "1A 09 03");
 
@@ -122,8 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Refusal_case{"1A 0B", "1A 0B 04"}, Refusal_case{"1A 00", "1A 00 04"},
                       Refusal_case{"1A FF", "1A FF 04"}, Refusal_case{"1A 01 5", "1A 01 06"},
                       Refusal_case{"1A 04 1 2", "1A 04 06"}, Refusal_case{"1A 07", "1A 07 06"},
-                      Refusal_case{"1A 07 XYZ", "1A 07 06"},
-                      Refusal_case{"1A 08 1 2", "1A 08 06"},
+                      Refusal_case{"1A 07 XYZ", "1A 07 06"}, Refusal_case{"1A 08 1 2", "1A 08 06"},
                       Refusal_case{"1A 09 1,5 0", "1A 09 06"},
                       Refusal_case{"1A 0A 1 2", "1A 0A 06"}, Refusal_case{"1A 1FF", "1A 00 06"},
                       Refusal_case{"1A", "1A 00 06"}, Refusal_case{"1A ZZ", "1A 00 06"}));

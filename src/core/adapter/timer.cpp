@@ -61,8 +61,7 @@ void Manual_timer_service::advance(std::uint64_t ms) {
     for (auto it = timers_.begin(); it != timers_.end(); ++it) {
       if (it->second.due > target) continue;
       if (next == timers_.end() || it->second.due < next->second.due ||
-          (it->second.due == next->second.due &&
-           it->second.generation < next->second.generation))
+          (it->second.due == next->second.due && it->second.generation < next->second.generation))
         next = it;
     }
     if (next == timers_.end()) break;

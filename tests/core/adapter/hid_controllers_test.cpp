@@ -33,8 +33,7 @@ class Fake_controller : public Hid_controller {
   void start() override { started = true; }
   Hid_device* check_out(const std::u16string& product, Hid_device* preferred) override {
     auto free_of_name = [&](Named_device* d) {
-      return d->product_name() == product &&
-             std::find(out.begin(), out.end(), d) == out.end();
+      return d->product_name() == product && std::find(out.begin(), out.end(), d) == out.end();
     };
     for (auto& d : devices)
       if (d.get() == preferred && free_of_name(d.get())) return take(d.get());
@@ -46,14 +45,15 @@ class Fake_controller : public Hid_controller {
     out.erase(std::remove(out.begin(), out.end(), device), out.end());
   }
   Named_device* plug(std::u16string product, std::u16string serial) {
-    devices.push_back(std::make_unique<Named_device>(u"KALVOS", std::move(product), std::move(serial)));
+    devices.push_back(
+        std::make_unique<Named_device>(u"KALVOS", std::move(product), std::move(serial)));
     if (on_arrival) on_arrival(devices.back().get());
     return devices.back().get();
   }
   void unplug(Named_device* d) {
     if (on_removal) on_removal(d);
-    devices.erase(std::find_if(devices.begin(), devices.end(),
-                               [d](const auto& p) { return p.get() == d; }));
+    devices.erase(
+        std::find_if(devices.begin(), devices.end(), [d](const auto& p) { return p.get() == d; }));
   }
 
   bool started = false;
@@ -91,7 +91,8 @@ TEST_F(Group, ForwardsEventsAndStartsEveryMember) {
   Named_device* s = sim.plug(u"Sim", u"S1");
   sim.unplug(s);
   real.unplug(a);
-  EXPECT_EQ(events, (std::vector<std::u16string>{u"+P #0001", u"+Sim #S1", u"-Sim #S1", u"-P #0001"}));
+  EXPECT_EQ(events,
+            (std::vector<std::u16string>{u"+P #0001", u"+Sim #S1", u"-Sim #S1", u"-P #0001"}));
 }
 
 TEST_F(Group, CheckOutPrefersTheClickedDeviceAndRoutesToItsOwner) {

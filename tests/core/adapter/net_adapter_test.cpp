@@ -56,11 +56,10 @@ TEST_P(Chunking, CutsTheFrameIntoFullLengthReports) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, Chunking,
-                         ::testing::Values(Chunk_case{5, {7}},        // 1A 01
-                                           Chunk_case{58, {60}},      // frame of 60
-                                           Chunk_case{59, {60, 1}},   // frame of 61
-                                           Chunk_case{118, {60, 60}},
-                                           Chunk_case{0, {2}}));
+                         ::testing::Values(Chunk_case{5, {7}},       // 1A 01
+                                           Chunk_case{58, {60}},     // frame of 60
+                                           Chunk_case{59, {60, 1}},  // frame of 61
+                                           Chunk_case{118, {60, 60}}, Chunk_case{0, {2}}));
 
 TEST_F(Link, FirstReportOfARequestHasExactBytes) {
   ASSERT_EQ(link->send("1A 01"), 0);
@@ -103,7 +102,8 @@ TEST_F(Link, FailedWriteStopsAndLeavesTheLinkIdle) {
   EXPECT_EQ(link->send(std::string(70, 'A')), Ksv::transmit_failed);
   EXPECT_EQ(device.written.size(), 1u);
   EXPECT_FALSE(link->busy());
-  EXPECT_EQ(traffic, (Lines{{0, std::string(70, 'A')}, {0, "communication failed: transmit error"}}));
+  EXPECT_EQ(traffic,
+            (Lines{{0, std::string(70, 'A')}, {0, "communication failed: transmit error"}}));
   clock.advance(1000);
   EXPECT_TRUE(replies.empty());
   // The pause counts from the failed attempt as well.
@@ -132,8 +132,10 @@ TEST_P(Replies, AssemblesTheLine) {
   const bool answered = !GetParam().replies.empty();
   EXPECT_EQ(link->busy(), !answered);
   clock.advance(250);
-  if (!answered) EXPECT_EQ(replies, (Lines{{Ksv::timeout_elapsed, ""}}));
-  else EXPECT_EQ(replies, GetParam().replies);  // exactly one reply per request
+  if (!answered)
+    EXPECT_EQ(replies, (Lines{{Ksv::timeout_elapsed, ""}}));
+  else
+    EXPECT_EQ(replies, GetParam().replies);  // exactly one reply per request
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,11 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
         Reply_case{"second_colon_kept", {"a:b:c\r"}, {{0, "b:c"}}},
         Reply_case{"lf_ends", {":1A 01 00 5\nrest"}, {{0, "1A 01 00 5"}}},
         Reply_case{"nul_ends", {std::string(":1A 01 00 5\0:junk\r", 18)}, {{0, "1A 01 00 5"}}},
-        Reply_case{"empty_line", {":\r"}, {{0, ""}}},
-        Reply_case{"no_colon", {"1A 01 00\r"}, {}},
+        Reply_case{"empty_line", {":\r"}, {{0, ""}}}, Reply_case{"no_colon", {"1A 01 00\r"}, {}},
         Reply_case{"no_terminator", {":1A 01 00"}, {}},
         // Whatever followed the terminator in its report is gone: the next line starts clean.
-        Reply_case{"after_terminator_dropped", {"1A\r:1A 01 00 5", ":1A 01 00 7\r"}, {{0, "1A 01 00 7"}}}),
+        Reply_case{
+            "after_terminator_dropped", {"1A\r:1A 01 00 5", ":1A 01 00 7\r"}, {{0, "1A 01 00 7"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Link, ReplyGoesToTrafficThenToReply) {
@@ -157,7 +159,8 @@ TEST_F(Link, ReplyGoesToTrafficThenToReply) {
   link->on_reply = [&](int, const std::string& t) { order.push_back("reply " + t); };
   ASSERT_EQ(link->send("1A 01"), 0);
   device.push(":1A 01 00\r");
-  EXPECT_EQ(order, (std::vector<std::string>{"traffic 1A 01", "traffic 1A 01 00", "reply 1A 01 00"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"traffic 1A 01", "traffic 1A 01 00", "reply 1A 01 00"}));
 }
 
 TEST_F(Link, StrayAndLateRepliesAreDeliveredWithCodeZero) {
@@ -166,8 +169,7 @@ TEST_F(Link, StrayAndLateRepliesAreDeliveredWithCodeZero) {
   ASSERT_EQ(link->send("1A 01"), 0);
   clock.advance(250);
   device.push(":1A 01 00 3 4\r");
-  EXPECT_EQ(replies,
-            (Lines{{0, "1A 01 00 1 2"}, {Ksv::timeout_elapsed, ""}, {0, "1A 01 00 3 4"}}));
+  EXPECT_EQ(replies, (Lines{{0, "1A 01 00 1 2"}, {Ksv::timeout_elapsed, ""}, {0, "1A 01 00 3 4"}}));
 }
 
 TEST_F(Link, ReadErrorEndsTheRequestOnce) {
@@ -179,7 +181,8 @@ TEST_F(Link, ReadErrorEndsTheRequestOnce) {
   device.read_error();
   clock.advance(1000);
   EXPECT_EQ(replies, (Lines{{Ksv::receive_failed, ""}}));
-  EXPECT_EQ(traffic.back(), (std::pair<int, std::string>{1, "communication failed: receive error"}));
+  EXPECT_EQ(traffic.back(),
+            (std::pair<int, std::string>{1, "communication failed: receive error"}));
   // The partial line was dropped with the request.
   device.push(" 00\r");
   EXPECT_EQ(replies.size(), 1u);
@@ -194,7 +197,8 @@ TEST_F(Link, TimeoutStillFiresAfterDetaching) {
   EXPECT_TRUE(replies.empty());
   clock.advance(1);
   EXPECT_EQ(replies, (Lines{{Ksv::timeout_elapsed, ""}}));
-  EXPECT_EQ(traffic.back(), (std::pair<int, std::string>{1, "communication failed: timeout elapsed"}));
+  EXPECT_EQ(traffic.back(),
+            (std::pair<int, std::string>{1, "communication failed: timeout elapsed"}));
   EXPECT_EQ(link->send("1A 01"), Ksv::no_adapter);
 }
 
