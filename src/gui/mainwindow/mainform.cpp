@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -91,6 +92,9 @@ void TMainFrm::create_toolbar() {
   ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   ToolBar->setIconSize(QSize(24, 24));
   ToolBar->toggleViewAction()->setVisible(false);
+  // Tight spacing, so that all buttons fit the default width of 800 pixels.
+  ToolBar->layout()->setSpacing(0);
+  ToolBar->layout()->setContentsMargins(2, 0, 2, 0);
   setContextMenuPolicy(Qt::NoContextMenu);
 
   const auto add = [this](const char* name, const QString& caption, const QString& hint,
