@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-Qt_timer_service::Qt_timer_service() { clock_.start(); }
+Qt_timer_service::Qt_timer_service() = default;
 
 Qt_timer_service::~Qt_timer_service() = default;
 
@@ -28,5 +28,9 @@ void Qt_timer_service::stop(unsigned id) {
 }
 
 std::uint64_t Qt_timer_service::now_ms() const {
-  return static_cast<std::uint64_t>(clock_.elapsed());
+  // Milliseconds since the monotonic clock's reference (system start), like a system tick
+  // count: the first request after start-up is not refused for a pause that never was.
+  QElapsedTimer now;
+  now.start();
+  return static_cast<std::uint64_t>(now.msecsSinceReference());
 }

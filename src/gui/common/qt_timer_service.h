@@ -1,5 +1,5 @@
 #pragma once
-// Timer_service on the Qt event loop: one QTimer per timer id, the monotonic clock from
+// Timer_service on the Qt event loop: one QTimer per timer id, the monotonic clock of
 // QElapsedTimer. A tick handler may stop or restart its own timer.
 
 #include <QElapsedTimer>
@@ -23,5 +23,4 @@ class Qt_timer_service : public Timer_service {
     std::function<void()> tick;
   };
   std::map<unsigned, std::unique_ptr<Slot>> timers_;
-  QElapsedTimer clock_;
 };
