@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -175,6 +176,20 @@ void Chart_view::set_up_plot() {
     update_auto_ranges();
   });
   connect(plot_, &QCustomPlot::mousePress, this, [this] { ChartClick(); });
+  // The hand cursor over a line. Finding the line under the mouse looks at the drawn points,
+  // so it runs once the mouse rests for a moment, not on every move.
+  hover_timer_ = new QTimer(this);
+  hover_timer_->setSingleShot(true);
+  hover_timer_->setInterval(60);
+  connect(plot_, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) {
+    if (event->buttons() != Qt::NoButton) return;
+    hover_pos_ = event->position().toPoint();
+    hover_timer_->start();
+  });
+  connect(hover_timer_, &QTimer::timeout, this, [this] {
+    const bool on_line = plot_->plottableAt(hover_pos_, true) != nullptr;
+    plot_->setCursor(on_line ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  });
 }
 
 void Chart_view::start_up(const Chart_settings& settings) {

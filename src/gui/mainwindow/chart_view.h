@@ -5,6 +5,7 @@
 // follows. Times are days of elapsed record time. GUI thread only.
 
 #include <QFrame>
+#include <QPoint>
 #include <QString>
 #include <array>
 
@@ -19,6 +20,7 @@ class QMenu;
 class QPushButton;
 class QScrollBar;
 class QSlider;
+class QTimer;
 class Qcp_chart;
 
 class Chart_view : public QFrame {
@@ -118,6 +120,8 @@ class Chart_view : public QFrame {
   QMenu* CatchPopup = nullptr;
   QActionGroup* frame_group_ = nullptr;
   QActionGroup* capture_group_ = nullptr;
+  QTimer* hover_timer_ = nullptr;
+  QPoint hover_pos_;
 
   double max_y_ = 2000.0;
   double min_y_ = -2000.0;

@@ -205,3 +205,14 @@ TEST_F(Graph_list_test, rows_show_the_values_of_linked_graphs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Graph_list_test, a_quick_second_click_toggles_visibility_back) {
+  two_graphs();
+  const QPoint at = list().cell_rect(Graph_list::col_visible, 1).center();
+  QTest::mouseDClick(list().grid().viewport(), Qt::LeftButton, {}, at);
+  EXPECT_TRUE(store().at(0)->visible());
+}
+
+}  // namespace
