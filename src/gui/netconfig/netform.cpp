@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "common/char_filter.h"
+#include "common/dialog_font.h"
 #include "common/prompt_service.h"
 #include "fileio/atomic_file.h"
 #include "log/helper.h"
@@ -113,9 +114,7 @@ TNetFrm::TNetFrm(QWidget* parent, Prompt_service& prompts) : QDialog(parent), pr
 
   Grid = new Net_grid(0, 2, this);
   Grid->setObjectName(QStringLiteral("Grid"));
-  QFont f(QStringLiteral("Tahoma"));
-  f.setPixelSize(12);
-  f.setBold(true);
+  const QFont f = dialog_font(12, true);
   Grid->setFont(f);
   Grid->setHorizontalHeader(new Fixed_header(Qt::Horizontal, Grid));
   Grid->setVerticalHeader(new Fixed_header(Qt::Vertical, Grid));
@@ -215,7 +214,9 @@ void TNetFrm::FormActivate() {
   if (first_activation_) {
     first_activation_ = false;
     Grid->setRowCount(net_nodes_);
-    Grid->setColumnWidth(address_column, 72);
+    // Room for eight digits also in a face wider than Tahoma.
+    const int digits = Grid->fontMetrics().horizontalAdvance(QStringLiteral("DDDDDDDD")) + 12;
+    Grid->setColumnWidth(address_column, std::max(72, digits));
     Grid->setColumnWidth(description_column, 340);
   }
   working_ = accepted_;

@@ -11,12 +11,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QStatusBar>
+#include <QFrame>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/char_filter.h"
+#include "common/dialog_font.h"
 #include "common/prompt_service.h"
 #include "log/helper.h"
 #include "params/calibration.h"
@@ -77,9 +80,7 @@ void TParamFrm::build_ui() {
   setWindowTitle(QStringLiteral("Настройка параметров термометров"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
-  QFont f(QStringLiteral("Tahoma"));
-  f.setPixelSize(13);
-  setFont(f);
+  setFont(dialog_font(13));
 
   const auto filter = new Char_filter(this, [](QChar c) {
     return c == QLatin1Char('\r') || Char_filter::hex_digit(c);
@@ -199,21 +200,25 @@ void TParamFrm::build_ui() {
   buttons->addStretch(1);
   buttons->addWidget(CloseBtn);
 
-  Status = new QStatusBar(this);
+  // The status line: one sunken panel with the outcome text, the progress bar at its right.
+  Status = new QFrame(this);
   Status->setObjectName(QStringLiteral("Status"));
-  Status->setSizeGripEnabled(false);
+  Status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Status->setFixedHeight(22);
+  auto* stl = new QHBoxLayout(Status);
+  stl->setContentsMargins(6, 1, 3, 1);
   status_text_ = new QLabel(Status);
   status_text_->setObjectName(QStringLiteral("StatusText"));
-  Status->addWidget(status_text_, 1);
+  stl->addWidget(status_text_, 1);
   Progress = new QProgressBar(Status);
   Progress->setObjectName(QStringLiteral("Progress"));
   Progress->setTextVisible(false);
   Progress->setFixedSize(150, 14);
   Progress->hide();
-  Status->addPermanentWidget(Progress);
+  stl->addWidget(Progress);
 
   auto* main = new QVBoxLayout(this);
-  main->setContentsMargins(8, 8, 8, 0);
+  main->setContentsMargins(8, 8, 8, 6);
   main->setSpacing(6);
   main->addWidget(group);
   main->addWidget(Tabs, 1);
@@ -233,7 +238,10 @@ void TParamFrm::build_ui() {
   connect(defaults, &QAction::triggered, this, &TParamFrm::SetDefCoeffActionExecute);
   addAction(defaults);
 
-  setFixedSize(form_width, settings_.service ? height_service : height_plain);
+  // Every tab caption in view, however wide the face.
+  Tabs->tabBar()->setUsesScrollButtons(false);
+  fix_dialog_size(this, QSize(std::max(form_width, Tabs->tabBar()->sizeHint().width() + 40),
+                              settings_.service ? height_service : height_plain));
 }
 
 QString TParamFrm::ro1_text() const { return edRo1->text(); }

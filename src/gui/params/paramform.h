@@ -17,7 +17,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QStatusBar;
+class QFrame;
 class QTabWidget;
 class QToolButton;
 class QWidget;
@@ -82,7 +82,7 @@ class TParamFrm : public QDialog {
   QPushButton* ReadBtn = nullptr;
   QPushButton* WriteBtn = nullptr;
   QPushButton* CloseBtn = nullptr;
-  QStatusBar* Status = nullptr;
+  QFrame* Status = nullptr;
   QLabel* status_text_ = nullptr;
   QProgressBar* Progress = nullptr;
   QWidget* ServicePnl = nullptr;

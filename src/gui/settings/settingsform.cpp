@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "common/char_filter.h"
+#include "common/dialog_font.h"
 #include "log/helper.h"
 
 TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings)
@@ -17,9 +18,7 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings)
   setWindowTitle(QStringLiteral("Настройки программы"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
-  QFont f(QStringLiteral("Tahoma"));
-  f.setPixelSize(13);
-  setFont(f);
+  setFont(dialog_font(13));
 
   auto* group = new QGroupBox(this);
   const auto check = [group](const char* name, const QString& text) {
@@ -41,13 +40,14 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings)
   }));
 
   auto* gl = new QVBoxLayout(group);
-  gl->setSpacing(6);
+  gl->setSpacing(2);
+  gl->setContentsMargins(10, 6, 10, 6);
   for (QCheckBox* c : {cbNetCfg, cbGraphCfg, cbAdapter, cbLog, cbExport}) gl->addWidget(c);
   auto* polling = new QHBoxLayout;
   polling->addWidget(edPollingTime);
   polling->addWidget(new QLabel(QStringLiteral("Период опроса, с"), group));
   polling->addStretch(1);
-  gl->addSpacing(2);
+  gl->addSpacing(4);
   gl->addLayout(polling);
 
   OkBtn = new QPushButton(QStringLiteral("OK"), this);
@@ -64,10 +64,11 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings)
   buttons->addWidget(CancelBtn);
 
   auto* main = new QVBoxLayout(this);
-  main->setContentsMargins(10, 10, 10, 10);
+  main->setContentsMargins(8, 8, 8, 8);
+  main->setSpacing(6);
   main->addWidget(group, 1);
   main->addLayout(buttons);
-  setFixedSize(356, 232);
+  fix_dialog_size(this, QSize(356, 232));
 }
 
 void TSettingsFrm::showEvent(QShowEvent* event) {

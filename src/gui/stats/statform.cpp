@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "common/dialog_font.h"
 #include "log/helper.h"
 #include "protocol/ksv.h"
 #include "stats/rstats.h"
@@ -22,8 +23,7 @@ TStatFrm::TStatFrm(QWidget* parent, RStats& stats) : QDialog(parent), stats_(sta
 
   Grid = new QTableWidget(1, columns, this);
   Grid->setObjectName(QStringLiteral("Grid"));
-  QFont f(QStringLiteral("Tahoma"));
-  f.setPixelSize(12);
+  const QFont f = dialog_font(12);
   Grid->setFont(f);
   Grid->horizontalHeader()->setFont(f);
   Grid->verticalHeader()->hide();
@@ -73,7 +73,7 @@ TStatFrm::TStatFrm(QWidget* parent, RStats& stats) : QDialog(parent), stats_(sta
   main->addStretch(1);
   main->addLayout(buttons);
   main->addStretch(1);
-  setFixedSize(608, 282);
+  fix_dialog_size(this, QSize(608, 282));
   refresh();
 }
 

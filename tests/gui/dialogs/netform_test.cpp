@@ -63,7 +63,9 @@ TEST_F(Net_dialog, ShowsTheConfigurationInItsRows) {
   EXPECT_EQ(dlg->cell(0, 1), QStringLiteral("Bath 1"));
   EXPECT_EQ(dlg->cell(1, 0), QStringLiteral("FFFFFFFF"));
   EXPECT_EQ(dlg->cell(2, 0), QString());
-  EXPECT_EQ(grid()->columnWidth(0), 72);
+  EXPECT_GE(grid()->columnWidth(0), 72);
+  EXPECT_GE(grid()->columnWidth(0),
+            grid()->fontMetrics().horizontalAdvance(QStringLiteral("00001A2B")));
   EXPECT_EQ(grid()->verticalHeader()->width(), 32);
 }
 

@@ -1,7 +1,6 @@
 #include "param_fixture.h"
 
 #include <QGuiApplication>
-#include <QStatusBar>
 
 namespace {
 

@@ -36,7 +36,10 @@ class Settings_dialog : public ::testing::Test {
 
 TEST_F(Settings_dialog, LoadsTheSettingsWithTheirCaptions) {
   EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Настройки программы"));
-  EXPECT_EQ(dlg->size(), QSize(356, 232));
+  // The designed client size, larger only where the installed face needs it.
+  EXPECT_GE(dlg->width(), 356);
+  EXPECT_EQ(dlg->height(), 232);
+  EXPECT_GE(dlg->width(), dlg->minimumSizeHint().width());
   EXPECT_EQ(box("cbNetCfg")->text(), QStringLiteral("Загружать последнюю конфигурацию сети"));
   EXPECT_EQ(box("cbGraphCfg")->text(), QStringLiteral("Загружать последнюю конфигурацию графиков"));
   EXPECT_EQ(box("cbAdapter")->text(), QStringLiteral("Автоматически подключаться к адаптеру"));
