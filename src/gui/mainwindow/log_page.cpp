@@ -19,6 +19,11 @@ Log_text_view::Log_text_view(QWidget* parent) : QPlainTextEdit(parent) {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   setFont(font);
   setTabStopDistance(QFontMetricsF(font).horizontalAdvance(QLatin1Char(' ')) * 4);
+  // The caret stays where the user put it instead of riding along with every new line, so a
+  // search (which runs downwards from the caret) starts at the top until the user clicks.
+  QTextCursor caret = textCursor();
+  caret.setKeepPositionOnInsert(true);
+  setTextCursor(caret);
 }
 
 void Log_text_view::append_line(const std::u16string& line) {

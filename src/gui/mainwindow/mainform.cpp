@@ -116,7 +116,7 @@ void TMainFrm::create_toolbar() {
       Toolbar_icon::print, QKeySequence(Qt::CTRL | Qt::Key_P), [this] { graphs_->print_chart(); });
   add("CopyAction", QStringLiteral("Копировать"),
       QStringLiteral("Копировать графики в буфер обмена"), Toolbar_icon::copy,
-      QKeySequence(Qt::CTRL | Qt::Key_C), [this] { graphs_->copy_chart(); });
+      QKeySequence(Qt::CTRL | Qt::Key_C), [this] { CopyActionExecute(); });
   QAction* exp = add("ExportAction", QStringLiteral("Экспорт в файл"),
                      QStringLiteral("Экспортировать значения в файл"), Toolbar_icon::export_values,
                      QKeySequence(Qt::CTRL | Qt::Key_E), [this] { graphs_->export_values(); });
@@ -174,6 +174,17 @@ void TMainFrm::recording_changed(bool on) {
   // replace the graphs being recorded.
   for (const char* name : {"NetBtn", "OpenAction", "SaveAction", "ExportAction"})
     action(name).setEnabled(!on);
+}
+
+void TMainFrm::CopyActionExecute() {
+  // Ctrl+C in the log view copies its selected text, as in every text view; everywhere else
+  // it copies the chart.
+  Log_text_view& view = log_page_->log_view();
+  if (view.hasFocus() && view.textCursor().hasSelection()) {
+    view.copy();
+    return;
+  }
+  graphs_->copy_chart();
 }
 
 void TMainFrm::dispatch_values(std::uint32_t address, const std::vector<float>& values) {

@@ -73,6 +73,7 @@ class TMainFrm : public QMainWindow {
   void ParamBtnClick();
   void SettingsBtnClick();
   void StatBtnClick();
+  void CopyActionExecute();
 
   // Takes `config` as the network configuration in use and shows it.
   void apply_net_config(const Net_config& config);

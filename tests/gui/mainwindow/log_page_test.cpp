@@ -1,6 +1,9 @@
 // The log view's search: Ctrl+F, F3 and the find dialog.
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QTest>
 
@@ -70,4 +73,43 @@ TEST_F(Log_search, SearchesDownwardsWithTheOptionsAndKeepsTheSelectionAtTheEnd) 
   std::vector<int> starts;
   while (page.search()) starts.push_back(selection_start());
   EXPECT_EQ(starts, (std::vector<int>{6, 11, 22, 30}));
+}
+
+using Log_page_window = Main_fixture;
+
+TEST_F(Log_page_window, ShortcutsFindInTheFocusedLogViewAndCtrlCCopiesItsText) {
+  write_file("ksvmon.ini", "[App]\nLog=1\n");
+  start();
+  frm->pages().setCurrentIndex(1);
+  frm->activateWindow();
+  Log_text_view& view = frm->log_page().log_view();
+  view.setFocus();
+  QApplication::processEvents();
+  if (!view.hasFocus()) GTEST_SKIP() << "no focus handling on this platform";
+  QTest::keyClick(&view, Qt::Key_F3);
+  EXPECT_TRUE(frm->log_page().find_dialog().isVisible());
+  frm->log_page().find_dialog().set_text(QStringLiteral("configuration"));
+  frm->log_page().find_dialog().hide();
+  frm->activateWindow();
+  view.setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(&view, Qt::Key_F3);
+  EXPECT_EQ(view.textCursor().selectedText().toStdString(), "configuration");
+  // In the log view Ctrl+C copies the selected text, as in every text view.
+  QApplication::clipboard()->clear();
+  QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "configuration");
+}
+
+TEST_F(Log_page_window, CtrlCElsewhereCopiesTheChart) {
+  start();
+  frm->activateWindow();
+  frm->graphs().setFocus();
+  QApplication::processEvents();
+  QApplication::clipboard()->clear();
+  QTest::keyClick(frm.get(), Qt::Key_C, Qt::ControlModifier);
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_FALSE(data->formats().isEmpty());
+  EXPECT_TRUE(data->text().isEmpty());
 }
