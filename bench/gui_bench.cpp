@@ -1,0 +1,128 @@
+// The chart of the graphs page: following the newest data while recording, and replots of a
+// long record (4 graphs), offscreen.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+#include "adapter/timer.h"
+#include "common/prompt_service.h"
+#include "log/log.h"
+#include "mainwindow/chart_view.h"
+#include "mainwindow/graphs_page.h"
+#include "netconfig/net_config.h"
+#include "qcustomplot.h"
+#include "settings/app_settings.h"
+
+namespace {
+
+constexpr double second = 1.0 / 86400.0;
+constexpr double frame_15_min = 15.0 / 1440.0;
+
+// A shown graphs page with graphs (1A, 1), (1A, 2), (1B, 1), (1B, 2) and `points` points each,
+// one reply of each thermometer per second of record time.
+class Page_fixture {
+ public:
+  explicit Page_fixture(int points)
+      : dir_(std::filesystem::temp_directory_path() /
+             ("ksv_gui_bench_" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(dir_);
+    log_ = std::make_unique<Log>(nullptr, dir_);
+    log_->set_enabled(false);
+    config_.add(0x1A, u"bench");
+    config_.add(0x1B, u"bench");
+    page_ = std::make_unique<Graphs_page>(nullptr, prompts_, *log_, clock_, config_, settings_);
+    for (const std::uint32_t a : {0x1Au, 0x1Bu}) {
+      page_->store().add({a, 1});
+      page_->store().add({a, 2});
+    }
+    page_->start_up(Chart_settings{});
+    page_->resize(1200, 800);
+    page_->show();
+    for (int k = 0; k < points; ++k) reply();
+    QApplication::processEvents();
+  }
+  ~Page_fixture() {
+    page_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  // One measured-values reply of each thermometer, as the main window handles it.
+  void reply() {
+    const double t = static_cast<double>(next_++) * second;
+    const double drift = std::sin(static_cast<double>(next_) / 3000.0);
+    for (const std::uint32_t a : {0x1Au, 0x1Bu}) {
+      const std::vector<float> v = {static_cast<float>(109.7 + 0.4 * drift + (a & 1) * 0.3),
+                                    static_cast<float>(25.0 + drift + (a & 1))};
+      page_->store().add_values(a, v, t);
+      page_->show_values(a, v);
+      page_->follow_latest();
+    }
+  }
+  double newest() const { return static_cast<double>(next_ - 1) * second; }
+  Graphs_page& page() { return *page_; }
+  QCustomPlot& plot() { return page_->plot(); }
+
+ private:
+  std::filesystem::path dir_;
+  Manual_timer_service clock_;
+  Scripted_prompt_service prompts_;
+  std::unique_ptr<Log> log_;
+  Net_config config_;
+  App_settings settings_;
+  std::unique_ptr<Graphs_page> page_;
+  long long next_ = 0;
+};
+
+// A reply of each thermometer and the coalesced replot that follows it, the view on the
+// newest 15 minutes.
+void BM_follow_latest(benchmark::State& state) {
+  Page_fixture f(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    f.reply();
+    QApplication::processEvents();
+  }
+  const Chart_view& view = f.page().chart_view();
+  if (!(view.time_max() >= f.newest() && view.time_max() - view.time_min() < 2 * frame_15_min)) {
+    state.SkipWithError("the view did not follow the newest data");
+  }
+}
+BENCHMARK(BM_follow_latest)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// A 15-minute frame in the middle of a long record.
+void BM_replot_frame(benchmark::State& state) {
+  Page_fixture f(static_cast<int>(state.range(0)));
+  const double mid = f.newest() / 2;
+  const Chart_view& view = f.page().chart_view();
+  f.page().chart_view().set_time_range(mid - frame_15_min / 2, mid + frame_15_min / 2);
+  if (std::abs(view.time_max() - view.time_min() - frame_15_min) > second) {
+    state.SkipWithError("the view does not show the frame");
+  }
+  for (auto _ : state) f.plot().replot(QCustomPlot::rpImmediateRefresh);
+}
+BENCHMARK(BM_replot_frame)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The whole record ("Вся запись").
+void BM_replot_whole(benchmark::State& state) {
+  Page_fixture f(static_cast<int>(state.range(0)));
+  Chart_view& view = f.page().chart_view();
+  view.time_auto_box().setChecked(true);
+  view.cbXAutoClick();
+  if (!(view.time_min() <= 0.0 && view.time_max() >= f.newest())) {
+    state.SkipWithError("the view does not show the whole record");
+  }
+  for (auto _ : state) f.plot().replot(QCustomPlot::rpImmediateRefresh);
+}
+BENCHMARK(BM_replot_whole)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
