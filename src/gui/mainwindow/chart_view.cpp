@@ -37,9 +37,7 @@ constexpr std::array<Scale, Chart_view::scale_count> scales = {{{"1000", 1},
 
 constexpr std::array<double, Chart_view::frame_count> frame_minutes = {5, 15, 30, 60, 120};
 
-const Qcp_line* qcp_line(const Data_series& g) {
-  return dynamic_cast<const Qcp_line*>(&g.line());
-}
+const Qcp_line* qcp_line(const Data_series& g) { return dynamic_cast<const Qcp_line*>(&g.line()); }
 
 }  // namespace
 

@@ -7,8 +7,8 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "common/prompt_service.h"
 #include "chart/qcp_chart.h"
+#include "common/prompt_service.h"
 #include "mainwindow/graph_icons.h"
 #include "netconfig/net_config.h"
 
@@ -120,9 +120,8 @@ void Graph_list::init_graph_list() {
   const QStringList headers = {QStringLiteral("#"), QStringLiteral("Связать с ..."),
                                QStringLiteral("Цвет"), QStringLiteral("Видимость"),
                                QStringLiteral("Значение")};
-  hints_ = {QString(), QStringLiteral("Связать график с данными"),
-            QStringLiteral("Цвет графика"), QStringLiteral("Показать/скрыть график"),
-            QStringLiteral("Текущее значение")};
+  hints_ = {QString(), QStringLiteral("Связать график с данными"), QStringLiteral("Цвет графика"),
+            QStringLiteral("Показать/скрыть график"), QStringLiteral("Текущее значение")};
   for (int c = 0; c < column_count; ++c) {
     auto* item = new QTableWidgetItem(headers[c]);
     item->setToolTip(hints_[c]);
@@ -212,8 +211,7 @@ void Graph_list::draw_cell(QPainter& p, const QRect& rect, int col, int row) con
       break;
     case col_link:
     case col_value:
-      p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                 cell_text(col, row));
+      p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, cell_text(col, row));
       break;
     case col_colour:
       if (g) {
@@ -251,9 +249,9 @@ void Graph_list::GridMouseDown(int col, int row, Qt::MouseButton button) {
   if (col == col_link) {
     const QRect cell = cell_rect(col, row).adjusted(1, 1, -1, -1);
     const QPoint top_left = grid_->viewport()->mapTo(this, cell.topLeft());
-    link_box_->setGeometry(QRect(top_left, QSize(std::max(cell.width(), 120),
-                                                 std::max(cell.height(),
-                                                          link_box_->sizeHint().height()))));
+    link_box_->setGeometry(
+        QRect(top_left, QSize(std::max(cell.width(), 120),
+                              std::max(cell.height(), link_box_->sizeHint().height()))));
     fill_link_choices();
     link_box_->show();
     link_box_->raise();

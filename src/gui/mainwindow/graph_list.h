@@ -35,8 +35,7 @@ class Graph_list : public QWidget {
   // Selected-row highlight, RGB 232, 243, 255.
   static QColor highlight_color() { return QColor(232, 243, 255); }
 
-  Graph_list(QWidget* parent, Data_store& store, const Net_config& config,
-             Prompt_service& prompts);
+  Graph_list(QWidget* parent, Data_store& store, const Net_config& config, Prompt_service& prompts);
 
   // " 0000001A-R  ", " 0000001A-T  ", or empty for an unlinked graph.
   static QString link_caption(Series_id id);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "adapter/timer.h"
 #include "chart/qcp_chart.h"
 #include "common/prompt_service.h"
 #include "data/export_file.h"
@@ -22,7 +23,6 @@
 #include "mainwindow/graph_list.h"
 #include "mainwindow/readout.h"
 #include "netconfig/net_config.h"
-#include "adapter/timer.h"
 
 namespace {
 
@@ -75,8 +75,8 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Tim
   right->addWidget(&view_->scale_caption());
   right->addWidget(&view_->value_auto_box());
   right->addWidget(&view_->scale_slider(), 1, Qt::AlignHCenter);
-  for (QWidget* w : std::initializer_list<QWidget*>{
-           record_btn_, clear_btn_, &view_->frame_button(), &view_->capture_button()}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{record_btn_, clear_btn_, &view_->frame_button(),
+                                                    &view_->capture_button()}) {
     w->setMinimumWidth(96);
     right->addWidget(w);
   }
@@ -132,8 +132,8 @@ void Graphs_page::set_record_offset() {
 
 void Graphs_page::update_record_button() {
   record_btn_->setText(recording_ ? QStringLiteral("Стоп") : QStringLiteral("Запись"));
-  record_btn_->setIcon(QIcon(
-      Graph_icons::record_image(recording_ ? Graph_icons::stop : Graph_icons::record)));
+  record_btn_->setIcon(
+      QIcon(Graph_icons::record_image(recording_ ? Graph_icons::stop : Graph_icons::record)));
   record_btn_->setToolTip(recording_ ? QStringLiteral("Остановить запись")
                                      : QStringLiteral("Начать запись"));
 }
@@ -178,8 +178,8 @@ void Graphs_page::show_values(std::uint32_t address, const std::vector<float>& v
       ++row;
       if (g->id() == id) {
         list_->set_value_text(
-            row, QString::asprintf("%8.2f", static_cast<double>(values[static_cast<std::size_t>(
-                                               k - 1)])));
+            row, QString::asprintf("%8.2f",
+                                   static_cast<double>(values[static_cast<std::size_t>(k - 1)])));
         break;
       }
     }
@@ -214,8 +214,8 @@ bool Graphs_page::save_to_file() {
   try {
     Ksv::save_graph_file(to_path(*file), *store_);
   } catch (const Ksv::File_error& e) {
-    prompts_.error(this, QStringLiteral("Не удалось сохранить графики.\n") +
-                             QString::fromUtf8(e.what()));
+    prompts_.error(this,
+                   QStringLiteral("Не удалось сохранить графики.\n") + QString::fromUtf8(e.what()));
     return false;
   }
   chart_->set_points_added(false);
@@ -296,8 +296,8 @@ void Graphs_page::print_chart() {
 }
 
 void Graphs_page::copy_chart() {
-  const QSize size = plot().size().isValid() && plot().width() > 10 ? plot().size()
-                                                                   : QSize(800, 500);
+  const QSize size =
+      plot().size().isValid() && plot().width() > 10 ? plot().size() : QSize(800, 500);
   QApplication::clipboard()->setPixmap(plot().toPixmap(size.width(), size.height()));
 }
 

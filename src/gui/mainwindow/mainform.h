@@ -88,6 +88,7 @@ class TMainFrm : public QMainWindow {
   void create_toolbar();
   void FormCreate();
   void FormClose();
+  void keep_on_screen();
   void recording_changed(bool on);
   void edComandSend(const QString& text);
   void dispatch_values(std::uint32_t address, const std::vector<float>& values);

@@ -1,6 +1,8 @@
 // Start-up from ksvmon.ini, lnc.txt and lgc.txt, and the saves at close.
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStringList>
 
 #include "common/prompt_service.h"
@@ -35,6 +37,7 @@ void TMainFrm::FormCreate() {
   } else {
     resize(form.width, form.height);
     move(form.left, form.top);
+    keep_on_screen();
   }
 
   app_settings_ = start_.app;
@@ -70,6 +73,16 @@ void TMainFrm::FormCreate() {
   graphs_->start_up(start_.chart);
   app_settings_.ro1 = start_.app.ro1;
   app_settings_.ro2 = start_.app.ro2;
+}
+
+void TMainFrm::keep_on_screen() {
+  // A position stored for a screen that is gone (or edited by hand) would open the window
+  // where nobody can see it: then it goes to the top-left corner of the primary screen.
+  const QRect frame(pos(), size());
+  for (const QScreen* screen : QGuiApplication::screens())
+    if (screen->availableGeometry().intersects(frame)) return;
+  if (const QScreen* primary = QGuiApplication::primaryScreen())
+    move(primary->availableGeometry().topLeft());
 }
 
 void TMainFrm::FormClose() {

@@ -70,6 +70,13 @@ TEST_F(Startup, StoredGeometryIsUsed) {
   EXPECT_EQ(frm->pos(), QPoint(30, 20));
 }
 
+TEST_F(Startup, PositionOffEveryScreenMovesToTheTopLeftCorner) {
+  write_file("ksvmon.ini", "[Form]\nwidth=700\nheight=500\nleft=-9000\ntop=5000\n");
+  start();
+  EXPECT_EQ(frm->size(), QSize(700, 500));
+  EXPECT_EQ(frm->pos(), QPoint(0, 0));
+}
+
 TEST_F(Startup, ScalePositionOutOfRangeStartsAtTheNearerBoundAndIsWrittenSo) {
   write_file("ksvmon.ini", "[Chart]\nRAxis=15\nMaxY=1500\n");
   start();
