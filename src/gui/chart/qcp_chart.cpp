@@ -99,12 +99,12 @@ void Qcp_line::click(int index) {
 }
 
 Qcp_chart::Qcp_chart(QCustomPlot& plot) : plot_(plot) {
-  click_connection_ = QObject::connect(
-      &plot_, &QCustomPlot::plottableClick,
-      [this](QCPAbstractPlottable* plottable, int index, QMouseEvent* event) {
-        if (event && event->button() != Qt::LeftButton) return;
-        if (Qcp_line* line = line_of(plottable)) line->click(index);
-      });
+  click_connection_ =
+      QObject::connect(&plot_, &QCustomPlot::plottableClick,
+                       [this](QCPAbstractPlottable* plottable, int index, QMouseEvent* event) {
+                         if (event && event->button() != Qt::LeftButton) return;
+                         if (Qcp_line* line = line_of(plottable)) line->click(index);
+                       });
 }
 
 Qcp_chart::~Qcp_chart() { QObject::disconnect(click_connection_); }

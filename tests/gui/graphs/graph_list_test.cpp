@@ -81,8 +81,7 @@ TEST_F(Graph_list_test, link_refusals) {
     prompts.clear_records();
     const auto before = ids();
     choose_link(c.row, c.entry);
-    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Такой график уже существует")})
-        << c.why;
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Такой график уже существует")}) << c.why;
     EXPECT_EQ(ids(), before) << c.why;
   }
   // The preselected entry is the graph's own link.

@@ -1,8 +1,9 @@
 #pragma once
 // A graph page on a manual clock with scripted prompts, shown offscreen.
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,8 +22,8 @@ class Lines_view : public Log_view {
   void append_line(const std::u16string& line) override { lines.push_back(line); }
   bool has(const std::u16string& message) const {
     for (const auto& l : lines)
-      if (l.size() >= message.size() && l.compare(l.size() - message.size(), message.size(),
-                                                 message) == 0)
+      if (l.size() >= message.size() &&
+          l.compare(l.size() - message.size(), message.size(), message) == 0)
         return true;
     return false;
   }

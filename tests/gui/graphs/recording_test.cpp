@@ -75,9 +75,9 @@ TEST_F(Recording_test, restart_after_a_pause_continues_from_the_newest_point) {
   EXPECT_NEAR(page->record_time(), 0.0, eps);
   clock.advance(2 * ms_per_minute);
   store().add_values(0x1A, {1.0f, 2.0f}, page->record_time());
-  page->RecordBtnClick();                 // stop
-  clock.advance(60 * ms_per_minute);      // the pause
-  page->RecordBtnClick();                 // start again
+  page->RecordBtnClick();             // stop
+  clock.advance(60 * ms_per_minute);  // the pause
+  page->RecordBtnClick();             // start again
   clock.advance(ms_per_minute);
   EXPECT_NEAR(page->record_time(), 3 * minute, eps) << "no gap for the pause";
 }
@@ -174,9 +174,9 @@ TEST_F(Recording_test, save_and_open_round_trip) {
   EXPECT_FALSE(page->unsaved());
   ASSERT_EQ(prompts.file_dialogs.size(), 1u);
   EXPECT_EQ(prompts.file_dialogs[0].title, QStringLiteral("Сохранение файла данных сети"));
-  EXPECT_EQ(prompts.file_dialogs[0].filters,
-            (QStringList{QStringLiteral("Файлы приложения (*.ngd)"),
-                         QStringLiteral("Все файлы (*.*)")}));
+  EXPECT_EQ(
+      prompts.file_dialogs[0].filters,
+      (QStringList{QStringLiteral("Файлы приложения (*.ngd)"), QStringLiteral("Все файлы (*.*)")}));
   EXPECT_EQ(prompts.file_dialogs[0].default_suffix, QStringLiteral("ngd"));
   EXPECT_EQ(read(path("run.ngd")), before);
 
@@ -301,14 +301,12 @@ TEST_P(Readout_numbers, seven_significant_digits) {
             QString::fromLatin1(GetParam().text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, Readout_numbers,
-                         ::testing::Values(Readout_case{12.5, "12.5"}, Readout_case{0, "0"},
-                                           Readout_case{-3.14159265, "-3.141593"},
-                                           Readout_case{1234567.4, "1234567"},
-                                           Readout_case{12345678, "1.234568E7"},
-                                           Readout_case{0.00001, "0.00001"},
-                                           Readout_case{0.0000015, "1.5E-6"},
-                                           Readout_case{9999999.6, "1E7"}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, Readout_numbers,
+    ::testing::Values(Readout_case{12.5, "12.5"}, Readout_case{0, "0"},
+                      Readout_case{-3.14159265, "-3.141593"}, Readout_case{1234567.4, "1234567"},
+                      Readout_case{12345678, "1.234568E7"}, Readout_case{0.00001, "0.00001"},
+                      Readout_case{0.0000015, "1.5E-6"}, Readout_case{9999999.6, "1E7"}));
 
 TEST(Readout, time_counts_hours_past_a_day_and_uses_the_locale) {
   EXPECT_EQ(Readout::elapsed_text((3600.0 + 125.0) / 86400, QLocale::c()),
