@@ -55,6 +55,7 @@ class Net_dialog : public ::testing::Test {
 TEST_F(Net_dialog, ShowsTheConfigurationInItsRows) {
   open();
   EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Конфигурация сети термометров"));
+  EXPECT_EQ(dlg->size(), QSize(485, 361));
   EXPECT_EQ(grid()->rowCount(), 10);
   EXPECT_EQ(grid()->horizontalHeaderItem(0)->text(), QStringLiteral("Адрес"));
   EXPECT_EQ(grid()->horizontalHeaderItem(1)->text(), QStringLiteral("Описание"));

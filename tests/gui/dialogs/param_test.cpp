@@ -375,7 +375,8 @@ TEST_F(Param_dialog, ClosingStopsARunningSequence) {
   ed(1)->setText("42");
   click("WriteBtn");
   EXPECT_EQ(sent(), (Lines{"1A 01"}));
-  dlg->reject();
+  QTest::keyClick(dlg.get(), Qt::Key_Escape);
+  EXPECT_FALSE(dlg->isVisible());
   EXPECT_FALSE(dlg->sequence_running());
   run();
   // Nothing more went out; the reply to the request already out reached the main window.
