@@ -317,3 +317,23 @@ TEST(Readout, time_counts_hours_past_a_day_and_uses_the_locale) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Recording_test, a_burst_of_replies_repaints_the_chart_once) {
+  store().add(Series_id{0x1A, 1});
+  store().add(Series_id{0x1A, 2});
+  start();
+  QCoreApplication::processEvents();
+  QSignalSpy replots(&view().plot(), &QCustomPlot::afterReplot);
+  for (int i = 0; i < 200; ++i) {
+    store().add_values(0x1A, {1.0f + i, 2.0f}, i / 86400.0);
+    page->show_values(0x1A, {1.0f + i, 2.0f});
+    page->follow_latest();
+  }
+  EXPECT_EQ(replots.count(), 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(replots.count(), 1);
+}
+
+}  // namespace
