@@ -74,7 +74,7 @@ Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Dat
   cbXAuto->setToolTip(QStringLiteral("Показать всю запись"));
   ScrollBar = new QScrollBar(Qt::Horizontal, this);
   ScrollBar->setRange(0, 100);
-  ScrollBar->setPageStep(0);
+  ScrollBar->setPageStep(1);  // no page: the thumb stays small, a click in the trough moves 1
   ScrollBar->setSingleStep(1);
   ScrollBar->setValue(100);
 
