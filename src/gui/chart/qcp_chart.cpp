@@ -101,8 +101,7 @@ void Qcp_line::click(int index) {
 Qcp_chart::Qcp_chart(QCustomPlot& plot) : plot_(plot) {
   click_connection_ =
       QObject::connect(&plot_, &QCustomPlot::plottableClick,
-                       [this](QCPAbstractPlottable* plottable, int index, QMouseEvent* event) {
-                         if (event && event->button() != Qt::LeftButton) return;
+                       [this](QCPAbstractPlottable* plottable, int index, QMouseEvent*) {
                          if (Qcp_line* line = line_of(plottable)) line->click(index);
                        });
 }
