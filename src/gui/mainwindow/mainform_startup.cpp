@@ -86,6 +86,8 @@ void TMainFrm::keep_on_screen() {
 }
 
 void TMainFrm::FormClose() {
+  // No more points once the files are being written.
+  polling_.set_running(false);
   // Every file is attempted; the errors are shown together once at the end.
   QStringList errors;
   const auto note = [&errors](const std::exception& e) {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "main_fixture.h"
+#include "adapter/hid_controllers.h"
 #include "mainwindow/adapters_menu.h"
 
 using Adapters = Main_fixture;
@@ -113,4 +114,36 @@ TEST_F(Adapters, RemovalOfAnAdapterNotConnectedOnlyLogsTheRemoval) {
   clock.advance(5);
   EXPECT_EQ(log_since(mark), (std::vector<std::string>{std::string("removal: ") + sim_name}));
   EXPECT_TRUE(entries(frm->adapters_popup()).empty());
+}
+
+TEST_F(Adapters, ChoosingAnotherAdapterMovesTheLinkAndTheRecordingGoesOn) {
+  write_ini_connecting();
+  write_net_config({0x1A});
+  Sim_config second = quiet_sim({0x1A});
+  second.serial = u"SIM0002";
+  Hid_controller_group group;
+  Sim_controller& first_sim = group.add(std::make_unique<Sim_controller>(quiet_sim({0x1A}), clock));
+  Sim_controller& second_sim = group.add(std::make_unique<Sim_controller>(second, clock));
+  frm = std::make_unique<TMainFrm>(TMainFrm::Deps{dir, prompts, clock, group});
+  frm->start_adapters();
+  clock.advance(1);
+  ASSERT_EQ(frm->link().device(), first_sim.device());
+  EXPECT_EQ(entries(frm->adapters_popup()),
+            (std::vector<std::string>{std::string(sim_name) + " *", "KSV Simulator #SIM0002"}));
+  frm->graphs().RecordBtnClick();
+
+  const std::size_t mark = log_mark();
+  frm->adapters_popup().actions().at(1)->trigger();
+  EXPECT_EQ(frm->link().device(), second_sim.device());
+  EXPECT_EQ(log_since(mark),
+            (std::vector<std::string>{"connected to the adapter: KSV Simulator #SIM0002"}));
+  EXPECT_TRUE(frm->graphs().recording());
+  EXPECT_EQ(entries(frm->adapters_popup()),
+            (std::vector<std::string>{sim_name, "KSV Simulator #SIM0002 *"}));
+  // The first one was given back and can be chosen again.
+  frm->adapters_popup().actions().at(0)->trigger();
+  EXPECT_EQ(frm->link().device(), first_sim.device());
+  clock.advance(frm->polling().DataTimer().interval() + 100);
+  EXPECT_TRUE(logged("--->\t1A 01"));
+  frm.reset();
 }
