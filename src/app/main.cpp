@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <clocale>
 #include <exception>
 #include <memory>
 
@@ -99,13 +100,16 @@ int run(const std::filesystem::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // QApplication sets the C locale from the environment; hidapi converts the device strings
-  // with it, and its hid_init must run before any thread starts.
-  Ksv_application app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("ksvmon"));
-  QApplication::setApplicationDisplayName(QStringLiteral("ksvmon"));
+  // hidapi converts the device strings with the C library's multibyte functions, so the locale
+  // comes first; hid_init must run before any thread starts, and the platform plugin of
+  // QApplication may start one. (QApplication sets the same locale again.)
+  std::setlocale(LC_ALL, "");
   // A failure here shows as failed device opens in the log; the simulated network still works.
   hid_init();
+  Ksv_application app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("ksvmon"));
+  // No display name: the platform would append it to the window's caption.
+  QGuiApplication::setDesktopFileName(QStringLiteral("ksvmon"));
   int rc = 1;
   try {
     const std::filesystem::path dir = Ksv::choose_data_dir(program_dir(), Ksv::user_data_dir());
