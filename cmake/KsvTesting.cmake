@@ -10,6 +10,9 @@ function(ksv_add_test name)
   set(env "")
   if(ARG_GUI)
     set(env "QT_QPA_PLATFORM=offscreen")
+    # Discovery runs the executable too, before ENVIRONMENT applies: start it through `env`.
+    set_target_properties(${name} PROPERTIES
+      CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
