@@ -3,7 +3,9 @@
 #include <hidapi.h>
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 #include <clocale>
 #include <exception>
 #include <memory>
@@ -110,6 +112,11 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("ksvmon"));
   // No display name: the platform would append it to the window's caption.
   QGuiApplication::setDesktopFileName(QStringLiteral("ksvmon"));
+  // The program speaks Russian whatever the system's language: so do Qt's own buttons and
+  // dialogs ("Да", "Нет", the file dialogs, the context menus).
+  QTranslator qt_texts;
+  if (qt_texts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(&qt_texts);
   int rc = 1;
   try {
     const std::filesystem::path dir = Ksv::choose_data_dir(program_dir(), Ksv::user_data_dir());
