@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test (unit, GUI offscreen).
 # KSV_SANITIZE_TOO=1 also builds and runs the tests with ASan + UBSan (CI does).
+# KSV_TSAN_TOO=1 also runs the HID worker hand-off tests under ThreadSanitizer (CI does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -20,4 +21,8 @@ if [ "${KSV_SANITIZE_TOO:-0}" = 1 ]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
   ctest --test-dir "$ASAN_BUILD" --output-on-failure -j"$JOBS"
+fi
+
+if [ "${KSV_TSAN_TOO:-0}" = 1 ]; then
+  KSV_TSAN_BUILD_DIR=${KSV_TSAN_BUILD_DIR:-build-tsan} bash scripts/tsan.sh
 fi
