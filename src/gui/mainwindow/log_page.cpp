@@ -63,7 +63,9 @@ bool Log_page::eventFilter(QObject* watched, QEvent* event) {
 
 void Log_page::FindActionExecute() {
   if (!LogView->hasFocus()) return;
-  FindDlg->set_text(LogView->textCursor().selectedText());
+  // The search field holds one line: of a selection over several lines, the first.
+  const QString selected = LogView->textCursor().selectedText();
+  FindDlg->set_text(selected.section(QChar::ParagraphSeparator, 0, 0));
   FindDlg->show();
   FindDlg->raise();
   FindDlg->activateWindow();

@@ -48,6 +48,16 @@ TEST_F(Log_search, FindNextWithEmptyTextOpensTheDialogWithTheSelection) {
   EXPECT_EQ(page.find_dialog().text().toStdString(), "beta");
 }
 
+TEST_F(Log_search, FindTakesTheFirstLineOfASelectionOverSeveralLines) {
+  QTextCursor c = page.log_view().textCursor();
+  c.setPosition(6);
+  c.setPosition(15, QTextCursor::KeepAnchor);
+  page.log_view().setTextCursor(c);
+  page.log_view().setFocus();
+  page.FindActionExecute();
+  EXPECT_EQ(page.find_dialog().text().toStdString(), "beta");
+}
+
 TEST_F(Log_search, SearchesDownwardsWithTheOptionsAndKeepsTheSelectionAtTheEnd) {
   page.find_dialog().set_text(QStringLiteral("beta"));
   page.find_dialog().match_case_box().setChecked(true);
