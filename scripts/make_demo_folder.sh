@@ -9,6 +9,7 @@ mkdir -p "$DEMO"
 cp -f "$EXE" "$DEMO/ksvmon"
 if [ ! -f "$DEMO/ksvmon.ini" ]; then
   printf '%s\r\n' \
+    '[Form]' 'width=1180' 'height=720' 'left=40' 'top=30' \
     '[App]' 'Adapter=1' 'Log=1' 'Polling_time=1' \
     '[PrevSettings]' 'LastAdapter=KSV Simulator #SIM0001' \
     '[Adapters]' 'A1=KSV Simulator' \
