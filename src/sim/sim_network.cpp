@@ -12,18 +12,6 @@ namespace {
 constexpr double drift_amplitude = 0.3;       // degC
 constexpr double drift_period_ms = 600000.0;  // ten minutes
 
-std::vector<std::string> split(const std::string& line) {
-  std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    const std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    if (i > start) out.push_back(line.substr(start, i - start));
-  }
-  return out;
-}
-
 std::string fixed4(double v) {
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
@@ -79,7 +67,8 @@ double Sim_network::true_temperature(std::size_t index, std::uint64_t now_ms) co
 }
 
 Sim_network::Answer Sim_network::answer(const std::string& request, std::uint64_t now_ms) {
-  const std::vector<std::string> tokens = split(request);
+  std::vector<std::string> tokens;
+  for (const std::string_view t : Ksv::split_tokens(request)) tokens.emplace_back(t);
   std::uint32_t addr = 0;
   if (tokens.empty() || !str_to_uint(tokens[0], addr, 16)) return {};
   Sim_thermometer* th = find(addr);

@@ -31,7 +31,7 @@ std::string format_float(float value) {
   return out;
 }
 
-Parsed_data parse_response(std::string_view line) {
+std::vector<std::string_view> split_tokens(std::string_view line) {
   std::vector<std::string_view> tokens;
   std::size_t i = 0;
   while (i < line.size()) {
@@ -40,6 +40,11 @@ Parsed_data parse_response(std::string_view line) {
     while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
     if (i > start) tokens.push_back(line.substr(start, i - start));
   }
+  return tokens;
+}
+
+Parsed_data parse_response(std::string_view line) {
+  const std::vector<std::string_view> tokens = split_tokens(line);
   Parsed_data result;
   if (tokens.size() < 3) return result;
   std::uint32_t v[3] = {0, 0, 0};

@@ -53,6 +53,8 @@ std::string format_int(std::uint32_t value);
 // give "INF", "-INF" and "NAN", which a thermometer rejects as a malformed request.
 std::string format_float(float value);
 
+// The tokens of a line, separated by runs of spaces and tabs.
+std::vector<std::string_view> split_tokens(std::string_view line);
 Parsed_data parse_response(std::string_view line);
 // Data tokens that are finite single-precision numbers, in order; others are dropped.
 std::vector<float> to_values(const std::vector<std::string>& data);
