@@ -187,26 +187,16 @@ std::string traffic_text(int code) {
 }
 
 std::string mask_secrets(std::string_view line) {
-  // Find tokens 2 and 3 as a thermometer would split them.
-  struct Span { std::size_t begin, end; };
-  Span spans[3]{};
-  int found = 0;
-  std::size_t i = 0;
-  while (i < line.size() && found < 3) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    const std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    if (i > start) spans[found++] = {start, i};
-  }
-  if (found < 3) return std::string(line);
+  const std::vector<std::string_view> tokens = split_tokens(line);
   std::uint32_t number = 0;
-  if (!str_to_uint(std::string(line.substr(spans[1].begin, spans[1].end - spans[1].begin)), number,
-                   16))
+  if (tokens.size() < 3 || !str_to_uint(std::string(tokens[1]), number, 16) ||
+      (number != 0x07 && number != 0x0A))
     return std::string(line);
-  if (number != 0x07 && number != 0x0A) return std::string(line);
-  std::string out(line.substr(0, spans[2].begin));
+  // The views point into `line`: keep everything around the password field as it was.
+  const std::size_t begin = static_cast<std::size_t>(tokens[2].data() - line.data());
+  std::string out(line.substr(0, begin));
   out += "********";
-  out += line.substr(spans[2].end);
+  out += line.substr(begin + tokens[2].size());
   return out;
 }
 
