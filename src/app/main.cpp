@@ -1,4 +1,5 @@
-// The program entry: the main window, then its four dialogs, then the event loop.
+// The program entry: the program (src/app/program.h) on the real clock and dialogs, then the
+// event loop.
 
 #include <hidapi.h>
 
@@ -10,17 +11,11 @@
 #include <exception>
 #include <memory>
 
-#include "adapter/hid_controllers.h"
-#include "app_dialogs.h"
 #include "common/prompt_service.h"
 #include "common/qt_timer_service.h"
-#include "fileio/atomic_file.h"
-#include "hidapi_controller.h"
 #include "log/helper.h"
 #include "mainwindow/mainform.h"
-#include "settings/ini_file.h"
-#include "sim_config.h"
-#include "sim_controller.h"
+#include "program.h"
 
 namespace {
 
@@ -55,48 +50,13 @@ class Ksv_application : public QApplication {
   bool failed_ = false;
 };
 
-Sim_config simulator_settings(const std::filesystem::path& dir) {
-  try {
-    return read_sim_config(Ini_file(dir / "ksvmon.ini"));
-  } catch (const Ksv::File_error&) {
-    return Sim_config{};
-  }
-}
-
 int run(const std::filesystem::path& dir) {
   Qt_prompt_service prompts;
   Qt_timer_service timers;
-
-  // The real adapters, joined by the simulated network when ksvmon.ini switches it on.
-  Hid_controller_group controller;
-  Hidapi_controller& hid = controller.add(std::make_unique<Hidapi_controller>());
-  const Sim_config sim = simulator_settings(dir);
-  if (sim.enabled) controller.add(std::make_unique<Sim_controller>(sim, timers));
-
-  TMainFrm frm(TMainFrm::Deps{dir, prompts, timers, controller});
-  hid.on_message = [&frm](const std::u16string& text) { frm.log().write(text); };
-
-  TNetFrm net(&frm, prompts);
-  net.set_net_nodes(frm.app_settings().net_nodes);
-  Param_settings ps;
-  ps.broadcast = frm.net_params().broadcast;
-  ps.pass = frm.net_params().pass;
-  ps.timing = frm.timing();
-  ps.service = frm.app_settings().service;
-  ps.ro1 = frm.app_settings().ro1;
-  ps.ro2 = frm.app_settings().ro2;
-  TParamFrm params(&frm, prompts, frm.link(), frm.stats(), timers, ps);
-  TSettingsFrm settings(&frm, frm.app_settings());
-  TStatFrm stats(&frm, frm.stats());
-  App_dialogs dialogs(net, params, settings, stats);
-  frm.set_dialogs(&dialogs);
-
-  frm.show();
-  frm.start_adapters();
-  const int rc = QApplication::exec();
-  frm.set_dialogs(nullptr);
-  hid.on_message = nullptr;
-  return rc;
+  Program program(dir, prompts, timers, Program::Options{});
+  program.window().show();
+  program.window().start_adapters();
+  return QApplication::exec();
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#include "program.h"
+
+#include "adapter/hid_controllers.h"
+#include "app_dialogs.h"
+#include "fileio/atomic_file.h"
+#include "hidapi_controller.h"
+#include "mainwindow/mainform.h"
+#include "settings/ini_file.h"
+#include "sim_config.h"
+#include "sim_controller.h"
+
+namespace {
+
+Sim_config simulator_settings(const std::filesystem::path& dir) {
+  try {
+    return read_sim_config(Ini_file(dir / "ksvmon.ini"));
+  } catch (const Ksv::File_error&) {
+    return Sim_config{};
+  }
+}
+
+}  // namespace
+
+Program::Program(const std::filesystem::path& dir, Prompt_service& prompts, Timer_service& timers,
+                 Options options)
+    : controller_(std::make_unique<Hid_controller_group>()) {
+  // The real adapters, joined by the simulated network when ksvmon.ini switches it on.
+  if (options.real_adapters) hid_ = &controller_->add(std::make_unique<Hidapi_controller>());
+  const Sim_config sim = simulator_settings(dir);
+  if (sim.enabled) sim_ = &controller_->add(std::make_unique<Sim_controller>(sim, timers));
+
+  frm_ = std::make_unique<TMainFrm>(TMainFrm::Deps{dir, prompts, timers, *controller_});
+  TMainFrm& frm = *frm_;
+  if (hid_ != nullptr)
+    hid_->on_message = [&frm](const std::u16string& text) { frm.log().write(text); };
+
+  net_ = std::make_unique<TNetFrm>(&frm, prompts);
+  net_->set_net_nodes(frm.app_settings().net_nodes);
+  Param_settings ps;
+  ps.broadcast = frm.net_params().broadcast;
+  ps.pass = frm.net_params().pass;
+  ps.timing = frm.timing();
+  ps.service = frm.app_settings().service;
+  ps.ro1 = frm.app_settings().ro1;
+  ps.ro2 = frm.app_settings().ro2;
+  params_ = std::make_unique<TParamFrm>(&frm, prompts, frm.link(), frm.stats(), timers, ps);
+  settings_ = std::make_unique<TSettingsFrm>(&frm, frm.app_settings());
+  stats_ = std::make_unique<TStatFrm>(&frm, frm.stats());
+  dialogs_ = std::make_unique<App_dialogs>(*net_, *params_, *settings_, *stats_);
+  frm.set_dialogs(dialogs_.get());
+}
+
+Program::~Program() {
+  frm_->set_dialogs(nullptr);
+  if (hid_ != nullptr) hid_->on_message = nullptr;
+}
