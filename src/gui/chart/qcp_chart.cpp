@@ -31,7 +31,8 @@ QString Elapsed_time_ticker::getTickLabel(double tick, const QLocale& locale, QC
   return QCPAxisTickerTime::getTickLabel(to_seconds(tick), locale, format_char, precision);
 }
 
-Qcp_line::Qcp_line(Qcp_chart& chart, QCPGraph* graph) : chart_(chart), graph_(graph) {
+Qcp_line::Qcp_line(Qcp_chart& chart, QCPGraph* graph)
+    : chart_(chart), graph_(graph), data_(graph->data().data()) {
   chart_.lines_.insert(graph_, this);
 }
 
@@ -42,7 +43,7 @@ Qcp_line::~Qcp_line() {
 }
 
 void Qcp_line::add_point(double x, double y) {
-  auto& data = *graph_->data();
+  auto& data = *data_;
   if (data.isEmpty()) {
     reset_extremes();
     min_x_ = max_x_ = x;
@@ -61,7 +62,7 @@ void Qcp_line::add_point(double x, double y) {
 }
 
 void Qcp_line::clear() {
-  graph_->data()->clear();
+  data_->clear();
   reset_extremes();
   chart_.request_replot();
 }
@@ -72,11 +73,11 @@ void Qcp_line::reset_extremes() {
   max_y_ = -std::numeric_limits<double>::infinity();
 }
 
-int Qcp_line::count() const { return graph_->data()->size(); }
+int Qcp_line::count() const { return data_->size(); }
 
-double Qcp_line::x(int index) const { return graph_->data()->at(index)->key; }
+double Qcp_line::x(int index) const { return data_->at(index)->key; }
 
-double Qcp_line::y(int index) const { return graph_->data()->at(index)->value; }
+double Qcp_line::y(int index) const { return data_->at(index)->value; }
 
 bool Qcp_line::visible() const { return graph_->visible(); }
 

@@ -58,6 +58,9 @@ class Qcp_line : public Chart_line {
 
   Qcp_chart& chart_;
   QCPGraph* graph_;
+  // The graph's own container, held plainly: data() hands out a shared pointer per call, whose
+  // atomic count costs more than the point itself.
+  QCPGraphDataContainer* data_;
   Click_handler handler_;
   std::uint32_t color_ = 0;  // as set, high byte included, for a faithful file round trip
   double min_x_ = 0.0, max_x_ = 0.0;
