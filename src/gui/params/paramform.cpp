@@ -41,6 +41,11 @@ void tooltip_colours(QLineEdit* e) {
   e->setPalette(p);
 }
 
+// Masked fields show "*" for every character; Qt's own mask is a bullet wherever the face has one.
+void star_mask(QLineEdit* e) {
+  e->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+}
+
 // The picture of the calculator button: a small calculator.
 QIcon calc_icon() {
   QPixmap pm(32, 32);
@@ -99,6 +104,7 @@ void TParamFrm::build_ui() {
       QStringLiteral("Пароль для указанного устройства. Нужен для записи параметров"));
   edPassword->setMaxLength(8);
   edPassword->setEchoMode(QLineEdit::Password);
+  star_mask(edPassword);
   edPassword->installEventFilter(filter);
   for (QLineEdit* e : {edAddr, edPassword}) e->setFixedWidth(100);
   auto* gl = new QHBoxLayout(group);
@@ -130,6 +136,7 @@ void TParamFrm::build_ui() {
     ed[i] = new QLineEdit(fields_);
     ed[i]->setObjectName(QStringLiteral("ed%1").arg(i + 1));
     tooltip_colours(ed[i]);
+    star_mask(ed[i]);
     fl->addWidget(st[i], i, 0);
     fl->addWidget(ed[i], i, 1);
   }

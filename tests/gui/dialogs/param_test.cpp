@@ -14,6 +14,8 @@ TEST_F(Param_dialog, FirstShowingTakesTheSettings) {
   EXPECT_EQ(text("edAddr"), QStringLiteral("0000001A"));
   EXPECT_EQ(text("edPassword"), QStringLiteral("00001234"));
   EXPECT_EQ(w<QLineEdit>("edPassword")->echoMode(), QLineEdit::Password);
+  // A star for every character, not the style's bullet.
+  EXPECT_EQ(w<QLineEdit>("edPassword")->displayText(), QStringLiteral("********"));
   EXPECT_EQ(w<QLineEdit>("edAddr")->maxLength(), 8);
   EXPECT_EQ(w<QLineEdit>("edPassword")->maxLength(), 8);
   EXPECT_EQ(dlg->timer_interval(), 350u);
@@ -64,6 +66,8 @@ TEST_P(Param_tabs, LabelsFieldsAndButtons) {
   EXPECT_EQ(w<QPushButton>("ReadBtn")->isEnabled(), t.read);
   EXPECT_EQ(w<QPushButton>("WriteBtn")->isEnabled(), t.write);
   EXPECT_EQ(ed(1)->echoMode() == QLineEdit::Password, t.masked);
+  ed(1)->setText("CAFE");
+  EXPECT_EQ(ed(1)->displayText(), t.masked ? QStringLiteral("****") : QStringLiteral("CAFE"));
   EXPECT_EQ(ed(1)->isReadOnly(), t.read_only);
   EXPECT_EQ(w<QWidget>("ServicePnl")->isVisible(), t.tab == 1);
 }
