@@ -49,7 +49,6 @@ TStatFrm::TStatFrm(QWidget* parent, RStats& stats) : QDialog(parent), stats_(sta
     Grid->setHorizontalHeaderItem(c, item);
     Grid->setColumnWidth(c, c == 0 ? 128 : 64);
   }
-  Grid->horizontalHeader()->setStretchLastSection(true);
 
   ClearBtn = new QPushButton(QStringLiteral("Очистить"), this);
   ClearBtn->setObjectName(QStringLiteral("ClearBtn"));

@@ -126,7 +126,7 @@ TEST_F(Stat_dialog, HeadersAndHints) {
               QString::fromUtf8(hints[c]));
   }
   EXPECT_EQ(grid()->columnWidth(0), 128);
-  EXPECT_EQ(grid()->columnWidth(3), 64);
+  for (int c = 1; c < 8; ++c) EXPECT_EQ(grid()->columnWidth(c), 64) << c;
 }
 
 TEST_F(Stat_dialog, SnapshotAtEachShowingInAddressOrder) {
