@@ -339,7 +339,9 @@ bool TNetFrm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Grid && event->type() == QEvent::KeyPress &&
       !Grid->editing()) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+    // The Del of the numeric keypad is the same key.
+    if (key->key() == Qt::Key_Delete &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
       DeleteActionExecute();
       return true;
     }

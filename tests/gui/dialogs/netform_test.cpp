@@ -155,6 +155,11 @@ TEST_F(Net_dialog, DelClearsTheSelectionOnlyWithoutAnEditor) {
   QTest::keyClick(grid(), Qt::Key_Delete);
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 2; ++c) EXPECT_EQ(dlg->cell(r, c), QString()) << r << c;
+  // The keypad's Del does the same.
+  grid()->setCurrentCell(2, 1);
+  dlg->set_cell(2, 1, QStringLiteral("x"));
+  QTest::keyClick(grid(), Qt::Key_Delete, Qt::KeypadModifier);
+  EXPECT_EQ(dlg->cell(2, 1), QString());
 
   dlg->set_cell(3, 0, QStringLiteral("ABC"));
   grid()->setCurrentCell(3, 0);
