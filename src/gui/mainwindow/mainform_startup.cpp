@@ -54,8 +54,12 @@ void TMainFrm::FormCreate() {
   if (app_settings_.net_cfg) {
     try {
       config.load(dir_ / net_file);
-    } catch (const Ksv::File_error&) {
+    } catch (const Ksv::File_error& e) {
+      // The one start-up file whose failure is told: the user would otherwise find the
+      // thermometers gone without a word.
       config.clear();
+      prompts_.error(this, QStringLiteral("Не удалось открыть файл конфигурации сети.\n") +
+                               QString::fromUtf8(e.what()));
     }
   }
   apply_net_config(config);

@@ -136,6 +136,18 @@ TEST_F(Startup, ConfigurationsAreNotLoadedWhenSwitchedOffButOverwrittenAtClose) 
   EXPECT_EQ(back.size(), 1u);
 }
 
+TEST_F(Startup, UnreadableNetConfigurationIsToldAndStartsEmpty) {
+  std::filesystem::create_directory(dir / "lnc.txt");
+  start();
+  EXPECT_EQ(frm->net_config().size(), 0u);
+  EXPECT_EQ(frm->status_panel(1).text().toStdString(), "Сеть не сконфигурирована");
+  ASSERT_EQ(prompts.records.size(), 1u);
+  EXPECT_EQ(prompts.records[0].kind, Prompt_service::Kind::error);
+  EXPECT_TRUE(prompts.records[0].text.startsWith(
+      QStringLiteral("Не удалось открыть файл конфигурации сети.\n")));
+  EXPECT_TRUE(prompts.records[0].text.contains(QStringLiteral("lnc.txt")));
+}
+
 TEST_F(Startup, FailingSavesAtCloseAreShownOnceAndTheOtherSavesStillRun) {
   start();
   // Directories where the files should be: both saves fail, the settings still get written.
