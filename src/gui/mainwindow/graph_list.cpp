@@ -1,5 +1,6 @@
 #include "mainwindow/graph_list.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,9 +41,20 @@ QFont grid_font() {
 
 }  // namespace
 
-void Link_combo::hidePopup() {
-  QComboBox::hidePopup();
-  emit closed_up();
+void Link_combo::showPopup() {
+  QComboBox::showPopup();
+  // The list's window hides however the list closes; QComboBox sets the picked entry only
+  // after it has hidden the list, hence the queued signal.
+  if (popup_ == nullptr && view() != nullptr) {
+    popup_ = view()->window();
+    popup_->installEventFilter(this);
+  }
+}
+
+bool Link_combo::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == popup_ && event->type() == QEvent::Hide)
+    QMetaObject::invokeMethod(this, &Link_combo::closed_up, Qt::QueuedConnection);
+  return QComboBox::eventFilter(watched, event);
 }
 
 Graph_header::Graph_header(Graph_list& list, QWidget* parent)

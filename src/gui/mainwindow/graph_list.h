@@ -16,14 +16,22 @@ class Net_config;
 class Prompt_service;
 class QPushButton;
 
-// The link chooser; tells when its list closes, whether or not an entry was picked.
+// The link chooser; tells when its list closes, whether or not an entry was picked (a pick, Esc
+// or a click outside). It tells after the close has been handled, so that a picked entry is
+// already the current one.
 class Link_combo : public QComboBox {
   Q_OBJECT
  public:
   using QComboBox::QComboBox;
-  void hidePopup() override;
+  void showPopup() override;
  signals:
   void closed_up();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* popup_ = nullptr;
 };
 
 class Graph_list : public QWidget {

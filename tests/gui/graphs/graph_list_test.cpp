@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
@@ -16,6 +17,7 @@ class Graph_list_test : public Page_test {
     ASSERT_TRUE(list().link_box().isVisible());
     list().link_box().setCurrentIndex(entry);
     list().link_box().hidePopup();
+    QCoreApplication::processEvents();  // the close is told once the list has gone
   }
   std::vector<Series_id> ids() {
     std::vector<Series_id> out;
@@ -88,6 +90,7 @@ TEST_F(Graph_list_test, link_refusals) {
   list().GridMouseDown(Graph_list::col_link, 2, Qt::LeftButton);
   EXPECT_EQ(list().link_box().currentIndex(), 1);
   list().link_box().hidePopup();
+  QCoreApplication::processEvents();
 }
 
 TEST_F(Graph_list_test, empty_configuration_offers_nothing_and_closing_changes_nothing) {
@@ -215,3 +218,31 @@ TEST_F(Graph_list_test, a_quick_second_click_toggles_visibility_back) {
 }
 
 }  // namespace
+
+// The list closes before QComboBox makes the picked entry current: a real pick must still link.
+TEST_F(Graph_list_test, a_real_pick_in_the_open_list_links_and_a_click_outside_closes_it) {
+  config.add(0x1A, u"a");
+  config.add(0x2B, u"b");
+  start();
+  list().GridMouseDown(Graph_list::col_link, 1, Qt::LeftButton);
+  QAbstractItemView* v = list().link_box().view();
+  ASSERT_TRUE(v->isVisible());
+  const QRect r = v->visualRect(v->model()->index(2, 0));
+  QTest::mouseMove(v->viewport(), r.center());
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(store().at(0)->id(), (Series_id{0x2B, 1}));
+  EXPECT_EQ(list().cell_text(Graph_list::col_link, 1), QStringLiteral(" 0000002B-R  "));
+  EXPECT_FALSE(list().link_box().isVisible());
+
+  list().add_button().click();
+  list().GridMouseDown(Graph_list::col_link, 2, Qt::LeftButton);
+  QWidget* popup = list().link_box().view()->window();
+  ASSERT_TRUE(popup->isVisible());
+  QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(-50, -50));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_FALSE(list().link_box().isVisible()) << "the chooser leaves the cell when its list closes";
+  EXPECT_EQ(store().at(1)->id(), Series_id{});
+  EXPECT_TRUE(prompts.records.empty());
+}
