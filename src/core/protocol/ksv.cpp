@@ -121,25 +121,23 @@ std::string set_password_cmd(std::uint32_t addr, std::uint32_t new_password) {
 
 const std::map<int, std::u16string>& exchange_messages() {
   static const std::map<int, std::u16string> table = {
-      {transmit_failed, u"Ошибка при передачи данных.\r\nПовторите попытку"},
-      {receive_failed, u"Ошибка при приеме данных.\r\nПовторите попытку"},
-      {timeout_elapsed, u"Истекло время ожидания ответа.\r\nПовторите попытку"},
-      {time_violation, u"Не выдержана минимальная пауза между запросами"},
-      {no_adapter, u"Не выбран адаптер сети"},
-      {invalid_response, u"Неверный формат ответа"},
-      {unexpected_reset, u"Неожиданный сброс устройства"},
-      {device_status, u"Статус обмена с устройством: "},
+      {transmit_failed, std::u16string(Transmit_failed)},
+      {receive_failed, std::u16string(Receive_failed)},
+      {timeout_elapsed, std::u16string(Timeout_elapsed)},
+      {time_violation, std::u16string(Time_violation)},
+      {no_adapter, std::u16string(Adapter_not_connected)},
+      {invalid_response, std::u16string(Invalid_response_format)},
+      {unexpected_reset, std::u16string(Unexpected_device_reset)},
+      {device_status, std::u16string(Unsuccessful_sta)},
   };
   return table;
 }
 
 const std::map<std::uint8_t, std::u16string>& device_status_texts() {
   static const std::map<std::uint8_t, std::u16string> table = {
-      {2, u"ошибка АЦП"},
-      {3, u"недопустимые значения коэффициентов"},
-      {4, u"неверная команда"},
-      {5, u"неверный пароль, отказано в доступе"},
-      {6, u"неверный формат команды"},
+      {2, std::u16string(Adc_error)},          {3, std::u16string(Invalid_meas_coeff)},
+      {4, std::u16string(Invalid_cmd)},        {5, std::u16string(Access_denied)},
+      {6, std::u16string(Invalid_format)},
   };
   return table;
 }

@@ -72,6 +72,25 @@ std::string set_t_coeff_cmd(std::uint32_t addr, const std::vector<float>& values
 std::string set_r_coeff_cmd(std::uint32_t addr, const std::vector<float>& values);
 std::string set_password_cmd(std::uint32_t addr, std::uint32_t new_password);
 
+// The resource strings of the exchange outcomes and of the device status bytes.
+inline constexpr std::u16string_view Transmit_failed =
+    u"Ошибка при передачи данных.\r\nПовторите попытку";
+inline constexpr std::u16string_view Receive_failed =
+    u"Ошибка при приеме данных.\r\nПовторите попытку";
+inline constexpr std::u16string_view Timeout_elapsed =
+    u"Истекло время ожидания ответа.\r\nПовторите попытку";
+inline constexpr std::u16string_view Time_violation =
+    u"Не выдержана минимальная пауза между запросами";
+inline constexpr std::u16string_view Adapter_not_connected = u"Не выбран адаптер сети";
+inline constexpr std::u16string_view Invalid_response_format = u"Неверный формат ответа";
+inline constexpr std::u16string_view Unexpected_device_reset = u"Неожиданный сброс устройства";
+inline constexpr std::u16string_view Unsuccessful_sta = u"Статус обмена с устройством: ";
+inline constexpr std::u16string_view Adc_error = u"ошибка АЦП";
+inline constexpr std::u16string_view Invalid_meas_coeff = u"недопустимые значения коэффициентов";
+inline constexpr std::u16string_view Invalid_cmd = u"неверная команда";
+inline constexpr std::u16string_view Access_denied = u"неверный пароль, отказано в доступе";
+inline constexpr std::u16string_view Invalid_format = u"неверный формат команды";
+
 // Message of an exchange status code ("" when not in the table).
 const std::map<int, std::u16string>& exchange_messages();
 // Device status text of a status byte 2..6 ("" for others).

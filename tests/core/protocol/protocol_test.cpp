@@ -134,6 +134,50 @@ TEST(Messages, ExactTextsAndLookups) {
   EXPECT_EQ(Ksv::device_status_texts().size(), 5u);
 }
 
+// Every outcome: its named resource string and the table lookup give the exact text.
+struct Message_case {
+  int code;
+  std::u16string_view resource;
+  const char16_t* text;
+};
+class Exchange_message : public ::testing::TestWithParam<Message_case> {};
+TEST_P(Exchange_message, ResourceAndLookupAreTheExactText) {
+  EXPECT_EQ(GetParam().resource, GetParam().text);
+  EXPECT_EQ(Ksv::exchange_message(GetParam().code), GetParam().text);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, Exchange_message,
+    ::testing::Values(
+        Message_case{Ksv::transmit_failed, Ksv::Transmit_failed,
+                     u"Ошибка при передачи данных.\r\nПовторите попытку"},
+        Message_case{Ksv::receive_failed, Ksv::Receive_failed,
+                     u"Ошибка при приеме данных.\r\nПовторите попытку"},
+        Message_case{Ksv::timeout_elapsed, Ksv::Timeout_elapsed,
+                     u"Истекло время ожидания ответа.\r\nПовторите попытку"},
+        Message_case{Ksv::time_violation, Ksv::Time_violation,
+                     u"Не выдержана минимальная пауза между запросами"},
+        Message_case{Ksv::no_adapter, Ksv::Adapter_not_connected, u"Не выбран адаптер сети"},
+        Message_case{Ksv::invalid_response, Ksv::Invalid_response_format,
+                     u"Неверный формат ответа"},
+        Message_case{Ksv::unexpected_reset, Ksv::Unexpected_device_reset,
+                     u"Неожиданный сброс устройства"},
+        Message_case{Ksv::device_status, Ksv::Unsuccessful_sta,
+                     u"Статус обмена с устройством: "}));
+
+class Device_status_text : public ::testing::TestWithParam<Message_case> {};
+TEST_P(Device_status_text, ResourceAndLookupAreTheExactText) {
+  EXPECT_EQ(GetParam().resource, GetParam().text);
+  EXPECT_EQ(Ksv::device_status_text(static_cast<std::uint8_t>(GetParam().code)), GetParam().text);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, Device_status_text,
+    ::testing::Values(Message_case{2, Ksv::Adc_error, u"ошибка АЦП"},
+                      Message_case{3, Ksv::Invalid_meas_coeff,
+                                   u"недопустимые значения коэффициентов"},
+                      Message_case{4, Ksv::Invalid_cmd, u"неверная команда"},
+                      Message_case{5, Ksv::Access_denied, u"неверный пароль, отказано в доступе"},
+                      Message_case{6, Ksv::Invalid_format, u"неверный формат команды"}));
+
 TEST(Traffic, FailureTexts) {
   EXPECT_EQ(Ksv::traffic_text(-1), "communication failed: transmit error");
   EXPECT_EQ(Ksv::traffic_text(-2), "communication failed: receive error");
