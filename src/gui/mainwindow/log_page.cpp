@@ -52,13 +52,16 @@ Log_page::Log_page(QWidget* parent) : QWidget(parent) {
 bool Log_page::eventFilter(QObject* watched, QEvent* event) {
   if (watched == edComand && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    // The modifiers are not looked at: Shift+Enter and Ctrl+Enter send as well.
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      emit command_entered(edComand->text());
-      return true;
-    }
+    if (edComandKeyDown(key->key(), key->modifiers())) return true;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool Log_page::edComandKeyDown(int key, Qt::KeyboardModifiers /*shift*/) {
+  // The modifiers are not looked at: Shift+Enter and Ctrl+Enter send as well.
+  if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+  emit command_entered(edComand->text());
+  return true;
 }
 
 void Log_page::FindActionExecute() {

@@ -36,6 +36,9 @@ class Log_page : public QWidget {
   void FindNexActionExecute();
   // The dialog's find button: closes the dialog, then searches.
   void FindDlgFind();
+  // The key-down handler of edComand: Enter (any modifiers) hands the field's text on as it
+  // stands and is taken; every other key keeps its normal effect (false).
+  bool edComandKeyDown(int key, Qt::KeyboardModifiers shift);
   // Searches the view after the start of its selection (one past it when something is
   // selected) to the end; selects and shows the text found. False when not found.
   bool search();

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QLineEdit>
 #include <QTest>
@@ -83,6 +84,21 @@ TEST_F(Log_search, SearchesDownwardsWithTheOptionsAndKeepsTheSelectionAtTheEnd) 
   std::vector<int> starts;
   while (page.search()) starts.push_back(selection_start());
   EXPECT_EQ(starts, (std::vector<int>{6, 11, 22, 30}));
+}
+
+TEST(Command_line, OnlyEnterSendsAndOtherKeysTypeIntoTheField) {
+  Log_page page(nullptr);
+  QSignalSpy sent(&page, &Log_page::command_entered);
+  QTest::keyClicks(&page.command_edit(), QStringLiteral("1A 02"));
+  EXPECT_EQ(page.command_edit().text().toStdString(), "1A 02");
+  EXPECT_FALSE(page.edComandKeyDown(Qt::Key_A, Qt::NoModifier));
+  EXPECT_FALSE(page.edComandKeyDown(Qt::Key_Tab, Qt::ControlModifier));
+  EXPECT_EQ(sent.count(), 0);
+  EXPECT_TRUE(page.edComandKeyDown(Qt::Key_Return, Qt::ShiftModifier));
+  EXPECT_TRUE(page.edComandKeyDown(Qt::Key_Enter, Qt::NoModifier));
+  ASSERT_EQ(sent.count(), 2);
+  EXPECT_EQ(sent.at(1).at(0).toString().toStdString(), "1A 02");
+  EXPECT_EQ(page.command_edit().text().toStdString(), "1A 02");
 }
 
 using Log_page_window = Main_fixture;
