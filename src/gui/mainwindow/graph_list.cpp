@@ -42,6 +42,11 @@ QFont grid_font() {
 }  // namespace
 
 void Link_combo::showPopup() {
+  // QComboBox opens no list without entries; such a list counts as closed at once.
+  if (count() == 0) {
+    QMetaObject::invokeMethod(this, &Link_combo::closed_up, Qt::QueuedConnection);
+    return;
+  }
   QComboBox::showPopup();
   // The list's window hides however the list closes; QComboBox sets the picked entry only
   // after it has hidden the list, hence the queued signal.

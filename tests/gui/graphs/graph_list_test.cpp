@@ -99,6 +99,11 @@ TEST_F(Graph_list_test, empty_configuration_offers_nothing_and_closing_changes_n
   EXPECT_EQ(list().link_box().count(), 0);
   EXPECT_EQ(store().at(0)->id(), Series_id{});
   EXPECT_TRUE(prompts.records.empty());
+  // A list with no entries never opens: the chooser closes again by itself.
+  list().GridMouseDown(Graph_list::col_link, 1, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(list().link_box().isVisible());
+  EXPECT_TRUE(prompts.records.empty());
 }
 
 TEST_F(Graph_list_test, colour_visibility_and_selection_take_the_left_button_only) {
