@@ -11,15 +11,19 @@
 
 std::uint32_t poll_period(std::uint32_t timeout, std::uint32_t waiting, std::uint32_t update,
                           std::uint32_t polling_time_s, std::uint32_t n) {
-  // The link refuses a request until MORE than the pause has passed, and is busy until the
-  // reply time-out is over: a tick exactly at either bound would be refused about every other
-  // time. The margin covers that and the jitter of the event loop.
   const std::uint32_t bound = std::max(timeout, waiting);
-  std::uint32_t p = bound > UINT32_MAX - poll_margin_ms ? UINT32_MAX : bound + poll_margin_ms;
+  std::uint32_t p = bound;
   if (p * n < update) p = update;
   std::uint32_t c = polling_time_s * 1000u;
   if (n > 0) c /= n;
-  return std::max(p, c);
+  p = std::max(p, c);
+  // The link refuses a request until MORE than the pause has passed, and is busy until the
+  // reply time-out is over: a tick exactly at either bound would be refused about every other
+  // time. The margin covers that and the jitter of the event loop. It is added last, so that it
+  // does not move the point where `update` takes over.
+  const std::uint32_t floor =
+      bound > UINT32_MAX - poll_margin_ms ? UINT32_MAX : bound + poll_margin_ms;
+  return std::max(p, floor);
 }
 
 Polling::Polling(Log& log, Net_adapter& link, const Net_config& config, RStats& stats,

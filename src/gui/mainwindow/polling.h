@@ -20,9 +20,9 @@ class RStats;
 // Added to the longer of reply time-out and pause, so that every tick finds the link free.
 inline constexpr std::uint32_t poll_margin_ms = 10;
 
-// The polling period in ms, all in unsigned 32-bit arithmetic: a little longer than reply
-// time-out and pause, at least `update` in all (n thermometers), and the polling time spread
-// over them.
+// The polling period in ms, all in unsigned 32-bit arithmetic: the longer of reply time-out and
+// pause, raised to `update` when that bound times n (thermometers) falls short of it, and to the
+// polling time spread over them; never less than the bound plus poll_margin_ms.
 std::uint32_t poll_period(std::uint32_t timeout, std::uint32_t waiting, std::uint32_t update,
                           std::uint32_t polling_time_s, std::uint32_t n);
 

@@ -28,6 +28,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Period_case{250, 300, 600, 0, 2, 310}, Period_case{250, 300, 600, 0, 4, 310},
                       // A longer time-out sets the bound, too.
                       Period_case{500, 300, 600, 0, 3, 510},
+                      // `update` takes over as soon as the bound times n falls short of it.
+                      Period_case{250, 300, 610, 0, 2, 610},
+                      Period_case{250, 300, 1210, 0, 4, 1210},
+                      Period_case{250, 300, 305, 0, 1, 310},
                       // Negative settings read from the file are huge unsigned numbers.
                       Period_case{0xFFFFFFFF, 300, 600, 1, 1, 0xFFFFFFFF},
                       Period_case{250, 300, 600, 5000000, 1, 5000000u * 1000u}));
