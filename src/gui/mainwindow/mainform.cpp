@@ -228,6 +228,7 @@ void TMainFrm::NetBtnClick() {
   if (dialogs_ == nullptr) return;
   const std::optional<Net_config> accepted = dialogs_->edit_net_config(net_config_);
   if (!accepted) return;
+  keep_net_file_ = false;
   apply_net_config(*accepted);
   graphs_->graph_config_changed();
 }

@@ -110,6 +110,9 @@ class TMainFrm : public QMainWindow {
   Log log_;
   std::unique_ptr<Adapters_menu> adapters_;  // adapter name map and product names
   Net_config net_config_;
+  // lnc.txt existed but could not be read: it is not overwritten at close unless the user sets a
+  // configuration, so the thermometer list it holds is not lost.
+  bool keep_net_file_ = false;
   std::unique_ptr<Graphs_page> graphs_;  // data store and link choices
   Net_adapter link_;
   RStats stats_;

@@ -58,6 +58,7 @@ void TMainFrm::FormCreate() {
       // The one start-up file whose failure is told: the user would otherwise find the
       // thermometers gone without a word.
       config.clear();
+      keep_net_file_ = true;
       prompts_.error(this, QStringLiteral("Не удалось открыть файл конфигурации сети.\n") +
                                QString::fromUtf8(e.what()));
     }
@@ -124,7 +125,7 @@ void TMainFrm::FormClose() {
   }
 
   try {
-    net_config_.save(dir_ / net_file);
+    if (!keep_net_file_) net_config_.save(dir_ / net_file);
   } catch (const std::exception& e) {
     note(e);
   }

@@ -148,6 +148,18 @@ TEST_F(Startup, UnreadableNetConfigurationIsToldAndStartsEmpty) {
   EXPECT_TRUE(prompts.records[0].text.contains(QStringLiteral("lnc.txt")));
 }
 
+TEST_F(Startup, UnreadableNetConfigurationIsNotOverwrittenAtClose) {
+  std::filesystem::create_directory(dir / "lnc.txt");
+  start();
+  prompts.clear_records();
+  close();
+  EXPECT_FALSE(frm->isVisible());
+  // Nothing was tried on it, so no error either: the list it holds survives the run.
+  EXPECT_TRUE(prompts.records.empty()) << prompts.texts().join(u'|').toStdString();
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "lnc.txt"));
+  EXPECT_TRUE(exists("lgc.txt"));
+}
+
 TEST_F(Startup, FailingSavesAtCloseAreShownOnceAndTheOtherSavesStillRun) {
   start();
   // Directories where the files should be: both saves fail, the settings still get written.
