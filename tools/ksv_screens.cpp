@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -19,7 +20,6 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
-#include <QCheckBox>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -109,10 +109,11 @@ class Screens {
   }
   // A modal dialog opened by a toolbar action, saved and cancelled.
   void dialog_shot(const char* action, const QString& name, int wait_ms = 500) {
-    modal([this, action] { frm().action(action).trigger(); }, wait_ms, [this, name](QWidget& w) {
-      save(with_caption(w), name);
-      if (auto* d = qobject_cast<QDialog*>(&w)) d->reject();
-    });
+    modal([this, action] { frm().action(action).trigger(); }, wait_ms,
+          [this, name](QWidget& w) {
+            save(with_caption(w), name);
+            if (auto* d = qobject_cast<QDialog*>(&w)) d->reject();
+          });
   }
 
  private:
@@ -188,8 +189,8 @@ void script(Screens& s, int record_ms) {
     page.record_button().click();  // "Стоп": "Сеть" works only while not recording
   });
   s.add(300, [&s, &frm] {
-    auto* button = qobject_cast<QToolButton*>(
-        frm.toolbar().widgetForAction(&frm.action("AdaptersBtn")));
+    auto* button =
+        qobject_cast<QToolButton*>(frm.toolbar().widgetForAction(&frm.action("AdaptersBtn")));
     if (button == nullptr) {
       s.fail(QStringLiteral("no \"Адаптеры\" button"));
       return;
@@ -201,8 +202,8 @@ void script(Screens& s, int record_ms) {
         return;
       }
       const QRect window(frm.mapToGlobal(QPoint(0, 0)), frm.size());
-      const QRect area = window.united(menu.geometry()).intersected(
-          QGuiApplication::primaryScreen()->geometry());
+      const QRect area =
+          window.united(menu.geometry()).intersected(QGuiApplication::primaryScreen()->geometry());
       s.save_screen(QRect(area.topLeft(), QSize(area.width(), std::min(area.height(), 260))),
                     QStringLiteral("03-adapters-menu.png"));
       menu.close();
@@ -212,32 +213,34 @@ void script(Screens& s, int record_ms) {
   s.add(300, [&s] { s.dialog_shot("NetBtn", QStringLiteral("04-network.png")); });
   s.add(300, [&s] {
     // The parameters of the first thermometer, read from it.
-    s.modal([&s] { s.frm().action("ParamBtn").trigger(); }, 400, [&s](QWidget& w) {
-      auto* read = w.findChild<QPushButton*>(QStringLiteral("ReadBtn"));
-      if (read == nullptr) {
-        s.fail(QStringLiteral("no \"Считать\" button"));
-        if (auto* d = qobject_cast<QDialog*>(&w)) d->reject();
-        return;
-      }
-      read->click();
-      QTimer::singleShot(3000, [&s, &w] {
-        s.save(with_caption(w), QStringLiteral("05-parameters.png"));
-        if (auto* d = qobject_cast<QDialog*>(&w)) d->reject();
-      });
-    });
+    s.modal([&s] { s.frm().action("ParamBtn").trigger(); }, 400,
+            [&s](QWidget& w) {
+              auto* read = w.findChild<QPushButton*>(QStringLiteral("ReadBtn"));
+              if (read == nullptr) {
+                s.fail(QStringLiteral("no \"Считать\" button"));
+                if (auto* d = qobject_cast<QDialog*>(&w)) d->reject();
+                return;
+              }
+              read->click();
+              QTimer::singleShot(3000, [&s, &w] {
+                s.save(with_caption(w), QStringLiteral("05-parameters.png"));
+                if (auto* d = qobject_cast<QDialog*>(&w)) d->reject();
+              });
+            });
   });
   s.add(300, [&s] { s.dialog_shot("SettingsBtn", QStringLiteral("06-settings.png")); });
   s.add(300, [&s] { s.dialog_shot("StatBtn", QStringLiteral("07-statistics.png")); });
   s.add(300, [&s, &frm] {
     // Closing with points not saved asks first; "Нет" closes without saving them.
-    s.modal([&frm] { frm.close(); }, 500, [&s](QWidget& w) {
-      s.save(with_caption(w), QStringLiteral("08-close-question.png"));
-      auto* box = qobject_cast<QMessageBox*>(&w);
-      if (box != nullptr && box->button(QMessageBox::No) != nullptr)
-        box->button(QMessageBox::No)->click();
-      else if (auto* d = qobject_cast<QDialog*>(&w))
-        d->reject();
-    });
+    s.modal([&frm] { frm.close(); }, 500,
+            [&s](QWidget& w) {
+              s.save(with_caption(w), QStringLiteral("08-close-question.png"));
+              auto* box = qobject_cast<QMessageBox*>(&w);
+              if (box != nullptr && box->button(QMessageBox::No) != nullptr)
+                box->button(QMessageBox::No)->click();
+              else if (auto* d = qobject_cast<QDialog*>(&w))
+                d->reject();
+            });
   });
 }
 
@@ -252,7 +255,8 @@ int main(int argc, char** argv) {
   // The script ends the run, not the closing of the window.
   QApplication::setQuitOnLastWindowClosed(false);
   QTranslator qt_texts;
-  if (qt_texts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  if (qt_texts.load(QStringLiteral("qtbase_ru"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(&qt_texts);
 
   const QStringList args = QCoreApplication::arguments();

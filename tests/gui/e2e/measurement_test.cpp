@@ -45,7 +45,7 @@ std::vector<Graph_copy> copy_graphs(const Data_store& store) {
 
 // The graphs of the demo's lgc.txt, in order.
 const std::vector<std::string> demo_graph_lines = {
-    "(00001a 1) ff0000 1", "(00001a 2) ff 1",      "(00001b 1) ff00 1", "(00001b 2) 0 1",
+    "(00001a 1) ff0000 1", "(00001a 2) ff 1",     "(00001b 1) ff00 1", "(00001b 2) 0 1",
     "(00002c 1) ff00ff 1", "(00002c 2) ff0000 1", "(00002d 1) ff 1",   "(00002d 2) ff00 1"};
 
 const char* const sim_name = "KSV Simulator #SIM0001";
@@ -84,7 +84,8 @@ TEST_F(Whole_program, RecordExportSaveCloseAndStartAgain) {
   start();
   ASSERT_NE(program->simulator(), nullptr);
   // Connected by itself to the adapter used last.
-  EXPECT_EQ(frm().status_panel(0).text(), QStringLiteral("Адаптер: ") + QString::fromLatin1(sim_name));
+  EXPECT_EQ(frm().status_panel(0).text(),
+            QStringLiteral("Адаптер: ") + QString::fromLatin1(sim_name));
   EXPECT_EQ(frm().link().device(), program->simulator()->device());
   ASSERT_TRUE(page().record_button().isEnabled());
   ASSERT_EQ(frm().net_config().size(), 4u);
@@ -94,13 +95,15 @@ TEST_F(Whole_program, RecordExportSaveCloseAndStartAgain) {
   EXPECT_EQ(cell(Graph_list::col_link, 8), QStringLiteral(" 0000002D-T  "));
 
   // "Настройки": export to .xls from now on, through the real dialog.
-  ASSERT_TRUE(with_modal([&] { frm().action("SettingsBtn").trigger(); }, [](QWidget& dlg) {
-    auto* box = dlg.findChild<QCheckBox*>(QStringLiteral("cbExport"));
-    ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->isChecked());
-    box->setChecked(false);
-    QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("OkBtn")), Qt::LeftButton);
-  }));
+  ASSERT_TRUE(with_modal([&] { frm().action("SettingsBtn").trigger(); },
+                         [](QWidget& dlg) {
+                           auto* box = dlg.findChild<QCheckBox*>(QStringLiteral("cbExport"));
+                           ASSERT_NE(box, nullptr);
+                           EXPECT_TRUE(box->isChecked());
+                           box->setChecked(false);
+                           QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("OkBtn")),
+                                             Qt::LeftButton);
+                         }));
   EXPECT_FALSE(frm().app_settings().export2txt);
   frm().resize(1000, 650);
   frm().move(60, 50);
@@ -150,15 +153,17 @@ TEST_F(Whole_program, RecordExportSaveCloseAndStartAgain) {
   EXPECT_GE(resets, 1u);
   EXPECT_EQ(points, 2 * (48 - static_cast<int>(resets)));
   // "Статистика" shows it.
-  ASSERT_TRUE(with_modal([&] { frm().action("StatBtn").trigger(); }, [&](QWidget& dlg) {
-    auto* grid = dlg.findChild<QTableWidget*>(QStringLiteral("Grid"));
-    ASSERT_NE(grid, nullptr);
-    unsigned shown = 0;
-    for (int r = 0; r < grid->rowCount(); ++r)
-      if (const QTableWidgetItem* total = grid->item(r, 7)) shown += total->text().toUInt();
-    EXPECT_EQ(shown, resets);
-    QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("CloseBtn")), Qt::LeftButton);
-  }));
+  ASSERT_TRUE(with_modal(
+      [&] { frm().action("StatBtn").trigger(); },
+      [&](QWidget& dlg) {
+        auto* grid = dlg.findChild<QTableWidget*>(QStringLiteral("Grid"));
+        ASSERT_NE(grid, nullptr);
+        unsigned shown = 0;
+        for (int r = 0; r < grid->rowCount(); ++r)
+          if (const QTableWidgetItem* total = grid->item(r, 7)) shown += total->text().toUInt();
+        EXPECT_EQ(shown, resets);
+        QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("CloseBtn")), Qt::LeftButton);
+      }));
 
   QTest::mouseClick(&page().record_button(), Qt::LeftButton);
   ASSERT_FALSE(page().recording());
@@ -189,17 +194,22 @@ TEST_F(Whole_program, RecordExportSaveCloseAndStartAgain) {
   // ksvmon.ini: the keys written at close; the lines the program does not write are kept.
   const Ini_map keys = ini();
   const std::map<std::string, std::map<std::string, std::string>> expected = {
-      {"Form", {{"maximized", "0"}, {"width", "1000"}, {"height", "650"}, {"left", "60"},
-                {"top", "50"}}},
-      {"App", {{"NetCfg", "1"}, {"GraphCfg", "1"}, {"Adapter", "1"}, {"Log", "1"},
-               {"Export2txt", "0"}, {"Polling_time", "1"}}},
+      {"Form",
+       {{"maximized", "0"}, {"width", "1000"}, {"height", "650"}, {"left", "60"}, {"top", "50"}}},
+      {"App",
+       {{"NetCfg", "1"},
+        {"GraphCfg", "1"},
+        {"Adapter", "1"},
+        {"Log", "1"},
+        {"Export2txt", "0"},
+        {"Polling_time", "1"}}},
       {"PrevSettings", {{"LastAdapter", sim_name}}},
       {"Chart", {{"MaxY", "2000"}, {"RAxis", std::to_string(chart.raxis)}, {"Frame", "2"}}},
       // The parameters dialog was not shown: its initial reference texts.
       {"Calc", {{"Ro1", "500.136"}, {"Ro2", "500.136"}}},
       {"Adapters", {{"A1", "KSV Simulator"}}},
-      {"Simulator", {{"Enabled", "1"}, {"Addresses", "1A,1B,2C,2D"}, {"Seed", "7"},
-                     {"ResetRate", "0.08"}}}};
+      {"Simulator",
+       {{"Enabled", "1"}, {"Addresses", "1A,1B,2C,2D"}, {"Seed", "7"}, {"ResetRate", "0.08"}}}};
   for (const auto& [section, values] : expected)
     for (const auto& [key, value] : values) {
       ASSERT_TRUE(keys.count(section)) << section;
@@ -221,8 +231,9 @@ TEST_F(Whole_program, RecordExportSaveCloseAndStartAgain) {
   // The export: a header field per graph, then a line per point index, "%10.2f" or "----".
   const std::vector<std::string> exported = crlf_lines(read_path(export_file));
   ASSERT_FALSE(exported.empty());
-  EXPECT_EQ(exported[0], "      1a-R\t      1a-T\t      1b-R\t      1b-T\t"
-                         "      2c-R\t      2c-T\t      2d-R\t      2d-T\t");
+  EXPECT_EQ(exported[0],
+            "      1a-R\t      1a-T\t      1b-R\t      1b-T\t"
+            "      2c-R\t      2c-T\t      2d-R\t      2d-T\t");
   std::size_t longest = 0;
   for (const Graph_copy& g : recorded) longest = std::max(longest, g.y.size());
   ASSERT_EQ(exported.size(), longest + 1);
