@@ -96,7 +96,10 @@ Sim_network::Answer Sim_network::answer(const std::string& request, std::uint64_
 
   if (!cmd_ok) return {Answer::reply, ":" + head + "06\r"};
   const std::vector<std::string> args(tokens.begin() + 2, tokens.end());
-  return {Answer::reply, ":" + respond(*th, cmd, args, now_ms) + "\r"};
+  std::string frame = ":";
+  frame += respond(*th, cmd, args, now_ms);
+  frame += '\r';
+  return {Answer::reply, std::move(frame)};
 }
 
 std::string Sim_network::respond(Sim_thermometer& th, std::uint32_t cmd,

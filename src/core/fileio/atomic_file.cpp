@@ -26,7 +26,11 @@ void write_file_atomic(const std::filesystem::path& target, std::string_view byt
 #if defined(__unix__)
   std::filesystem::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
-  std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + string at -O3.
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".XXXXXX";
+  std::string tmpl = (dir / name).string();
   const int fd = ::mkstemp(tmpl.data());
   if (fd < 0) fail(target, errno);
   const char* p = bytes.data();

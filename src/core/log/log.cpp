@@ -72,7 +72,10 @@ void Log::set_enabled(bool on) {
 
 void Log::record(const std::u16string& message) {
   if (!enabled_) return;
-  const std::u16string line = u"[" + time_stamp(clock_()) + u"]\t" + message;
+  std::u16string line = u"[";
+  line += time_stamp(clock_());
+  line += u"]\t";
+  line += message;
   if (view_) view_->append_line(line);
   if (!file_) return;
   // The lab's file form ends lines with CR LF on every platform. Each entry is flushed so that

@@ -46,7 +46,9 @@ Start_settings load_start_settings(const Ini_file& ini) {
   a.ro2 = ini.read_string("Calc", "Ro2", a.ro2);
 
   for (unsigned n = 1;; ++n) {
-    std::u16string name = ini.read_string("Adapters", "A" + std::to_string(n), u"");
+    std::string key = "A";
+    key += std::to_string(n);
+    std::u16string name = ini.read_string("Adapters", key, u"");
     if (name.empty()) break;
     s.product_names.push_back(std::move(name));
   }
