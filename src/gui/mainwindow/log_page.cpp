@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -19,15 +20,29 @@ Log_text_view::Log_text_view(QWidget* parent) : QPlainTextEdit(parent) {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   setFont(font);
   setTabStopDistance(QFontMetricsF(font).horizontalAdvance(QLatin1Char(' ')) * 4);
-  // The caret stays where the user put it instead of riding along with every new line, so a
-  // search (which runs downwards from the caret) starts at the top until the user clicks.
-  QTextCursor caret = textCursor();
-  caret.setKeepPositionOnInsert(true);
-  setTextCursor(caret);
 }
 
 void Log_text_view::append_line(const std::u16string& line) {
+  // The caret and the selection stay where the user put them instead of riding along with
+  // every new line (a search runs downwards from the caret, Ctrl+C copies the selection).
+  // Lines are only ever appended, so the old offsets still mean the same text.
+  const QTextCursor before = textCursor();
+  const int anchor = before.anchor();
+  const int position = before.position();
   appendPlainText(QString::fromStdU16String(line));
+  const QTextCursor after = textCursor();
+  if (after.anchor() == anchor && after.position() == position) return;
+  QScrollBar* h = horizontalScrollBar();
+  QScrollBar* v = verticalScrollBar();
+  const int h_value = h->value();
+  const int v_value = v->value();
+  QTextCursor restored(document());
+  restored.setPosition(anchor);
+  restored.setPosition(position, QTextCursor::KeepAnchor);
+  setTextCursor(restored);
+  // setTextCursor scrolls to the caret; the view stays where appending put it.
+  h->setValue(h_value);
+  v->setValue(v_value);
 }
 
 Log_page::Log_page(QWidget* parent) : QWidget(parent) {

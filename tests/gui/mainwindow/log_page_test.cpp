@@ -27,6 +27,27 @@ class Log_search : public ::testing::Test {
   Log_page page;
 };
 
+TEST_F(Log_search, AppendedLinesLeaveCaretAndSelectionAlone) {
+  Log_text_view& view = page.log_view();
+  EXPECT_FALSE(view.textCursor().hasSelection());
+  EXPECT_EQ(view.textCursor().position(), 0);
+
+  QTextCursor c = view.textCursor();
+  c.setPosition(6);
+  c.setPosition(10, QTextCursor::KeepAnchor);
+  view.setTextCursor(c);
+  view.append_line(u"one more");
+  EXPECT_EQ(selection().toStdString(), "beta");
+
+  // A caret at the very end stays at that offset: the new line comes after it.
+  c.movePosition(QTextCursor::End);
+  view.setTextCursor(c);
+  const int end = c.position();
+  view.append_line(u"and another");
+  EXPECT_FALSE(view.textCursor().hasSelection());
+  EXPECT_EQ(view.textCursor().position(), end);
+}
+
 TEST_F(Log_search, FindShowsTheDialogOnlyWithTheViewFocused) {
   page.command_edit().setFocus();
   QApplication::processEvents();
