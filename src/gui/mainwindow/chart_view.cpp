@@ -258,6 +258,7 @@ void Chart_view::cbYAutoClick() {
   if (capture_ == 0) {
     value_auto_ = true;
     update_auto_ranges();
+    chart_.request_replot();
     return;
   }
   value_auto_ = false;
@@ -288,6 +289,7 @@ void Chart_view::cbXAutoClick() {
     window_right_ = time_max();
     time_auto_ = true;
     update_auto_ranges();
+    chart_.request_replot();
     return;
   }
   ScrollBar->setEnabled(true);

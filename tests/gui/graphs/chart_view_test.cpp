@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSlider>
 
 #include "page_fixture.h"
@@ -156,6 +157,19 @@ TEST_F(Chart_view_test, automatic_value_scale_with_and_without_capture) {
   store().add_values(0x1A, {0.0f, 105.5f}, 11 * minute);  // inside: the axis stays
   page->follow_latest();
   EXPECT_NEAR(view().value_max(), 109.0, eps);
+}
+
+// Without a recording nothing else repaints: the boxes must ask for it themselves.
+TEST_F(Chart_view_test, whole_record_and_automatic_scale_repaint_at_once) {
+  two_graphs();
+  for (int i = 0; i < 10; ++i) store().add_values(0x1A, {float(i), float(100 + i)}, i * minute);
+  QCoreApplication::processEvents();
+  for (QCheckBox* box : {&view().time_auto_box(), &view().value_auto_box()}) {
+    QSignalSpy replots(&view().plot(), &QCustomPlot::afterReplot);
+    box->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(replots.count(), 1) << box->text().toStdString();
+  }
 }
 
 TEST_F(Chart_view_test, automatic_scale_with_a_captured_graph_of_two_points_keeps_the_axis) {
