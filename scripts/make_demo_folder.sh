@@ -12,6 +12,7 @@ if [ ! -f "$DEMO/ksvmon.ini" ]; then
     '[Form]' 'width=1180' 'height=720' 'left=40' 'top=30' \
     '[App]' 'Adapter=1' 'Log=1' 'Polling_time=1' \
     '[PrevSettings]' 'LastAdapter=KSV Simulator #SIM0001' \
+    '[Chart]' 'Frame=0' \
     '[Adapters]' 'A1=KSV Simulator' \
     '[Simulator]' 'Enabled=1' 'Product=KSV Simulator' 'Serial=SIM0001' \
     'Addresses=1A,1B,2C,2D' 'Temperature=22.5' \
