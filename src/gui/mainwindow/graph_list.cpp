@@ -94,6 +94,9 @@ Graph_list::Graph_list(QWidget* parent, Data_store& store, const Net_config& con
   grid_->setSelectionMode(QAbstractItemView::NoSelection);
   grid_->setFocusPolicy(Qt::NoFocus);
   grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The panel is sized for the columns plus the bar; keeping the bar shown fills that room
+  // instead of leaving a bare strip beside the last column while the rows still fit.
+  grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   grid_->setItemDelegate(new Cell_delegate(*this, grid_));
   grid_->setMouseTracking(true);
   grid_->viewport()->installEventFilter(this);
