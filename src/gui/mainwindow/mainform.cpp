@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -135,8 +136,13 @@ void TMainFrm::create_toolbar() {
   adapters->setStatusTip(adapters->toolTip());
   adapters->setMenu(DevPopup);
   ToolBar->addAction(adapters);
-  if (auto* b = qobject_cast<QToolButton*>(ToolBar->widgetForAction(adapters)))
+  if (auto* b = qobject_cast<QToolButton*>(ToolBar->widgetForAction(adapters))) {
     b->setPopupMode(QToolButton::InstantPopup);
+    // The style draws the menu arrow in the bottom right corner without adding room for it;
+    // widen the button so the centred caption ends clear of the arrow.
+    const int arrow = b->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, b);
+    b->setMinimumWidth(b->sizeHint().width() + arrow / 2 + 2);
+  }
 
   add("NetBtn", QStringLiteral("Сеть"), QStringLiteral("Конфигурирование сети термометров"),
       Toolbar_icon::network, QKeySequence(), [this] { NetBtnClick(); });
