@@ -20,6 +20,7 @@
 
 #include "common/char_filter.h"
 #include "common/dialog_font.h"
+#include "common/filled_header.h"
 #include "common/prompt_service.h"
 #include "fileio/atomic_file.h"
 #include "log/helper.h"
@@ -49,9 +50,9 @@ void paint_fixed(QPainter& p, const QPalette& pal, const QRect& rect, const QStr
 }
 
 // Row numbers and column headers in the tooltip colour, text centred on one line.
-class Fixed_header : public QHeaderView {
+class Fixed_header : public Filled_header {
  public:
-  using QHeaderView::QHeaderView;
+  using Filled_header::Filled_header;
 
  protected:
   void paintSection(QPainter* p, const QRect& rect, int section) const override {
