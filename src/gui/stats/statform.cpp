@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/dialog_font.h"
+#include "common/filled_header.h"
 #include "log/helper.h"
 #include "protocol/ksv.h"
 #include "stats/rstats.h"
@@ -25,6 +26,10 @@ TStatFrm::TStatFrm(QWidget* parent, RStats& stats) : QDialog(parent), stats_(sta
   Grid->setObjectName(QStringLiteral("Grid"));
   const QFont f = dialog_font(12);
   Grid->setFont(f);
+  // The columns are narrower than the grid: past the last one the header shows background.
+  Grid->setHorizontalHeader(new Filled_header(Qt::Horizontal, Grid));
+  Grid->horizontalHeader()->setSectionsClickable(true);
+  Grid->horizontalHeader()->setHighlightSections(true);
   Grid->horizontalHeader()->setFont(f);
   Grid->verticalHeader()->hide();
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -78,7 +83,12 @@ TStatFrm::TStatFrm(QWidget* parent, RStats& stats) : QDialog(parent), stats_(sta
 
 void TStatFrm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) refresh();
+  if (!event->spontaneous()) {
+    refresh();
+    // The grid is for reading: start on the close button, so no cell shows as current.
+    Grid->setCurrentIndex(QModelIndex());
+    CloseBtn->setFocus();
+  }
 }
 
 void TStatFrm::ClearBtnClick() {
