@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <QString>
 #include <charconv>
@@ -10,8 +11,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include <unistd.h>
 
 #include "adapter/hid_device.h"
 #include "adapter/net_adapter.h"

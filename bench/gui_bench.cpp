@@ -2,6 +2,7 @@
 // long record (4 graphs), offscreen.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,8 +12,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include <unistd.h>
 
 #include "adapter/timer.h"
 #include "common/prompt_service.h"

@@ -110,8 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   while (!in.empty()) {
     switch (in.byte() % 9) {
-      case 0: try_send(); break;
-      case 1: device.report(in.bytes(in.byte() % 96)); break;
+      case 0:
+        try_send();
+        break;
+      case 1:
+        device.report(in.bytes(in.byte() % 96));
+        break;
       case 2: {
         // A well-formed report with this payload, so that reply lines do get through.
         std::vector<std::uint8_t> payload = in.bytes(in.byte() % 16);
@@ -122,12 +126,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         device.report(r);
         break;
       }
-      case 3: device.error(); break;
-      case 4: clock.advance(in.byte() * 4u); break;
-      case 5: device.fail_writes_ = !device.fail_writes_; break;
-      case 6: link.set_device(link.device() ? nullptr : &device); break;
-      case 7: link.set_timing({in.byte() * 4u, in.byte() * 4u}); break;
-      case 8: send_from_reply = !send_from_reply; break;
+      case 3:
+        device.error();
+        break;
+      case 4:
+        clock.advance(in.byte() * 4u);
+        break;
+      case 5:
+        device.fail_writes_ = !device.fail_writes_;
+        break;
+      case 6:
+        link.set_device(link.device() ? nullptr : &device);
+        break;
+      case 7:
+        link.set_timing({in.byte() * 4u, in.byte() * 4u});
+        break;
+      case 8:
+        send_from_reply = !send_from_reply;
+        break;
     }
     FUZZ_CHECK(link.busy() == pending);
   }

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)Ksv::device_status_text(r.status);
 
   // Written back in the request field form, the reply parses to the same fields.
-  std::string again = Ksv::format_int(r.addr) + ' ' + Ksv::format_int(r.cmd) + ' ' +
-                      Ksv::format_int(r.status);
+  std::string again =
+      Ksv::format_int(r.addr) + ' ' + Ksv::format_int(r.cmd) + ' ' + Ksv::format_int(r.status);
   for (const std::string& token : r.data) again += ' ' + token;
   const Ksv::Parsed_data r2 = Ksv::parse_response(again);
   FUZZ_CHECK(!r2.invalid);

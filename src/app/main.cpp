@@ -21,9 +21,7 @@ namespace {
 
 const QString error_title = QStringLiteral("Ошибка");
 
-void show_error(const QString& text) {
-  QMessageBox::critical(nullptr, error_title, text);
-}
+void show_error(const QString& text) { QMessageBox::critical(nullptr, error_title, text); }
 
 // An error that escapes an event handler is shown, and the program then ends.
 class Ksv_application : public QApplication {
@@ -75,7 +73,8 @@ int main(int argc, char** argv) {
   // The program speaks Russian whatever the system's language: so do Qt's own buttons and
   // dialogs ("Да", "Нет", the file dialogs, the context menus).
   QTranslator qt_texts;
-  if (qt_texts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  if (qt_texts.load(QStringLiteral("qtbase_ru"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(&qt_texts);
   int rc = 1;
   try {

@@ -1,13 +1,13 @@
 #pragma once
 // A fresh folder under the system's temporary directory, removed with everything in it.
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <system_error>
-
-#include <unistd.h>
 
 class Temp_dir {
  public:

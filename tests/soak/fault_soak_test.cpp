@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../core/temp_dir.h"
 #include "adapter/net_adapter.h"
 #include "adapter/timer.h"
 #include "data/chart_line.h"
@@ -21,7 +22,6 @@
 #include "log/log.h"
 #include "mainwindow/polling.h"
 #include "netconfig/net_config.h"
-#include "../core/temp_dir.h"
 #include "sim_controller.h"
 #include "stats/rstats.h"
 
@@ -120,8 +120,8 @@ struct Expected {
     } else if (status == 1) {
       std::uint32_t bits = 0;
       ASSERT_TRUE(t.size() == 4 && hex_token(t[3], bits)) << frame;
-      static const std::map<std::uint32_t, unsigned> cause = {
-          {0x00, 0}, {0x01, 1}, {0x02, 2}, {0x08, 3}, {0x10, 4}, {0x40, 5}};
+      static const std::map<std::uint32_t, unsigned> cause = {{0x00, 0}, {0x01, 1}, {0x02, 2},
+                                                              {0x08, 3}, {0x10, 4}, {0x40, 5}};
       ASSERT_EQ(cause.count(bits), 1u) << frame;
       ++resets[addr][cause.at(bits)];
     } else {

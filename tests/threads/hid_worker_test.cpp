@@ -42,9 +42,9 @@ class Hid_worker : public ::testing::Test {
  protected:
   Hid_worker() {
     fake_hid_next(&fake);
-    device = std::make_unique<Hidapi_device>(Hid_entry{"/dev/hidraw-fake", u"KALVOS", u"USB",
-                                                       u"1", 0x1234, 0x5678},
-                                             Report_lengths{65, 65, false}, &context);
+    device = std::make_unique<Hidapi_device>(
+        Hid_entry{"/dev/hidraw-fake", u"KALVOS", u"USB", u"1", 0x1234, 0x5678},
+        Report_lengths{65, 65, false}, &context);
     device->set_data_handler([this](std::uint8_t id, const std::uint8_t* data, std::size_t n) {
       EXPECT_EQ(std::this_thread::get_id(), gui_thread);
       EXPECT_EQ(id, 0);

@@ -12,8 +12,8 @@
 class Hid_device {
  public:
   // Report id, then the report's bytes after the id byte (byte k is report byte k + 1).
-  using Data_handler = std::function<void(std::uint8_t report_id, const std::uint8_t* data,
-                                          std::size_t size)>;
+  using Data_handler =
+      std::function<void(std::uint8_t report_id, const std::uint8_t* data, std::size_t size)>;
   using Error_handler = std::function<void()>;
 
   virtual ~Hid_device() = default;

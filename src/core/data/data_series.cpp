@@ -59,8 +59,7 @@ void Data_store::clear_values() {
 
 void Data_store::swap(Data_store& other) { graphs_.swap(other.graphs_); }
 
-void Data_store::add_values(std::uint32_t address, const std::vector<float>& values,
-                            double time) {
+void Data_store::add_values(std::uint32_t address, const std::vector<float>& values, double time) {
   if (values.size() < 2) return;
   for (std::int32_t n = 1; n <= 2; ++n) {
     if (const Data_ptr g = find(Series_id{address, n})) {

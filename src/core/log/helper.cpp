@@ -1,9 +1,9 @@
 #include "log/helper.h"
 
 #include <array>
-#include <cstdlib>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -77,8 +77,10 @@ int decimal_magnitude(std::string_view s) {
     ++i;
     for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
       if (!seen_nonzero) {
-        if (s[i] != '0') seen_nonzero = true;
-        else ++lead_frac_zeros;
+        if (s[i] != '0')
+          seen_nonzero = true;
+        else
+          ++lead_frac_zeros;
       }
     }
   }
@@ -109,8 +111,8 @@ bool text_to_float(std::string_view s, float& out) {
   // from_chars takes no sign of its own; a second sign is left over and fails below.
   if (rest.empty() || rest[0] == '+' || rest[0] == '-') return false;
   double value = 0.0;
-  const auto [ptr, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value,
-                                         std::chars_format::general);
+  const auto [ptr, ec] =
+      std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::general);
   if (ptr == rest.data()) return false;
   if (ptr != rest.data() + rest.size()) return false;
   if (ec == std::errc::result_out_of_range) {
@@ -179,7 +181,8 @@ std::filesystem::path program_dir() {
     std::array<char, 4096> buf{};
     const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
     if (n > 0 && static_cast<std::size_t>(n) < buf.size()) {
-      dir = std::filesystem::path(std::string(buf.data(), static_cast<std::size_t>(n))).parent_path();
+      dir =
+          std::filesystem::path(std::string(buf.data(), static_cast<std::size_t>(n))).parent_path();
     }
 #endif
   }

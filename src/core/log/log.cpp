@@ -81,8 +81,8 @@ void Log::record(const std::u16string& message) {
   // The lab's file form ends lines with CR LF on every platform. Each entry is flushed so that
   // a crash loses no line; a failed write turns the file off for the rest of the run.
   const std::string bytes = Ksv::u16_to_utf8(line) + "\r\n";
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size() &&
-                  std::fflush(file_) == 0;
+  const bool ok =
+      std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size() && std::fflush(file_) == 0;
   if (!ok) {
     std::fclose(file_);
     file_ = nullptr;

@@ -17,9 +17,12 @@ Grid_check validate_grid(const std::vector<Grid_row>& rows, Net_config& working)
 
 std::u16string grid_message(int result) {
   switch (result) {
-    case grid_duplicate: return u"Дублирование адресов не допускается";
-    case grid_invalid: return u"Неверный сетевой адрес";
-    default: return {};
+    case grid_duplicate:
+      return u"Дублирование адресов не допускается";
+    case grid_invalid:
+      return u"Неверный сетевой адрес";
+    default:
+      return {};
   }
 }
 

@@ -61,7 +61,8 @@ Calibration calibrate(const std::u16string& ro1, const std::u16string& ro2,
 std::u16string coeff_text(double value) {
   if (value == 0) value = 0;  // no "-0.000000E+00"
   char buf[64];
-  const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 6);
+  const auto [ptr, ec] =
+      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 6);
   std::u16string out;
   if (ec != std::errc()) return out;
   for (const char* p = buf; p != ptr; ++p) {

@@ -16,8 +16,8 @@ struct Calibration {
 };
 
 // The straight line through (Rx1, Ro1) and (Rx2, Ro2): A = (Ro2 - Ro1) / d,
-// B = (Ro1 * Rx2 - Ro2 * Rx1) / d, d = Rx2 - Rx1. Each text is trimmed of U+0000..U+0020 and must be
-// a finite single-precision number; equal measured resistances are refused.
+// B = (Ro1 * Rx2 - Ro2 * Rx1) / d, d = Rx2 - Rx1. Each text is trimmed of U+0000..U+0020 and must
+// be a finite single-precision number; equal measured resistances are refused.
 Calibration calibrate(const std::u16string& ro1, const std::u16string& ro2,
                       const std::u16string& rx1, const std::u16string& rx2);
 

@@ -65,10 +65,17 @@ Param_requests build_read(int tab, const std::u16string& address) {
     return r;
   }
   switch (tab) {
-    case tab_t_coeff: r.queue = {get_data_cmd(a), get_t_coeff_cmd(a)}; break;
-    case tab_r_coeff: r.queue = {get_data_cmd(a), get_r_coeff_cmd(a)}; break;
-    case tab_signature: r.queue = {get_data_cmd(a), get_signature_cmd(a)}; break;
-    default: break;
+    case tab_t_coeff:
+      r.queue = {get_data_cmd(a), get_t_coeff_cmd(a)};
+      break;
+    case tab_r_coeff:
+      r.queue = {get_data_cmd(a), get_r_coeff_cmd(a)};
+      break;
+    case tab_signature:
+      r.queue = {get_data_cmd(a), get_signature_cmd(a)};
+      break;
+    default:
+      break;
   }
   return r;
 }
@@ -113,7 +120,8 @@ Param_requests build_write(int tab, const std::u16string& address, const std::u1
         return r;
       }
       break;
-    default: return r;
+    default:
+      return r;
   }
 
   r.queue = {get_data_cmd(a), login_cmd(a, p)};

@@ -77,11 +77,16 @@ unsigned reset_cause(const std::vector<std::string>& data) {
   if (!str_to_uint(data[0], v, 16)) return 0;
   if (v & 0x02u) return static_cast<unsigned>(Reset_cause::pwr);
   switch (v) {
-    case 0x01: return static_cast<unsigned>(Reset_cause::ext);
-    case 0x08: return static_cast<unsigned>(Reset_cause::wdt);
-    case 0x10: return static_cast<unsigned>(Reset_cause::soft);
-    case 0x40: return static_cast<unsigned>(Reset_cause::flash);
-    default: return static_cast<unsigned>(Reset_cause::undef);
+    case 0x01:
+      return static_cast<unsigned>(Reset_cause::ext);
+    case 0x08:
+      return static_cast<unsigned>(Reset_cause::wdt);
+    case 0x10:
+      return static_cast<unsigned>(Reset_cause::soft);
+    case 0x40:
+      return static_cast<unsigned>(Reset_cause::flash);
+    default:
+      return static_cast<unsigned>(Reset_cause::undef);
   }
 }
 
@@ -135,8 +140,8 @@ const std::map<int, std::u16string>& exchange_messages() {
 
 const std::map<std::uint8_t, std::u16string>& device_status_texts() {
   static const std::map<std::uint8_t, std::u16string> table = {
-      {2, std::u16string(Adc_error)},          {3, std::u16string(Invalid_meas_coeff)},
-      {4, std::u16string(Invalid_cmd)},        {5, std::u16string(Access_denied)},
+      {2, std::u16string(Adc_error)},      {3, std::u16string(Invalid_meas_coeff)},
+      {4, std::u16string(Invalid_cmd)},    {5, std::u16string(Access_denied)},
       {6, std::u16string(Invalid_format)},
   };
   return table;
@@ -162,8 +167,12 @@ std::u16string outcome_message(int code, std::uint8_t status) {
 
 const std::u16string& reset_cause_hint(unsigned cause) {
   static const std::u16string hints[] = {
-      u"Источник сброса не определен", u"Внешний сброс",      u"Сброс по питанию",
-      u"Сброс от WDT",                 u"Программный сброс", u"Сброс при доступе к flash",
+      u"Источник сброса не определен",
+      u"Внешний сброс",
+      u"Сброс по питанию",
+      u"Сброс от WDT",
+      u"Программный сброс",
+      u"Сброс при доступе к flash",
   };
   static const std::u16string none;
   return cause < 6 ? hints[cause] : none;
@@ -176,11 +185,16 @@ const char* reset_cause_name(unsigned cause) {
 
 std::string traffic_text(int code) {
   switch (code) {
-    case transmit_failed: return std::string(comm_failed) + "transmit error";
-    case receive_failed: return std::string(comm_failed) + "receive error";
-    case timeout_elapsed: return std::string(comm_failed) + "timeout elapsed";
-    case time_violation: return std::string(time_violation_text);
-    default: return {};
+    case transmit_failed:
+      return std::string(comm_failed) + "transmit error";
+    case receive_failed:
+      return std::string(comm_failed) + "receive error";
+    case timeout_elapsed:
+      return std::string(comm_failed) + "timeout elapsed";
+    case time_violation:
+      return std::string(time_violation_text);
+    default:
+      return {};
   }
 }
 

@@ -67,7 +67,7 @@ struct Close_settings {
   std::u16string adapter_name;  // display name of the connected adapter
   std::int32_t raxis = 0;
   std::int32_t frame = 1;
-  double max_y = 2000;          // written as max_y + 0.5 truncated toward zero
+  double max_y = 2000;  // written as max_y + 0.5 truncated toward zero
 };
 
 void store_close_settings(Ini_file& ini, const Close_settings& s);

@@ -65,9 +65,12 @@ bool parse_int(std::string_view s, std::int32_t& out) {
   std::uint64_t value = 0;
   for (const char c : s) {
     int d = 99;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
     if (d >= base) return false;
     value = value * static_cast<unsigned>(base) + static_cast<unsigned>(d);
     if (value > 0xFFFFFFFFull) return false;
@@ -153,7 +156,7 @@ std::int32_t Ini_file::read_int(const std::string& section, const std::string& k
   if (i == lines_.size()) return def;
   std::int32_t value = def;
   return parse_int(std::string_view(lines_[i]).substr(lines_[i].find('=') + 1), value) ? value
-                                                                                        : def;
+                                                                                       : def;
 }
 
 bool Ini_file::read_bool(const std::string& section, const std::string& key, bool def) const {
@@ -195,8 +198,7 @@ void Ini_file::write_string(const std::string& section, const std::string& key,
   write_value(section, key, v);
 }
 
-void Ini_file::write_int(const std::string& section, const std::string& key,
-                         std::int64_t value) {
+void Ini_file::write_int(const std::string& section, const std::string& key, std::int64_t value) {
   write_value(section, key, std::to_string(value));
 }
 

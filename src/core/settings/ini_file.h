@@ -20,8 +20,7 @@ class Ini_file {
   // regard to ASCII case, as INI files on the lab's machines do; the first match counts.
   std::u16string read_string(const std::string& section, const std::string& key,
                              const std::u16string& def) const;
-  std::int32_t read_int(const std::string& section, const std::string& key,
-                        std::int32_t def) const;
+  std::int32_t read_int(const std::string& section, const std::string& key, std::int32_t def) const;
   bool read_bool(const std::string& section, const std::string& key, bool def) const;
   bool has_key(const std::string& section, const std::string& key) const;
 
@@ -42,6 +41,6 @@ class Ini_file {
 
   std::vector<std::string> lines_;  // UTF-8, without line ends
   bool crlf_ = true;
-  bool bom_ = false;            // the file began with a UTF-8 byte-order mark
-  bool final_newline_ = true;   // the last line had a line end
+  bool bom_ = false;           // the file began with a UTF-8 byte-order mark
+  bool final_newline_ = true;  // the last line had a line end
 };

@@ -19,8 +19,8 @@ class Prompt_service {
 
   struct File_dialog {
     QString title;
-    QStringList filters;  // "Файлы приложения (*.ngd)", "Все файлы (*.*)"
-    int filter_index = 0;  // 0-based entry selected at start
+    QStringList filters;     // "Файлы приложения (*.ngd)", "Все файлы (*.*)"
+    int filter_index = 0;    // 0-based entry selected at start
     QString default_suffix;  // without the dot
     bool confirm_overwrite = true;
   };
@@ -76,7 +76,7 @@ class Scripted_prompt_service : public Prompt_service {
   // Output file of a print; empty: cancel.
   std::deque<QString> print_files;
 
-  std::vector<Record> records;           // messages, errors and questions in order
+  std::vector<Record> records;            // messages, errors and questions in order
   std::vector<File_dialog> file_dialogs;  // every file dialog shown
   QStringList texts() const;
   void clear_records() {

@@ -17,8 +17,13 @@ Hid_device* device_of(const QAction* entry) {
 
 Adapters_menu::Adapters_menu(Hid_controller& controller, Net_adapter& link, Log& log,
                              const App_settings& settings, QMenu& menu, Hooks hooks)
-    : controller_(controller), link_(link), log_(log), settings_(settings), menu_(menu),
-      group_(new QActionGroup(this)), hooks_(std::move(hooks)) {
+    : controller_(controller),
+      link_(link),
+      log_(log),
+      settings_(settings),
+      menu_(menu),
+      group_(new QActionGroup(this)),
+      hooks_(std::move(hooks)) {
   group_->setExclusive(true);
   controller_.on_arrival = [this](Hid_device* d) { HidControllerArrival(d); };
   controller_.on_removal = [this](Hid_device* d) { HidControllerRemoval(d); };

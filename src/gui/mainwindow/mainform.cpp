@@ -19,7 +19,10 @@
 #include "mainwindow/toolbar_icons.h"
 
 TMainFrm::TMainFrm(const Deps& deps)
-    : dir_(deps.dir), prompts_(deps.prompts), timers_(deps.timers), controller_(deps.controller),
+    : dir_(deps.dir),
+      prompts_(deps.prompts),
+      timers_(deps.timers),
+      controller_(deps.controller),
       log_(nullptr, deps.dir),
       link_(nullptr, Net_adapter::Timing{250, 300}, deps.timers),
       polling_(log_, link_, net_config_, stats_, app_settings_, deps.timers) {
@@ -129,8 +132,8 @@ void TMainFrm::create_toolbar() {
 
   DevPopup = new QMenu(this);
   DevPopup->setObjectName(QStringLiteral("DevPopup"));
-  auto* adapters = new QAction(make_toolbar_icon(Toolbar_icon::adapters),
-                               QStringLiteral("Адаптеры"), this);
+  auto* adapters =
+      new QAction(make_toolbar_icon(Toolbar_icon::adapters), QStringLiteral("Адаптеры"), this);
   adapters->setObjectName(QStringLiteral("AdaptersBtn"));
   adapters->setToolTip(QStringLiteral("Список подключенных адаптеров"));
   adapters->setStatusTip(adapters->toolTip());

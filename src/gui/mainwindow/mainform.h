@@ -33,7 +33,7 @@ class TMainFrm : public QMainWindow {
 
  public:
   struct Deps {
-    std::filesystem::path dir;   // where ksvmon.ini, lnc.txt, lgc.txt and the log live
+    std::filesystem::path dir;  // where ksvmon.ini, lnc.txt, lgc.txt and the log live
     Prompt_service& prompts;
     Timer_service& timers;       // DataTimer, the link's reply timer, the record clock
     Hid_controller& controller;  // outlives the window; see start_adapters

@@ -95,9 +95,7 @@ void TMainFrm::FormClose() {
   polling_.set_running(false);
   // Every file is attempted; the errors are shown together once at the end.
   QStringList errors;
-  const auto note = [&errors](const std::exception& e) {
-    errors << QString::fromUtf8(e.what());
-  };
+  const auto note = [&errors](const std::exception& e) { errors << QString::fromUtf8(e.what()); };
 
   Close_settings s;
   s.app = app_settings_;

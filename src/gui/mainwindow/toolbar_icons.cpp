@@ -252,16 +252,36 @@ void draw_window_icon(QPainter& p) {
 
 void draw(Toolbar_icon which, QPainter& p) {
   switch (which) {
-    case Toolbar_icon::open: draw_open(p); break;
-    case Toolbar_icon::save: draw_save(p); break;
-    case Toolbar_icon::print: draw_print(p); break;
-    case Toolbar_icon::copy: draw_copy(p); break;
-    case Toolbar_icon::export_values: draw_export(p); break;
-    case Toolbar_icon::settings: draw_settings(p); break;
-    case Toolbar_icon::adapters: draw_adapters(p); break;
-    case Toolbar_icon::network: draw_network(p); break;
-    case Toolbar_icon::parameters: draw_parameters(p); break;
-    case Toolbar_icon::statistics: draw_statistics(p); break;
+    case Toolbar_icon::open:
+      draw_open(p);
+      break;
+    case Toolbar_icon::save:
+      draw_save(p);
+      break;
+    case Toolbar_icon::print:
+      draw_print(p);
+      break;
+    case Toolbar_icon::copy:
+      draw_copy(p);
+      break;
+    case Toolbar_icon::export_values:
+      draw_export(p);
+      break;
+    case Toolbar_icon::settings:
+      draw_settings(p);
+      break;
+    case Toolbar_icon::adapters:
+      draw_adapters(p);
+      break;
+    case Toolbar_icon::network:
+      draw_network(p);
+      break;
+    case Toolbar_icon::parameters:
+      draw_parameters(p);
+      break;
+    case Toolbar_icon::statistics:
+      draw_statistics(p);
+      break;
   }
 }
 

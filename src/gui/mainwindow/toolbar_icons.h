@@ -4,8 +4,18 @@
 
 #include <QIcon>
 
-enum class Toolbar_icon { open, save, print, copy, export_values, settings, adapters, network,
-                          parameters, statistics };
+enum class Toolbar_icon {
+  open,
+  save,
+  print,
+  copy,
+  export_values,
+  settings,
+  adapters,
+  network,
+  parameters,
+  statistics
+};
 
 QIcon make_toolbar_icon(Toolbar_icon which);
 // The window's own icon: a thermometer on a network.

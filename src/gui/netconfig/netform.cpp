@@ -168,7 +168,8 @@ TNetFrm::TNetFrm(QWidget* parent, Prompt_service& prompts) : QDialog(parent), pr
     connect(a, &QAction::triggered, this, run);
     addAction(a);
   };
-  action("CopyAction", {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+  action("CopyAction",
+         {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)},
          &TNetFrm::CopyActionExecute);
   action("PasteAction",
          {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)},
@@ -246,8 +247,8 @@ void TNetFrm::OkBtnClick() {
   Grid->commit_editor();
   std::vector<Ksv::Grid_row> rows;
   for (int r = 0; r < Grid->rowCount(); ++r)
-    rows.push_back({cell(r, address_column).toStdU16String(),
-                    cell(r, description_column).toStdU16String()});
+    rows.push_back(
+        {cell(r, address_column).toStdU16String(), cell(r, description_column).toStdU16String()});
   const Ksv::Grid_check check = Ksv::validate_grid(rows, working_);
   if (check.result == Ksv::grid_ok) {
     std::swap(accepted_, working_);
@@ -278,7 +279,8 @@ void TNetFrm::OpenActionExecute() {
     return;
   }
   const int rows = Grid->rowCount();
-  const int e = static_cast<int>(std::min<std::size_t>(lines.size() / 2, static_cast<std::size_t>(rows)));
+  const int e =
+      static_cast<int>(std::min<std::size_t>(lines.size() / 2, static_cast<std::size_t>(rows)));
   for (int i = 0; i < e; ++i) {
     set_cell(i, address_column, QString::fromStdU16String(lines[2 * static_cast<std::size_t>(i)]));
     set_cell(i, description_column,
@@ -337,8 +339,7 @@ bool TNetFrm::eventFilter(QObject* watched, QEvent* event) {
     paint_fixed(p, Grid->palette(), corner_->rect(), QStringLiteral("#"));
     return true;
   }
-  if (watched == Grid && event->type() == QEvent::KeyPress &&
-      !Grid->editing()) {
+  if (watched == Grid && event->type() == QEvent::KeyPress && !Grid->editing()) {
     const auto* key = static_cast<QKeyEvent*>(event);
     // The Del of the numeric keypad is the same key.
     if (key->key() == Qt::Key_Delete &&

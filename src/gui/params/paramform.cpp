@@ -1,6 +1,7 @@
 #include "params/paramform.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,7 +12,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -70,7 +70,11 @@ QIcon calc_icon() {
 
 TParamFrm::TParamFrm(QWidget* parent, Prompt_service& prompts, Net_adapter& link, RStats& stats,
                      Timer_service& timers, const Param_settings& settings)
-    : QDialog(parent), prompts_(prompts), link_(link), stats_(stats), settings_(settings),
+    : QDialog(parent),
+      prompts_(prompts),
+      link_(link),
+      stats_(stats),
+      settings_(settings),
       timer_(timers) {
   build_ui();
   timer_.set_handler([this] { send_next_cmd(); });
@@ -87,9 +91,8 @@ void TParamFrm::build_ui() {
                  Qt::WindowCloseButtonHint);
   setFont(dialog_font(13));
 
-  const auto filter = new Char_filter(this, [](QChar c) {
-    return c == QLatin1Char('\r') || Char_filter::hex_digit(c);
-  });
+  const auto filter = new Char_filter(
+      this, [](QChar c) { return c == QLatin1Char('\r') || Char_filter::hex_digit(c); });
 
   auto* group = new QGroupBox(QStringLiteral("Устройство"), this);
   group->setObjectName(QStringLiteral("GroupBox1"));
@@ -349,9 +352,8 @@ void TParamFrm::ReadBtnClick() {
 }
 
 void TParamFrm::WriteBtnClick() {
-  Ksv::Param_requests r =
-      Ksv::build_write(current_tab_, edAddr->text().toStdU16String(),
-                       edPassword->text().toStdU16String(), field_texts());
+  Ksv::Param_requests r = Ksv::build_write(current_tab_, edAddr->text().toStdU16String(),
+                                           edPassword->text().toStdU16String(), field_texts());
   if (!r.ok()) {
     prompts_.error(this, qs(r.error));
     return;

@@ -1,8 +1,8 @@
+#include "data/data_series.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "data/data_series.h"
 
 namespace {
 
@@ -13,7 +13,8 @@ struct Store_fixture : ::testing::Test {
   In_memory_chart chart;
   In_memory_chart other_chart;  // outlives the store, which may end up holding its lines
   std::vector<std::pair<const Chart_line*, int>> clicks;
-  Data_store store{chart, [this](Chart_line& line, int index) { clicks.emplace_back(&line, index); }};
+  Data_store store{chart,
+                   [this](Chart_line& line, int index) { clicks.emplace_back(&line, index); }};
 
   std::vector<Series_id> ids() const {
     std::vector<Series_id> out;

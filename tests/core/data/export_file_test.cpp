@@ -1,10 +1,11 @@
+#include "data/export_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 
 #include "../temp_dir.h"
-#include "data/export_file.h"
 #include "fileio/atomic_file.h"
 
 namespace {

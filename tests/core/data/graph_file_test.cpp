@@ -1,3 +1,5 @@
+#include "data/graph_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "../temp_dir.h"
-#include "data/graph_file.h"
 #include "fileio/atomic_file.h"
 
 namespace {
@@ -22,10 +23,10 @@ TEST_P(General6, MatchesPrintfByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, General6,
-                         ::testing::Values(10.0 / 86400, 1.0 / 24, 23.45678, 100.0, 0.0, -0.0,
-                                           1e-5, 0.0001, 0.00012345678, 123456.0, 999999.4,
-                                           999999.5, 1234567.0, -3.14159, 1e100, -2.5e-300,
-                                           5e-324, 1.5, 1e15, HUGE_VAL, -HUGE_VAL));
+                         ::testing::Values(10.0 / 86400, 1.0 / 24, 23.45678, 100.0, 0.0, -0.0, 1e-5,
+                                           0.0001, 0.00012345678, 123456.0, 999999.4, 999999.5,
+                                           1234567.0, -3.14159, 1e100, -2.5e-300, 5e-324, 1.5, 1e15,
+                                           HUGE_VAL, -HUGE_VAL));
 
 TEST(General6, KnownForms) {
   EXPECT_EQ(Ksv::format_general6(10.0 / 86400), "0.000115741");
@@ -57,8 +58,8 @@ std::vector<Graph_view> view_of(const Data_store& store) {
 }
 
 void PrintTo(const Graph_view& v, std::ostream* os) {
-  *os << "(" << std::hex << v.id.address << std::dec << " " << v.id.value_number << ") "
-      << std::hex << v.color << std::dec << " " << v.visible << " points " << v.points.size();
+  *os << "(" << std::hex << v.id.address << std::dec << " " << v.id.value_number << ") " << std::hex
+      << v.color << std::dec << " " << v.visible << " points " << v.points.size();
 }
 
 // ---- writing -----------------------------------------------------------------------------
@@ -125,11 +126,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "(00001A 2)\tFF00FF\t1\n1e-05\t-2.5E+01\n+.5 7.\n",
                   true,
                   {{{0x1A, 2}, 0xFF00FF, true, {{1e-5, -25}, {0.5, 7}}}}},
-        Read_case{"TrailingSpaceAfterTheLastBlock", "(00001a 1) ff 1\r\n1 2\r\n\r\n  ", true,
+        Read_case{"TrailingSpaceAfterTheLastBlock",
+                  "(00001a 1) ff 1\r\n1 2\r\n\r\n  ",
+                  true,
                   {{kR, 0xFF, true, {{1, 2}}}}},
-        Read_case{"ValueNumberSevenBecomesZero", "(00001a 7) ff 1", true,
-                  {{{0x1A, 0}, 0xFF, true, {}}}},
-        Read_case{"NegativeValueNumberBecomesZero", "(00001a -1) ff 1", true,
+        Read_case{
+            "ValueNumberSevenBecomesZero", "(00001a 7) ff 1", true, {{{0x1A, 0}, 0xFF, true, {}}}},
+        Read_case{"NegativeValueNumberBecomesZero",
+                  "(00001a -1) ff 1",
+                  true,
                   {{{0x1A, 0}, 0xFF, true, {}}}},
         Read_case{"FirstCharacterNotParenthesisFails", "x(00001a 1) ff 1\r\n1 2\r\n", false, {}},
         Read_case{"VisibleFlagTwoFails", "(00001a 1) ff 2\r\n", false, {}},
@@ -143,7 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "(00001a 1) ff 1\r\n1 2\r\nabc 3\r\n",
                   false,
                   {{kR, 0xFF, true, {{1, 2}}}}},
-        Read_case{"DanglingXAtTheEndIsDropped", "(00001a 1) ff 1\r\n1 2\r\n3", true,
+        Read_case{"DanglingXAtTheEndIsDropped",
+                  "(00001a 1) ff 1\r\n1 2\r\n3",
+                  true,
                   {{kR, 0xFF, true, {{1, 2}}}}},
         Read_case{"DanglingXBeforeTheNextHeaderIsDropped",
                   "(00001a 1) ff 1\r\n1 2\r\n3\r\n(00001b 1) ff 0\r\n5 6\r\n",

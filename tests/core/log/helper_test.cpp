@@ -1,10 +1,10 @@
+#include "log/helper.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <locale>
-#include <unistd.h>
-
-#include "log/helper.h"
 
 namespace {
 
@@ -150,8 +150,8 @@ TEST(Data_dir, ReadOnlyExecutableFolderFallsBack) {
   const auto base = std::filesystem::temp_directory_path() / "ksv_data_dir_test_b";
   std::filesystem::remove_all(base);
   std::filesystem::create_directories(base / "bin");
-  std::filesystem::permissions(base / "bin", std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      base / "bin", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (::access((base / "bin").c_str(), W_OK) == 0) {
     std::filesystem::permissions(base / "bin", std::filesystem::perms::owner_all);
     std::filesystem::remove_all(base);

@@ -1,3 +1,5 @@
+#include "log/log.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -7,7 +9,6 @@
 
 #include "../temp_dir.h"
 #include "fileio/atomic_file.h"
-#include "log/log.h"
 
 namespace {
 
@@ -27,8 +28,7 @@ std::chrono::system_clock::time_point local_time(int year, int month, int day, i
   tm.tm_min = min;
   tm.tm_sec = sec;
   tm.tm_isdst = -1;
-  return std::chrono::system_clock::from_time_t(std::mktime(&tm)) +
-         std::chrono::milliseconds(ms);
+  return std::chrono::system_clock::from_time_t(std::mktime(&tm)) + std::chrono::milliseconds(ms);
 }
 
 std::string file_text(const std::filesystem::path& p) {
@@ -75,13 +75,11 @@ TEST_P(Log_stamp, Pattern) {
   EXPECT_EQ(std::string(view.lines[0].begin(), view.lines[0].end()), std::string(c.text) + "\tx");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Log_stamp,
-                         ::testing::Values(Stamp_case{2024, 12, 25, 9, 5, 7, 42,
-                                                      "[25.12.2024 9:05:07.042]"},
-                                           Stamp_case{2025, 1, 2, 0, 0, 0, 0,
-                                                      "[02.01.2025 0:00:00.000]"},
-                                           Stamp_case{1999, 7, 31, 23, 59, 59, 999,
-                                                      "[31.07.1999 23:59:59.999]"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Log_stamp,
+    ::testing::Values(Stamp_case{2024, 12, 25, 9, 5, 7, 42, "[25.12.2024 9:05:07.042]"},
+                      Stamp_case{2025, 1, 2, 0, 0, 0, 0, "[02.01.2025 0:00:00.000]"},
+                      Stamp_case{1999, 7, 31, 23, 59, 59, 999, "[31.07.1999 23:59:59.999]"}));
 
 TEST_F(Log_fixture, NonAsciiIsUtf8OnDiskAndNarrowTextIsTakenAsUtf8) {
   Log log(nullptr, dir.path(), clock);

@@ -1,3 +1,5 @@
+#include "netconfig/net_config.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -6,7 +8,6 @@
 
 #include "../temp_dir.h"
 #include "fileio/atomic_file.h"
-#include "netconfig/net_config.h"
 
 namespace {
 
@@ -107,15 +108,18 @@ TEST_P(Net_config_load, Entries) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Net_config_load,
     ::testing::Values(
-        Load_case{"ThreeLinesIgnoreTheOddOne", kMark + le(u"1A2B\r\nBath\r\n0010\r\n"),
+        Load_case{"ThreeLinesIgnoreTheOddOne",
+                  kMark + le(u"1A2B\r\nBath\r\n0010\r\n"),
                   {{0x1A2B, u"Bath"}}},
-        Load_case{"DuplicateAddressDropped", kMark + le(u"1a2b\r\nfirst\r\n0x1A2B\r\nsecond\r\n"),
+        Load_case{"DuplicateAddressDropped",
+                  kMark + le(u"1a2b\r\nfirst\r\n0x1A2B\r\nsecond\r\n"),
                   {{0x1A2B, u"first"}}},
         Load_case{"UnconvertedAddressesBecomeZero",
                   kMark + le(u"12G4\r\na\r\n1A2B \r\nb\r\n\r\nc\r\n 77\r\nd\r\n"),
                   {{0, u"a"}, {0x77, u"d"}}},
         Load_case{"NoMarkReadsTheSame", le(u"00000001\r\nx\r\n"), {{1, u"x"}}},
-        Load_case{"LoneCrAndLoneLf", kMark + le(u"1\rone\n2\r\ntwo\r3\n\nfour"),
+        Load_case{"LoneCrAndLoneLf",
+                  kMark + le(u"1\rone\n2\r\ntwo\r3\n\nfour"),
                   {{1, u"one"}, {2, u"two"}, {3, u""}}},
         Load_case{"LastLineWithoutEnding", kMark + le(u"5\r\nfive"), {{5, u"five"}}},
         Load_case{"EndingAtTheEndStartsNoLine", kMark + le(u"5\r\n\r\n6\r\n"), {{5, u""}}},

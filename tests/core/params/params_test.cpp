@@ -33,15 +33,15 @@ TEST(ParamRead, AddressIsTrimmedAndChecked) {
 }
 
 TEST(ParamWrite, QueuesOfEveryTab) {
-  EXPECT_EQ(Ksv::build_write(Ksv::tab_t_coeff, u"1A", u"1234",
-                             {u"500.136", u" 0.0039", u"-5.8E-7 ", u"0"})
-                .queue,
-            (Queue{"1A 01", "1A 07 1234",
-                   "1A 08 5.001360E+02 3.900000E-03 -5.800000E-07 0.000000E+00", "1A 05", "1A 01",
-                   "1A 02"}));
-  EXPECT_EQ(Ksv::build_write(Ksv::tab_r_coeff, u"1A", u"0", {u"1", u"0.5", u"x", u"y"}).queue,
-            (Queue{"1A 01", "1A 07 00", "1A 09 1.000000E+00 5.000000E-01", "1A 05", "1A 01",
-                   "1A 03"}));
+  EXPECT_EQ(
+      Ksv::build_write(Ksv::tab_t_coeff, u"1A", u"1234",
+                       {u"500.136", u" 0.0039", u"-5.8E-7 ", u"0"})
+          .queue,
+      (Queue{"1A 01", "1A 07 1234", "1A 08 5.001360E+02 3.900000E-03 -5.800000E-07 0.000000E+00",
+             "1A 05", "1A 01", "1A 02"}));
+  EXPECT_EQ(
+      Ksv::build_write(Ksv::tab_r_coeff, u"1A", u"0", {u"1", u"0.5", u"x", u"y"}).queue,
+      (Queue{"1A 01", "1A 07 00", "1A 09 1.000000E+00 5.000000E-01", "1A 05", "1A 01", "1A 03"}));
   // 05 and the final 01 go to the new address.
   EXPECT_EQ(Ksv::build_write(Ksv::tab_address, u"1A", u"1", {u"2b", u"", u"", u""}).queue,
             (Queue{"1A 01", "1A 07 01", "1A 06 2B", "2B 05", "2B 01"}));
@@ -70,13 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The address is checked before the password, the password before the fields.
         Write_check{0, u"x", u"x", {u"x", u"", u"", u""}, u"Неверный сетевой адрес"},
         Write_check{0, u"1A", u"12345678Z", {u"x"}, u"Пароль содержит недопустимые символы"},
-        Write_check{0, u"1A", u"", {u"1", u"2", u"3", u"4"},
-                    u"Пароль содержит недопустимые символы"},
+        Write_check{
+            0, u"1A", u"", {u"1", u"2", u"3", u"4"}, u"Пароль содержит недопустимые символы"},
         Write_check{0, u"1A", u"1", {u"1", u"2", u"3", u""}, u"Неверный формат коэффициентов"},
         Write_check{0, u"1A", u"1", {u"1,5", u"2", u"3", u"4"}, u"Неверный формат коэффициентов"},
         Write_check{1, u"1A", u"1", {u"1", u"1e39", u"", u""}, u"Неверный формат коэффициентов"},
-        Write_check{2, u"1A", u"1", {u"", u"", u"", u""},
-                    u"Новый адрес содержит недопустимые символы"},
+        Write_check{
+            2, u"1A", u"1", {u"", u"", u"", u""}, u"Новый адрес содержит недопустимые символы"},
         Write_check{2, u"1A", u"1", {u"$1A"}, u"Новый адрес содержит недопустимые символы"},
         Write_check{3, u"1A", u"1", {u"pass"}, u"Новый пароль содержит недопустимые символы"}));
 
@@ -138,11 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
         Judge_case{"DataWithErrorStatus", 0, "1A 01 05", false, u"", 0},
         Judge_case{"DataResetCountedNotFailed", 0, "1A 01 01 01", false, u"", 1},
         Judge_case{"SoftResetAccepted", 0, "1A 05 01 10", false, u"", 1},
-        Judge_case{"ExternalResetRefused", 0, "1A 02 01 01", true,
-                   u"Неожиданный сброс устройства", 1},
-        Judge_case{"UndefResetIsInvalid", 0, "1A 02 01 20", true, u"Неверный формат ответа", 1},
-        Judge_case{"ResetWithoutValueIsInvalid", 0, "1A 05 01", true, u"Неверный формат ответа",
+        Judge_case{"ExternalResetRefused", 0, "1A 02 01 01", true, u"Неожиданный сброс устройства",
                    1},
+        Judge_case{"UndefResetIsInvalid", 0, "1A 02 01 20", true, u"Неверный формат ответа", 1},
+        Judge_case{"ResetWithoutValueIsInvalid", 0, "1A 05 01", true, u"Неверный формат ответа", 1},
         Judge_case{"WrongPassword", 0, "1A 07 05", true,
                    u"Статус обмена с устройством: неверный пароль, отказано в доступе", 0},
         Judge_case{"AdcError", 0, "1A 02 02", true, u"Статус обмена с устройством: ошибка АЦП", 0},
@@ -262,15 +261,14 @@ TEST_P(ValidateGrid, Table) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, ValidateGrid,
-    ::testing::Values(
-        Grid_case{"AllEmpty", rows({u"", u"", u""}), 0, 0, 0},
-        Grid_case{"DuplicateInOtherCase", rows({u"1A", u"", u"1a"}), 1, 2, 1},
-        Grid_case{"Decimal", rows({u"1", u"12.5"}), 2, 1, 1},
-        Grid_case{"Dollar", rows({u"$1A"}), 2, 0, 0},
-        Grid_case{"Hash", rows({u"#1A"}), 2, 0, 0},
-        Grid_case{"BlanksOnly", rows({u"1", u"   "}), 2, 1, 1},
-        Grid_case{"FirstFailureWins", rows({u"x", u"1", u"1"}), 2, 0, 0},
-        Grid_case{"Valid", rows({u" 1A ", u"", u"FFFFFFFF"}), 0, 0, 2}),
+    ::testing::Values(Grid_case{"AllEmpty", rows({u"", u"", u""}), 0, 0, 0},
+                      Grid_case{"DuplicateInOtherCase", rows({u"1A", u"", u"1a"}), 1, 2, 1},
+                      Grid_case{"Decimal", rows({u"1", u"12.5"}), 2, 1, 1},
+                      Grid_case{"Dollar", rows({u"$1A"}), 2, 0, 0},
+                      Grid_case{"Hash", rows({u"#1A"}), 2, 0, 0},
+                      Grid_case{"BlanksOnly", rows({u"1", u"   "}), 2, 1, 1},
+                      Grid_case{"FirstFailureWins", rows({u"x", u"1", u"1"}), 2, 0, 0},
+                      Grid_case{"Valid", rows({u" 1A ", u"", u"FFFFFFFF"}), 0, 0, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ValidateGrid, KeepsOrderAndDescriptionsUntrimmed) {

@@ -9,19 +9,24 @@
 
 namespace {
 
-struct Int_case { std::uint32_t value; const char* text; };
+struct Int_case {
+  std::uint32_t value;
+  const char* text;
+};
 class Format_int : public ::testing::TestWithParam<Int_case> {};
 TEST_P(Format_int, UpperCaseAtLeastTwoDigits) {
   EXPECT_EQ(Ksv::format_int(GetParam().value), GetParam().text);
 }
 INSTANTIATE_TEST_SUITE_P(Table, Format_int,
-                         ::testing::Values(Int_case{0, "00"}, Int_case{1, "01"},
-                                           Int_case{10, "0A"}, Int_case{26, "1A"},
-                                           Int_case{255, "FF"}, Int_case{256, "100"},
-                                           Int_case{291, "123"},
+                         ::testing::Values(Int_case{0, "00"}, Int_case{1, "01"}, Int_case{10, "0A"},
+                                           Int_case{26, "1A"}, Int_case{255, "FF"},
+                                           Int_case{256, "100"}, Int_case{291, "123"},
                                            Int_case{4294967295u, "FFFFFFFF"}));
 
-struct Float_case { float value; const char* text; };
+struct Float_case {
+  float value;
+  const char* text;
+};
 class Format_float : public ::testing::TestWithParam<Float_case> {};
 TEST_P(Format_float, ScientificSixDecimals) {
   EXPECT_EQ(Ksv::format_float(GetParam().value), GetParam().text);
@@ -30,8 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Format_float,
     ::testing::Values(Float_case{1.0f, "1.000000E+00"}, Float_case{0.001f, "1.000000E-03"},
                       Float_case{-1.5f, "-1.500000E+00"}, Float_case{500.136f, "5.001360E+02"},
-                      Float_case{-5.123456E+12f, "-5.123456E+12"},
-                      Float_case{0.0f, "0.000000E+00"}, Float_case{1e-38f, "9.999999E-39"},
+                      Float_case{-5.123456E+12f, "-5.123456E+12"}, Float_case{0.0f, "0.000000E+00"},
+                      Float_case{1e-38f, "9.999999E-39"},
                       Float_case{std::numeric_limits<float>::infinity(), "INF"},
                       Float_case{-std::numeric_limits<float>::infinity(), "-INF"},
                       Float_case{std::numeric_limits<float>::quiet_NaN(), "NAN"}));
@@ -59,19 +64,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Parse_case{"1A 01 00 123.45 -0.5", false, 0x1A, 1, 0, {"123.45", "-0.5"}},
         Parse_case{"  1a\t01   00  ", false, 0x1A, 1, 0, {}},
-        Parse_case{"1A 01", true, 0, 0, 0, {}},
-        Parse_case{"1A 100 00", true, 0, 0, 0, {}},
+        Parse_case{"1A 01", true, 0, 0, 0, {}}, Parse_case{"1A 100 00", true, 0, 0, 0, {}},
         Parse_case{"1A 01 FF", false, 0x1A, 1, 255, {}},
-        Parse_case{"1A 01 0100", true, 0, 0, 0, {}},
-        Parse_case{"1A 001 00", false, 0x1A, 1, 0, {}},
-        Parse_case{"1G 01 00", true, 0, 0, 0, {}},
-        Parse_case{"0x1A 01 00", false, 0x1A, 1, 0, {}},
+        Parse_case{"1A 01 0100", true, 0, 0, 0, {}}, Parse_case{"1A 001 00", false, 0x1A, 1, 0, {}},
+        Parse_case{"1G 01 00", true, 0, 0, 0, {}}, Parse_case{"0x1A 01 00", false, 0x1A, 1, 0, {}},
         Parse_case{"", true, 0, 0, 0, {}},
         // An invalid result is empty whatever the line held.
         Parse_case{"1A 01 0x 5 6", true, 0, 0, 0, {}},
         Parse_case{"FFFFFFFF 0A 05\tx\t\ty", false, 0xFFFFFFFF, 10, 5, {"x", "y"}}));
 
-struct Values_case { const char* line; std::vector<float> values; };
+struct Values_case {
+  const char* line;
+  std::vector<float> values;
+};
 class To_values : public ::testing::TestWithParam<Values_case> {};
 TEST_P(To_values, DropsNonNumbersWithoutPlaceholder) {
   const auto r = Ksv::parse_response(GetParam().line);
@@ -85,7 +90,10 @@ INSTANTIATE_TEST_SUITE_P(Table, To_values,
                                            Values_case{"1A 01 00 inf nan 1e39", {}},
                                            Values_case{"1A 01 00", {}}));
 
-struct Cause_case { std::vector<std::string> data; Ksv::Reset_cause cause; };
+struct Cause_case {
+  std::vector<std::string> data;
+  Ksv::Reset_cause cause;
+};
 class Reset_cause_table : public ::testing::TestWithParam<Cause_case> {};
 TEST_P(Reset_cause_table, Decodes) {
   EXPECT_EQ(Ksv::reset_cause(GetParam().data), static_cast<unsigned>(GetParam().cause));
@@ -161,8 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                      u"Неверный формат ответа"},
         Message_case{Ksv::unexpected_reset, Ksv::Unexpected_device_reset,
                      u"Неожиданный сброс устройства"},
-        Message_case{Ksv::device_status, Ksv::Unsuccessful_sta,
-                     u"Статус обмена с устройством: "}));
+        Message_case{Ksv::device_status, Ksv::Unsuccessful_sta, u"Статус обмена с устройством: "}));
 
 class Device_status_text : public ::testing::TestWithParam<Message_case> {};
 TEST_P(Device_status_text, ResourceAndLookupAreTheExactText) {

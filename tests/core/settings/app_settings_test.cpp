@@ -1,10 +1,10 @@
+#include "settings/app_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
-
-#include "settings/app_settings.h"
 
 namespace {
 
@@ -44,16 +44,16 @@ TEST(Start_settings, DefaultsWithoutAFile) {
 }
 
 TEST(Start_settings, EveryKeyOfTheFile) {
-  const Start_settings s = load_start_settings(ini_of(
-      "[Form]\nmaximized=1\nwidth=1000\nheight=700\nleft=10\ntop=$20\n"
-      "[App]\nNetCfg=0\nGraphCfg=0\nAdapter=0\nLog=1\nExport2txt=0\nPolling_time=5\n"
-      "Service=1\nNet_nodes=32\n"
-      "[Timing]\ntimeout=50\nwaiting=400\nupdate=900\n"
-      "[Net]\npass=0x12345678\nbroadcast=0\n"
-      "[PrevSettings]\nLastAdapter=KALVOS USB\n"
-      "[Chart]\nMaxY=1500\nRAxis=4\nFrame=3\n"
-      "[Calc]\nRo1=100.0\nRo2=25,5\n"
-      "[Adapters]\nA1=USB-RS485\nA2=KALVOS Net\nA4=skipped\n"));
+  const Start_settings s = load_start_settings(
+      ini_of("[Form]\nmaximized=1\nwidth=1000\nheight=700\nleft=10\ntop=$20\n"
+             "[App]\nNetCfg=0\nGraphCfg=0\nAdapter=0\nLog=1\nExport2txt=0\nPolling_time=5\n"
+             "Service=1\nNet_nodes=32\n"
+             "[Timing]\ntimeout=50\nwaiting=400\nupdate=900\n"
+             "[Net]\npass=0x12345678\nbroadcast=0\n"
+             "[PrevSettings]\nLastAdapter=KALVOS USB\n"
+             "[Chart]\nMaxY=1500\nRAxis=4\nFrame=3\n"
+             "[Calc]\nRo1=100.0\nRo2=25,5\n"
+             "[Adapters]\nA1=USB-RS485\nA2=KALVOS Net\nA4=skipped\n"));
   EXPECT_TRUE(s.form.maximized);
   EXPECT_EQ(s.form.width, 1000);
   EXPECT_EQ(s.form.height, 700);
@@ -174,8 +174,7 @@ TEST_P(Max_y_key, HalfAddedThenTruncated) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Max_y_key,
     ::testing::Values(Max_y_case{2000, 2000}, Max_y_case{1999.5, 2000}, Max_y_case{1999.4, 1999},
-                      Max_y_case{-3.7, -3}, Max_y_case{0.2, 0},
-                      Max_y_case{1e12, 2147483647},
+                      Max_y_case{-3.7, -3}, Max_y_case{0.2, 0}, Max_y_case{1e12, 2147483647},
                       Max_y_case{std::numeric_limits<double>::quiet_NaN(), 2000}));
 
 TEST(Close_settings, RoundTripThroughStartSettings) {

@@ -1,3 +1,5 @@
+#include "settings/ini_file.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -5,7 +7,6 @@
 
 #include "../temp_dir.h"
 #include "fileio/atomic_file.h"
-#include "settings/ini_file.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
+#include "stats/rstats.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "protocol/ksv.h"
-#include "stats/rstats.h"
 
 namespace {
 
@@ -67,18 +68,17 @@ TEST_P(RStats_from_reply, Cause) {
   EXPECT_EQ(counters(e[0]), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RStats_from_reply,
-    ::testing::Values(Reply_case{"1A 01 01 02", Reset_cause::pwr},
-                      Reply_case{"1A 01 01 03", Reset_cause::pwr},
-                      Reply_case{"1A 01 01 0A", Reset_cause::pwr},
-                      Reply_case{"1A 01 01 01", Reset_cause::ext},
-                      Reply_case{"1A 01 01 08", Reset_cause::wdt},
-                      Reply_case{"1A 01 01 10", Reset_cause::soft},
-                      Reply_case{"1A 01 01 40", Reset_cause::flash},
-                      Reply_case{"1A 01 01 09", Reset_cause::undef},
-                      Reply_case{"1A 01 01 00", Reset_cause::undef},
-                      Reply_case{"1A 01 01", Reset_cause::undef},
-                      Reply_case{"1A 01 01 1G", Reset_cause::undef}));
+INSTANTIATE_TEST_SUITE_P(Table, RStats_from_reply,
+                         ::testing::Values(Reply_case{"1A 01 01 02", Reset_cause::pwr},
+                                           Reply_case{"1A 01 01 03", Reset_cause::pwr},
+                                           Reply_case{"1A 01 01 0A", Reset_cause::pwr},
+                                           Reply_case{"1A 01 01 01", Reset_cause::ext},
+                                           Reply_case{"1A 01 01 08", Reset_cause::wdt},
+                                           Reply_case{"1A 01 01 10", Reset_cause::soft},
+                                           Reply_case{"1A 01 01 40", Reset_cause::flash},
+                                           Reply_case{"1A 01 01 09", Reset_cause::undef},
+                                           Reply_case{"1A 01 01 00", Reset_cause::undef},
+                                           Reply_case{"1A 01 01", Reset_cause::undef},
+                                           Reply_case{"1A 01 01 1G", Reset_cause::undef}));
 
 }  // namespace

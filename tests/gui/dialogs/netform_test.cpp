@@ -1,3 +1,5 @@
+#include "netconfig/netform.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,7 +14,6 @@
 #include "common/prompt_service.h"
 #include "fileio/atomic_file.h"
 #include "netconfig/net_config.h"
-#include "netconfig/netform.h"
 
 namespace {
 
@@ -112,13 +113,12 @@ TEST_P(Net_validation, SelectsTheFailingRowAndStaysOpen) {
   EXPECT_EQ(dlg->cell(b.row, 0), QString::fromUtf8(b.address));
   EXPECT_EQ(dlg->config(), config);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Table, Net_validation,
-    ::testing::Values(Bad_grid{2, "1a", "Дублирование адресов не допускается"},
-                      Bad_grid{2, "12.5", "Неверный сетевой адрес"},
-                      Bad_grid{3, "$1A", "Неверный сетевой адрес"},
-                      Bad_grid{4, "#1A", "Неверный сетевой адрес"},
-                      Bad_grid{5, "   ", "Неверный сетевой адрес"}));
+INSTANTIATE_TEST_SUITE_P(Table, Net_validation,
+                         ::testing::Values(Bad_grid{2, "1a", "Дублирование адресов не допускается"},
+                                           Bad_grid{2, "12.5", "Неверный сетевой адрес"},
+                                           Bad_grid{3, "$1A", "Неверный сетевой адрес"},
+                                           Bad_grid{4, "#1A", "Неверный сетевой адрес"},
+                                           Bad_grid{5, "   ", "Неверный сетевой адрес"}));
 
 TEST_F(Net_dialog, CancelAndEscKeepTheConfiguration) {
   open();

@@ -68,7 +68,8 @@ class Param_dialog : public ::testing::Test {
     dlg->show();
   }
 
-  template <class W> W* w(const char* name) const {
+  template <class W>
+  W* w(const char* name) const {
     W* widget = dlg->findChild<W*>(QString::fromLatin1(name));
     EXPECT_NE(widget, nullptr) << name;
     return widget;

@@ -1,6 +1,6 @@
-#include "param_fixture.h"
-
 #include <QGuiApplication>
+
+#include "param_fixture.h"
 
 namespace {
 
@@ -60,8 +60,9 @@ TEST_P(Param_tabs, LabelsFieldsAndButtons) {
     if (i < t.visible) {
       EXPECT_EQ(label->text(), QString::fromUtf8(t.labels[i]));
     }
-    EXPECT_EQ(ed(i + 1)->toolTip(),
-              t.hint ? QStringLiteral("Ctrl+D установить значения коэфф. по умолчанию") : QString());
+    EXPECT_EQ(
+        ed(i + 1)->toolTip(),
+        t.hint ? QStringLiteral("Ctrl+D установить значения коэфф. по умолчанию") : QString());
   }
   EXPECT_EQ(w<QPushButton>("ReadBtn")->isEnabled(), t.read);
   EXPECT_EQ(w<QPushButton>("WriteBtn")->isEnabled(), t.write);
@@ -148,8 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Param_reads,
     ::testing::Values(Read_case{0,
                                 {"1A 01", "1A 02"},
-                                {"1.000000E+03", "3.908300E-03", "-5.775000E-07",
-                                 "-4.183000E-12"}},
+                                {"1.000000E+03", "3.908300E-03", "-5.775000E-07", "-4.183000E-12"}},
                       Read_case{1, {"1A 01", "1A 03"}, {"5.000000E-01", "-1.250000E+00"}},
                       Read_case{4, {"1A 01", "1A 04"}, {"KSV-SIM-0000001A"}}));
 
@@ -193,8 +193,8 @@ TEST_F(Param_dialog, WriteRCoeffs) {
   ed(2)->setText("-2");
   click("WriteBtn");
   run();
-  EXPECT_EQ(sent(), (Lines{"1A 01", "1A 07 ********", "1A 09 1.500000E+00 -2.000000E+00",
-                           "1A 05", "1A 01", "1A 03"}));
+  EXPECT_EQ(sent(), (Lines{"1A 01", "1A 07 ********", "1A 09 1.500000E+00 -2.000000E+00", "1A 05",
+                           "1A 01", "1A 03"}));
   EXPECT_FLOAT_EQ(thermometer().r_coeff[0], 1.5f);
   EXPECT_EQ(ed(1)->text(), QStringLiteral("1.500000E+00"));
   EXPECT_EQ(status(), QStringLiteral("Выполнено"));
@@ -237,8 +237,9 @@ TEST_F(Param_dialog, WrongPasswordStopsTheWrite) {
   click("WriteBtn");
   run();
   EXPECT_EQ(sent(), (Lines{"1A 01", "1A 07 ********"}));
-  EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral(
-                                 "Статус обмена с устройством: неверный пароль, отказано в доступе")});
+  EXPECT_EQ(prompts.texts(),
+            QStringList{QStringLiteral(
+                "Статус обмена с устройством: неверный пароль, отказано в доступе")});
   EXPECT_EQ(prompts.records[0].kind, Prompt_service::Kind::error);
   EXPECT_EQ(status(), QStringLiteral("Ошибка"));
   EXPECT_FALSE(w<QProgressBar>("Progress")->isVisible());
@@ -292,15 +293,14 @@ TEST_P(Param_inputs, RefusedWithTheirMessageAndNothingSent) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, Param_inputs,
-    ::testing::Values(Input_case{0, "", "1", "1", false, "Неверный сетевой адрес"},
-                      Input_case{0, "  ", "1", "1", true, "Неверный сетевой адрес"},
-                      Input_case{0, "1A", "", "1", true, "Пароль содержит недопустимые символы"},
-                      Input_case{0, "1A", "1", "1,5", true, "Неверный формат коэффициентов"},
-                      Input_case{1, "1A", "1", "1e39", true, "Неверный формат коэффициентов"},
-                      Input_case{2, "1A", "1", "", true,
-                                 "Новый адрес содержит недопустимые символы"},
-                      Input_case{3, "1A", "1", "xyz", true,
-                                 "Новый пароль содержит недопустимые символы"}));
+    ::testing::Values(
+        Input_case{0, "", "1", "1", false, "Неверный сетевой адрес"},
+        Input_case{0, "  ", "1", "1", true, "Неверный сетевой адрес"},
+        Input_case{0, "1A", "", "1", true, "Пароль содержит недопустимые символы"},
+        Input_case{0, "1A", "1", "1,5", true, "Неверный формат коэффициентов"},
+        Input_case{1, "1A", "1", "1e39", true, "Неверный формат коэффициентов"},
+        Input_case{2, "1A", "1", "", true, "Новый адрес содержит недопустимые символы"},
+        Input_case{3, "1A", "1", "xyz", true, "Новый пароль содержит недопустимые символы"}));
 
 // --- resets and device status ------------------------------------------------------------------
 
@@ -435,13 +435,12 @@ TEST_P(Param_calc, WritesAAndBOnly) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, Param_calc,
-    ::testing::Values(
-        Calc_case{"100", "200", "101", "202", "9.900990E-01", "0.000000E+00", ""},
-        Calc_case{" 100", "200 ", "99", "199", "1.000000E+00", "1.000000E+00", ""},
-        Calc_case{"100", "200", "150", "150", "a", "b",
-                  "Измеренные сопротивления Rx1 и Rx2 не должны совпадать"},
-        Calc_case{"100", "200", "1,5", "199", "a", "b",
-                  "Какое-то значение сопротивления - неверное число"}));
+    ::testing::Values(Calc_case{"100", "200", "101", "202", "9.900990E-01", "0.000000E+00", ""},
+                      Calc_case{" 100", "200 ", "99", "199", "1.000000E+00", "1.000000E+00", ""},
+                      Calc_case{"100", "200", "150", "150", "a", "b",
+                                "Измеренные сопротивления Rx1 и Rx2 не должны совпадать"},
+                      Calc_case{"100", "200", "1,5", "199", "a", "b",
+                                "Какое-то значение сопротивления - неверное число"}));
 
 TEST_F(Param_dialog, CtrlDFillsTheDefaultsOnTheTTabOnly) {
   open();

@@ -25,9 +25,7 @@ class Settings_dialog : public ::testing::Test {
     dlg = std::make_unique<TSettingsFrm>(nullptr, settings);
     dlg->show();
   }
-  QCheckBox* box(const char* name) {
-    return dlg->findChild<QCheckBox*>(QString::fromLatin1(name));
-  }
+  QCheckBox* box(const char* name) { return dlg->findChild<QCheckBox*>(QString::fromLatin1(name)); }
   QLineEdit* period() { return dlg->findChild<QLineEdit*>(QStringLiteral("edPollingTime")); }
 
   App_settings settings;
@@ -104,7 +102,8 @@ class Stat_dialog : public ::testing::Test {
   QTableWidget* grid() { return dlg->findChild<QTableWidget*>(QStringLiteral("Grid")); }
   QStringList row(int r) {
     QStringList out;
-    for (int c = 0; c < 8; ++c) out << (grid()->item(r, c) ? grid()->item(r, c)->text() : QString());
+    for (int c = 0; c < 8; ++c)
+      out << (grid()->item(r, c) ? grid()->item(r, c)->text() : QString());
     return out;
   }
   RStats stats;
@@ -116,10 +115,14 @@ TEST_F(Stat_dialog, HeadersAndHints) {
   EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Статистика сбросов"));
   EXPECT_EQ(dlg->size(), QSize(608, 282));
   const char* titles[8] = {"Термометр", "undef", "ext", "pwr", "wdt", "soft", "flash", "Суммарно"};
-  const char* hints[8] = {"Сетевой адрес термометра",  "Источник сброса не определен",
-                          "Внешний сброс",             "Сброс по питанию",
-                          "Сброс от WDT",              "Программный сброс",
-                          "Сброс при доступе к flash", "Суммарное количество сбросов"};
+  const char* hints[8] = {"Сетевой адрес термометра",
+                          "Источник сброса не определен",
+                          "Внешний сброс",
+                          "Сброс по питанию",
+                          "Сброс от WDT",
+                          "Программный сброс",
+                          "Сброс при доступе к flash",
+                          "Суммарное количество сбросов"};
   for (int c = 0; c < 8; ++c) {
     EXPECT_EQ(grid()->horizontalHeaderItem(c)->text(), QString::fromUtf8(titles[c]));
     EXPECT_EQ(grid()->model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(),

@@ -5,8 +5,8 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "main_fixture.h"
 #include "adapter/hid_controllers.h"
+#include "main_fixture.h"
 #include "mainwindow/adapters_menu.h"
 
 using Adapters = Main_fixture;
@@ -32,7 +32,8 @@ TEST_F(Adapters, ReconnectsToTheLastAdapterWhenSwitchedOn) {
   EXPECT_EQ(sim->device()->input_buffers(), 128);
   EXPECT_TRUE(frm->action("ParamBtn").isEnabled());
   EXPECT_TRUE(frm->graphs().record_button().isEnabled());
-  EXPECT_EQ(entries(frm->adapters_popup()), (std::vector<std::string>{std::string(sim_name) + " *"}));
+  EXPECT_EQ(entries(frm->adapters_popup()),
+            (std::vector<std::string>{std::string(sim_name) + " *"}));
   close();
   EXPECT_EQ(ini().at("PrevSettings").at("LastAdapter"), sim_name);
 }
@@ -86,8 +87,9 @@ TEST_F(Adapters, RemovalDuringARecordingStopsItInOrder) {
   std::vector<std::string> lines;
   for (const std::string& l : log_since(mark))
     if (l.rfind("--->", 0) != 0 && l.rfind("<---", 0) != 0) lines.push_back(l);
-  EXPECT_EQ(lines, (std::vector<std::string>{std::string("disconnected from the adapter: ") + sim_name,
-                                             "stop record", std::string("removal: ") + sim_name}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{std::string("disconnected from the adapter: ") + sim_name,
+                                      "stop record", std::string("removal: ") + sim_name}));
   EXPECT_FALSE(frm->graphs().recording());
   EXPECT_FALSE(frm->polling().DataTimer().enabled());
   EXPECT_FALSE(frm->action("ParamBtn").isEnabled());

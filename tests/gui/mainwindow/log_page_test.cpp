@@ -2,10 +2,10 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QLineEdit>
 #include <QTest>
 
 #include "main_fixture.h"

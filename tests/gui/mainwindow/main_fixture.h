@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QMenu>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>

@@ -1,11 +1,12 @@
 // The polling period, the polling rotation, the reply dispatch and the direct command line.
 
+#include "mainwindow/polling.h"
+
 #include <QLineEdit>
 #include <QTest>
 
 #include "main_fixture.h"
 #include "mainwindow/graph_list.h"
-#include "mainwindow/polling.h"
 #include "stats/rstats.h"
 
 struct Period_case {
@@ -21,11 +22,12 @@ TEST_P(Poll_period, FollowsTheSettingsAndTheNumberOfThermometers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Poll_period,
-    ::testing::Values(Period_case{250, 300, 600, 1, 0, 1000}, Period_case{250, 300, 600, 1, 1, 1000},
-                      Period_case{250, 300, 600, 1, 2, 500}, Period_case{250, 300, 600, 1, 3, 333},
-                      Period_case{250, 300, 600, 1, 4, 310}, Period_case{250, 300, 600, 1, 7, 310},
-                      Period_case{250, 300, 600, 0, 0, 600}, Period_case{250, 300, 600, 0, 1, 600},
-                      Period_case{250, 300, 600, 0, 2, 310}, Period_case{250, 300, 600, 0, 4, 310},
+    ::testing::Values(Period_case{250, 300, 600, 1, 0, 1000},
+                      Period_case{250, 300, 600, 1, 1, 1000}, Period_case{250, 300, 600, 1, 2, 500},
+                      Period_case{250, 300, 600, 1, 3, 333}, Period_case{250, 300, 600, 1, 4, 310},
+                      Period_case{250, 300, 600, 1, 7, 310}, Period_case{250, 300, 600, 0, 0, 600},
+                      Period_case{250, 300, 600, 0, 1, 600}, Period_case{250, 300, 600, 0, 2, 310},
+                      Period_case{250, 300, 600, 0, 4, 310},
                       // A longer time-out sets the bound, too.
                       Period_case{500, 300, 600, 0, 3, 510},
                       // `update` takes over as soon as the bound times n falls short of it.
@@ -208,8 +210,7 @@ TEST_F(Polling_window, CommandLineSendsTheTextAsItStandsAndRefusesASecondQuickSe
   std::size_t mark = log_mark();
   QTest::keyClick(&ed, Qt::Key_Return);
   QTest::keyClick(&ed, Qt::Key_Return, Qt::ShiftModifier);
-  EXPECT_EQ(traffic_since(mark),
-            (std::vector<std::string>{"--->\t1A 01", "--->\ttime violation"}));
+  EXPECT_EQ(traffic_since(mark), (std::vector<std::string>{"--->\t1A 01", "--->\ttime violation"}));
   EXPECT_EQ(ed.text().toStdString(), "1A 01");
   // The answer feeds the graphs of 1A although no recording is on.
   clock.advance(100);

@@ -37,11 +37,11 @@ TEST_F(Startup, FirstStartWithoutSettingsUsesDefaultsAndWritesExactlyTheCloseKey
   std::set<std::string> written;
   for (const auto& [section, entries] : keys)
     for (const auto& [key, value] : entries) written.insert(section + "." + key);
-  EXPECT_EQ(written, (std::set<std::string>{"App.NetCfg", "App.GraphCfg", "App.Adapter", "App.Log",
-                                             "App.Export2txt", "App.Polling_time",
-                                             "Form.maximized", "Form.width", "Form.height",
-                                             "Form.left", "Form.top", "Calc.Ro1", "Calc.Ro2",
-                                             "Chart.RAxis", "Chart.Frame", "Chart.MaxY"}));
+  EXPECT_EQ(written,
+            (std::set<std::string>{"App.NetCfg", "App.GraphCfg", "App.Adapter", "App.Log",
+                                   "App.Export2txt", "App.Polling_time", "Form.maximized",
+                                   "Form.width", "Form.height", "Form.left", "Form.top", "Calc.Ro1",
+                                   "Calc.Ro2", "Chart.RAxis", "Chart.Frame", "Chart.MaxY"}));
   EXPECT_EQ(keys.at("Form").at("width"), "800");
   EXPECT_EQ(keys.at("Form").at("maximized"), "0");
   EXPECT_EQ(keys.at("App").at("Log"), "0");
@@ -195,20 +195,19 @@ TEST_F(Startup, WindowLayoutToolbarAndStatusBar) {
     const char* caption;
     const char* hint;
   };
-  const std::vector<Button> expected{
-      {"Открыть", "Открыть графики"},
-      {"Сохранить", "Сохранить графики"},
-      {"Печать", "Печать графиков"},
-      {"Копировать", "Копировать графики в буфер обмена"},
-      {"Экспорт", "Экспортировать значения в файл"},
-      {nullptr, nullptr},
-      {"Настройки", "Настройки программы"},
-      {nullptr, nullptr},
-      {"Адаптеры", "Список подключенных адаптеров"},
-      {"Сеть", "Конфигурирование сети термометров"},
-      {"Параметры", "Настроить параметры термометров"},
-      {nullptr, nullptr},
-      {"Статистика", "Статистика сбросов"}};
+  const std::vector<Button> expected{{"Открыть", "Открыть графики"},
+                                     {"Сохранить", "Сохранить графики"},
+                                     {"Печать", "Печать графиков"},
+                                     {"Копировать", "Копировать графики в буфер обмена"},
+                                     {"Экспорт", "Экспортировать значения в файл"},
+                                     {nullptr, nullptr},
+                                     {"Настройки", "Настройки программы"},
+                                     {nullptr, nullptr},
+                                     {"Адаптеры", "Список подключенных адаптеров"},
+                                     {"Сеть", "Конфигурирование сети термометров"},
+                                     {"Параметры", "Настроить параметры термометров"},
+                                     {nullptr, nullptr},
+                                     {"Статистика", "Статистика сбросов"}};
   const QList<QAction*> actions = frm->toolbar().actions();
   ASSERT_EQ(actions.size(), static_cast<int>(expected.size()));
   for (int i = 0; i < actions.size(); ++i) {
@@ -227,8 +226,8 @@ TEST_F(Startup, WindowLayoutToolbarAndStatusBar) {
   EXPECT_EQ(&frm->adapters_popup(), actions[8]->menu());
 
   const std::map<const char*, QKeySequence> keys{
-      {"OpenAction", QKeySequence("Ctrl+O")},  {"SaveAction", QKeySequence("Ctrl+S")},
-      {"PrintAction", QKeySequence("Ctrl+P")}, {"CopyAction", QKeySequence("Ctrl+C")},
+      {"OpenAction", QKeySequence("Ctrl+O")},   {"SaveAction", QKeySequence("Ctrl+S")},
+      {"PrintAction", QKeySequence("Ctrl+P")},  {"CopyAction", QKeySequence("Ctrl+C")},
       {"ExportAction", QKeySequence("Ctrl+E")}, {"FindAction", QKeySequence("Ctrl+F")},
       {"FindNexAction", QKeySequence("F3")}};
   for (const auto& [name, key] : keys) EXPECT_EQ(frm->action(name).shortcut(), key) << name;
@@ -287,8 +286,8 @@ TEST_F(Startup, NetworkDialogOkAppliesTheConfigurationCancelKeepsIt) {
   frm->NetBtnClick();
   EXPECT_EQ(frm->net_config(), c);
   EXPECT_EQ(frm->status_panel(1).text().toStdString(), "Сеть сконфигурирована");
-  EXPECT_EQ(log_since(mark), (std::vector<std::string>{"net configuration changed",
-                                                       "new timer period: 500 ms"}));
+  EXPECT_EQ(log_since(mark),
+            (std::vector<std::string>{"net configuration changed", "new timer period: 500 ms"}));
   // The same configuration again: the period does not change, so no period line.
   mark = log_mark();
   frm->NetBtnClick();
