@@ -30,6 +30,12 @@ bool hid_device_::wait_read(int count) {
   return changed.wait_for(lock, std::chrono::seconds(5), [&] { return reports_read >= count; });
 }
 
+bool hid_device_::wait_next_read_call() {
+  std::unique_lock lock(mutex);
+  return changed.wait_for(lock, std::chrono::seconds(5),
+                          [&] { return read_calls > last_report_call; });
+}
+
 extern "C" {
 
 hid_device* hid_open_path(const char*) { return next_device; }
@@ -44,6 +50,8 @@ int hid_write(hid_device* d, const unsigned char* data, size_t length) {
 int hid_read_timeout(hid_device* d, unsigned char* data, size_t length, int milliseconds) {
   std::unique_lock lock(d->mutex);
   note_caller(d);
+  ++d->read_calls;
+  d->changed.notify_all();
   d->changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
                       [&] { return !d->inbox.empty() || d->fail_when_empty; });
   if (d->inbox.empty()) return d->fail_when_empty ? -1 : 0;
@@ -52,6 +60,7 @@ int hid_read_timeout(hid_device* d, unsigned char* data, size_t length, int mill
   const std::size_t n = std::min(length, r.size());
   std::memcpy(data, r.data(), n);
   ++d->reports_read;
+  d->last_report_call = d->read_calls;
   lock.unlock();
   d->changed.notify_all();
   return static_cast<int>(n);

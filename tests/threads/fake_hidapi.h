@@ -18,6 +18,8 @@ struct hid_device_ {
   bool fail_when_empty = false;                  // then reads fail instead of timing out
   std::vector<std::vector<unsigned char>> written;
   int reports_read = 0;
+  int read_calls = 0;        // every hid_read_timeout, with a report or without
+  int last_report_call = 0;  // the call that handed out the latest report
   bool closed = false;
   // Every call on the device must come from the one thread that made the first.
   std::thread::id caller;
@@ -26,6 +28,9 @@ struct hid_device_ {
   void add_reports(int count, unsigned char first);
   // Blocks until `count` reports have been read (or 5 s passed); true when they were.
   bool wait_read(int count);
+  // Blocks until the worker asks for a report again after the latest one it got (or 5 s
+  // passed): by then it has kept or dropped that report.
+  bool wait_next_read_call();
 };
 
 // The device the next hid_open_path returns; null makes it fail.

@@ -130,6 +130,8 @@ TEST_F(Hid_worker, ReportsBeyondTheInputBuffersAreDropped) {
   fake.add_reports(50, 0);
   // The GUI thread is busy while the worker reads them all.
   ASSERT_TRUE(fake.wait_read(50));
+  // The worker has kept or dropped the 50th before the GUI thread drains.
+  ASSERT_TRUE(fake.wait_next_read_call());
   drain();
   EXPECT_EQ(firsts, (std::vector<int>{0, 1, 2, 3}));
   device->close();
