@@ -1,7 +1,8 @@
 #include "mainwindow/readout.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace Readout {
@@ -46,17 +47,21 @@ QString elapsed_text(double days, const QLocale& locale) {
 QString general_text(double value, const QLocale& locale) {
   if (std::isnan(value)) return QStringLiteral("NAN");
   if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+  // Formatted with "." whatever the C locale says (Qt sets it from the environment); the
+  // user's decimal point goes in afterwards.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6e", value);  // rounded to 7 significant digits
-  const std::string sci(buf);
+  const auto sci_end =
+      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 6);
+  const std::string sci(buf, sci_end.ptr);  // rounded to 7 significant digits
   const std::size_t e = sci.find('e');
   const int exponent = std::stoi(sci.substr(e + 1));
   std::string out;
   if (value == 0.0) {
     out = "0";
   } else if (std::fabs(value) >= 0.00001 && exponent < 7) {
-    std::snprintf(buf, sizeof buf, "%.*f", std::max(0, 6 - exponent), value);
-    out = strip_zeros(buf);
+    const auto fixed_end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
+                                         std::max(0, 6 - exponent));
+    out = strip_zeros(std::string(buf, fixed_end.ptr));
   } else {
     std::string mantissa = strip_zeros(sci.substr(0, e));
     out = mantissa + "E" + std::to_string(exponent);

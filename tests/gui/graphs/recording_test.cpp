@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <clocale>
 
 #include "data/graph_file.h"
 #include "fileio/atomic_file.h"
@@ -307,6 +308,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Readout_case{-3.14159265, "-3.141593"}, Readout_case{1234567.4, "1234567"},
                       Readout_case{12345678, "1.234568E7"}, Readout_case{0.00001, "0.00001"},
                       Readout_case{0.0000015, "1.5E-6"}, Readout_case{9999999.6, "1E7"}));
+
+// Qt sets the C locale from the environment; a comma there must not leak into the read-out.
+TEST(Readout, a_comma_c_locale_changes_nothing) {
+  if (std::setlocale(LC_ALL, "ru_RU.UTF-8") == nullptr) GTEST_SKIP() << "no ru_RU.UTF-8";
+  const QString fixed = Readout::general_text(1088.78, QLocale::c());
+  const QString sci = Readout::general_text(0.0000015, QLocale::c());
+  std::setlocale(LC_ALL, "C");
+  EXPECT_EQ(fixed, QStringLiteral("1088.78"));
+  EXPECT_EQ(sci, QStringLiteral("1.5E-6"));
+}
 
 TEST(Readout, time_counts_hours_past_a_day_and_uses_the_locale) {
   EXPECT_EQ(Readout::elapsed_text((3600.0 + 125.0) / 86400, QLocale::c()),
