@@ -10,9 +10,11 @@ function(ksv_add_test name)
   set(env "")
   if(ARG_GUI)
     set(env "QT_QPA_PLATFORM=offscreen")
-    # Discovery runs the executable too, before ENVIRONMENT applies: start it through `env`.
-    set_target_properties(${name} PROPERTIES
-      CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen")
+    # Discovery and every run start through `env` (ENVIRONMENT does not reach discovery): offscreen,
+    # and in the users' own locale with its comma decimal point, so that text leaking the C
+    # locale fails here.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+      "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;LC_ALL=ru_RU.UTF-8")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <charconv>
 #include <cmath>
 #include <regex>
 
@@ -24,6 +25,13 @@
 #include "stats/rstats.h"
 
 namespace {
+
+// "." whatever the C locale: std::stod would read "1086.58" as 1086 under a comma locale.
+double number(const std::string& text) {
+  double v = std::nan("");
+  std::from_chars(text.data(), text.data() + text.size(), v);
+  return v;
+}
 
 struct Graph_copy {
   Series_id id;
@@ -264,8 +272,8 @@ TEST_F(Whole_program, RecordExportSaveCloseAndStartAgain) {
       ASSERT_LT(at, ngd.size());
       std::smatch m;
       ASSERT_TRUE(std::regex_match(ngd[at], m, point_line)) << ngd[at];
-      EXPECT_TRUE(near_g6(std::stod(m[1]), recorded[k].x[i])) << ngd[at];
-      EXPECT_TRUE(near_g6(std::stod(m[2]), recorded[k].y[i])) << ngd[at];
+      EXPECT_TRUE(near_g6(number(m[1]), recorded[k].x[i])) << ngd[at];
+      EXPECT_TRUE(near_g6(number(m[2]), recorded[k].y[i])) << ngd[at];
     }
   }
   EXPECT_EQ(at, ngd.size());

@@ -6,6 +6,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <clocale>
+#include <cstring>
+#include <locale>
+#include <sstream>
 
 #include "data/graph_file.h"
 #include "fileio/atomic_file.h"
@@ -258,7 +261,9 @@ TEST_F(Recording_test, print_goes_to_a_landscape_page) {
   const auto box = pdf.find("/MediaBox [");
   ASSERT_NE(box, std::string::npos);
   double x0, y0, x1, y1;
-  ASSERT_EQ(std::sscanf(pdf.c_str() + box, "/MediaBox [%lf %lf %lf %lf", &x0, &y0, &x1, &y1), 4);
+  std::istringstream numbers(pdf.substr(box + std::strlen("/MediaBox [")));
+  numbers.imbue(std::locale::classic());  // the PDF's ".", whatever the process locale
+  ASSERT_TRUE(numbers >> x0 >> y0 >> x1 >> y1);
   EXPECT_GT(x1 - x0, y1 - y0);
 }
 
