@@ -9,6 +9,7 @@
 
 #include "adapter/net_adapter.h"
 #include "protocol/ksv.h"
+#include "quiet_sim_config.h"
 #include "sim_controller.h"
 
 struct Outcome {
@@ -19,16 +20,7 @@ struct Outcome {
 
 class Sim_link : public ::testing::Test {
  protected:
-  static Sim_config quiet_config() {
-    Sim_config c;
-    c.addresses = {0x1A, 0x2B};
-    c.password = 0x1234;
-    c.split_rate = 0;
-    c.apply_reset_rate = 0;
-    c.noise = 0;
-    c.seed = 7;
-    return c;
-  }
+  static Sim_config quiet_config() { return quiet_sim_config(7); }
 
   explicit Sim_link(Sim_config config = quiet_config()) {
     clock.set_now(1000000);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../../sim/quiet_sim_config.h"
 #include "adapter/net_adapter.h"
 #include "common/prompt_service.h"
 #include "params/paramform.h"
@@ -23,16 +24,7 @@
 
 class Param_dialog : public ::testing::Test {
  protected:
-  static Sim_config quiet_config() {
-    Sim_config c;
-    c.addresses = {0x1A, 0x2B};
-    c.password = 0x1234;
-    c.split_rate = 0;
-    c.apply_reset_rate = 0;
-    c.noise = 0;
-    c.seed = 3;
-    return c;
-  }
+  static Sim_config quiet_config() { return quiet_sim_config(3); }
 
   void SetUp() override { SetUp(quiet_config()); }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../ini_sections.h"
 #include "adapter/timer.h"
 #include "common/prompt_service.h"
 #include "mainwindow/mainform.h"
@@ -25,8 +26,6 @@
 
 class E2e_fixture : public ::testing::Test {
  protected:
-  using Ini_map = std::map<std::string, std::map<std::string, std::string>>;
-
   E2e_fixture() : dir(std::filesystem::path(tmp.path().toStdString()) / "demo") {
     // The link's pause is measured from tick 0: start well past it.
     clock.set_now(1000000);
@@ -118,19 +117,7 @@ class E2e_fixture : public ::testing::Test {
     return out;
   }
 
-  Ini_map ini() const {
-    Ini_map out;
-    std::string section;
-    for (const std::string& line : crlf_lines(read_file("ksvmon.ini"))) {
-      if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
-        section = line.substr(1, line.size() - 2);
-        out[section];
-      } else if (const auto eq = line.find('='); eq != std::string::npos) {
-        out[section][line.substr(0, eq)] = line.substr(eq + 1);
-      }
-    }
-    return out;
-  }
+  Ini_map ini() const { return ini_sections(crlf_lines(read_file("ksvmon.ini"))); }
 
   QTemporaryDir tmp;
   std::filesystem::path dir;

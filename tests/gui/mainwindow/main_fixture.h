@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../ini_sections.h"
 #include "common/prompt_service.h"
 #include "data/graph_file.h"
 #include "mainwindow/graphs_page.h"
@@ -142,20 +143,14 @@ class Main_fixture : public ::testing::Test {
   }
 
   // ksvmon.ini as section -> key -> value.
-  std::map<std::string, std::map<std::string, std::string>> ini() const {
-    std::map<std::string, std::map<std::string, std::string>> out;
+  Ini_map ini() const {
+    std::vector<std::string> lines;
     std::istringstream in(read_file("ksvmon.ini"));
-    std::string line, section;
-    while (std::getline(in, line)) {
+    for (std::string line; std::getline(in, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
-        section = line.substr(1, line.size() - 2);
-        out[section];
-      } else if (const auto eq = line.find('='); eq != std::string::npos) {
-        out[section][line.substr(0, eq)] = line.substr(eq + 1);
-      }
+      lines.push_back(line);
     }
-    return out;
+    return ini_sections(lines);
   }
 
   QTemporaryDir tmp;
