@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "chart/qcp_chart.h"
-#include "data/data_series.h"
+#include "core/data/data_series.h"
+#include "gui/chart/qcp_chart.h"
 
 class Bench_store {
  public:

@@ -12,17 +12,19 @@
 #include <system_error>
 #include <vector>
 
-#include "adapter/hid_device.h"
-#include "adapter/net_adapter.h"
-#include "adapter/timer.h"
 #include "bench_store.h"
-#include "data/export_file.h"
-#include "data/graph_file.h"
-#include "log/log.h"
-#include "mainwindow/polling.h"
-#include "netconfig/net_config.h"
-#include "settings/app_settings.h"
-#include "stats/rstats.h"
+#include "core/adapter/hid_device.h"
+#include "core/adapter/net_adapter.h"
+#include "core/adapter/timer.h"
+#include "core/data/export_file.h"
+#include "core/data/graph_file.h"
+#include "core/log/log.h"
+#include "core/netconfig/net_config.h"
+#include "core/polling/polling.h"
+#include "core/settings/app_settings.h"
+#include "core/stats/rstats.h"
+#include "support/manual_timer_service.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -48,30 +50,13 @@ std::vector<std::uint8_t> input_report(const std::string& line) {
   return report;
 }
 
-class Scratch_dir {
- public:
-  Scratch_dir()
-      : path_(std::filesystem::temp_directory_path() /
-              ("ksv_bench_" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(path_);
-  }
-  ~Scratch_dir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // One reply line from its input report through the link and the reply dispatch to a point on
 // each of the two graphs of the thermometer and their value texts, with `range(0)` replies
 // already recorded.
 void BM_dispatch_reply(benchmark::State& state) {
   Bench_store data(1);
   data.record(static_cast<int>(state.range(0)));
-  const Scratch_dir dir;
+  const Temp_dir dir;
   Log log(nullptr, dir.path());
   log.set_enabled(false);  // the default: [App] Log=0
   Manual_timer_service clock;

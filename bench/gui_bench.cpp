@@ -2,6 +2,7 @@
 // long record (4 graphs), offscreen.
 
 #include <benchmark/benchmark.h>
+#include <qcustomplot.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -13,14 +14,16 @@
 #include <system_error>
 #include <vector>
 
-#include "adapter/timer.h"
-#include "common/prompt_service.h"
-#include "log/log.h"
-#include "mainwindow/chart_view.h"
-#include "mainwindow/graphs_page.h"
-#include "netconfig/net_config.h"
-#include "qcustomplot.h"
-#include "settings/app_settings.h"
+#include "core/adapter/timer.h"
+#include "core/log/log.h"
+#include "core/netconfig/net_config.h"
+#include "core/settings/app_settings.h"
+#include "gui/common/prompt_service.h"
+#include "gui/mainwindow/chart_view.h"
+#include "gui/mainwindow/graphs_page.h"
+#include "support/manual_timer_service.h"
+#include "support/scripted_prompt_service.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -31,11 +34,8 @@ constexpr double frame_15_min = 15.0 / 1440.0;
 // one reply of each thermometer per second of record time.
 class Page_fixture {
  public:
-  explicit Page_fixture(int points)
-      : dir_(std::filesystem::temp_directory_path() /
-             ("ksv_gui_bench_" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(dir_);
-    log_ = std::make_unique<Log>(nullptr, dir_);
+  explicit Page_fixture(int points) {
+    log_ = std::make_unique<Log>(nullptr, dir_.path());
     log_->set_enabled(false);
     config_.add(0x1A, u"bench");
     config_.add(0x1B, u"bench");
@@ -50,11 +50,7 @@ class Page_fixture {
     for (int k = 0; k < points; ++k) reply();
     QApplication::processEvents();
   }
-  ~Page_fixture() {
-    page_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  ~Page_fixture() { page_.reset(); }
 
   // One measured-values reply of each thermometer, as the main window handles it.
   void reply() {
@@ -73,7 +69,7 @@ class Page_fixture {
   QCustomPlot& plot() { return page_->plot(); }
 
  private:
-  std::filesystem::path dir_;
+  Temp_dir dir_;  // before the log, which writes into it
   Manual_timer_service clock_;
   Scripted_prompt_service prompts_;
   std::unique_ptr<Log> log_;

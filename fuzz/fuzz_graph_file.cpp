@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "data/chart_line.h"
-#include "data/data_series.h"
-#include "data/graph_file.h"
+#include "core/data/chart_line.h"
+#include "core/data/data_series.h"
+#include "core/data/graph_file.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

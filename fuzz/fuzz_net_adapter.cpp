@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "adapter/hid_device.h"
-#include "adapter/net_adapter.h"
-#include "adapter/timer.h"
+#include "core/adapter/hid_device.h"
+#include "core/adapter/net_adapter.h"
+#include "core/adapter/timer.h"
+#include "core/protocol/ksv.h"
 #include "fuzz_check.h"
-#include "protocol/ksv.h"
+#include "support/manual_timer_service.h"
 
 namespace {
 

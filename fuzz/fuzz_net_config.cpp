@@ -11,28 +11,15 @@
 #include <system_error>
 #include <vector>
 
+#include "core/netconfig/net_config.h"
 #include "fuzz_check.h"
-#include "netconfig/net_config.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-// A folder of this process for the files, removed at exit.
-struct Scratch_dir {
-  Scratch_dir()
-      : path(std::filesystem::temp_directory_path() /
-             ("ksv_fuzz_netcfg_" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(path);
-  }
-  ~Scratch_dir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::filesystem::path path;
-};
-
 std::filesystem::path scratch(const char* name) {
-  static const Scratch_dir dir;
-  return dir.path / name;
+  static const Temp_dir dir;
+  return dir / name;
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/protocol/ksv.h"
 #include "fuzz_check.h"
-#include "protocol/ksv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);

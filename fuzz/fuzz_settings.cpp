@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/settings/app_settings.h"
+#include "core/settings/ini_file.h"
 #include "fuzz_check.h"
-#include "settings/app_settings.h"
-#include "settings/ini_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

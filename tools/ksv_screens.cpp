@@ -3,15 +3,12 @@
 // "Адаптеры" menu, every dialog and the question at close. Meant for scripts/screenshots.sh,
 // under Xvfb; the program is assembled exactly as the entry does it (src/app/program.h).
 
-#include <hidapi.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -24,21 +21,21 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTranslator>
-#include <clocale>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "chart/qcp_chart.h"
-#include "common/prompt_service.h"
-#include "common/qt_timer_service.h"
-#include "mainwindow/chart_view.h"
-#include "mainwindow/graphs_page.h"
-#include "mainwindow/mainform.h"
-#include "program.h"
-#include "sim_controller.h"
+#include "app/program.h"
+#include "app/startup.h"
+#include "gui/chart/qcp_chart.h"
+#include "gui/common/prompt_service.h"
+#include "gui/common/qt_timer_service.h"
+#include "gui/mainwindow/chart_view.h"
+#include "gui/mainwindow/graphs_page.h"
+#include "gui/mainwindow/mainform.h"
+#include "sim/sim_controller.h"
 
 namespace {
 
@@ -247,17 +244,12 @@ void script(Screens& s, int record_ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
-  hid_init();
+  begin_process();
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("ksvmon"));
-  QGuiApplication::setDesktopFileName(QStringLiteral("ksvmon"));
+  QTranslator qt_texts;
+  set_up_application(qt_texts);
   // The script ends the run, not the closing of the window.
   QApplication::setQuitOnLastWindowClosed(false);
-  QTranslator qt_texts;
-  if (qt_texts.load(QStringLiteral("qtbase_ru"),
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QCoreApplication::installTranslator(&qt_texts);
 
   const QStringList args = QCoreApplication::arguments();
   if (args.size() < 3 || args.size() > 4) {
@@ -277,13 +269,12 @@ int main(int argc, char** argv) {
     Qt_timer_service timers;
     Program program(std::filesystem::path(args[1].toStdU16String()), prompts, timers,
                     Program::Options{});
-    program.window().show();
-    program.window().start_adapters();
+    program.start();
     Screens screens(program, out);
     script(screens, record_ms > 0 ? record_ms : 8000);
     screens.start();
     rc = QApplication::exec();
   }
-  hid_exit();
+  end_process();
   return rc;
 }

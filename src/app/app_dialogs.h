@@ -1,11 +1,11 @@
 #pragma once
 // The main window's dialogs, created once after it and shown modally as often as needed.
 
-#include "mainwindow/main_dialogs.h"
-#include "netconfig/netform.h"
-#include "params/paramform.h"
-#include "settings/settingsform.h"
-#include "stats/statform.h"
+#include "gui/mainwindow/main_dialogs.h"
+#include "gui/netconfig/netform.h"
+#include "gui/params/paramform.h"
+#include "gui/settings/settingsform.h"
+#include "gui/stats/statform.h"
 
 class App_dialogs : public Main_dialogs {
  public:

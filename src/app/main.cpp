@@ -1,21 +1,19 @@
 // The program entry: the program (src/app/program.h) on the real clock and dialogs, then the
 // event loop.
 
-#include <hidapi.h>
-
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
-#include <clocale>
 #include <exception>
 #include <memory>
 
-#include "common/prompt_service.h"
-#include "common/qt_timer_service.h"
-#include "log/helper.h"
-#include "mainwindow/mainform.h"
-#include "program.h"
+#include "app/program.h"
+#include "app/startup.h"
+#include "core/fileio/program_folder.h"
+#include "core/log/helper.h"
+#include "gui/common/prompt_service.h"
+#include "gui/common/qt_timer_service.h"
+#include "gui/mainwindow/mainform.h"
 
 namespace {
 
@@ -52,39 +50,27 @@ int run(const std::filesystem::path& dir) {
   Qt_prompt_service prompts;
   Qt_timer_service timers;
   Program program(dir, prompts, timers, Program::Options{});
-  program.window().show();
-  program.window().start_adapters();
+  program.start();
   return QApplication::exec();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // hidapi converts the device strings with the C library's multibyte functions, so the locale
-  // comes first; hid_init must run before any thread starts, and the platform plugin of
-  // QApplication may start one. (QApplication sets the same locale again.)
-  std::setlocale(LC_ALL, "");
-  // A failure here shows as failed device opens in the log; the simulated network still works.
-  hid_init();
+  begin_process();
   Ksv_application app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("ksvmon"));
-  // No display name: the platform would append it to the window's caption.
-  QGuiApplication::setDesktopFileName(QStringLiteral("ksvmon"));
-  // The program speaks Russian whatever the system's language: so do Qt's own buttons and
-  // dialogs ("Да", "Нет", the file dialogs, the context menus).
   QTranslator qt_texts;
-  if (qt_texts.load(QStringLiteral("qtbase_ru"),
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QCoreApplication::installTranslator(&qt_texts);
+  set_up_application(qt_texts);
   int rc = 1;
   try {
-    const std::filesystem::path dir = Ksv::choose_data_dir(program_dir(), Ksv::user_data_dir());
+    const std::filesystem::path dir =
+        Ksv::choose_data_dir(program_dir(), Ksv::installed_bin_dir(), Ksv::user_data_dir());
     rc = run(dir);
   } catch (const std::exception& e) {
     show_error(QString::fromUtf8(e.what()));
   } catch (...) {
     show_error(QString());
   }
-  hid_exit();
+  end_process();
   return rc;
 }

@@ -1,13 +1,13 @@
-#include "program.h"
+#include "app/program.h"
 
-#include "adapter/hid_controllers.h"
-#include "app_dialogs.h"
-#include "fileio/atomic_file.h"
-#include "hidapi_controller.h"
-#include "mainwindow/mainform.h"
-#include "settings/ini_file.h"
-#include "sim_config.h"
-#include "sim_controller.h"
+#include "app/app_dialogs.h"
+#include "core/adapter/hid_controllers.h"
+#include "core/fileio/atomic_file.h"
+#include "core/settings/ini_file.h"
+#include "gui/mainwindow/mainform.h"
+#include "hid/hidapi_controller.h"
+#include "sim/sim_config.h"
+#include "sim/sim_controller.h"
 
 namespace {
 
@@ -48,6 +48,11 @@ Program::Program(const std::filesystem::path& dir, Prompt_service& prompts, Time
   stats_ = std::make_unique<TStatFrm>(&frm, frm.stats());
   dialogs_ = std::make_unique<App_dialogs>(*net_, *params_, *settings_, *stats_);
   frm.set_dialogs(dialogs_.get());
+}
+
+void Program::start() {
+  frm_->show();
+  frm_->start_adapters();
 }
 
 Program::~Program() {

@@ -33,6 +33,9 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
+  // Shows the main window and starts the adapters.
+  void start();
+
   TMainFrm& window() { return *frm_; }
   TNetFrm& net_form() { return *net_; }
   TParamFrm& param_form() { return *params_; }

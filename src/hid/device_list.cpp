@@ -1,4 +1,4 @@
-#include "device_list.h"
+#include "hid/device_list.h"
 
 #include <set>
 #include <unordered_map>

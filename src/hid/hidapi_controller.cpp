@@ -1,4 +1,4 @@
-#include "hidapi_controller.h"
+#include "hid/hidapi_controller.h"
 
 #include <hidapi/hidapi.h>
 #include <libudev.h>
@@ -9,9 +9,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "adapter/adapter_names.h"
-#include "device_list.h"
-#include "report_descriptor.h"
+#include "core/adapter/adapter_names.h"
+#include "hid/device_list.h"
+#include "hid/report_descriptor.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "adapter/hid_device.h"
-#include "hidapi_device.h"
+#include "core/adapter/hid_device.h"
+#include "hid/hidapi_device.h"
 
 class QSocketNotifier;
 struct udev;

@@ -1,4 +1,4 @@
-#include "hidapi_device.h"
+#include "hid/hidapi_device.h"
 
 #include <hidapi/hidapi.h>
 #include <unistd.h>

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "adapter/hid_device.h"
-#include "device_list.h"
-#include "report_descriptor.h"
+#include "core/adapter/hid_device.h"
+#include "hid/device_list.h"
+#include "hid/report_descriptor.h"
 
 // hidapi's wide strings (UTF-32 on Linux) as UTF-16; null gives the empty string.
 std::u16string hid_text(const wchar_t* text);

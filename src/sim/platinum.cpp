@@ -1,4 +1,4 @@
-#include "platinum.h"
+#include "sim/platinum.h"
 
 #include <cmath>
 

@@ -1,6 +1,7 @@
-#include "log/helper.h"
-#include "settings/ini_file.h"
-#include "sim_config.h"
+#include "core/log/helper.h"
+#include "core/settings/ini_file.h"
+#include "core/text/text.h"
+#include "sim/sim_config.h"
 
 namespace {
 

@@ -2,17 +2,17 @@
 // The simulated adapter as a HID controller with one device: vendor "KALVOS", the configured
 // product name and serial number, 65-byte reports framed like the real adapter's. Replies come
 // back after a short delay on the timer service, some split over two input reports. GUI thread
-// only; tests drive it with Manual_timer_service.
+// only; tests drive it with the manual clock.
 
 #include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "adapter/hid_device.h"
-#include "adapter/timer.h"
-#include "sim_config.h"
-#include "sim_network.h"
+#include "core/adapter/hid_device.h"
+#include "core/adapter/timer.h"
+#include "sim/sim_config.h"
+#include "sim/sim_network.h"
 
 class Sim_controller;
 

@@ -1,11 +1,12 @@
-#include "sim_network.h"
+#include "sim/sim_network.h"
 
 #include <charconv>
 #include <cmath>
 #include <numbers>
 
-#include "log/helper.h"
-#include "protocol/ksv.h"
+#include "core/log/helper.h"
+#include "core/protocol/ksv.h"
+#include "core/text/text.h"
 
 namespace {
 

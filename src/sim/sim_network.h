@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platinum.h"
-#include "sim_config.h"
+#include "sim/platinum.h"
+#include "sim/sim_config.h"
 
 struct Sim_thermometer {
   std::uint32_t address = 0;

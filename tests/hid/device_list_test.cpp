@@ -1,8 +1,8 @@
-#include "device_list.h"
+#include "hid/device_list.h"
 
 #include <gtest/gtest.h>
 
-#include "hidapi_device.h"
+#include "hid/hidapi_device.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "report_descriptor.h"
+#include "hid/report_descriptor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "sim_config.h"
+#include "sim/sim_config.h"
 
 #include <gtest/gtest.h>
 
-#include "settings/ini_file.h"
+#include "core/settings/ini_file.h"
 
 namespace {
 

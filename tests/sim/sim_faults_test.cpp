@@ -1,6 +1,7 @@
 #include <set>
 
 #include "sim_fixture.h"
+#include "support/manual_timer_service.h"
 
 namespace {
 

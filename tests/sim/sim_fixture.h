@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "adapter/net_adapter.h"
-#include "protocol/ksv.h"
-#include "quiet_sim_config.h"
-#include "sim_controller.h"
+#include "core/adapter/net_adapter.h"
+#include "core/protocol/ksv.h"
+#include "sim/sim_controller.h"
+#include "support/manual_timer_service.h"
+#include "support/quiet_sim_config.h"
 
 struct Outcome {
   int code = 99;  // 99: send refused or nothing came

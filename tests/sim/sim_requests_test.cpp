@@ -1,7 +1,8 @@
 #include <cmath>
 
-#include "platinum.h"
+#include "sim/platinum.h"
 #include "sim_fixture.h"
+#include "support/manual_timer_service.h"
 
 namespace {
 

@@ -14,16 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "../core/temp_dir.h"
-#include "adapter/net_adapter.h"
-#include "adapter/timer.h"
-#include "data/chart_line.h"
-#include "data/data_series.h"
-#include "log/log.h"
-#include "mainwindow/polling.h"
-#include "netconfig/net_config.h"
-#include "sim_controller.h"
-#include "stats/rstats.h"
+#include "core/adapter/net_adapter.h"
+#include "core/adapter/timer.h"
+#include "core/data/chart_line.h"
+#include "core/data/data_series.h"
+#include "core/log/log.h"
+#include "core/netconfig/net_config.h"
+#include "core/polling/polling.h"
+#include "core/stats/rstats.h"
+#include "sim/sim_controller.h"
+#include "support/manual_timer_service.h"
+#include "support/temp_dir.h"
 
 namespace {
 

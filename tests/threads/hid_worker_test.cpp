@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "fake_hidapi.h"
-#include "hidapi_device.h"
+#include "hid/hidapi_device.h"
+#include "support/fake_hidapi.h"
 
 namespace {
 

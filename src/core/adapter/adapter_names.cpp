@@ -1,4 +1,4 @@
-#include "adapter/adapter_names.h"
+#include "core/adapter/adapter_names.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "adapter/hid_device.h"
+#include "core/adapter/hid_device.h"
 
 namespace Ksv {
 inline constexpr char16_t adapter_vendor[] = u"KALVOS";

@@ -1,4 +1,4 @@
-#include "adapter/hid_controllers.h"
+#include "core/adapter/hid_controllers.h"
 
 Hid_controller_group::~Hid_controller_group() {
   // Members go first: none of their events may reach a half-destroyed group.

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "adapter/hid_device.h"
+#include "core/adapter/hid_device.h"
 
 class Hid_controller_group : public Hid_controller {
  public:

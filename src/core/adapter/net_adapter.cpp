@@ -1,9 +1,9 @@
-#include "adapter/net_adapter.h"
+#include "core/adapter/net_adapter.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "protocol/ksv.h"
+#include "core/protocol/ksv.h"
 
 namespace {
 constexpr std::uint32_t min_time = 100;

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "adapter/hid_device.h"
-#include "adapter/timer.h"
+#include "core/adapter/hid_device.h"
+#include "core/adapter/timer.h"
 
 class Net_adapter {
  public:

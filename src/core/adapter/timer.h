@@ -1,10 +1,9 @@
 #pragma once
 // Timers and the millisecond clock, on a service that the event loop provides (real: QTimer in
-// src/gui; tests and the simulator: Manual_timer_service).
+// src/gui; tests: the manual clock of tests/support).
 
 #include <cstdint>
 #include <functional>
-#include <map>
 
 class Timer_service {
  public:
@@ -42,29 +41,4 @@ class Timer {
   unsigned interval_ = 1000;
   std::function<void()> handler_;
   bool enabled_ = false;
-};
-
-// Test and demo clock: time moves only when advanced; due timers fire in time order.
-class Manual_timer_service : public Timer_service {
- public:
-  void start(unsigned id, unsigned interval_ms, std::function<void()> tick) override;
-  void stop(unsigned id) override;
-  std::uint64_t now_ms() const override { return now_; }
-
-  // Moves the clock forward by `ms`, firing every timer that falls due on the way (a periodic
-  // timer fires once per period passed).
-  void advance(std::uint64_t ms);
-  void set_now(std::uint64_t ms) { now_ = ms; }
-  bool running(unsigned id) const { return timers_.count(id) != 0; }
-
- private:
-  struct Entry {
-    unsigned interval;
-    std::uint64_t due;
-    std::function<void()> tick;
-    std::uint64_t generation;
-  };
-  std::map<unsigned, Entry> timers_;
-  std::uint64_t now_ = 0;
-  std::uint64_t generation_ = 0;
 };

@@ -1,4 +1,4 @@
-#include "data/chart_line.h"
+#include "core/data/chart_line.h"
 
 #include <algorithm>
 

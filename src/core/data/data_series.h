@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "data/chart_line.h"
+#include "core/data/chart_line.h"
 
 struct Series_id {
   std::uint32_t address = 0;

@@ -1,9 +1,9 @@
-#include "data/export_file.h"
+#include "core/data/export_file.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "fileio/atomic_file.h"
+#include "core/fileio/atomic_file.h"
 
 namespace Ksv {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "data/data_series.h"
+#include "core/data/data_series.h"
 
 namespace Ksv {
 

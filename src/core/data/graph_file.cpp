@@ -1,9 +1,9 @@
-#include "data/graph_file.h"
+#include "core/data/graph_file.h"
 
 #include <charconv>
 #include <system_error>
 
-#include "fileio/atomic_file.h"
+#include "core/fileio/atomic_file.h"
 
 namespace Ksv {
 namespace {

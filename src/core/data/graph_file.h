@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/data_series.h"
+#include "core/data/data_series.h"
 
 namespace Ksv {
 

@@ -1,4 +1,4 @@
-#include "fileio/atomic_file.h"
+#include "core/fileio/atomic_file.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,10 +1,11 @@
-#include "log/log.h"
+#include "core/log/log.h"
 
 #include <cstdio>
 #include <ctime>
 #include <system_error>
 
-#include "log/helper.h"
+#include "core/log/helper.h"
+#include "core/text/text.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
-#include "netconfig/net_config.h"
+#include "core/netconfig/net_config.h"
 
 #include <algorithm>
 
-#include "fileio/atomic_file.h"
-#include "log/helper.h"
+#include "core/fileio/atomic_file.h"
+#include "core/log/helper.h"
+#include "core/text/text.h"
 
 std::uint32_t Net_config::address(unsigned index) const {
   return index < nodes_.size() ? nodes_[index].address : 0;

@@ -1,6 +1,7 @@
-#include "netconfig/net_grid.h"
+#include "core/netconfig/net_grid.h"
 
-#include "log/helper.h"
+#include "core/log/helper.h"
+#include "core/text/text.h"
 
 namespace Ksv {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "netconfig/net_config.h"
+#include "core/netconfig/net_config.h"
 
 namespace Ksv {
 

@@ -1,10 +1,11 @@
-#include "params/calibration.h"
+#include "core/params/calibration.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "log/helper.h"
-#include "protocol/ksv.h"
+#include "core/log/helper.h"
+#include "core/protocol/ksv.h"
+#include "core/text/text.h"
 
 namespace Ksv {
 

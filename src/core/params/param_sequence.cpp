@@ -1,10 +1,11 @@
-#include "params/param_sequence.h"
+#include "core/params/param_sequence.h"
 
 #include <algorithm>
 
-#include "log/helper.h"
-#include "protocol/ksv.h"
-#include "stats/rstats.h"
+#include "core/log/helper.h"
+#include "core/protocol/ksv.h"
+#include "core/stats/rstats.h"
+#include "core/text/text.h"
 
 namespace Ksv {
 

@@ -1,9 +1,9 @@
-#include "protocol/ksv.h"
+#include "core/protocol/ksv.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "log/helper.h"
+#include "core/log/helper.h"
 
 namespace Ksv {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/ini_file.h"
+#include "core/settings/ini_file.h"
 
 struct App_settings {
   bool net_cfg = true;

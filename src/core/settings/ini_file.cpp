@@ -1,9 +1,10 @@
-#include "settings/ini_file.h"
+#include "core/settings/ini_file.h"
 
 #include <string_view>
 
-#include "fileio/atomic_file.h"
-#include "log/helper.h"
+#include "core/fileio/atomic_file.h"
+#include "core/log/helper.h"
+#include "core/text/text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "stats/rstats.h"
+#include "core/stats/rstats.h"
 
 void RStats::add(std::uint32_t address, unsigned cause) {
   if (cause >= 6) return;

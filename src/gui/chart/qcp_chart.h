@@ -4,13 +4,14 @@
 // QCustomPlot it is given (owned by its parent widget, which must outlive the chart's lines).
 // GUI thread only.
 
+#include <qcustomplot.h>
+
 #include <QColor>
 #include <cstdint>
 #include <limits>
 #include <memory>
 
-#include "data/chart_line.h"
-#include "qcustomplot.h"
+#include "core/data/chart_line.h"
 
 class Qcp_chart;
 

@@ -1,4 +1,4 @@
-#include "common/char_filter.h"
+#include "gui/common/char_filter.h"
 
 #include <QEvent>
 #include <QKeyEvent>

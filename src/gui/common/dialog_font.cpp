@@ -1,4 +1,4 @@
-#include "common/dialog_font.h"
+#include "gui/common/dialog_font.h"
 
 #include <QLayout>
 #include <QStringList>

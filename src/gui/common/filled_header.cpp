@@ -1,4 +1,4 @@
-#include "common/filled_header.h"
+#include "gui/common/filled_header.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "common/prompt_service.h"
+#include "gui/common/prompt_service.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -65,62 +65,4 @@ std::optional<QColor> Qt_prompt_service::color(QWidget* parent) {
 bool Qt_prompt_service::print_setup(QWidget* parent, QPrinter& printer) {
   QPrintDialog dlg(&printer, parent);
   return dlg.exec() == QDialog::Accepted;
-}
-
-void Scripted_prompt_service::error(QWidget*, const QString& text) {
-  records.push_back({Kind::error, text});
-}
-
-void Scripted_prompt_service::message(QWidget*, const QString& text) {
-  records.push_back({Kind::information, text});
-}
-
-Prompt_service::Answer Scripted_prompt_service::question(QWidget*, const QString& text,
-                                                         bool with_cancel) {
-  records.push_back({Kind::warning, text});
-  if (answers.empty()) return Answer::no;
-  Answer a = answers.front();
-  answers.pop_front();
-  if (a == Answer::cancel && !with_cancel) a = Answer::no;
-  return a;
-}
-
-std::optional<QString> Scripted_prompt_service::open_file(QWidget*, const File_dialog& d) {
-  file_dialogs.push_back(d);
-  return next_file();
-}
-
-std::optional<QString> Scripted_prompt_service::save_file(QWidget*, const File_dialog& d) {
-  file_dialogs.push_back(d);
-  return next_file();
-}
-
-std::optional<QString> Scripted_prompt_service::next_file() {
-  if (files.empty()) return std::nullopt;
-  const bool chosen = files.front().has_value();
-  const QString name = chosen ? *files.front() : QString();
-  files.pop_front();
-  if (!chosen) return std::nullopt;
-  return name;
-}
-
-std::optional<QColor> Scripted_prompt_service::color(QWidget*) {
-  if (colors.empty()) return std::nullopt;
-  auto c = colors.front();
-  colors.pop_front();
-  return c;
-}
-
-bool Scripted_prompt_service::print_setup(QWidget*, QPrinter& printer) {
-  if (print_files.empty()) return false;
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(print_files.front());
-  print_files.pop_front();
-  return true;
-}
-
-QStringList Scripted_prompt_service::texts() const {
-  QStringList out;
-  for (const auto& r : records) out << r.text;
-  return out;
 }

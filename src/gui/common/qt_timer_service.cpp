@@ -1,4 +1,4 @@
-#include "common/qt_timer_service.h"
+#include "gui/common/qt_timer_service.h"
 
 #include <algorithm>
 

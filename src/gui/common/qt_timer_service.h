@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "adapter/timer.h"
+#include "core/adapter/timer.h"
 
 class Qt_timer_service : public Timer_service {
  public:

@@ -1,13 +1,13 @@
-#include "mainwindow/adapters_menu.h"
+#include "gui/mainwindow/adapters_menu.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
 #include <algorithm>
 
-#include "adapter/adapter_names.h"
-#include "adapter/net_adapter.h"
-#include "log/log.h"
+#include "core/adapter/adapter_names.h"
+#include "core/adapter/net_adapter.h"
+#include "core/log/log.h"
 
 namespace {
 Hid_device* device_of(const QAction* entry) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "adapter/hid_device.h"
-#include "settings/app_settings.h"
+#include "core/adapter/hid_device.h"
+#include "core/settings/app_settings.h"
 
 class Log;
 class Net_adapter;

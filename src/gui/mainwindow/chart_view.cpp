@@ -1,4 +1,4 @@
-#include "mainwindow/chart_view.h"
+#include "gui/mainwindow/chart_view.h"
 
 #include <QActionGroup>
 #include <QCheckBox>
@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chart/qcp_chart.h"
-#include "mainwindow/graph_icons.h"
-#include "mainwindow/graph_list.h"
+#include "gui/chart/qcp_chart.h"
+#include "gui/mainwindow/graph_icons.h"
+#include "gui/mainwindow/graph_list.h"
 
 namespace {
 

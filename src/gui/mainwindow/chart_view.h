@@ -9,8 +9,8 @@
 #include <QString>
 #include <array>
 
-#include "data/data_series.h"
-#include "settings/app_settings.h"
+#include "core/data/data_series.h"
+#include "core/settings/app_settings.h"
 
 class QActionGroup;
 class QCheckBox;

@@ -1,4 +1,4 @@
-#include "mainwindow/find_dialog.h"
+#include "gui/mainwindow/find_dialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

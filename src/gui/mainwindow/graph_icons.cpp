@@ -1,4 +1,4 @@
-#include "mainwindow/graph_icons.h"
+#include "gui/mainwindow/graph_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

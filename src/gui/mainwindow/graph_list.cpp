@@ -1,4 +1,4 @@
-#include "mainwindow/graph_list.h"
+#include "gui/mainwindow/graph_list.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -8,10 +8,10 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "chart/qcp_chart.h"
-#include "common/prompt_service.h"
-#include "mainwindow/graph_icons.h"
-#include "netconfig/net_config.h"
+#include "core/netconfig/net_config.h"
+#include "gui/chart/qcp_chart.h"
+#include "gui/common/prompt_service.h"
+#include "gui/mainwindow/graph_icons.h"
 
 namespace {
 

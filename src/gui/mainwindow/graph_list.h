@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "data/data_series.h"
+#include "core/data/data_series.h"
 
 class Net_config;
 class Prompt_service;

@@ -1,4 +1,4 @@
-#include "mainwindow/graphs_page.h"
+#include "gui/mainwindow/graphs_page.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,18 +11,18 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "adapter/timer.h"
-#include "chart/qcp_chart.h"
-#include "common/prompt_service.h"
-#include "data/export_file.h"
-#include "data/graph_file.h"
-#include "fileio/atomic_file.h"
-#include "log/log.h"
-#include "mainwindow/chart_view.h"
-#include "mainwindow/graph_icons.h"
-#include "mainwindow/graph_list.h"
-#include "mainwindow/readout.h"
-#include "netconfig/net_config.h"
+#include "core/adapter/timer.h"
+#include "core/data/export_file.h"
+#include "core/data/graph_file.h"
+#include "core/fileio/atomic_file.h"
+#include "core/log/log.h"
+#include "core/netconfig/net_config.h"
+#include "gui/chart/qcp_chart.h"
+#include "gui/common/prompt_service.h"
+#include "gui/mainwindow/chart_view.h"
+#include "gui/mainwindow/graph_icons.h"
+#include "gui/mainwindow/graph_list.h"
+#include "gui/mainwindow/readout.h"
 
 namespace {
 

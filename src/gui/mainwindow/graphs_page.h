@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "data/data_series.h"
-#include "settings/app_settings.h"
+#include "core/data/data_series.h"
+#include "core/settings/app_settings.h"
 
 class Chart_view;
 class Graph_list;

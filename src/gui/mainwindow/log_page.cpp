@@ -1,4 +1,4 @@
-#include "mainwindow/log_page.h"
+#include "gui/mainwindow/log_page.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -8,7 +8,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include "mainwindow/find_dialog.h"
+#include "gui/mainwindow/find_dialog.h"
 
 Log_text_view::Log_text_view(QWidget* parent) : QPlainTextEdit(parent) {
   setReadOnly(true);

@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
-#include "log/log.h"
+#include "core/log/log.h"
 
 class Find_dialog;
 class QLineEdit;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "netconfig/net_config.h"
+#include "core/netconfig/net_config.h"
 
 class Main_dialogs {
  public:

@@ -1,4 +1,4 @@
-#include "mainwindow/mainform.h"
+#include "gui/mainwindow/mainform.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -11,12 +11,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "common/prompt_service.h"
-#include "mainwindow/adapters_menu.h"
-#include "mainwindow/graphs_page.h"
-#include "mainwindow/log_page.h"
-#include "mainwindow/main_dialogs.h"
-#include "mainwindow/toolbar_icons.h"
+#include "gui/common/prompt_service.h"
+#include "gui/mainwindow/adapters_menu.h"
+#include "gui/mainwindow/graphs_page.h"
+#include "gui/mainwindow/log_page.h"
+#include "gui/mainwindow/main_dialogs.h"
+#include "gui/mainwindow/toolbar_icons.h"
 
 TMainFrm::TMainFrm(const Deps& deps)
     : dir_(deps.dir),

@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "adapter/hid_device.h"
-#include "adapter/net_adapter.h"
-#include "log/log.h"
-#include "mainwindow/polling.h"
-#include "netconfig/net_config.h"
-#include "settings/app_settings.h"
-#include "stats/rstats.h"
+#include "core/adapter/hid_device.h"
+#include "core/adapter/net_adapter.h"
+#include "core/log/log.h"
+#include "core/netconfig/net_config.h"
+#include "core/polling/polling.h"
+#include "core/settings/app_settings.h"
+#include "core/stats/rstats.h"
 
 class Adapters_menu;
 class Graphs_page;

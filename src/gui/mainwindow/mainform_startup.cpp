@@ -5,13 +5,13 @@
 #include <QScreen>
 #include <QStringList>
 
-#include "common/prompt_service.h"
-#include "data/graph_file.h"
-#include "fileio/atomic_file.h"
-#include "mainwindow/adapters_menu.h"
-#include "mainwindow/graphs_page.h"
-#include "mainwindow/main_dialogs.h"
-#include "mainwindow/mainform.h"
+#include "core/data/graph_file.h"
+#include "core/fileio/atomic_file.h"
+#include "gui/common/prompt_service.h"
+#include "gui/mainwindow/adapters_menu.h"
+#include "gui/mainwindow/graphs_page.h"
+#include "gui/mainwindow/main_dialogs.h"
+#include "gui/mainwindow/mainform.h"
 
 namespace {
 const char* const settings_file = "ksvmon.ini";

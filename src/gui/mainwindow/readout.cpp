@@ -1,4 +1,4 @@
-#include "mainwindow/readout.h"
+#include "gui/mainwindow/readout.h"
 
 #include <algorithm>
 #include <charconv>

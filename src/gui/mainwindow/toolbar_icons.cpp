@@ -1,4 +1,4 @@
-#include "mainwindow/toolbar_icons.h"
+#include "gui/mainwindow/toolbar_icons.h"
 
 #include <QIconEngine>
 #include <QPainter>

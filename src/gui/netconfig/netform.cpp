@@ -1,4 +1,4 @@
-#include "netconfig/netform.h"
+#include "gui/netconfig/netform.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -18,13 +18,14 @@
 #include <exception>
 #include <utility>
 
-#include "common/char_filter.h"
-#include "common/dialog_font.h"
-#include "common/filled_header.h"
-#include "common/prompt_service.h"
-#include "fileio/atomic_file.h"
-#include "log/helper.h"
-#include "netconfig/net_grid.h"
+#include "core/fileio/atomic_file.h"
+#include "core/log/helper.h"
+#include "core/netconfig/net_grid.h"
+#include "core/text/text.h"
+#include "gui/common/char_filter.h"
+#include "gui/common/dialog_font.h"
+#include "gui/common/filled_header.h"
+#include "gui/common/prompt_service.h"
 
 namespace {
 

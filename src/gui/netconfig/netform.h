@@ -9,7 +9,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "netconfig/net_config.h"
+#include "core/netconfig/net_config.h"
 
 class QAbstractButton;
 class QPushButton;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "settings/app_settings.h"
+#include "core/settings/app_settings.h"
 
 struct Param_settings {
   std::int32_t broadcast = -1;  // [Net] broadcast: the address offered in edAddr

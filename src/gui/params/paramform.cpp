@@ -1,4 +1,4 @@
-#include "params/paramform.h"
+#include "gui/params/paramform.h"
 
 #include <QAction>
 #include <QFrame>
@@ -18,13 +18,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "common/char_filter.h"
-#include "common/dialog_font.h"
-#include "common/prompt_service.h"
-#include "log/helper.h"
-#include "params/calibration.h"
-#include "protocol/ksv.h"
-#include "stats/rstats.h"
+#include "core/log/helper.h"
+#include "core/params/calibration.h"
+#include "core/protocol/ksv.h"
+#include "core/stats/rstats.h"
+#include "core/text/text.h"
+#include "gui/common/char_filter.h"
+#include "gui/common/dialog_font.h"
+#include "gui/common/prompt_service.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <array>
 #include <memory>
 
-#include "adapter/net_adapter.h"
-#include "adapter/timer.h"
-#include "params/param_sequence.h"
-#include "params/param_settings.h"
+#include "core/adapter/net_adapter.h"
+#include "core/adapter/timer.h"
+#include "core/params/param_sequence.h"
+#include "gui/params/param_settings.h"
 
 class QLabel;
 class QLineEdit;

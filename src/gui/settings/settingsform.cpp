@@ -1,4 +1,4 @@
-#include "settings/settingsform.h"
+#include "gui/settings/settingsform.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -9,9 +9,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "common/char_filter.h"
-#include "common/dialog_font.h"
-#include "log/helper.h"
+#include "core/log/helper.h"
+#include "gui/common/char_filter.h"
+#include "gui/common/dialog_font.h"
 
 TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings)
     : QDialog(parent), settings_(settings) {

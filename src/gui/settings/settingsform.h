@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "settings/app_settings.h"
+#include "core/settings/app_settings.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "stats/statform.h"
+#include "gui/stats/statform.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -7,11 +7,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "common/dialog_font.h"
-#include "common/filled_header.h"
-#include "log/helper.h"
-#include "protocol/ksv.h"
-#include "stats/rstats.h"
+#include "core/log/helper.h"
+#include "core/protocol/ksv.h"
+#include "core/stats/rstats.h"
+#include "core/text/text.h"
+#include "gui/common/dialog_font.h"
+#include "gui/common/filled_header.h"
 
 namespace {
 constexpr int columns = 8;

@@ -1,4 +1,4 @@
-#include "adapter/hid_controllers.h"
+#include "core/adapter/hid_controllers.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "adapter/adapter_names.h"
+#include "core/adapter/adapter_names.h"
 
 namespace {
 

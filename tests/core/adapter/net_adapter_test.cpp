@@ -1,4 +1,4 @@
-#include "adapter/net_adapter.h"
+#include "core/adapter/net_adapter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "protocol/ksv.h"
-#include "scripted_device.h"
+#include "core/protocol/ksv.h"
+#include "support/manual_timer_service.h"
+#include "support/scripted_device.h"
 
 namespace {
 

@@ -1,9 +1,11 @@
-#include "adapter/timer.h"
+#include "core/adapter/timer.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
+
+#include "support/manual_timer_service.h"
 
 namespace {
 

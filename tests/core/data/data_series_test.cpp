@@ -1,4 +1,4 @@
-#include "data/data_series.h"
+#include "core/data/data_series.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "data/export_file.h"
+#include "core/data/export_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 
-#include "../temp_dir.h"
-#include "fileio/atomic_file.h"
+#include "core/fileio/atomic_file.h"
+#include "support/temp_dir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "log/helper.h"
+#include "core/log/helper.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -111,58 +111,6 @@ TEST(Program_dir, IsTheExecutablesFolderAndStable) {
   ASSERT_FALSE(a.empty());
   EXPECT_TRUE(std::filesystem::exists(a / "ksv_test_core_log"));
   EXPECT_EQ(program_dir(), a);
-}
-
-TEST(Text, Hex8AndTrim) {
-  EXPECT_EQ(Ksv::hex8(0x1A2B), u"00001A2B");
-  EXPECT_EQ(Ksv::hex8(0xFFFFFFFF), u"FFFFFFFF");
-  EXPECT_EQ(Ksv::trim_controls(std::u16string(u"\0 \t1A \r", 7)), u"1A");
-  EXPECT_EQ(Ksv::u16_to_utf8(Ksv::utf8_to_u16("Ванна 1 ✓")), "Ванна 1 ✓");
-}
-
-}  // namespace
-
-namespace {
-
-TEST(Data_dir, WritableExecutableFolderIsKept) {
-  const auto base = std::filesystem::temp_directory_path() / "ksv_data_dir_test_a";
-  std::filesystem::remove_all(base);
-  std::filesystem::create_directories(base / "bin");
-  EXPECT_EQ(Ksv::choose_data_dir(base / "bin", base / "home"), base / "bin");
-  EXPECT_FALSE(std::filesystem::exists(base / "home"));
-  std::filesystem::remove_all(base);
-}
-
-TEST(Data_dir, UnwritableExecutableFolderFallsBackAndCreatesIt) {
-  const auto base = std::filesystem::temp_directory_path() / "ksv_data_dir_test_c";
-  std::filesystem::remove_all(base);
-  std::filesystem::create_directories(base / "bin");
-  const auto never = [](const std::filesystem::path&) { return false; };
-  const auto chosen = Ksv::choose_data_dir(base / "bin", base / "home" / "ksvmon", never);
-  EXPECT_EQ(chosen, base / "home" / "ksvmon");
-  EXPECT_TRUE(std::filesystem::is_directory(chosen));
-  // A missing executable folder falls back as well.
-  EXPECT_EQ(Ksv::choose_data_dir(base / "nope", base / "home" / "ksvmon"), chosen);
-  std::filesystem::remove_all(base);
-}
-
-TEST(Data_dir, ReadOnlyExecutableFolderFallsBack) {
-  const auto base = std::filesystem::temp_directory_path() / "ksv_data_dir_test_b";
-  std::filesystem::remove_all(base);
-  std::filesystem::create_directories(base / "bin");
-  std::filesystem::permissions(
-      base / "bin", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  if (::access((base / "bin").c_str(), W_OK) == 0) {
-    std::filesystem::permissions(base / "bin", std::filesystem::perms::owner_all);
-    std::filesystem::remove_all(base);
-    GTEST_SKIP() << "running as root: every folder is writable";
-  }
-  const auto chosen = Ksv::choose_data_dir(base / "bin", base / "home" / "ksvmon");
-  EXPECT_EQ(chosen, base / "home" / "ksvmon");
-  EXPECT_TRUE(std::filesystem::is_directory(chosen));
-  std::filesystem::permissions(base / "bin", std::filesystem::perms::owner_all);
-  std::filesystem::remove_all(base);
-  EXPECT_EQ(Ksv::choose_data_dir({}, {}), std::filesystem::path());
 }
 
 }  // namespace

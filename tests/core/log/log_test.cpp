@@ -1,4 +1,4 @@
-#include "log/log.h"
+#include "core/log/log.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../temp_dir.h"
-#include "fileio/atomic_file.h"
+#include "core/fileio/atomic_file.h"
+#include "support/temp_dir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "netconfig/net_config.h"
+#include "core/netconfig/net_config.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../temp_dir.h"
-#include "fileio/atomic_file.h"
+#include "core/fileio/atomic_file.h"
+#include "support/temp_dir.h"
 
 namespace {
 

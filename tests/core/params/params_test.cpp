@@ -2,10 +2,10 @@
 
 #include <clocale>
 
-#include "netconfig/net_grid.h"
-#include "params/calibration.h"
-#include "params/param_sequence.h"
-#include "stats/rstats.h"
+#include "core/netconfig/net_grid.h"
+#include "core/params/calibration.h"
+#include "core/params/param_sequence.h"
+#include "core/stats/rstats.h"
 
 namespace {
 

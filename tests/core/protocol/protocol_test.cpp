@@ -5,7 +5,7 @@
 #include <limits>
 #include <locale>
 
-#include "protocol/ksv.h"
+#include "core/protocol/ksv.h"
 
 namespace {
 

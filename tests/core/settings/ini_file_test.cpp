@@ -1,12 +1,12 @@
-#include "settings/ini_file.h"
+#include "core/settings/ini_file.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 
-#include "../temp_dir.h"
-#include "fileio/atomic_file.h"
+#include "core/fileio/atomic_file.h"
+#include "support/temp_dir.h"
 
 namespace {
 

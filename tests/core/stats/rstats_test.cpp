@@ -1,11 +1,11 @@
-#include "stats/rstats.h"
+#include "core/stats/rstats.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "protocol/ksv.h"
+#include "core/protocol/ksv.h"
 
 namespace {
 

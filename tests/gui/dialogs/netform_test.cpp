@@ -1,4 +1,4 @@
-#include "netconfig/netform.h"
+#include "gui/netconfig/netform.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,10 @@
 #include <QTest>
 #include <memory>
 
-#include "common/prompt_service.h"
-#include "fileio/atomic_file.h"
-#include "netconfig/net_config.h"
+#include "core/fileio/atomic_file.h"
+#include "core/netconfig/net_config.h"
+#include "gui/common/prompt_service.h"
+#include "support/scripted_prompt_service.h"
 
 namespace {
 

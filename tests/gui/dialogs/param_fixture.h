@@ -14,13 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "../../sim/quiet_sim_config.h"
-#include "adapter/net_adapter.h"
-#include "common/prompt_service.h"
-#include "params/paramform.h"
-#include "protocol/ksv.h"
-#include "sim_controller.h"
-#include "stats/rstats.h"
+#include "core/adapter/net_adapter.h"
+#include "core/protocol/ksv.h"
+#include "core/stats/rstats.h"
+#include "gui/common/prompt_service.h"
+#include "gui/params/paramform.h"
+#include "sim/sim_controller.h"
+#include "support/manual_timer_service.h"
+#include "support/quiet_sim_config.h"
+#include "support/scripted_prompt_service.h"
 
 class Param_dialog : public ::testing::Test {
  protected:

@@ -7,9 +7,9 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "settings/settingsform.h"
-#include "stats/rstats.h"
-#include "stats/statform.h"
+#include "core/stats/rstats.h"
+#include "gui/settings/settingsform.h"
+#include "gui/stats/statform.h"
 
 namespace {
 

@@ -19,10 +19,12 @@
 #include <vector>
 
 #include "../ini_sections.h"
-#include "adapter/timer.h"
-#include "common/prompt_service.h"
-#include "mainwindow/mainform.h"
-#include "program.h"
+#include "app/program.h"
+#include "core/adapter/timer.h"
+#include "gui/common/prompt_service.h"
+#include "gui/mainwindow/mainform.h"
+#include "support/manual_timer_service.h"
+#include "support/scripted_prompt_service.h"
 
 class E2e_fixture : public ::testing::Test {
  protected:
@@ -53,8 +55,7 @@ class E2e_fixture : public ::testing::Test {
   // Built and started like the entry does, without the real adapters.
   void start() {
     program = std::make_unique<Program>(dir, prompts, clock, Program::Options{false});
-    program->window().show();
-    program->window().start_adapters();
+    program->start();
     QApplication::processEvents();
     clock.advance(1);  // the controller's first scan: the simulated adapter arrives
     QApplication::processEvents();

@@ -2,6 +2,8 @@
 // a recording on the simulated network, export, save, close, the files on disk, and a second
 // start on what the first one left.
 
+#include <qcustomplot.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -12,17 +14,16 @@
 #include <cmath>
 #include <regex>
 
-#include "data/data_series.h"
+#include "core/data/data_series.h"
+#include "core/netconfig/net_config.h"
+#include "core/polling/polling.h"
+#include "core/stats/rstats.h"
 #include "e2e_fixture.h"
-#include "mainwindow/chart_view.h"
-#include "mainwindow/graph_list.h"
-#include "mainwindow/graphs_page.h"
-#include "mainwindow/mainform.h"
-#include "mainwindow/polling.h"
-#include "netconfig/net_config.h"
-#include "qcustomplot.h"
-#include "sim_controller.h"
-#include "stats/rstats.h"
+#include "gui/mainwindow/chart_view.h"
+#include "gui/mainwindow/graph_list.h"
+#include "gui/mainwindow/graphs_page.h"
+#include "gui/mainwindow/mainform.h"
+#include "sim/sim_controller.h"
 
 namespace {
 

@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "adapter/timer.h"
-#include "chart/qcp_chart.h"
-#include "common/prompt_service.h"
-#include "log/log.h"
-#include "mainwindow/chart_view.h"
-#include "mainwindow/graph_list.h"
-#include "mainwindow/graphs_page.h"
-#include "netconfig/net_config.h"
+#include "core/adapter/timer.h"
+#include "core/log/log.h"
+#include "core/netconfig/net_config.h"
+#include "gui/chart/qcp_chart.h"
+#include "gui/common/prompt_service.h"
+#include "gui/mainwindow/chart_view.h"
+#include "gui/mainwindow/graph_list.h"
+#include "gui/mainwindow/graphs_page.h"
+#include "support/manual_timer_service.h"
+#include "support/scripted_prompt_service.h"
 
 class Lines_view : public Log_view {
  public:

@@ -1,4 +1,4 @@
-#include "chart/qcp_chart.h"
+#include "gui/chart/qcp_chart.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include <locale>
 #include <sstream>
 
-#include "data/graph_file.h"
-#include "fileio/atomic_file.h"
-#include "mainwindow/readout.h"
+#include "core/data/graph_file.h"
+#include "core/fileio/atomic_file.h"
+#include "gui/mainwindow/readout.h"
 #include "page_fixture.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "adapter/hid_controllers.h"
+#include "core/adapter/hid_controllers.h"
+#include "gui/mainwindow/adapters_menu.h"
 #include "main_fixture.h"
-#include "mainwindow/adapters_menu.h"
 
 using Adapters = Main_fixture;
 

@@ -8,8 +8,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "gui/mainwindow/find_dialog.h"
 #include "main_fixture.h"
-#include "mainwindow/find_dialog.h"
 
 class Log_search : public ::testing::Test {
  protected:

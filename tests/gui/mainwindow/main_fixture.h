@@ -19,14 +19,16 @@
 #include <vector>
 
 #include "../ini_sections.h"
-#include "common/prompt_service.h"
-#include "data/graph_file.h"
-#include "mainwindow/graphs_page.h"
-#include "mainwindow/log_page.h"
-#include "mainwindow/main_dialogs.h"
-#include "mainwindow/mainform.h"
-#include "netconfig/net_config.h"
-#include "sim_controller.h"
+#include "core/data/graph_file.h"
+#include "core/netconfig/net_config.h"
+#include "gui/common/prompt_service.h"
+#include "gui/mainwindow/graphs_page.h"
+#include "gui/mainwindow/log_page.h"
+#include "gui/mainwindow/main_dialogs.h"
+#include "gui/mainwindow/mainform.h"
+#include "sim/sim_controller.h"
+#include "support/manual_timer_service.h"
+#include "support/scripted_prompt_service.h"
 
 // Dialogs that answer from the test.
 struct Fake_dialogs : Main_dialogs {

@@ -7,8 +7,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "gui/mainwindow/graph_list.h"
 #include "main_fixture.h"
-#include "mainwindow/graph_list.h"
 
 using Startup = Main_fixture;
 

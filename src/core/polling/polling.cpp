@@ -1,13 +1,13 @@
-#include "mainwindow/polling.h"
+#include "core/polling/polling.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "adapter/net_adapter.h"
-#include "log/log.h"
-#include "netconfig/net_config.h"
-#include "protocol/ksv.h"
-#include "stats/rstats.h"
+#include "core/adapter/net_adapter.h"
+#include "core/log/log.h"
+#include "core/netconfig/net_config.h"
+#include "core/protocol/ksv.h"
+#include "core/stats/rstats.h"
 
 std::uint32_t poll_period(std::uint32_t timeout, std::uint32_t waiting, std::uint32_t update,
                           std::uint32_t polling_time_s, std::uint32_t n) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "adapter/timer.h"
-#include "settings/app_settings.h"
+#include "core/adapter/timer.h"
+#include "core/settings/app_settings.h"
 
 class Log;
 class Net_adapter;

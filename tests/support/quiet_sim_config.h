@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "sim_config.h"
+#include "sim/sim_config.h"
 
 inline Sim_config quiet_sim_config(std::uint32_t seed) {
   Sim_config c;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "adapter/hid_device.h"
+#include "core/adapter/hid_device.h"
 
 class Scripted_device : public Hid_device {
  public:

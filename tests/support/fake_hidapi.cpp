@@ -1,4 +1,4 @@
-#include "fake_hidapi.h"
+#include "support/fake_hidapi.h"
 
 #include <algorithm>
 #include <chrono>

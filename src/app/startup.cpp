@@ -1,0 +1,24 @@
+#include "app/startup.h"
+
+#include <hidapi.h>
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <clocale>
+
+void begin_process() {
+  std::setlocale(LC_ALL, "");
+  hid_init();
+}
+
+void end_process() { hid_exit(); }
+
+void set_up_application(QTranslator& qt_texts) {
+  QApplication::setApplicationName(QStringLiteral("ksvmon"));
+  // No display name: the platform would append it to the window's caption.
+  QGuiApplication::setDesktopFileName(QStringLiteral("ksvmon"));
+  if (qt_texts.load(QStringLiteral("qtbase_ru"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(&qt_texts);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Text helpers of core: UTF-8 <-> UTF-16 at the byte/wide boundary (log file, settings file) and
+// the small forms the dialogs and files share.
+
+#include <cstdint>
+#include <string>
+
+namespace Ksv {
+// Trims U+0000..U+0020 from both ends (the input checks of the dialogs).
+std::u16string trim_controls(const std::u16string& text);
+// UTF-8 <-> UTF-16 for the byte/wide boundary inside core (log file, settings file).
+std::u16string utf8_to_u16(const std::string& text);
+std::string u16_to_utf8(const std::u16string& text);
+// Eight upper-case hexadecimal digits, zero-padded: the address text form.
+std::u16string hex8(std::uint32_t value);
+}  // namespace Ksv

@@ -1,0 +1,43 @@
+#pragma once
+// The prompt service of the tests.
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "gui/common/prompt_service.h"
+
+// Test double: records every prompt and answers from queues. With an empty queue a question is
+// answered No, a file or colour dialog is cancelled and printing is cancelled.
+class Scripted_prompt_service : public Prompt_service {
+ public:
+  struct Record {
+    Kind kind;
+    QString text;  // message text or dialog title
+  };
+
+  void error(QWidget* parent, const QString& text) override;
+  void message(QWidget* parent, const QString& text) override;
+  Answer question(QWidget* parent, const QString& text, bool with_cancel) override;
+  std::optional<QString> open_file(QWidget* parent, const File_dialog& d) override;
+  std::optional<QString> save_file(QWidget* parent, const File_dialog& d) override;
+  std::optional<QColor> color(QWidget* parent) override;
+  bool print_setup(QWidget* parent, QPrinter& printer) override;
+
+  std::deque<Answer> answers;
+  std::deque<std::optional<QString>> files;
+  std::deque<std::optional<QColor>> colors;
+  // Output file of a print; empty: cancel.
+  std::deque<QString> print_files;
+
+  std::vector<Record> records;            // messages, errors and questions in order
+  std::vector<File_dialog> file_dialogs;  // every file dialog shown
+  QStringList texts() const;
+  void clear_records() {
+    records.clear();
+    file_dialogs.clear();
+  }
+
+ private:
+  std::optional<QString> next_file();
+};
