@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test (unit, GUI offscreen).
 # KSV_SANITIZE_TOO=1 also builds and runs the tests with ASan + UBSan (CI does).
+# KSV_CORE_ONLY_TOO=1 also configures without the GUI and runs the core's tests alone, which
+# proves that the core builds and passes with no Qt, hidapi or udev (CI does).
 # KSV_TSAN_TOO=1 also runs the HID worker hand-off tests under ThreadSanitizer (CI does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,6 +14,13 @@ BUILD=${KSV_BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD" -j"$JOBS"
 ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS"
+
+if [ "${KSV_CORE_ONLY_TOO:-0}" = 1 ]; then
+  CORE_BUILD=${KSV_CORE_BUILD_DIR:-build-core}
+  cmake -S . -B "$CORE_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKSV_BUILD_GUI=OFF
+  cmake --build "$CORE_BUILD" -j"$JOBS"
+  ctest --test-dir "$CORE_BUILD" --output-on-failure -j"$JOBS"
+fi
 
 if [ "${KSV_SANITIZE_TOO:-0}" = 1 ]; then
   ASAN_BUILD=${KSV_ASAN_BUILD_DIR:-build-asan}
