@@ -18,6 +18,7 @@
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
 #include "gui/chart/qcp_chart.h"
+#include "gui/common/file_path.h"
 #include "gui/common/prompt_service.h"
 #include "gui/mainwindow/chart_view.h"
 #include "gui/mainwindow/graph_icons.h"
@@ -36,10 +37,6 @@ Prompt_service::File_dialog graph_file_dialog(const QString& title) {
   d.filter_index = 0;
   d.default_suffix = QStringLiteral("ngd");
   return d;
-}
-
-std::filesystem::path to_path(const QString& file) {
-  return std::filesystem::path(file.toStdU16String());
 }
 
 }  // namespace

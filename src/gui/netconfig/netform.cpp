@@ -24,6 +24,7 @@
 #include "core/text/text.h"
 #include "gui/common/char_filter.h"
 #include "gui/common/dialog_font.h"
+#include "gui/common/file_path.h"
 #include "gui/common/filled_header.h"
 #include "gui/common/prompt_service.h"
 #include "gui/mainwindow/rs.h"
@@ -90,14 +91,6 @@ class Net_grid : public QTableWidget {
     }
   }
 };
-
-namespace {
-
-std::filesystem::path to_path(const QString& file) {
-  return std::filesystem::path(QFile::encodeName(file).toStdString());
-}
-
-}  // namespace
 
 TNetFrm::TNetFrm(QWidget* parent, Prompt_service& prompts) : QDialog(parent), prompts_(prompts) {
   setWindowTitle(Rs::Net_config_title);
