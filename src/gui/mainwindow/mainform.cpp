@@ -35,10 +35,10 @@ TMainFrm::TMainFrm(const Deps& deps)
   polling_.set_values_handler(
       [this](std::uint32_t a, const std::vector<float>& v) { dispatch_values(a, v); });
 
-  link_.on_reply = [this](int code, const std::string& text) {
+  link_.on_reply = [this](Ksv::Exchange_status code, const std::string& text) {
     polling_.dispatch_reply(code, text);
   };
-  link_.on_traffic = [this](int direction, const std::string& text) {
+  link_.on_traffic = [this](Ksv::Traffic_direction direction, const std::string& text) {
     polling_.log_traffic(direction, text);
   };
 

@@ -279,7 +279,9 @@ void TParamFrm::FormActivate() {
   }
   if (!holds_link_) {
     saved_reply_ = link_.on_reply;
-    link_.on_reply = [this](int code, const std::string& text) { on_link_reply(code, text); };
+    link_.on_reply = [this](Ksv::Exchange_status code, const std::string& text) {
+      on_link_reply(code, text);
+    };
     holds_link_ = true;
   }
   finish_sequence(QString());
@@ -382,14 +384,14 @@ void TParamFrm::send_next_cmd() {
     return;
   }
   Progress->setValue(static_cast<int>(std::min(sequence_.position(), sequence_.length())));
-  const int code = link_.send(*request);
+  const Ksv::Exchange_status code = link_.send(*request);
   if (code != Ksv::ok)
     fail_sequence(code);
   else
     timer_.set_enabled(true);
 }
 
-void TParamFrm::on_link_reply(int code, const std::string& text) {
+void TParamFrm::on_link_reply(Ksv::Exchange_status code, const std::string& text) {
   const Ksv::Reply_verdict v = Ksv::judge_reply(code, text, stats_);
   if (v.failed) {
     fail_sequence(v.code, v.status);
@@ -398,7 +400,7 @@ void TParamFrm::on_link_reply(int code, const std::string& text) {
   for (std::size_t i = 0; i < v.values.size(); ++i) ed[i]->setText(qs(v.values[i]));
 }
 
-void TParamFrm::fail_sequence(int code, std::uint8_t status) {
+void TParamFrm::fail_sequence(Ksv::Exchange_status code, std::uint8_t status) {
   timer_.set_enabled(false);
   sequence_.stop();
   finish_sequence(Rs::Error);
