@@ -6,11 +6,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-namespace {
+#include "gui/mainwindow/rs.h"
 
-const QString error_title = QStringLiteral("Ошибка");
-const QString warning_title = QStringLiteral("Предупреждение");
-const QString message_title = QStringLiteral("Сообщение");
+namespace {
 
 std::optional<QString> run_file_dialog(QWidget* parent, const Prompt_service::File_dialog& d,
                                        bool save) {
@@ -30,18 +28,18 @@ std::optional<QString> run_file_dialog(QWidget* parent, const Prompt_service::Fi
 }  // namespace
 
 void Qt_prompt_service::error(QWidget* parent, const QString& text) {
-  QMessageBox::critical(parent, error_title, text, QMessageBox::Ok);
+  QMessageBox::critical(parent, Rs::Error, text, QMessageBox::Ok);
 }
 
 void Qt_prompt_service::message(QWidget* parent, const QString& text) {
-  QMessageBox::information(parent, message_title, text, QMessageBox::Ok);
+  QMessageBox::information(parent, Rs::Message, text, QMessageBox::Ok);
 }
 
 Prompt_service::Answer Qt_prompt_service::question(QWidget* parent, const QString& text,
                                                    bool with_cancel) {
   const auto buttons = with_cancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
                                    : QMessageBox::Yes | QMessageBox::No;
-  const auto r = QMessageBox::warning(parent, warning_title, text, buttons,
+  const auto r = QMessageBox::warning(parent, Rs::Warning, text, buttons,
                                       with_cancel ? QMessageBox::Cancel : QMessageBox::No);
   if (r == QMessageBox::Yes) return Answer::yes;
   if (r == QMessageBox::No) return Answer::no;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "gui/mainwindow/find_dialog.h"
+#include "gui/mainwindow/rs.h"
 
 Log_text_view::Log_text_view(QWidget* parent) : QPlainTextEdit(parent) {
   setReadOnly(true);
@@ -50,8 +51,8 @@ Log_page::Log_page(QWidget* parent) : QWidget(parent) {
   LogView->setObjectName(QStringLiteral("LogView"));
   edComand = new QLineEdit(this);
   edComand->setObjectName(QStringLiteral("edComand"));
-  edComand->setToolTip(QStringLiteral("Строка для непосредственной отправки в сеть"));
-  edComand->setPlaceholderText(QStringLiteral("Строка для непосредственной отправки в сеть"));
+  edComand->setToolTip(Rs::Command_line_hint);
+  edComand->setPlaceholderText(Rs::Command_line_hint);
   edComand->installEventFilter(this);
 
   auto* layout = new QVBoxLayout(this);

@@ -12,6 +12,7 @@
 #include "gui/mainwindow/graphs_page.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/rs.h"
 
 namespace {
 const char* const settings_file = "ksvmon.ini";
@@ -59,8 +60,7 @@ void TMainFrm::FormCreate() {
       // thermometers gone without a word.
       config.clear();
       keep_net_file_ = true;
-      prompts_.error(this, QStringLiteral("Не удалось открыть файл конфигурации сети.\n") +
-                               QString::fromUtf8(e.what()));
+      prompts_.error(this, Rs::Open_net_config_failed + QString::fromUtf8(e.what()));
     }
   }
   apply_net_config(config);

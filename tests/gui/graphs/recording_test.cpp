@@ -199,6 +199,22 @@ TEST_F(Recording_test, save_and_open_round_trip) {
   EXPECT_FALSE(page->unsaved());
 }
 
+// The dialog's name reaches the file system as Qt itself would spell it.
+TEST_F(Recording_test, save_and_open_under_a_cyrillic_name) {
+  two_graphs();
+  store().add_values(0x1A, {100.5f, 20.25f}, 10.0 / 86400);
+  const std::string before = snapshot();
+  const QString file = dir.filePath(QStringLiteral("замер №1.ngd"));
+  prompts.files = {file, file};
+  page->save_graphs();
+  ASSERT_TRUE(QFile::exists(file));
+  EXPECT_TRUE(prompts.records.empty());
+  prompts.answers.push_back(Answer::yes);
+  page->clear_button().click();
+  page->open_graphs();
+  EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(Recording_test, damaged_or_missing_file_leaves_the_graphs_as_they_were) {
   two_graphs();
   store().add_values(0x1A, {1.0f, 2.0f}, 0.001);
