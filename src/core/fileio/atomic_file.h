@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and crash-safe whole-file writes.
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -15,11 +16,14 @@ class File_error : public std::runtime_error {
 };
 
 // Writes `bytes` to a temporary file in the target's folder, flushes it to the disk and renames
-// it over the target, so a crash or a full disk leaves the old file whole. Throws File_error.
+// it over the target, so a crash or a full disk leaves the old file whole. A target that is a
+// symbolic link is refused (checked before writing and again before the rename). The new file
+// keeps the old one's permissions, or gets 0644 (less the umask). Throws File_error.
 void write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
 
 // Reads the whole file. Returns false when it does not exist; throws File_error when it exists
-// but cannot be read.
-bool read_file(const std::filesystem::path& path, std::string& bytes);
+// but cannot be read or is larger than max_size bytes.
+bool read_file(const std::filesystem::path& path, std::string& bytes,
+               std::uintmax_t max_size = UINTMAX_MAX);
 
 }  // namespace Ksv

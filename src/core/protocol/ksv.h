@@ -120,8 +120,8 @@ inline constexpr std::string_view time_violation_text = "time violation";
 // The text after the arrow for an exchange failure: -1, -2, -3 and -4; "" for other codes.
 std::string traffic_text(int code);
 
-// A request line as it may be logged: the password field of requests 07 and 0A becomes
-// "********"; every other line is returned unchanged.
+// A request line as it may be logged: every argument of requests 07 and 0A (the password, and
+// whatever else was typed after it) becomes "********"; every other line is returned unchanged.
 std::string mask_secrets(std::string_view request_line);
 
 }  // namespace Ksv

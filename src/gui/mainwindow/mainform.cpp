@@ -29,6 +29,12 @@ TMainFrm::TMainFrm(const Deps& deps)
       polling_(log_, link_, net_config_, stats_, app_settings_, deps.timers) {
   create_controls();
   log_.set_view(&log_page_->log_view());
+  log_.set_file_state_handler([this](bool writing, const std::u16string& reason) {
+    stLog->setText(writing ? QString()
+                           : QStringLiteral("Лог не записывается: ") +
+                                 QString::fromStdU16String(reason));
+    stLog->setVisible(!writing);
+  });
   adapters_ = std::make_unique<Adapters_menu>(
       controller_, link_, log_, app_settings_, *DevPopup,
       Adapters_menu::Hooks{[this] { show_connected(); }, [this] { show_disconnected(); }});
@@ -83,6 +89,11 @@ void TMainFrm::create_controls() {
   statusBar()->addWidget(stNet);
   // The read-out panel takes the rest, so that a long read-out stays readable.
   statusBar()->addWidget(stReadout, 1);
+  // Shown only while log.txt takes no entries.
+  stLog = new QLabel(this);
+  stLog->setObjectName(QStringLiteral("stLog"));
+  stLog->hide();
+  statusBar()->addPermanentWidget(stLog);
 
   connect(graphs_.get(), &Graphs_page::recording_changed, this, &TMainFrm::recording_changed);
   connect(graphs_.get(), &Graphs_page::readout_changed, stReadout, &QLabel::setText);
@@ -166,7 +177,7 @@ void TMainFrm::create_toolbar() {
 }
 
 QLabel& TMainFrm::status_panel(int index) {
-  return index == 0 ? *stAdapter : index == 1 ? *stNet : *stReadout;
+  return index == 0 ? *stAdapter : index == 1 ? *stNet : index == 2 ? *stReadout : *stLog;
 }
 
 QAction& TMainFrm::action(const char* name) {

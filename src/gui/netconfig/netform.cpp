@@ -257,10 +257,14 @@ void TNetFrm::OpenActionExecute() {
   if (!file) return;
   std::vector<std::u16string> lines;
   try {
-    std::string bytes;
-    if (!Ksv::read_file(to_path(*file), bytes))
+    if (!Ksv::read_config_file(to_path(*file), lines))
       throw Ksv::File_error(QFile::encodeName(*file).toStdString() + ": no such file");
-    lines = Ksv::read_config_lines(bytes);
+  } catch (const Ksv::Config_format_error&) {
+    // The grid keeps what it had: nothing of the user's is replaced by a misread.
+    prompts_.error(this, QStringLiteral("Не удалось прочитать файл конфигурации сети:\n") + *file +
+                             QStringLiteral("\nКодировка текста не распознана (ожидается UTF-16 "
+                                            "или UTF-8)."));
+    return;
   } catch (const std::exception& e) {
     prompts_.error(this, Rs::Open_net_config_failed + QString::fromUtf8(e.what()));
     return;
