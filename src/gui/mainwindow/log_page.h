@@ -18,6 +18,16 @@ class Log_text_view : public QPlainTextEdit, public Log_view {
  public:
   explicit Log_text_view(QWidget* parent);
   void append_line(const std::u16string& line) override;
+  // The view shows the newest line and keeps it in view as lines arrive, until the user
+  // scrolls away from the end (as tail -f does); scrolling back to the end follows again.
+  bool follows_end() const { return follows_end_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void keep_end_in_view();
+  bool follows_end_ = true;
 };
 
 class Log_page : public QWidget {
