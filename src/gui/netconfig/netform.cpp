@@ -103,8 +103,7 @@ std::filesystem::path to_path(const QString& file) {
 
 TNetFrm::TNetFrm(QWidget* parent, Prompt_service& prompts) : QDialog(parent), prompts_(prompts) {
   setWindowTitle(QStringLiteral("Конфигурация сети термометров"));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  set_close_only_border(this);
 
   auto* text = new QLabel(
       QStringLiteral("Задайте адреса термометров, подключенных к сети.  Задайте описание "

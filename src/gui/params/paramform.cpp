@@ -88,8 +88,7 @@ TParamFrm::~TParamFrm() {
 
 void TParamFrm::build_ui() {
   setWindowTitle(QStringLiteral("Настройка параметров термометров"));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  set_close_only_border(this);
   setFont(dialog_font(13));
 
   const auto filter = new Char_filter(
