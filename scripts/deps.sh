@@ -4,7 +4,7 @@
 set -euo pipefail
 PKGS=(cmake g++ make pkg-config qt6-base-dev libqcustomplot-dev libhidapi-dev libudev-dev
       libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core locales
-      qt6-translations-l10n
+      qt6-translations-l10n poppler-utils
       librsvg2-bin dpkg-dev lintian appstream desktop-file-utils man-db)
 # librsvg2-bin renders the PNG icons at build time; dpkg-dev (dpkg-shlibdeps) computes the
 # package's Depends; lintian, appstream, desktop-file-utils and man-db check the package.

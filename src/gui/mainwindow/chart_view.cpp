@@ -21,6 +21,9 @@
 
 namespace {
 
+// "Авто" without a capture: room kept above and below the values, as a share of their span.
+constexpr double value_auto_margin = 0.05;
+
 struct Scale {
   const char* label;
   double divisor;
@@ -431,6 +434,8 @@ void Chart_view::update_auto_ranges() {
       y_lo -= pad;
       y_hi += pad;
     }
-    plot_->yAxis2->setRange(y_lo, y_hi);
+    // A little room above and below, so that the extreme values do not lie on the frame.
+    const double pad = (y_hi - y_lo) * value_auto_margin;
+    plot_->yAxis2->setRange(y_lo - pad, y_hi + pad);
   }
 }

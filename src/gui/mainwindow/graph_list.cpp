@@ -268,9 +268,9 @@ void Graph_list::GridMouseDown(int col, int row, Qt::MouseButton button) {
   if (col == col_link) {
     const QRect cell = cell_rect(col, row).adjusted(1, 1, -1, -1);
     const QPoint top_left = grid_->viewport()->mapTo(this, cell.topLeft());
-    link_box_->setGeometry(
-        QRect(top_left, QSize(std::max(cell.width(), 120),
-                              std::max(cell.height(), link_box_->sizeHint().height()))));
+    // Exactly over the cell, so the colour column beside it stays in sight; the open list is
+    // as wide as its entries need.
+    link_box_->setGeometry(QRect(top_left, cell.size()));
     fill_link_choices();
     link_box_->show();
     link_box_->raise();

@@ -39,6 +39,50 @@ Prompt_service::File_dialog graph_file_dialog(const QString& title) {
   return d;
 }
 
+// A font in points is resolved at the resolution of the device painted on, and the painter's
+// scale would then enlarge it once more: while the chart is printed its fonts are given in the
+// pixels they have on the screen, which the painter scales with everything else.
+class Screen_pixel_fonts {
+ public:
+  explicit Screen_pixel_fonts(QCustomPlot& plot) {
+    for (QCPAxisRect* rect : plot.axisRects())
+      for (QCPAxis* axis : rect->axes()) {
+        saved_.push_back({axis, axis->tickLabelFont(), axis->labelFont(),
+                          axis->selectedTickLabelFont(), axis->selectedLabelFont()});
+        axis->setTickLabelFont(in_pixels(axis->tickLabelFont(), plot));
+        axis->setLabelFont(in_pixels(axis->labelFont(), plot));
+        axis->setSelectedTickLabelFont(in_pixels(axis->selectedTickLabelFont(), plot));
+        axis->setSelectedLabelFont(in_pixels(axis->selectedLabelFont(), plot));
+      }
+  }
+  ~Screen_pixel_fonts() {
+    for (const Saved& s : saved_) {
+      s.axis->setTickLabelFont(s.tick);
+      s.axis->setLabelFont(s.label);
+      s.axis->setSelectedTickLabelFont(s.selected_tick);
+      s.axis->setSelectedLabelFont(s.selected_label);
+    }
+  }
+  Screen_pixel_fonts(const Screen_pixel_fonts&) = delete;
+  Screen_pixel_fonts& operator=(const Screen_pixel_fonts&) = delete;
+
+ private:
+  struct Saved {
+    QCPAxis* axis;
+    QFont tick, label, selected_tick, selected_label;
+  };
+  static QFont in_pixels(QFont font, const QWidget& screen) {
+    if (font.pixelSize() <= 0)
+      font.setPixelSize(std::max(1, qRound(font.pointSizeF() * screen.logicalDpiY() / 72.0)));
+    return font;
+  }
+  std::vector<Saved> saved_;
+};
+
+std::filesystem::path to_path(const QString& file) {
+  return std::filesystem::path(file.toStdU16String());
+}
+
 }  // namespace
 
 Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Timer_service& clock,
@@ -272,14 +316,21 @@ void Graphs_page::print_chart() {
   }
   painter.setMode(QCPPainter::pmVectorized);
   painter.setMode(QCPPainter::pmNoCaching);
-  // The chart's print margins: 15 % left and right, 33 % top and bottom of the page.
+  // Hairlines would be one printer dot wide: they become one screen pixel, scaled like the rest.
+  painter.setMode(QCPPainter::pmNonCosmetic);
+  // The chart's print margins: 15 % left and right, 33 % top and bottom of the page. The chart
+  // is laid out at the screen's 96 dots per inch and scaled to the printer's resolution, so
+  // fonts and lines have on paper the size they have on the screen.
   const double page_w = printer.width(), page_h = printer.height();
   const QRectF target(page_w * 0.15, page_h * 0.33, page_w * 0.70, page_h * 0.34);
   const double scale = printer.resolution() / 96.0;
   painter.translate(target.topLeft());
   painter.scale(scale, scale);
-  plot().toPainter(&painter, static_cast<int>(target.width() / scale),
-                   static_cast<int>(target.height() / scale));
+  {
+    const Screen_pixel_fonts fonts(plot());
+    plot().toPainter(&painter, static_cast<int>(target.width() / scale),
+                     static_cast<int>(target.height() / scale));
+  }
   painter.end();
 }
 

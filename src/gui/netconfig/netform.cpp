@@ -94,8 +94,7 @@ class Net_grid : public QTableWidget {
 
 TNetFrm::TNetFrm(QWidget* parent, Prompt_service& prompts) : QDialog(parent), prompts_(prompts) {
   setWindowTitle(Rs::Net_config_title);
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  set_close_only_border(this);
 
   auto* text = new QLabel(Rs::Net_config_hint, this);
   text->setObjectName(QStringLiteral("StaticText1"));

@@ -89,8 +89,7 @@ TParamFrm::~TParamFrm() {
 
 void TParamFrm::build_ui() {
   setWindowTitle(Rs::Params_title);
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  set_close_only_border(this);
   setFont(dialog_font(13));
 
   const auto filter = new Char_filter(

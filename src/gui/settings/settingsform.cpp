@@ -17,8 +17,7 @@
 TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings)
     : QDialog(parent), settings_(settings) {
   setWindowTitle(Rs::Program_settings);
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  set_close_only_border(this);
   setFont(dialog_font(13));
 
   auto* group = new QGroupBox(this);

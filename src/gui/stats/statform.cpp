@@ -21,8 +21,7 @@ constexpr int columns = 8;
 
 TStatFrm::TStatFrm(QWidget* parent, RStats& stats) : QDialog(parent), stats_(stats) {
   setWindowTitle(Rs::Reset_stats);
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  set_close_only_border(this);
 
   Grid = new QTableWidget(1, columns, this);
   Grid->setObjectName(QStringLiteral("Grid"));
