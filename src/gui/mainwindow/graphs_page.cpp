@@ -79,10 +79,6 @@ class Screen_pixel_fonts {
   std::vector<Saved> saved_;
 };
 
-std::filesystem::path to_path(const QString& file) {
-  return std::filesystem::path(file.toStdU16String());
-}
-
 }  // namespace
 
 Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Timer_service& clock,
