@@ -17,7 +17,16 @@ std::optional<QString> run_file_dialog(QWidget* parent, const Prompt_service::Fi
   dlg.setNameFilters(d.filters);
   if (d.filter_index >= 0 && d.filter_index < d.filters.size())
     dlg.selectNameFilter(d.filters.at(d.filter_index));
-  dlg.setDefaultSuffix(d.default_suffix);
+  const auto suffix_for = [&d](const QString& filter) {
+    const qsizetype i = d.filters.indexOf(filter);
+    if (i >= 0 && i < d.filter_suffixes.size() && !d.filter_suffixes.at(i).isEmpty())
+      return d.filter_suffixes.at(i);
+    return d.default_suffix;
+  };
+  dlg.setDefaultSuffix(suffix_for(dlg.selectedNameFilter()));
+  QObject::connect(
+      &dlg, &QFileDialog::filterSelected, &dlg,
+      [&dlg, suffix_for](const QString& filter) { dlg.setDefaultSuffix(suffix_for(filter)); });
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (save && !d.confirm_overwrite) dlg.setOption(QFileDialog::DontConfirmOverwrite);

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "core/adapter/timer.h"
+#include "core/data/csv_export.h"
 #include "core/data/export_file.h"
 #include "core/data/graph_file.h"
 #include "core/fileio/atomic_file.h"
@@ -288,13 +289,20 @@ void Graphs_page::open_graphs() {
 void Graphs_page::export_values() {
   Prompt_service::File_dialog d;
   d.title = Rs::Export_title;
-  d.filters = {Rs::Excel_file_filter, Rs::Text_file_filter, Rs::All_files_filter};
+  d.filters = {Rs::Excel_file_filter, Rs::Text_file_filter, Rs::Csv_file_filter,
+               Rs::All_files_filter};
   d.filter_index = settings_.export2txt ? 1 : 0;
   d.default_suffix = settings_.export2txt ? QStringLiteral("txt") : QStringLiteral("xls");
+  d.filter_suffixes = {QString(), QString(), QStringLiteral("csv"), QString()};
   const auto file = prompts_.save_file(this, d);
   if (!file) return;
   try {
-    Ksv::save_export_file(to_path(*file), *store_);
+    // The name decides the form: .csv the timestamped table, anything else the lab's old form.
+    const std::filesystem::path path = to_path(*file);
+    if (Ksv::is_csv_file_name(path))
+      Ksv::save_csv_file(path, *store_, config_);
+    else
+      Ksv::save_export_file(path, *store_);
   } catch (const Ksv::File_error& e) {
     prompts_.error(this, Rs::Export_failed + QString::fromUtf8(e.what()));
   }
@@ -338,5 +346,14 @@ void Graphs_page::copy_chart() {
 
 void Graphs_page::point_click(Chart_line& line, int index) {
   if (index < 0 || index >= line.count()) return;
+  for (const Data_ptr& g : *store_) {
+    if (&g->line() != &line) continue;
+    if (const auto utc = g->utc_ms(index)) {
+      emit readout_changed(Readout::point_text(line.x(index), line.y(index), *utc,
+                                               store_->utc_offset_min().value_or(0), QLocale()));
+      return;
+    }
+    break;
+  }
   emit readout_changed(Readout::point_text(line.x(index), line.y(index), QLocale()));
 }

@@ -207,7 +207,7 @@ void TMainFrm::CopyActionExecute() {
 
 void TMainFrm::dispatch_values(std::uint32_t address, const std::vector<float>& values) {
   const double t = graphs_->record_time();
-  graphs_->store().add_values(address, values, t);
+  graphs_->store().add_values(address, values, t, graphs_->wall_time());
   graphs_->show_values(address, values);
   graphs_->follow_latest();
 }

@@ -30,6 +30,25 @@ class Polling_window : public Main_fixture {
   }
 };
 
+TEST_F(Polling_window, EveryStoredPointKeepsTheWallClockTimeOfItsReply) {
+  start_connected();
+  std::int64_t now = 1798699265123;
+  frm->graphs().set_wall_clock([&now] { return Wall_time{now, 180}; });
+  frm->graphs().RecordBtnClick();
+  for (int i = 0; i < 3; ++i) {
+    clock.advance(333);
+    now += 333;
+  }
+  clock.advance(100);
+  const Data_store& store = frm->graphs().store();
+  ASSERT_EQ(store.at(0)->count(), 1);
+  // The reply of 1A came back on the first tick, that of 2B on the second.
+  EXPECT_EQ(store.at(0)->utc_ms(0), 1798699265123 + 333);
+  EXPECT_EQ(store.at(1)->utc_ms(0), 1798699265123 + 333);
+  EXPECT_EQ(store.at(2)->utc_ms(0), 1798699265123 + 666);
+  EXPECT_EQ(store.utc_offset_min(), 180);
+}
+
 TEST_F(Polling_window, PeriodFromTheLoadedConfiguration) {
   start_connected();
   EXPECT_EQ(frm->polling().DataTimer().interval(), 333u);
