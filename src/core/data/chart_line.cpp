@@ -1,6 +1,7 @@
 #include "core/data/chart_line.h"
 
 #include <algorithm>
+#include <numeric>
 
 In_memory_line::In_memory_line(In_memory_chart& chart) : chart_(chart) { ++chart_.live_; }
 
@@ -21,6 +22,40 @@ void In_memory_line::clear() {
   xs_.clear();
   ys_.clear();
   max_x_ = 0.0;
+  unsorted_ = false;
+}
+
+void In_memory_line::reserve(std::size_t points) {
+  xs_.reserve(xs_.size() + points);
+  ys_.reserve(ys_.size() + points);
+}
+
+void In_memory_line::append_unsorted(double x, double y) {
+  max_x_ = xs_.empty() ? x : std::max(max_x_, x);
+  if (!xs_.empty() && x < xs_.back()) unsorted_ = true;
+  xs_.push_back(x);
+  ys_.push_back(y);
+}
+
+void In_memory_line::finish_append(std::vector<std::uint32_t>* order) {
+  if (order) order->clear();
+  if (unsorted_) {
+    std::vector<std::uint32_t> perm(xs_.size());
+    std::iota(perm.begin(), perm.end(), 0u);
+    std::stable_sort(perm.begin(), perm.end(),
+                     [this](std::uint32_t a, std::uint32_t b) { return xs_[a] < xs_[b]; });
+    std::vector<double> xs(xs_.size()), ys(ys_.size());
+    for (std::size_t i = 0; i < perm.size(); ++i) {
+      xs[i] = xs_[perm[i]];
+      ys[i] = ys_[perm[i]];
+    }
+    xs_.swap(xs);
+    ys_.swap(ys);
+    if (order) order->swap(perm);
+    unsorted_ = false;
+  }
+  xs_.shrink_to_fit();
+  ys_.shrink_to_fit();
 }
 
 void In_memory_line::click(int index) {

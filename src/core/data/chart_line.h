@@ -3,6 +3,7 @@
 // axis and the bottom time axis, src/gui; tests: In_memory_chart). The line holds the only copy
 // of the points. Destroying a line removes it from its chart. GUI thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,16 @@ class Chart_line {
   // before the first point whose X is not below its own. Returns the index it landed at.
   virtual int add_point(double x, double y) = 0;
   virtual void clear() = 0;
+
+  // Bulk filling (a file being read): room for `points` more points; points appended as they
+  // come whatever their X, with no replot each; then finish_append, which sorts the line by X
+  // once (stable, so equal times keep their order) and gives back the spare room. When `order`
+  // is given it receives the permutation applied, order[new index] = old index, or stays empty
+  // when no point moved.
+  virtual void reserve(std::size_t points) = 0;
+  virtual void append_unsorted(double x, double y) = 0;
+  virtual void finish_append(std::vector<std::uint32_t>* order) = 0;
+
   virtual int count() const = 0;
   // Index must be in 0..count()-1.
   virtual double x(int index) const = 0;
@@ -53,6 +64,9 @@ class In_memory_line : public Chart_line {
 
   int add_point(double x, double y) override;
   void clear() override;
+  void reserve(std::size_t points) override;
+  void append_unsorted(double x, double y) override;
+  void finish_append(std::vector<std::uint32_t>* order) override;
   int count() const override { return static_cast<int>(xs_.size()); }
   double x(int index) const override { return xs_[static_cast<std::size_t>(index)]; }
   double y(int index) const override { return ys_[static_cast<std::size_t>(index)]; }
@@ -70,6 +84,7 @@ class In_memory_line : public Chart_line {
   In_memory_chart& chart_;
   std::vector<double> xs_, ys_;
   double max_x_ = 0.0;
+  bool unsorted_ = false;  // an appended point is older than the one before it
   bool visible_ = true;
   std::uint32_t color_ = 0;
   Click_handler handler_;

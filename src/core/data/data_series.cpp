@@ -19,6 +19,27 @@ Data_series::Data_series(Series_id id, Chart& chart) : id_(id), line_(chart.crea
   line_->set_visible(true);
 }
 
+void Data_series::set_id(Series_id id) {
+  if (id == id_) return;
+  if (owner_) owner_->index_drop(*this, id_);
+  id_ = id;
+  if (owner_) owner_->index_add(*this, id_);
+}
+
+void Data_series::read_point(double x, double y) { line_->append_unsorted(x, y); }
+
+void Data_series::end_read() {
+  if (!times_.any()) {
+    line_->finish_append(nullptr);
+    return;
+  }
+  // Times kept beside the line follow the points' new order.
+  std::vector<std::uint32_t> order;
+  line_->finish_append(&order);
+  times_.fill_to(line_->count());
+  if (!order.empty()) times_.permute(order);
+}
+
 void Data_series::add_point(double x, double y) {
   const int before = line_->count();
   const int index = line_->add_point(x, y);
@@ -45,33 +66,78 @@ unsigned Data_series::palette_position() { return palette_counter; }
 Data_store::Data_store(Chart& chart, Chart_line::Click_handler click_handler)
     : chart_(chart), click_handler_(std::move(click_handler)) {}
 
+Data_store::~Data_store() {
+  // Graphs held elsewhere outlive the store: they must not call back into it.
+  for (const Data_ptr& g : graphs_) g->owner_ = nullptr;
+}
+
+Data_series* Data_store::first_with(Series_id id) const {
+  const auto it = index_.find(key(id));
+  return it == index_.end() ? nullptr : it->second.first;
+}
+
+void Data_store::index_add(Data_series& g, Series_id id) {
+  Slot& slot = index_[key(id)];
+  if (slot.count == 0 || g.position_ < slot.first->position_) slot.first = &g;
+  ++slot.count;
+}
+
+void Data_store::index_drop(Data_series& g, Series_id id) {
+  const auto it = index_.find(key(id));
+  if (it == index_.end()) return;
+  Slot& slot = it->second;
+  if (--slot.count == 0) {
+    index_.erase(it);
+    return;
+  }
+  if (slot.first != &g) return;
+  // Only duplicate ids (a file, a journal or set_id made them) search the list.
+  slot.first = nullptr;
+  for (const Data_ptr& other : graphs_) {
+    if (other.get() != &g && other->id_ == id) {
+      slot.first = other.get();
+      return;
+    }
+  }
+}
+
 void Data_store::add(Series_id id) {
-  if (!find(id)) append(id);
+  if (!first_with(id)) append(id);
 }
 
 Data_ptr Data_store::append(Series_id id) {
   auto graph = std::make_shared<Data_series>(id, chart_);
   graph->set_click_handler(click_handler_);
+  graph->owner_ = this;
+  graph->position_ = graphs_.size();
   graphs_.push_back(graph);
+  index_add(*graph, id);
   return graph;
 }
 
 void Data_store::remove(Series_id id) {
-  const auto it = std::find_if(graphs_.begin(), graphs_.end(),
-                               [&](const Data_ptr& g) { return g->id() == id; });
-  if (it != graphs_.end()) graphs_.erase(it);
+  Data_series* g = first_with(id);
+  if (!g) return;
+  const std::size_t pos = g->position_;
+  index_drop(*g, id);
+  g->owner_ = nullptr;
+  graphs_.erase(graphs_.begin() + static_cast<std::ptrdiff_t>(pos));
+  for (std::size_t i = pos; i < graphs_.size(); ++i) graphs_[i]->position_ = i;
 }
 
 Data_ptr Data_store::find(Series_id id) const {
-  for (const auto& g : graphs_) {
-    if (g->id() == id) return g;
-  }
-  return {};
+  const Data_series* g = first_with(id);
+  return g ? graphs_[g->position_] : Data_ptr();
+}
+
+int Data_store::index_of(Series_id id) const {
+  const Data_series* g = first_with(id);
+  return g ? static_cast<int>(g->position_) : -1;
 }
 
 Data_ptr Data_store::at(unsigned index) const {
   if (index >= graphs_.size()) return {};
-  return *std::next(graphs_.begin(), static_cast<std::ptrdiff_t>(index));
+  return graphs_[index];
 }
 
 void Data_store::clear_values() {
@@ -81,13 +147,16 @@ void Data_store::clear_values() {
 
 void Data_store::swap(Data_store& other) {
   graphs_.swap(other.graphs_);
+  index_.swap(other.index_);
+  for (const Data_ptr& g : graphs_) g->owner_ = this;
+  for (const Data_ptr& g : other.graphs_) g->owner_ = &other;
   std::swap(utc_offset_min_, other.utc_offset_min_);
 }
 
 void Data_store::add_values(std::uint32_t address, const std::vector<float>& values, double time) {
   if (values.size() < 2) return;
   for (std::int32_t n = 1; n <= 2; ++n) {
-    if (const Data_ptr g = find(Series_id{address, n})) {
+    if (Data_series* g = first_with(Series_id{address, n})) {
       g->add_point(time, static_cast<double>(values[static_cast<std::size_t>(n - 1)]));
     }
   }
@@ -97,7 +166,7 @@ void Data_store::add_values(std::uint32_t address, const std::vector<float>& val
                             const Wall_time& when) {
   if (values.size() < 2) return;
   for (std::int32_t n = 1; n <= 2; ++n) {
-    if (const Data_ptr g = find(Series_id{address, n})) {
+    if (Data_series* g = first_with(Series_id{address, n})) {
       if (!utc_offset_min_) utc_offset_min_ = when.utc_offset_min;
       g->add_point(time, static_cast<double>(values[static_cast<std::size_t>(n - 1)]), when.utc_ms);
     }

@@ -1,10 +1,11 @@
 #pragma once
 // Graphs (a Series_id and the chart line holding its points) and their ordered store.
 
+#include <cstddef>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/data/chart_line.h"
@@ -18,6 +19,8 @@ struct Series_id {
   bool empty() const { return address == 0 && value_number == 0; }
 };
 
+class Data_store;
+
 class Data_series {
  public:
   // Takes the palette colour at the process-wide counter and advances it.
@@ -26,7 +29,8 @@ class Data_series {
   Data_series& operator=(const Data_series&) = delete;
 
   Series_id id() const { return id_; }
-  void set_id(Series_id id) { id_ = id; }
+  // The store holding the graph, if any, finds it under the new id from now on.
+  void set_id(Series_id id);
   // A point without a wall-clock time (read from a graph data file).
   void add_point(double x, double y);
   // A point measured at `utc_ms` (UTC milliseconds since the Unix epoch).
@@ -51,22 +55,35 @@ class Data_series {
   Chart_line& line() { return *line_; }
   const Chart_line& line() const { return *line_; }
 
+  // Reading a file: room for about `expected` more points, the points in file order whatever
+  // their X (no replot per point), then end_read, which puts them in X order once (stable: equal
+  // times keep their file order) and gives back the spare room.
+  void begin_read(std::size_t expected) { line_->reserve(expected); }
+  void read_point(double x, double y);
+  void end_read();
+
   // The five palette colours, 0x00BBGGRR, and the process-wide position counter.
   static std::uint32_t palette(unsigned position);
   static unsigned palette_position();
 
  private:
+  friend class Data_store;
   Series_id id_;
   std::unique_ptr<Chart_line> line_;
   Point_times times_;
+  Data_store* owner_ = nullptr;  // the store whose list holds the graph
+  std::size_t position_ = 0;     // its index in that list
 };
 
 using Data_ptr = std::shared_ptr<Data_series>;
 
+// The graphs in insertion order with an index by id: find, add, add_values, index_of and at
+// cost O(1) whatever the number of graphs; remove is linear.
 class Data_store {
  public:
-  using List = std::list<Data_ptr>;
+  using List = std::vector<Data_ptr>;
   Data_store(Chart& chart, Chart_line::Click_handler click_handler);
+  ~Data_store();
   Data_store(const Data_store&) = delete;
   Data_store& operator=(const Data_store&) = delete;
 
@@ -76,6 +93,8 @@ class Data_store {
   Data_ptr append(Series_id id);
   void remove(Series_id id);
   Data_ptr find(Series_id id) const;
+  // The 0-based position of the first graph with this id, or -1.
+  int index_of(Series_id id) const;
   Data_ptr at(unsigned index) const;
   unsigned size() const { return static_cast<unsigned>(graphs_.size()); }
   List::const_iterator begin() const { return graphs_.begin(); }
@@ -101,7 +120,21 @@ class Data_store {
   double newest_time() const;
 
  private:
+  friend class Data_series;
+  // The first graph (in list order) with an id, and how many graphs have it.
+  struct Slot {
+    Data_series* first = nullptr;
+    std::size_t count = 0;
+  };
+  static std::uint64_t key(Series_id id) {
+    return (std::uint64_t{id.address} << 32) | static_cast<std::uint32_t>(id.value_number);
+  }
+  Data_series* first_with(Series_id id) const;
+  void index_add(Data_series& g, Series_id id);
+  void index_drop(Data_series& g, Series_id id);
+
   List graphs_;
+  std::unordered_map<std::uint64_t, Slot> index_;
   std::optional<std::int32_t> utc_offset_min_;
   Chart& chart_;
   Chart_line::Click_handler click_handler_;

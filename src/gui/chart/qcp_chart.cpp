@@ -31,8 +31,8 @@ QString Elapsed_time_ticker::getTickLabel(double tick, const QLocale& locale, QC
   return QCPAxisTickerTime::getTickLabel(to_seconds(tick), locale, format_char, precision);
 }
 
-Qcp_line::Qcp_line(Qcp_chart& chart, QCPGraph* graph)
-    : chart_(chart), graph_(graph), data_(graph->data().data()) {
+Qcp_line::Qcp_line(Qcp_chart& chart, Summary_graph* graph)
+    : chart_(chart), graph_(graph), data_(&graph->points()) {
   chart_.lines_.insert(graph_, this);
 }
 
@@ -45,7 +45,26 @@ Qcp_line::~Qcp_line() {
 int Qcp_line::add_point(double x, double y) {
   auto& data = *data_;
   int index = data.size();
-  if (data.isEmpty()) {
+  take_extremes(x, y);
+  if (index == 0 || x >= (data.constEnd() - 1)->key) {
+    // Appending in time order is amortised O(1), the summary's share included.
+    data.push(x, y);
+    graph_->point_appended(x, y);
+  } else {
+    // An older point goes in time order, where the container's own lower bound puts it.
+    const auto at = std::lower_bound(data.constBegin(), data.constEnd(), x,
+                                     [](const QCPGraphData& p, double key) { return p.key < key; });
+    index = static_cast<int>(at - data.constBegin());
+    data.add(QCPGraphData(x, y));
+    graph_->points_changed();
+  }
+  chart_.points_added_ = true;
+  chart_.request_replot();
+  return index;
+}
+
+void Qcp_line::take_extremes(double x, double y) {
+  if (data_->isEmpty()) {
     reset_extremes();
     min_x_ = max_x_ = x;
   } else {
@@ -56,21 +75,42 @@ int Qcp_line::add_point(double x, double y) {
     min_y_ = std::min(min_y_, y);
     max_y_ = std::max(max_y_, y);
   }
-  // Appending in time order is amortised O(1); an older point is inserted in time order, where
-  // the container's own lower bound puts it.
-  if (index > 0 && x < (data.constEnd() - 1)->key) {
-    const auto at = std::lower_bound(data.constBegin(), data.constEnd(), x,
-                                     [](const QCPGraphData& p, double key) { return p.key < key; });
-    index = static_cast<int>(at - data.constBegin());
-  }
-  data.add(QCPGraphData(x, y));
+}
+
+void Qcp_line::reserve(std::size_t points) { data_->reserve_more(points); }
+
+void Qcp_line::append_unsorted(double x, double y) {
+  take_extremes(x, y);
+  if (!data_->isEmpty() && x < (data_->constEnd() - 1)->key) unsorted_ = true;
+  data_->push(x, y);
   chart_.points_added_ = true;
+}
+
+void Qcp_line::finish_append(std::vector<std::uint32_t>* order) {
+  if (order) order->clear();
+  if (unsorted_) {
+    if (order) {
+      const QCPGraphData* p = data_->points();
+      order->resize(static_cast<std::size_t>(data_->size()));
+      for (std::size_t i = 0; i < order->size(); ++i) (*order)[i] = static_cast<std::uint32_t>(i);
+      std::stable_sort(order->begin(), order->end(),
+                       [p](std::uint32_t a, std::uint32_t b) { return p[a].key < p[b].key; });
+      data_->apply_order(*order);
+    } else {
+      data_->sort_stable();
+    }
+    unsorted_ = false;
+  }
+  data_->shrink();
+  graph_->points_changed();
   chart_.request_replot();
-  return index;
 }
 
 void Qcp_line::clear() {
   data_->clear();
+  data_->squeeze(true, true);
+  graph_->points_changed();
+  unsorted_ = false;
   reset_extremes();
   chart_.request_replot();
 }
@@ -108,6 +148,8 @@ void Qcp_line::click(int index) {
 }
 
 Qcp_chart::Qcp_chart(QCustomPlot& plot) : plot_(plot) {
+  // The chart shows no legend; adding every line to it would search it once per line.
+  plot_.setAutoAddPlottableToLegend(false);
   click_connection_ =
       QObject::connect(&plot_, &QCustomPlot::plottableClick,
                        [this](QCPAbstractPlottable* plottable, int index, QMouseEvent*) {
@@ -118,7 +160,8 @@ Qcp_chart::Qcp_chart(QCustomPlot& plot) : plot_(plot) {
 Qcp_chart::~Qcp_chart() { QObject::disconnect(click_connection_); }
 
 std::unique_ptr<Chart_line> Qcp_chart::create_line() {
-  QCPGraph* graph = plot_.addGraph(plot_.xAxis, plot_.yAxis2);
+  // The plot registers the graph on construction, as addGraph would.
+  auto* graph = new Summary_graph(plot_.xAxis, plot_.yAxis2);
   QPen pen(Qt::black);
   pen.setWidth(2);
   graph->setPen(pen);

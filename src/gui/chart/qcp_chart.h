@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/data/chart_line.h"
+#include "gui/chart/summary_graph.h"
 
 class Qcp_chart;
 
@@ -29,11 +30,14 @@ class Elapsed_time_ticker : public QCPAxisTickerTime {
 
 class Qcp_line : public Chart_line {
  public:
-  Qcp_line(Qcp_chart& chart, QCPGraph* graph);
+  Qcp_line(Qcp_chart& chart, Summary_graph* graph);
   ~Qcp_line() override;
 
   int add_point(double x, double y) override;
   void clear() override;
+  void reserve(std::size_t points) override;
+  void append_unsorted(double x, double y) override;
+  void finish_append(std::vector<std::uint32_t>* order) override;
   int count() const override;
   double x(int index) const override;
   double y(int index) const override;
@@ -50,18 +54,20 @@ class Qcp_line : public Chart_line {
   double min_y() const { return min_y_; }
   double max_y() const { return max_y_; }
 
-  QCPGraph* graph() const { return graph_; }
+  Summary_graph* graph() const { return graph_; }
   // A click on point `index` of the drawn line; out-of-range indexes are ignored.
   void click(int index);
 
  private:
   void reset_extremes();
+  void take_extremes(double x, double y);
 
   Qcp_chart& chart_;
-  QCPGraph* graph_;
+  Summary_graph* graph_;
   // The graph's own container, held plainly: data() hands out a shared pointer per call, whose
   // atomic count costs more than the point itself.
-  QCPGraphDataContainer* data_;
+  Point_container* data_;
+  bool unsorted_ = false;  // a point appended by append_unsorted is older than the one before
   Click_handler handler_;
   std::uint32_t color_ = 0;  // as set, high byte included, for a faithful file round trip
   double min_x_ = 0.0, max_x_ = 0.0;
@@ -81,7 +87,9 @@ class Qcp_chart : public Chart {
   QCustomPlot& plot() const { return plot_; }
   QCPAxis& time_axis() const { return *plot_.xAxis; }
   QCPAxis& value_axis() const { return *plot_.yAxis2; }
-  // One repaint at the next turn of the event loop, however often it is asked for.
+  // One repaint at the next turn of the event loop, however often it is asked for; when
+  // repaints take long, they come at most every few times their own length, so that the event
+  // loop keeps most of its time for what arrives (replies, input).
   void request_replot();
   // The line drawn by this graph, or nullptr.
   Qcp_line* line_of(const QCPAbstractPlottable* graph) const;

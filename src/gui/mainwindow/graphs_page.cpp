@@ -207,17 +207,11 @@ void Graphs_page::ClearBtnClick() {
 void Graphs_page::show_values(std::uint32_t address, const std::vector<float>& values) {
   if (values.size() < 2) return;
   for (std::int32_t k : {1, 2}) {
-    const Series_id id{address, k};
-    int row = 0;
-    for (const Data_ptr& g : *store_) {
-      ++row;
-      if (g->id() == id) {
-        list_->set_value_text(
-            row, QString::asprintf("%8.2f",
-                                   static_cast<double>(values[static_cast<std::size_t>(k - 1)])));
-        break;
-      }
-    }
+    const int index = store_->index_of(Series_id{address, k});
+    if (index < 0) continue;
+    list_->set_value_text(
+        index + 1,
+        QString::asprintf("%8.2f", static_cast<double>(values[static_cast<std::size_t>(k - 1)])));
   }
 }
 

@@ -49,6 +49,41 @@ TEST_F(Store_fixture, FindAtAndRemoveTakeTheFirstMatch) {
   EXPECT_EQ(chart.line_count(), 2);
 }
 
+// The index by id against the plain first-match search of the list, through every kind of edit,
+// duplicates (appended, or made by set_id) included.
+TEST_F(Store_fixture, LookupsByIdMatchAFirstMatchSearchThroughAnyEdits) {
+  Data_store other(chart, {});
+  unsigned seed = 12345;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  auto some_id = [&] { return Series_id{next(4), static_cast<std::int32_t>(next(3))}; };
+  for (int step = 0; step < 3000; ++step) {
+    switch (next(6)) {
+      case 0: store.add(some_id()); break;
+      case 1: store.append(some_id()); break;
+      case 2: store.remove(some_id()); break;
+      case 3:
+      case 4:
+        if (store.size() > 0) store.at(next(store.size()))->set_id(some_id());
+        break;
+      default: store.swap(other); break;
+    }
+    for (std::uint32_t a = 0; a < 4; ++a) {
+      for (std::int32_t n = 0; n < 3; ++n) {
+        const Series_id id{a, n};
+        int expected = -1;
+        for (unsigned i = 0; i < store.size() && expected < 0; ++i) {
+          if (store.at(i)->id() == id) expected = static_cast<int>(i);
+        }
+        ASSERT_EQ(store.index_of(id), expected) << "step " << step;
+        ASSERT_EQ(store.find(id), expected < 0 ? Data_ptr() : store.at(static_cast<unsigned>(expected)));
+      }
+    }
+  }
+}
+
 TEST_F(Store_fixture, AGraphLivesAsLongAsAHolder) {
   store.add({5, 1});
   Data_ptr held = store.find({5, 1});

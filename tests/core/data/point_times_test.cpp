@@ -34,7 +34,18 @@ TEST_F(Times_fixture, EachPointKeepsItsOwnTimeThroughPausesAndOlderPoints) {
   EXPECT_EQ(graph().utc_ms(1), t0 - 42);
   EXPECT_EQ(graph().utc_ms(2), t0 + 10003);
   EXPECT_EQ(graph().utc_ms(3), t0 + 3600000 + 7);
-  EXPECT_LE(graph().times().capacity_bytes(), 4u * 8u);  // 4 bytes a point
+}
+
+TEST_F(Times_fixture, ALongRecordingKeepsAboutTwoBytesAPointAndEveryTimeExactly) {
+  // Jitter of some hundred ms, a clock that drifts, and pauses of an hour now and then.
+  constexpr int n = 100000;
+  auto utc = [](int i) {
+    return t0 + i * 1000LL + (i * 7919 % 401) - 200 + i / 50 + (i / 30000) * 3600000LL;
+  };
+  for (int i = 0; i < n; ++i) graph().add_point(i * second, i, utc(i));
+  for (int i = 0; i < n; i += 997) ASSERT_EQ(graph().utc_ms(i), utc(i)) << i;
+  EXPECT_EQ(graph().utc_ms(n - 1), utc(n - 1));
+  EXPECT_LT(graph().times().capacity_bytes(), n * 2.2);
 }
 
 TEST_F(Times_fixture, PointsFromAFileThenMeasuredOnes) {

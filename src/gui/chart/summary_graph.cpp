@@ -1,0 +1,235 @@
+#include "gui/chart/summary_graph.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+// A running minimum and maximum: a NaN already held stays, a NaN value changes nothing.
+inline void take(double v, double& lo, double& hi) {
+  if (v < lo) lo = v;
+  if (v > hi) hi = v;
+}
+
+}  // namespace
+
+void Point_container::grow(std::size_t more) {
+  const auto need = static_cast<std::size_t>(mData.size()) + more;
+  const auto cap = static_cast<std::size_t>(mData.capacity());
+  // Small lines double (thousands of graphs with few points each); long ones grow by a
+  // sixteenth, which keeps appending amortised O(1) with at most 1 spare byte a point.
+  std::size_t next = cap < 65536 ? std::max<std::size_t>(2 * cap, 64) : cap + cap / 16;
+  mData.reserve(static_cast<qsizetype>(std::max(next, need)));
+}
+
+void Point_container::reserve_more(std::size_t more) {
+  const auto need = static_cast<std::size_t>(mData.size()) + more;
+  if (need > static_cast<std::size_t>(mData.capacity())) mData.reserve(static_cast<qsizetype>(need));
+}
+
+void Point_container::shrink() {
+  const auto n = static_cast<std::size_t>(size());
+  const auto spare = static_cast<std::size_t>(mData.capacity()) - n;
+  if (mPreallocSize > 0 || spare > std::max<std::size_t>(n / 32, 1024)) squeeze(true, true);
+}
+
+void Point_container::sort_stable() {
+  std::stable_sort(begin(), end(), qcpLessThanSortKey<QCPGraphData>);
+}
+
+void Point_container::apply_order(const std::vector<std::uint32_t>& order) {
+  if (order.size() != static_cast<std::size_t>(size())) return;
+  QVector<QCPGraphData> moved;
+  moved.reserve(static_cast<qsizetype>(order.size()));
+  const QCPGraphData* p = points();
+  for (const std::uint32_t i : order) moved.append(p[i]);
+  mData.swap(moved);
+  mPreallocSize = 0;
+  mPreallocIteration = 0;
+}
+
+void Line_summary::clear() {
+  keys_ = {};
+  levels_ = {};
+  size_ = 0;
+}
+
+void Line_summary::append(double key, double value) {
+  const std::size_t k = size_ / bucket;
+  if (size_ % bucket == 0) {
+    keys_.push_back(key);
+    if (levels_.empty()) levels_.emplace_back();
+    levels_[0].push_back({inf, -inf});
+  }
+  Range& r = levels_[0][k];
+  take(value, r.lo, r.hi);
+  if (++size_ % bucket == 0) complete(0, k);
+}
+
+void Line_summary::complete(std::size_t level, std::size_t index) {
+  if (levels_.size() <= level + 1) levels_.emplace_back();
+  std::vector<Range>& up = levels_[level + 1];
+  if (index % fan == 0) up.push_back({inf, -inf});
+  const Range r = levels_[level][index];
+  Range& u = up[index / fan];
+  take(r.lo, u.lo, u.hi);
+  take(r.hi, u.lo, u.hi);
+  if (index % fan == fan - 1) complete(level + 1, index / fan);
+}
+
+void Line_summary::rebuild(const QCPGraphData* points, std::size_t count) {
+  clear();
+  keys_.reserve(count / bucket + 1);
+  levels_.emplace_back().reserve(count / bucket + 1);
+  for (std::size_t i = 0; i < count; ++i) append(points[i].key, points[i].value);
+}
+
+std::size_t Line_summary::find(const QCPGraphData* d, std::size_t from, std::size_t end,
+                               double bound) const {
+  // Most columns end within the bucket they start in or the next few: look there first.
+  std::size_t limit = std::min(end, (from / bucket + 1) * bucket);
+  for (std::size_t i = from; i < limit; ++i) {
+    if (d[i].key >= bound) return i;
+  }
+  if (limit == end) return end;
+  // Gallop over the first keys of the buckets from the one starting at `limit`.
+  const std::size_t buckets = (end + bucket - 1) / bucket;
+  std::size_t lo = limit / bucket;  // keys_[lo] < bound holds from here on
+  if (keys_[lo] >= bound) return limit;
+  std::size_t step = 1, hi = lo + 1;
+  while (hi < buckets && keys_[hi] < bound) {
+    lo = hi;
+    step *= 2;
+    hi = lo + step;
+  }
+  hi = std::min(hi, buckets);
+  const auto first_not_below = std::lower_bound(keys_.begin() + static_cast<std::ptrdiff_t>(lo + 1),
+                                                keys_.begin() + static_cast<std::ptrdiff_t>(hi),
+                                                bound);
+  const auto k = static_cast<std::size_t>(first_not_below - keys_.begin());  // keys_[k-1] < bound
+  limit = std::min(end, k * bucket);
+  for (std::size_t i = (k - 1) * bucket; i < limit; ++i) {
+    if (d[i].key >= bound) return i;
+  }
+  return limit;
+}
+
+void Line_summary::fold(const QCPGraphData* d, std::size_t from, std::size_t end, double& lo,
+                        double& hi) const {
+  if (end <= from) return;
+  const std::size_t ka = (from + bucket - 1) / bucket, kb = end / bucket;
+  if (ka >= kb) {
+    for (std::size_t i = from; i < end; ++i) take(d[i].value, lo, hi);
+    return;
+  }
+  for (std::size_t i = from; i < ka * bucket; ++i) take(d[i].value, lo, hi);
+  fold_level(0, ka, kb, lo, hi);
+  for (std::size_t i = kb * bucket; i < end; ++i) take(d[i].value, lo, hi);
+}
+
+void Line_summary::fold_level(std::size_t level, std::size_t from, std::size_t end, double& lo,
+                              double& hi) const {
+  const std::vector<Range>& here = levels_[level];
+  if (level + 1 < levels_.size() && end - from >= 2 * fan) {
+    const std::size_t ca = (from + fan - 1) / fan, cb = end / fan;
+    for (std::size_t i = from; i < ca * fan; ++i) take(here[i].lo, lo, hi), take(here[i].hi, lo, hi);
+    fold_level(level + 1, ca, cb, lo, hi);
+    for (std::size_t i = cb * fan; i < end; ++i) take(here[i].lo, lo, hi), take(here[i].hi, lo, hi);
+    return;
+  }
+  for (std::size_t i = from; i < end; ++i) take(here[i].lo, lo, hi), take(here[i].hi, lo, hi);
+}
+
+Summary_graph::Summary_graph(QCPAxis* key_axis, QCPAxis* value_axis)
+    : QCPGraph(key_axis, value_axis), points_(QSharedPointer<Point_container>::create()) {
+  setData(points_);
+}
+
+void Summary_graph::point_appended(double key, double value) {
+  if (summary_valid_ && summary_.size() + 1 == static_cast<std::size_t>(points_->size())) {
+    summary_.append(key, value);
+  } else {
+    summary_valid_ = false;
+  }
+}
+
+QVector<QCPGraphData> Summary_graph::drawn_points() const {
+  QVector<QCPGraphData> out;
+  if (mDataContainer->isEmpty()) return out;
+  QCPGraphDataContainer::const_iterator begin, end;
+  getVisibleDataBounds(begin, end, QCPDataRange(0, dataCount()));
+  getOptimizedLineData(&out, begin, end);
+  return out;
+}
+
+void Summary_graph::getOptimizedLineData(QVector<QCPGraphData>* line_data,
+                                         const QCPGraphDataContainer::const_iterator& begin,
+                                         const QCPGraphDataContainer::const_iterator& end) const {
+  const QCPAxis* key_axis = mKeyAxis.data();
+  const bool applies = line_data && use_summary_ && mAdaptiveSampling && key_axis &&
+                       mValueAxis && begin != end && mDataContainer == points_ &&
+                       key_axis->scaleType() == QCPAxis::stLinear;
+  if (applies) {
+    // The same test as the adaptive sampling's: at least two points per pixel on average.
+    const int count = static_cast<int>(end - begin);
+    const double span =
+        qAbs(key_axis->coordToPixel(begin->key) - key_axis->coordToPixel((end - 1)->key));
+    if (2 * span + 2 < static_cast<double>(std::numeric_limits<int>::max()) &&
+        count >= static_cast<int>(2 * span + 2) &&
+        count >= static_cast<int>(4 * Line_summary::bucket)) {
+      const auto first = mDataContainer->constBegin();
+      summary_line_data(line_data, static_cast<std::size_t>(begin - first),
+                        static_cast<std::size_t>(end - first));
+      return;
+    }
+  }
+  QCPGraph::getOptimizedLineData(line_data, begin, end);
+}
+
+// The adaptive sampling of QCPGraph, column by column instead of point by point: a pixel column
+// starts at the first point not in the one before, at the pixel boundary below that point, and
+// holds the points below that boundary plus one pixel. A column of one point is drawn at that
+// point; a column of more at its first value (after a gap), its smallest and largest value, and
+// its last value (before a gap), placed inside the column as the adaptive sampling places them.
+// The bounds are computed with the same expressions, so the same points come out.
+void Summary_graph::summary_line_data(QVector<QCPGraphData>* out, std::size_t b,
+                                      std::size_t e) const {
+  const QCPGraphData* d = points_->points();
+  const auto n = static_cast<std::size_t>(points_->size());
+  if (!summary_valid_ || summary_.size() != n) {
+    summary_.rebuild(d, n);
+    summary_valid_ = true;
+  }
+  const QCPAxis* axis = mKeyAxis.data();
+  const int reversed_factor = axis->pixelOrientation();
+  const int reversed_round = reversed_factor == -1 ? 1 : 0;
+  auto column_start = [&](double key) {
+    return axis->pixelToCoord(int(axis->coordToPixel(key) + reversed_round));
+  };
+  double start = column_start(d[b].key);
+  double last_end = start;
+  const double eps =
+      qAbs(start - axis->pixelToCoord(axis->coordToPixel(start) + 1.0 * reversed_factor));
+  out->reserve(out->size() + static_cast<qsizetype>(4 * std::min<std::size_t>(e - b, 8192)));
+  std::size_t first = b;
+  for (;;) {
+    const std::size_t next = summary_.find(d, first + 1, e, start + eps);
+    if (next - first >= 2) {
+      double lo = d[first].value, hi = d[first].value;
+      summary_.fold(d, first + 1, next, lo, hi);
+      if (last_end < start - eps) out->append(QCPGraphData(start + eps * 0.2, d[first].value));
+      out->append(QCPGraphData(start + eps * 0.25, lo));
+      out->append(QCPGraphData(start + eps * 0.75, hi));
+      if (next != e && d[next].key > start + eps * 2)
+        out->append(QCPGraphData(start + eps * 0.8, d[next - 1].value));
+    } else {
+      out->append(QCPGraphData(d[first].key, d[first].value));
+    }
+    if (next == e) return;
+    last_end = d[next - 1].key;
+    first = next;
+    start = column_start(d[next].key);
+  }
+}

@@ -1,0 +1,102 @@
+#pragma once
+// A QCPGraph that draws a line with many more points in view than pixel columns from a min/max
+// summary instead of visiting every point, with the very points QCPGraph's own adaptive
+// sampling would draw: the same picture at a cost that hardly grows with the number of points.
+// GUI thread only.
+
+#include <qcustomplot.h>
+
+#include <cstddef>
+#include <vector>
+
+// The graph's point container with a growth that leaves little spare room (large lines grow by
+// a sixteenth, not by doubling) and bulk filling for reading files.
+class Point_container : public QCPGraphDataContainer {
+ public:
+  // Appends at the end; the caller keeps the keys in order or sorts afterwards.
+  void push(double key, double value) {
+    if (mData.size() == mData.capacity()) grow(1);
+    mData.append(QCPGraphData(key, value));
+  }
+  // Room for `more` points beyond the present ones.
+  void reserve_more(std::size_t more);
+  // Gives back spare room that is more than a small fraction of the points.
+  void shrink();
+  // Sorts by key, equal keys keeping their order.
+  void sort_stable();
+  // Reorders by a permutation, the point of new index i being the old point order[i].
+  void apply_order(const std::vector<std::uint32_t>& order);
+  const QCPGraphData* points() const { return size() ? &*constBegin() : nullptr; }
+  std::size_t capacity_points() const { return static_cast<std::size_t>(mData.capacity()); }
+
+ private:
+  void grow(std::size_t more);
+};
+
+// Per bucket of 128 points: the first key and the smallest and largest value (NaN skipped), and
+// the same per 16 buckets above, and so on. Appending a point is O(1) amortised.
+class Line_summary {
+ public:
+  static constexpr std::size_t bucket = 128;
+  static constexpr std::size_t fan = 16;
+
+  void clear();
+  // The point at index `size()` was appended.
+  void append(double key, double value);
+  // Built from the points of a whole line.
+  void rebuild(const QCPGraphData* points, std::size_t count);
+  std::size_t size() const { return size_; }
+
+  // The first index in [from, end) whose key is not below `bound`, or end.
+  std::size_t find(const QCPGraphData* points, std::size_t from, std::size_t end,
+                   double bound) const;
+  // Folds the values of [from, end) into lo and hi as a running minimum and maximum does:
+  // a NaN already in lo/hi stays, a NaN value changes nothing.
+  void fold(const QCPGraphData* points, std::size_t from, std::size_t end, double& lo,
+            double& hi) const;
+
+ private:
+  struct Range {
+    double lo, hi;
+  };
+  void complete(std::size_t level, std::size_t index);
+  void fold_level(std::size_t level, std::size_t from, std::size_t end, double& lo,
+                  double& hi) const;
+
+  std::vector<double> keys_;               // first key of each bucket
+  std::vector<std::vector<Range>> levels_;  // levels_[0] per bucket, levels_[k] per fan^k
+  std::size_t size_ = 0;
+};
+
+class Summary_graph : public QCPGraph {
+  Q_OBJECT
+
+ public:
+  Summary_graph(QCPAxis* key_axis, QCPAxis* value_axis);
+
+  Point_container& points() { return *points_; }
+  const Point_container& points() const { return *points_; }
+  // Keeps the summary up to date with a point just appended at the end.
+  void point_appended(double key, double value);
+  // The points changed otherwise (inserted, sorted, cleared): the summary is rebuilt when next
+  // needed, once.
+  void points_changed() { summary_valid_ = false; }
+  // Drawing from the summary can be switched off (to compare the pictures).
+  void set_use_summary(bool on) { use_summary_ = on; }
+  // The points the line through the visible range is drawn with (data coordinates).
+  QVector<QCPGraphData> drawn_points() const;
+
+ protected:
+  void getOptimizedLineData(QVector<QCPGraphData>* line_data,
+                            const QCPGraphDataContainer::const_iterator& begin,
+                            const QCPGraphDataContainer::const_iterator& end) const override;
+
+ private:
+  void summary_line_data(QVector<QCPGraphData>* line_data, std::size_t begin,
+                         std::size_t end) const;
+
+  QSharedPointer<Point_container> points_;
+  mutable Line_summary summary_;
+  mutable bool summary_valid_ = true;
+  bool use_summary_ = true;
+};
