@@ -13,6 +13,12 @@ inline void take(double v, double& lo, double& hi) {
   if (v > hi) hi = v;
 }
 
+// The same with the extremes of a range of values (+inf/-inf when it had none).
+inline void take_range(double r_lo, double r_hi, double& lo, double& hi) {
+  if (r_lo < lo) lo = r_lo;
+  if (r_hi > hi) hi = r_hi;
+}
+
 }  // namespace
 
 void Point_container::grow(std::size_t more) {
@@ -74,8 +80,7 @@ void Line_summary::complete(std::size_t level, std::size_t index) {
   if (index % fan == 0) up.push_back({inf, -inf});
   const Range r = levels_[level][index];
   Range& u = up[index / fan];
-  take(r.lo, u.lo, u.hi);
-  take(r.hi, u.lo, u.hi);
+  take_range(r.lo, r.hi, u.lo, u.hi);
   if (index % fan == fan - 1) complete(level + 1, index / fan);
 }
 
@@ -134,12 +139,12 @@ void Line_summary::fold_level(std::size_t level, std::size_t from, std::size_t e
   const std::vector<Range>& here = levels_[level];
   if (level + 1 < levels_.size() && end - from >= 2 * fan) {
     const std::size_t ca = (from + fan - 1) / fan, cb = end / fan;
-    for (std::size_t i = from; i < ca * fan; ++i) take(here[i].lo, lo, hi), take(here[i].hi, lo, hi);
+    for (std::size_t i = from; i < ca * fan; ++i) take_range(here[i].lo, here[i].hi, lo, hi);
     fold_level(level + 1, ca, cb, lo, hi);
-    for (std::size_t i = cb * fan; i < end; ++i) take(here[i].lo, lo, hi), take(here[i].hi, lo, hi);
+    for (std::size_t i = cb * fan; i < end; ++i) take_range(here[i].lo, here[i].hi, lo, hi);
     return;
   }
-  for (std::size_t i = from; i < end; ++i) take(here[i].lo, lo, hi), take(here[i].hi, lo, hi);
+  for (std::size_t i = from; i < end; ++i) take_range(here[i].lo, here[i].hi, lo, hi);
 }
 
 Summary_graph::Summary_graph(QCPAxis* key_axis, QCPAxis* value_axis)
@@ -182,9 +187,11 @@ void Summary_graph::getOptimizedLineData(QVector<QCPGraphData>* line_data,
       const auto first = mDataContainer->constBegin();
       summary_line_data(line_data, static_cast<std::size_t>(begin - first),
                         static_cast<std::size_t>(end - first));
+      last_from_summary_ = true;
       return;
     }
   }
+  last_from_summary_ = false;
   QCPGraph::getOptimizedLineData(line_data, begin, end);
 }
 

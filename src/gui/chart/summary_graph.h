@@ -85,6 +85,8 @@ class Summary_graph : public QCPGraph {
   void set_use_summary(bool on) { use_summary_ = on; }
   // The points the line through the visible range is drawn with (data coordinates).
   QVector<QCPGraphData> drawn_points() const;
+  // The last line drawn (or asked for) came from the summary.
+  bool last_from_summary() const { return last_from_summary_; }
 
  protected:
   void getOptimizedLineData(QVector<QCPGraphData>* line_data,
@@ -98,5 +100,6 @@ class Summary_graph : public QCPGraph {
   QSharedPointer<Point_container> points_;
   mutable Line_summary summary_;
   mutable bool summary_valid_ = true;
+  mutable bool last_from_summary_ = false;
   bool use_summary_ = true;
 };
