@@ -1,7 +1,11 @@
 #include "core/data/graph_file.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "core/fileio/atomic_file.h"
 
@@ -28,11 +32,36 @@ void append_general6(std::string& out, double value) {
   out.append(buf, res.ptr);
 }
 
+// Where the reader's bytes come from when they do not come as one text: a stream read in
+// blocks.
+class Block_source {
+ public:
+  explicit Block_source(std::istream& in) : in_(in) {}
+  // Up to n bytes; 0 at the end. A read error is an end too, told by failed().
+  std::size_t read(char* to, std::size_t n) {
+    if (!in_) return 0;
+    in_.read(to, static_cast<std::streamsize>(n));
+    return static_cast<std::size_t>(in_.gcount());
+  }
+  bool failed() const { return in_.bad(); }
+
+ private:
+  std::istream& in_;
+};
+
 // A cursor over the file text with the extraction rules of a text stream: white space is
 // skipped before each field, and a failed field reports whether it met the end of the text.
+// The text is either held whole or read in blocks; a block is refilled so that a field never
+// straddles its end: a field ends at white space, so the cursor only moves into a field when
+// some white space (or the end of the text) follows it in the block.
 class Reader {
  public:
-  explicit Reader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+  explicit Reader(std::string_view text)
+      : origin_(text.data()), p_(origin_), end_(origin_ + text.size()), space_(end_), eof_(true) {}
+  Reader(Block_source& source, std::size_t block)
+      : source_(&source), buf_(std::max<std::size_t>(block, 1)) {
+    origin_ = p_ = end_ = space_ = buf_.data();
+  }
 
   bool at_end_after_space() {
     skip_space();
@@ -107,7 +136,9 @@ class Reader {
     return true;
   }
 
-  bool at_end() const { return p_ == end_; }
+  bool at_end() const { return p_ == end_ && eof_; }
+  // Bytes of the text taken so far.
+  std::uint64_t offset() const { return taken_ + static_cast<std::uint64_t>(p_ - origin_); }
 
  private:
   static bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -115,12 +146,40 @@ class Reader {
   static bool is_hex(char c) {
     return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
   }
+  // Leaves the cursor at a field whose end lies in the block, or at the end of the text.
   void skip_space() {
-    while (p_ != end_ && is_space(*p_)) ++p_;
+    for (;;) {
+      while (p_ != end_ && is_space(*p_)) ++p_;
+      if (eof_ || (p_ != end_ && p_ < space_)) return;
+      refill();
+    }
   }
 
+  void refill() {
+    const auto keep = static_cast<std::size_t>(end_ - p_);
+    taken_ += static_cast<std::uint64_t>(p_ - buf_.data());
+    std::memmove(buf_.data(), p_, keep);
+    if (keep == buf_.size()) buf_.resize(buf_.size() * 2);  // one field longer than a block
+    const std::size_t got = source_->read(buf_.data() + keep, buf_.size() - keep);
+    if (got == 0) eof_ = true;
+    origin_ = p_ = buf_.data();
+    end_ = p_ + keep + got;
+    space_ = end_;
+    if (!eof_) {
+      // The last white space of the block: fields before it end inside the block.
+      while (space_ != p_ && !is_space(space_[-1])) --space_;
+      if (space_ != p_) --space_;
+    }
+  }
+
+  Block_source* source_ = nullptr;
+  std::vector<char> buf_;
+  const char* origin_;  // where offset() counts from: the text, or the block after taken_
   const char* p_;
   const char* end_;
+  const char* space_;  // the last white space in the block, or end_ at the end of the text
+  bool eof_ = false;
+  std::uint64_t taken_ = 0;  // bytes before the block
 };
 
 struct Header {
@@ -177,42 +236,137 @@ std::string write_graph_data(const Data_store& store) {
   return out;
 }
 
-bool read_graph_data(std::string_view text, Data_store& store) {
-  Reader in(text);
-  for (;;) {
+namespace {
+
+// Line breaks between one "(" and the next: about the points of each block (its header line
+// included), known before the block is read, so that its line gets its room at once.
+class Block_lines {
+ public:
+  void feed(const char* p, const char* end) {
+    for (;;) {
+      const auto* open = static_cast<const char*>(std::memchr(p, '(', static_cast<std::size_t>(end - p)));
+      const char* stop = open ? open : end;
+      current_ += static_cast<std::uint64_t>(std::count(p, stop, '\n'));
+      if (!open) return;
+      if (started_) counts_.push_back(current_);
+      started_ = true;
+      current_ = 0;
+      p = open + 1;
+    }
+  }
+  void finish() {
+    if (started_) counts_.push_back(current_);
+    started_ = false;
+  }
+  std::uint64_t lines(std::size_t block) const {
+    return block < counts_.size() ? counts_[block] : 0;
+  }
+
+ private:
+  std::vector<std::uint64_t> counts_;
+  std::uint64_t current_ = 0;
+  bool started_ = false;
+};
+
+enum class Read_state { good, failed, cancelled };
+
+// Points between two progress reports.
+constexpr unsigned report_points = 16384;
+
+// The reading rules over any reader. `done_before` and `total` are what progress hears.
+Read_state read_blocks(Reader& in, Data_store& store, const Block_lines& lines,
+                       const Stream_progress& progress, std::uint64_t done_before,
+                       std::uint64_t total) {
+  unsigned since_report = 0;
+  for (std::size_t block = 0;; ++block) {
     // The block goes into the unlinked graph, made here unless one is already there.
     store.add(Series_id{});
     const Data_ptr graph = store.find(Series_id{});
     Header h;
     if (!read_header(in, h)) {
       store.remove(Series_id{});
-      return false;
+      return Read_state::failed;
     }
     graph->clear();
     graph->set_id(h.id);
     graph->set_color(h.color);
     graph->set_visible(h.visible);
+    graph->begin_read(static_cast<std::size_t>(lines.lines(block)));
     double x = 0.0, y = 0.0;
-    while (in.get_double(x) && in.get_double(y)) graph->add_point(x, y);
-    if (in.at_end_after_space()) return true;
+    while (in.get_double(x) && in.get_double(y)) {
+      graph->read_point(x, y);
+      if (progress && ++since_report == report_points) {
+        since_report = 0;
+        if (!progress(done_before + in.offset(), total)) {
+          graph->end_read();
+          return Read_state::cancelled;
+        }
+      }
+    }
+    graph->end_read();
+    if (in.at_end_after_space()) return Read_state::good;
   }
+}
+
+}  // namespace
+
+bool read_graph_data(std::string_view text, Data_store& store, const Stream_progress& progress) {
+  Block_lines lines;
+  lines.feed(text.data(), text.data() + text.size());
+  lines.finish();
+  Reader in(text);
+  return read_blocks(in, store, lines, progress, 0, text.size()) == Read_state::good;
+}
+
+Graph_load_result read_graph_stream(std::istream& in, Data_store& store,
+                                    const Stream_progress& progress, std::size_t block) {
+  Graph_load_result result;
+  result.opened = true;
+  const auto origin = in.tellg();
+  in.seekg(0, std::ios::end);
+  const auto end = in.tellg();
+  in.seekg(origin);
+  const std::uint64_t size =
+      origin >= 0 && end >= origin ? static_cast<std::uint64_t>(end - origin) : 0;
+  // Two passes: the line breaks of each block first, then the blocks into their lines.
+  Block_lines lines;
+  {
+    std::vector<char> buf(std::max<std::size_t>(block, 1));
+    std::uint64_t done = 0;
+    Block_source source(in);
+    while (const std::size_t got = source.read(buf.data(), buf.size())) {
+      lines.feed(buf.data(), buf.data() + got);
+      done += got;
+      if (progress && !progress(done, 2 * size)) {
+        result.cancelled = true;
+        return result;
+      }
+    }
+    lines.finish();
+    if (source.failed()) return result;
+  }
+  in.clear();
+  in.seekg(origin);
+  Block_source source(in);
+  Reader reader(source, block);
+  const Read_state state = read_blocks(reader, store, lines, progress, size, 2 * size);
+  result.cancelled = state == Read_state::cancelled;
+  // A read error mid-way is no good read of a shorter file.
+  result.good = state == Read_state::good && !source.failed();
+  return result;
 }
 
 void save_graph_file(const std::filesystem::path& path, const Data_store& store) {
   write_file_atomic(path, write_graph_data(store));
 }
 
-Graph_load_result load_graph_file(const std::filesystem::path& path, Data_store& store) {
-  Graph_load_result result;
-  std::string bytes;
-  try {
-    if (!read_file(path, bytes)) return result;
-  } catch (const File_error&) {
-    return result;
-  }
-  result.opened = true;
-  result.good = read_graph_data(bytes, store);
-  return result;
+Graph_load_result load_graph_file(const std::filesystem::path& path, Data_store& store,
+                                  const Stream_progress& progress) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec)) return {};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  return read_graph_stream(in, store, progress);
 }
 
 }  // namespace Ksv

@@ -2,7 +2,11 @@
 // The graph data file (.ngd, lgc.txt): ASCII, CR LF, one block per graph: a header line
 // "(00001a 1) ff0000 1" and one "x y" line per point, numbers with 6 significant digits.
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <istream>
 #include <string>
 #include <string_view>
 
@@ -13,18 +17,33 @@ namespace Ksv {
 // The file text of every graph of the store, in store order.
 std::string write_graph_data(const Data_store& store);
 
+// How far a read is: `done` of `total` bytes. Returning false cancels it; the store then holds
+// what was read until then (each line in time order) and the read is not good.
+using Stream_progress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+
 // Reads graph blocks into the store. Returns true for the good state (read to the end with no
 // rejected block) and false for the failed state; graphs read before a rejected block stay.
-bool read_graph_data(std::string_view text, Data_store& store);
+// Each block's points are appended as they come and put in time order once at its end (equal
+// times keep their file order), with room reserved from the block's line count.
+bool read_graph_data(std::string_view text, Data_store& store,
+                     const Stream_progress& progress = {});
 
 // Writes the store's file atomically; throws File_error.
 void save_graph_file(const std::filesystem::path& path, const Data_store& store);
 
 struct Graph_load_result {
-  bool opened = false;  // the file exists and could be read
-  bool good = false;    // read_graph_data's state
+  bool opened = false;     // the file exists and could be read
+  bool good = false;       // read_graph_data's state; false when cancelled
+  bool cancelled = false;  // the progress cancelled the read
 };
-Graph_load_result load_graph_file(const std::filesystem::path& path, Data_store& store);
+// The same rules over a stream from its position to its end, read twice in blocks of `block`
+// bytes (the line count of each block first), never held whole; progress hears the bytes of
+// both passes. A read error leaves the result not good.
+Graph_load_result read_graph_stream(std::istream& in, Data_store& store,
+                                    const Stream_progress& progress = {},
+                                    std::size_t block = std::size_t{1} << 20);
+Graph_load_result load_graph_file(const std::filesystem::path& path, Data_store& store,
+                                  const Stream_progress& progress = {});
 
 // The 6-significant-digit general form ("%g"), locale-free.
 std::string format_general6(double value);

@@ -102,7 +102,7 @@ void Qcp_line::finish_append(std::vector<std::uint32_t>* order) {
     unsorted_ = false;
   }
   data_->shrink();
-  graph_->points_changed();
+  graph_->rebuild_summary();
   chart_.request_replot();
 }
 

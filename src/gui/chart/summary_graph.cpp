@@ -160,6 +160,11 @@ void Summary_graph::point_appended(double key, double value) {
   }
 }
 
+void Summary_graph::rebuild_summary() {
+  summary_.rebuild(points_->points(), static_cast<std::size_t>(points_->size()));
+  summary_valid_ = true;
+}
+
 QVector<QCPGraphData> Summary_graph::drawn_points() const {
   QVector<QCPGraphData> out;
   if (mDataContainer->isEmpty()) return out;

@@ -81,6 +81,8 @@ class Summary_graph : public QCPGraph {
   // The points changed otherwise (inserted, sorted, cleared): the summary is rebuilt when next
   // needed, once.
   void points_changed() { summary_valid_ = false; }
+  // Builds the summary now (after a file was read), O(n) once.
+  void rebuild_summary();
   // Drawing from the summary can be switched off (to compare the pictures).
   void set_use_summary(bool on) { use_summary_ = on; }
   // The points the line through the visible range is drawn with (data coordinates).

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,20 @@ TEST_P(Graph_read, StoreAndState) {
   EXPECT_EQ(chart.line_count(), static_cast<int>(store.size()));
 }
 
+// Read in blocks, down to one byte, a file gives what the whole text gives: every field may
+// straddle a block's end.
+TEST_P(Graph_read, SameFromAStreamInBlocksOfAnySize) {
+  for (const std::size_t block : {1, 2, 3, 5, 8, 4096}) {
+    In_memory_chart chart;
+    Data_store store(chart, {});
+    std::istringstream in{std::string(GetParam().text)};
+    const auto r = Ksv::read_graph_stream(in, store, {}, block);
+    EXPECT_TRUE(r.opened);
+    EXPECT_EQ(r.good, GetParam().good) << "block " << block;
+    EXPECT_EQ(view_of(store), GetParam().graphs) << "block " << block;
+  }
+}
+
 const Series_id kR{0x1A, 1};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -195,6 +210,63 @@ TEST(Graph_read, RejectedBlockLeavesAFilledStoreAsItWas) {
   EXPECT_FALSE(Ksv::read_graph_data("[bad", store));
   EXPECT_EQ(view_of(store), before);
   EXPECT_EQ(chart.line_count(), 1);
+}
+
+// Times out of order (a file joined from several recordings) are sorted once per block; equal
+// times keep their order in the file.
+TEST(Graph_read, PointsOutOfTimeOrderAreSortedEqualTimesKeepingTheirOrder) {
+  const std::string text =
+      "(00001a 1) ff 1\r\n3 30\r\n1 10\r\n2 20\r\n1 11\r\n"
+      "(00001a 2) ff 1\r\n5 1\r\n6 2\r\n";
+  for (const std::size_t block : {3, 1 << 20}) {
+    In_memory_chart chart;
+    Data_store store(chart, {});
+    std::istringstream in(text);
+    ASSERT_TRUE(Ksv::read_graph_stream(in, store, {}, block).good);
+    const auto v = view_of(store);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0].points, (std::vector<std::pair<double, double>>{{1, 10}, {1, 11}, {2, 20}, {3, 30}}));
+    EXPECT_EQ(v[1].points, (std::vector<std::pair<double, double>>{{5, 1}, {6, 2}}));
+  }
+}
+
+// The progress hears both passes over the bytes, in order, and may stop the read.
+TEST(Graph_read, ProgressCountsBothPassesAndCancels) {
+  std::string text = "(00001a 1) ff 1\r\n";
+  for (int i = 0; i < 40000; ++i) text += std::to_string(i) + " 1.5\r\n";
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> heard;
+  auto listen = [&](std::uint64_t done, std::uint64_t total) {
+    heard.emplace_back(done, total);
+    return true;
+  };
+  {
+    In_memory_chart chart;
+    Data_store store(chart, {});
+    std::istringstream in(text);
+    EXPECT_TRUE(Ksv::read_graph_stream(in, store, listen, 65536).good);
+    EXPECT_EQ(store.at(0)->count(), 40000);
+  }
+  ASSERT_GE(heard.size(), 4u);
+  for (std::size_t i = 0; i < heard.size(); ++i) {
+    EXPECT_EQ(heard[i].second, 2 * text.size());
+    EXPECT_LE(heard[i].first, heard[i].second);
+    if (i > 0) {
+      EXPECT_GE(heard[i].first, heard[i - 1].first);
+    }
+  }
+  EXPECT_EQ(heard[std::size_t{0}].first, 65536u);
+  In_memory_chart chart;
+  Data_store store(chart, {});
+  std::istringstream in(text);
+  // Halfway through the second pass.
+  const auto r = Ksv::read_graph_stream(
+      in, store, [&](std::uint64_t done, std::uint64_t) { return done < text.size() * 3 / 2; },
+      65536);
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_FALSE(r.good);
+  ASSERT_EQ(store.size(), 1u);
+  EXPECT_GT(store.at(0)->count(), 0);
+  EXPECT_LT(store.at(0)->count(), 40000);
 }
 
 // ---- round trips -------------------------------------------------------------------------
