@@ -19,7 +19,7 @@ Bench_store::~Bench_store() {
   chart_.reset();
 }
 
-void Bench_store::record(int replies) {
+void Bench_store::record(int replies, bool timed) {
   std::vector<float> values(2);
   for (int k = 0; k < replies; ++k, ++next_) {
     const double t = next_ * seconds_;
@@ -29,7 +29,13 @@ void Bench_store::record(int replies) {
       const double noise = static_cast<double>((next_ * 7919 + a * 104729) % 1000) / 1e5;
       values[0] = static_cast<float>(109.735 + 0.4 * drift + noise);
       values[1] = static_cast<float>(25.0 + drift + noise * 2.5);
-      store_->add_values(addresses_[a], values, t);
+      if (timed) {
+        // A system clock a little off the monotonic one: some ms of jitter, a slow drift.
+        const std::int64_t utc = 1798699265123LL + next_ * 1000 + (next_ * 7919 % 23) + next_ / 500;
+        store_->add_values(addresses_[a], values, t, Wall_time{utc, 180});
+      } else {
+        store_->add_values(addresses_[a], values, t);
+      }
     }
   }
 }

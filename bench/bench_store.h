@@ -15,8 +15,9 @@ class Bench_store {
   explicit Bench_store(unsigned thermometers);
   ~Bench_store();
 
-  // One reply of every thermometer per second of record time, `replies` times.
-  void record(int replies);
+  // One reply of every thermometer per second of record time, `replies` times; `timed`: each
+  // point with its wall-clock time, as the polling cycle stores it.
+  void record(int replies, bool timed = false);
   // The record time of the next reply, days.
   double next_time() const { return next_ * seconds_; }
 

@@ -1,97 +1,57 @@
 // The reply path, the graph data and export files, and the memory of a store.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <unistd.h>
 
+#include <QApplication>
 #include <QString>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
+#include <cmath>
 
+#include "alloc_count.h"
 #include "bench_store.h"
-#include "core/adapter/hid_device.h"
-#include "core/adapter/net_adapter.h"
-#include "core/adapter/timer.h"
 #include "core/data/export_file.h"
 #include "core/data/graph_file.h"
-#include "core/log/log.h"
-#include "core/netconfig/net_config.h"
-#include "core/polling/polling.h"
-#include "core/settings/app_settings.h"
-#include "core/stats/rstats.h"
-#include "support/manual_timer_service.h"
+#include "gui/mainwindow/graph_list.h"
+#include "gui/mainwindow/graphs_page.h"
+#include "gui/mainwindow/mainform.h"
+#include "main_window_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-// A device that hands the link the input reports it is given.
-class Bench_device : public Hid_device {
- public:
-  std::u16string vendor_name() const override { return u"bench"; }
-  std::u16string product_name() const override { return u"bench"; }
-  std::u16string serial_number() const override { return u""; }
-  std::size_t output_report_length() const override { return 65; }
-  std::size_t input_report_length() const override { return 65; }
-  bool write_report(const std::uint8_t*, std::size_t) override { return true; }
-  void set_input_buffers(int) override {}
-  void input(const std::uint8_t* data, std::size_t size) { deliver_data(0, data, size); }
-};
-
-// The bytes after the report id of one input report carrying `line` framed.
-std::vector<std::uint8_t> input_report(const std::string& line) {
-  const std::string framed = ":" + line + "\r";
-  std::vector<std::uint8_t> report(64, 0);
-  report[0] = static_cast<std::uint8_t>(framed.size());
-  std::memcpy(report.data() + 4, framed.data(), framed.size());
-  return report;
-}
-
-// One reply line from its input report through the link and the reply dispatch to a point on
-// each of the two graphs of the thermometer and their value texts, with `range(0)` replies
-// already recorded.
+// One reply line from its input report through the main window's link and reply dispatch, as
+// the polling cycle gets it: the traffic line in the log (shown and written to its file), the
+// reply parsed, a point with its wall-clock time on each of the two graphs of the thermometer,
+// their value cells in the graph list and follow_latest; with `range(0)` points already on each
+// graph. The replot it asks for is coalesced into the event loop and not part of this figure
+// (BM_recording_cpu has it).
 void BM_dispatch_reply(benchmark::State& state) {
-  Bench_store data(1);
-  data.record(static_cast<int>(state.range(0)));
-  const Temp_dir dir;
-  Log log(nullptr, dir.path());
-  log.set_enabled(false);  // the default: [App] Log=0
-  Manual_timer_service clock;
-  Bench_device device;
-  Net_adapter link(&device, {}, clock);
-  Net_config config;
-  config.add(0x1A, u"bench");
-  RStats stats;
-  App_settings settings;
-  Polling polling(log, link, config, stats, settings, clock);
-
-  double t = data.next_time();
-  QString text_r, text_t;
-  polling.set_values_handler([&](std::uint32_t address, const std::vector<float>& values) {
-    data.store().add_values(address, values, t);
-    text_r = QString::asprintf("%8.2f", static_cast<double>(values[0]));
-    text_t = QString::asprintf("%8.2f", static_cast<double>(values[1]));
-  });
-  link.on_reply = [&](Ksv::Exchange_status code, const std::string& text) {
-    polling.dispatch_reply(code, text);
-  };
-  link.on_traffic = [&](Ksv::Traffic_direction direction, const std::string& text) {
-    polling.log_traffic(direction, text);
-  };
-
+  Main_window_fixture f({0x1A}, 1);
+  f.start();
+  Data_store& store = f.store();
+  // Earlier points of the same recording: before the record time the window stamps now.
+  const auto points = static_cast<int>(state.range(0));
+  const double now = f.window().graphs().record_time();
+  std::vector<float> values = {109.7f, 25.0f};
+  for (int k = 0; k < points; ++k) {
+    store.add_values(0x1A, values, now * k / (points + 1.0),
+                     Wall_time{1798699265123LL + k * 1000LL, 180});
+  }
   const std::vector<std::uint8_t> report = input_report("1A 01 00 109.7351 25.0012");
-  for (auto _ : state) {
-    device.input(report.data(), report.size());
-    t += 1.0 / 86400.0;
-    benchmark::DoNotOptimize(text_t.data());
+  for (auto _ : state) f.reply(report);
+  const Data_ptr g = store.at(0);
+  const QString cell = f.window().graphs().graph_list().cell_text(Graph_list::col_value, 1);
+  if (g->count() != points + static_cast<int>(state.iterations()) ||
+      !g->utc_ms(g->count() - 1) || cell != QStringLiteral("  109.74")) {
+    state.SkipWithError("the replies did not reach the store and the graph list");
   }
-  if (data.store().at(0)->count() != state.range(0) + static_cast<int>(state.iterations()) ||
-      text_r != QStringLiteral("  109.74")) {
-    state.SkipWithError("the replies did not reach the store");
-  }
+  QApplication::processEvents();
 }
 BENCHMARK(BM_dispatch_reply)->Arg(0)->Arg(1000000);
 
@@ -208,19 +168,135 @@ void BM_export_write(benchmark::State& state) {
 }
 BENCHMARK(BM_export_write)->Unit(benchmark::kMillisecond);
 
-// Heap bytes per point of 4 graphs x 1,000,000 points on the real chart line, filled one reply
-// at a time as a recording fills them.
+// Heap bytes per point of 4 graphs x range(0) points on the real chart line, filled one reply
+// at a time with each point's wall-clock time, as a recording fills them: every allocation of
+// the process counted, the plot and its lines included.
 void BM_store_memory(benchmark::State& state) {
-  constexpr int points = 1000000;
+  const auto points = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = Alloc_count::live();
     Bench_store data(2);
-    data.record(points);
-    const std::size_t after = mallinfo2().uordblks;
+    data.record(points, true);
+    const std::size_t after = Alloc_count::live();
     state.counters["bytes_per_point"] =
         static_cast<double>(after - before) / (4.0 * static_cast<double>(points));
+    if (!data.store().at(0)->has_times()) state.SkipWithError("the points have no times");
   }
 }
-BENCHMARK(BM_store_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_store_memory)->Arg(1000000)->Arg(1048577)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- opening graph files -----------------------------------------------------------------
+
+const Temp_dir& bench_dir() {
+  static const Temp_dir dir;
+  return dir;
+}
+
+void append_point(std::string& out, double x, double y) {
+  out += Ksv::format_general6(x);
+  out += ' ';
+  out += Ksv::format_general6(y);
+  out += "\r\n";
+}
+
+// A graph file of `graphs` graphs of `points` points each, one a second. `restart` > 0: the
+// times restart every `restart` points (recordings joined one after another), each run a step
+// later, so that together they hold the same points as the ordered file.
+std::filesystem::path graph_file(int graphs, int points, int restart) {
+  const auto path = bench_dir() / ("g" + std::to_string(graphs) + "_" + std::to_string(points) +
+                                   "_" + std::to_string(restart) + ".ngd");
+  if (std::filesystem::exists(path)) return path;
+  std::ofstream out(path, std::ios::binary);
+  std::string text;
+  const int runs = restart > 0 ? points / restart : 1;
+  for (int g = 0; g < graphs; ++g) {
+    text = "(" + std::to_string(10 + g) + " 1) ff0000 1\r\n";
+    for (int i = 0; i < points; ++i) {
+      const int k = restart > 0 ? (i % restart) * runs + i / restart : i;
+      append_point(text, k / 86400.0, 20.0 + g + std::sin(k / 3000.0) + (k * 7919 % 1000) * 1e-4);
+      if (text.size() > (1 << 20)) {
+        out << text;
+        text.clear();
+      }
+    }
+    out << text;
+  }
+  return path;
+}
+
+// A graph file from disk into the real chart lines, as "Открыть" reads it: bytes per point and
+// the peak of allocated memory during the open over the memory after it.
+void open_into_chart(benchmark::State& state, const std::filesystem::path& path, int points) {
+  const auto bytes = std::filesystem::file_size(path);
+  double per_point = 0, peak_over_final = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      Bench_store target(0);
+      const std::size_t before = Alloc_count::live();
+      Alloc_count::reset_peak();
+      state.ResumeTiming();
+      const auto r = Ksv::load_graph_file(path, target.store());
+      state.PauseTiming();
+      const std::size_t after = Alloc_count::live();
+      per_point = static_cast<double>(after - before) / points;
+      peak_over_final =
+          static_cast<double>(Alloc_count::peak() - before) / static_cast<double>(after - before);
+      if (!r.good || target.store().size() != 4) state.SkipWithError("the file did not open");
+    }
+    state.ResumeTiming();
+  }
+  state.counters["bytes_per_point"] = per_point;
+  state.counters["peak_over_final"] = peak_over_final;
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+}
+
+// range(0) points over 4 graphs.
+void BM_open_graph_file(benchmark::State& state) {
+  const auto points = static_cast<int>(state.range(0));
+  open_into_chart(state, graph_file(4, points / 4, 0), points);
+}
+BENCHMARK(BM_open_graph_file)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The physical limit of the open: the same file read whole and its numbers parsed by a bare
+// from_chars loop into one flat array.
+void BM_baseline_open(benchmark::State& state) {
+  const auto path = graph_file(4, static_cast<int>(state.range(0)) / 4, 0);
+  const auto bytes = std::filesystem::file_size(path);
+  std::vector<double> numbers(2 * static_cast<std::size_t>(state.range(0)) + 16);
+  for (auto _ : state) {
+    std::string text(bytes, '\0');
+    std::ifstream(path, std::ios::binary).read(text.data(), static_cast<std::streamsize>(bytes));
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    std::size_t n = 0;
+    while (p != end) {
+      if (*p == '(') {  // a header line
+        p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (!p) break;
+      }
+      if (*p == ' ' || *p == '\r' || *p == '\n') {
+        ++p;
+        continue;
+      }
+      p = std::from_chars(p, end, numbers[n++]).ptr;
+    }
+    if (n != 2 * static_cast<std::size_t>(state.range(0))) state.SkipWithError("numbers missed");
+    benchmark::DoNotOptimize(numbers.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+}
+BENCHMARK(BM_baseline_open)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 4 x 250,000 points in time order, and the same points with the times restarting every 50,000.
+void BM_open_ordered(benchmark::State& state) {
+  open_into_chart(state, graph_file(4, 250000, 0), 1000000);
+}
+BENCHMARK(BM_open_ordered)->Unit(benchmark::kMillisecond);
+
+void BM_open_unordered(benchmark::State& state) {
+  open_into_chart(state, graph_file(4, 250000, 50000), 1000000);
+}
+BENCHMARK(BM_open_unordered)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -33,6 +33,7 @@ Log_text_view::Log_text_view(QWidget* parent) : QPlainTextEdit(parent) {
 
 void Log_text_view::showEvent(QShowEvent* event) {
   // The first showing would scroll to the caret, which stays at the oldest line.
+  flush_pending();
   const int value = verticalScrollBar()->value();
   QPlainTextEdit::showEvent(event);
   if (follows_end_)
@@ -48,18 +49,18 @@ void Log_text_view::keep_end_in_view() {
 void Log_text_view::set_limits(int max_lines, qint64 max_chars) {
   max_lines_ = std::max(max_lines, 10);
   max_chars_ = std::max<qint64>(max_chars, 1000);
-  trim_oldest(0);
+  trim_oldest(0, 0);
 }
 
-void Log_text_view::trim_oldest(qint64 incoming) {
+void Log_text_view::trim_oldest(qint64 incoming, int incoming_lines) {
   // The view keeps the newest lines only (log.txt keeps all): past either limit the oldest tenth
   // goes at once, which is much cheaper than a line per entry. The caret and the selection are
   // cursors of the document, so they move with the text that stays.
   QTextDocument* doc = document();
   const int lines = doc->blockCount();
   const qint64 chars = doc->characterCount();
-  if (lines < max_lines_ && chars + incoming <= max_chars_) return;
-  int drop = std::max(lines + 1 - max_lines_, 0) + max_lines_ / 10;
+  if (lines + incoming_lines <= max_lines_ && chars + incoming <= max_chars_) return;
+  int drop = std::max(lines + incoming_lines - max_lines_, 0) + max_lines_ / 10;
   const qint64 excess = chars + incoming - max_chars_ * 9 / 10;
   if (excess > 0) {
     const QTextBlock b = doc->findBlock(static_cast<int>(std::min<qint64>(excess, chars - 1)));
@@ -75,14 +76,53 @@ void Log_text_view::trim_oldest(qint64 incoming) {
 }
 
 void Log_text_view::append_line(const std::u16string& line) {
-  trim_oldest(static_cast<qint64>(line.size()) + 1);
+  const QString text = QString::fromStdU16String(line);
+  if (isVisible()) {
+    flush_pending();
+    show_lines(text, 1);
+    return;
+  }
+  if (pending_lines_ > 0) pending_ += QLatin1Char('\n');
+  pending_ += text;
+  ++pending_lines_;
+  // The held entries obey the view's limits, the oldest going first.
+  if (pending_lines_ > max_lines_ || pending_.size() > max_chars_) {
+    const qsizetype keep_from = pending_.size() - max_chars_ * 9 / 10;
+    qsizetype cut = -1;
+    int dropped = 0;
+    while (dropped < pending_lines_ - max_lines_ * 9 / 10 || cut + 1 < keep_from) {
+      cut = pending_.indexOf(QLatin1Char('\n'), cut + 1);
+      if (cut < 0) break;
+      ++dropped;
+    }
+    if (cut < 0) {
+      pending_ = text;
+      pending_lines_ = 1;
+    } else {
+      pending_.remove(0, cut + 1);
+      pending_lines_ -= dropped;
+    }
+  }
+}
+
+void Log_text_view::flush_pending() {
+  if (pending_lines_ == 0) return;
+  const QString text = pending_;
+  const int lines = pending_lines_;
+  pending_.clear();
+  pending_lines_ = 0;
+  show_lines(text, lines);
+}
+
+void Log_text_view::show_lines(const QString& text, int lines) {
+  trim_oldest(static_cast<qint64>(text.size()) + 1, lines);
   // The caret and the selection stay where the user put them instead of riding along with
   // every new line (a search runs downwards from the caret, Ctrl+C copies the selection).
   // Lines are only ever appended, so the old offsets still mean the same text.
   const QTextCursor before = textCursor();
   const int anchor = before.anchor();
   const int position = before.position();
-  appendPlainText(QString::fromStdU16String(line));
+  appendPlainText(text);
   const QTextCursor after = textCursor();
   if (after.anchor() == anchor && after.position() == position) return;
   QScrollBar* h = horizontalScrollBar();

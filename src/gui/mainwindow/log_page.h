@@ -11,13 +11,17 @@
 class Find_dialog;
 class QLineEdit;
 
-// The view the Log writes to: every entry becomes one new last line.
+// The view the Log writes to: every entry becomes one new last line. While the view is hidden
+// (another page is shown) entries are held and go in together when it is shown, within the
+// same limits: laying out a line costs far more than the rest of a reply's path.
 class Log_text_view : public QPlainTextEdit, public Log_view {
   Q_OBJECT
 
  public:
   explicit Log_text_view(QWidget* parent);
   void append_line(const std::u16string& line) override;
+  // Puts the held entries into the view now (for a reader of its document).
+  void flush_pending();
 
   // The most the view holds: 200,000 lines or 25 million characters (50 MB of text), whichever
   // comes first; then the oldest tenth is dropped. Search works on what the view holds.
@@ -34,7 +38,10 @@ class Log_text_view : public QPlainTextEdit, public Log_view {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void trim_oldest(qint64 incoming);
+  void trim_oldest(qint64 incoming, int incoming_lines);
+  void show_lines(const QString& text, int lines);
+  QString pending_;       // held entries, one per line
+  int pending_lines_ = 0;
 
   int max_lines_ = default_max_lines;
   qint64 max_chars_ = default_max_chars;

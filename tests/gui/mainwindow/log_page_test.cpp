@@ -196,3 +196,24 @@ TEST_F(Log_page_window, TheLogOpensAtItsNewestLineAndFollowsLikeTailF) {
   frm->log().write(u"last");
   EXPECT_EQ(bar->value(), bar->maximum());
 }
+
+// Entries for a hidden view (the graphs page shown) wait and go in when it is shown, in order
+// and within the view's limits.
+TEST(Log_view_hidden, EntriesWaitForTheShowingWithinTheLimits) {
+  Log_page page(nullptr);
+  Log_text_view& view = page.log_view();
+  view.set_limits(10, 1000000);
+  for (int i = 0; i < 25; ++i) view.append_line(u"entry " + QString::number(i).toStdU16String());
+  EXPECT_EQ(view.document()->blockCount(), 1) << "nothing laid out while hidden";
+  page.show();
+  QApplication::processEvents();
+  const QStringList lines = view.toPlainText().split(QLatin1Char('\n'));
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_LE(lines.size(), 10);
+  EXPECT_EQ(lines.back().toStdString(), "entry 24");
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].mid(6).toInt(), lines[i - 1].mid(6).toInt() + 1) << "in order";
+  }
+  view.append_line(u"shown now");
+  EXPECT_EQ(view.toPlainText().split(QLatin1Char('\n')).back().toStdString(), "shown now");
+}

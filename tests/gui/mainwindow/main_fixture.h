@@ -125,6 +125,7 @@ class Main_fixture : public ::testing::Test {
   // The log view's messages, time stamps cut off.
   std::vector<std::string> log() const {
     std::vector<std::string> out;
+    frm->log_page().log_view().flush_pending();
     const QString text = frm->log_page().log_view().toPlainText();
     for (const QString& line : text.split(QLatin1Char('\n'))) {
       const int tab = line.indexOf(QStringLiteral("]\t"));
