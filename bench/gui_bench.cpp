@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "core/adapter/timer.h"
+#include "gui/mainwindow/mainform.h"
+#include "main_window_fixture.h"
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
 #include "core/settings/app_settings.h"
@@ -118,6 +120,62 @@ void BM_replot_whole(benchmark::State& state) {
   }
   for (auto _ : state) f.plot().replot(QCustomPlot::rpImmediateRefresh);
 }
-BENCHMARK(BM_replot_whole)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_replot_whole)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
+
+// One reply's whole path while recording with 4 graphs of 1,000,000 points and "Вся запись"
+// on: the input report through the main window (log on and written), then the event loop's
+// turn with the replot it asked for. CPU time of the whole process (the log's writes included).
+void BM_recording_cpu(benchmark::State& state) {
+  Main_window_fixture f({0x1A, 0x1B}, 2);
+  f.start();
+  Data_store& store = f.store();
+  const double now = f.window().graphs().record_time();
+  constexpr int points = 1000000;
+  for (int k = 0; k < points; ++k) {
+    const double drift = std::sin(k / 3000.0);
+    for (const std::uint32_t a : {0x1Au, 0x1Bu}) {
+      const std::vector<float> v = {static_cast<float>(109.7 + 0.4 * drift + (a & 1) * 0.3),
+                                    static_cast<float>(25.0 + drift + (a & 1))};
+      store.add_values(a, v, now * k / (points + 1.0), Wall_time{1798699265123LL + k * 1000LL, 180});
+    }
+  }
+  Chart_view& view = f.window().graphs().chart_view();
+  view.time_auto_box().setChecked(true);
+  view.cbXAutoClick();
+  QApplication::processEvents();
+  int replots = 0;
+  QObject::connect(&view.plot(), &QCustomPlot::afterReplot, [&replots] { ++replots; });
+  const std::vector<std::uint8_t> report = input_report("1A 01 00 109.7351 25.0012");
+  for (auto _ : state) {
+    f.reply(report);
+    QApplication::processEvents();
+  }
+  if (replots < state.iterations() || !(view.time_min() <= 0.0 && view.time_max() >= now * 0.99)) {
+    state.SkipWithError("not every reply was drawn with the whole record in view");
+  }
+  state.counters["replots"] = replots;
+}
+BENCHMARK(BM_recording_cpu)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// Start-up with range(0) graphs in lgc.txt: the whole start of the main window (reading the
+// files, the graph list, the chart's lines, the capture menu) until it is shown and drawn.
+void BM_many_graphs(benchmark::State& state) {
+  const auto graphs = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      Main_window_fixture f({0x1A}, 0, graphs);
+      state.ResumeTiming();
+      f.start();
+      QApplication::processEvents();
+      state.PauseTiming();
+      if (f.store().size() != static_cast<unsigned>(graphs)) {
+        state.SkipWithError("the graphs did not all start");
+      }
+    }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_many_graphs)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

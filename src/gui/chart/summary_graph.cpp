@@ -1,6 +1,7 @@
 #include "gui/chart/summary_graph.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -198,6 +199,50 @@ void Summary_graph::getOptimizedLineData(QVector<QCPGraphData>* line_data,
   }
   last_from_summary_ = false;
   QCPGraph::getOptimizedLineData(line_data, begin, end);
+}
+
+void Summary_graph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const {
+  constexpr qsizetype strip_points = 1024;  // below this one stroke is as quick
+  constexpr int strip_width = 64;           // pixel columns a strip
+  const QCPAxis* axis = mKeyAxis.data();
+  if (!use_summary_ || lines.size() < strip_points || !axis ||
+      axis->orientation() != Qt::Horizontal ||
+      painter->modes().testFlag(QCPPainter::pmVectorized)) {
+    QCPGraph::drawLinePlot(painter, lines);
+    return;
+  }
+  if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0) return;
+  applyDefaultAntialiasingHint(painter);
+  // X is in drawing order (left to right) whatever the axis direction is.
+  const auto n = lines.size();
+  for (qsizetype i = 1; i < n; ++i) {
+    if (!(lines[i].x() >= lines[i - 1].x())) {
+      QCPGraph::drawLinePlot(painter, lines);
+      return;
+    }
+  }
+  // Outside this distance from a strip nothing of the stroke (square caps and bevel joins of
+  // the pen, the antialiased edge) touches it.
+  const double reach = std::max(painter->pen().widthF(), 1.0) * 2 + 2;
+  const int first = static_cast<int>(std::floor(lines.front().x() - reach));
+  const int last = static_cast<int>(std::ceil(lines.back().x() + reach));
+  QVector<QPointF> part;
+  qsizetype from = 0;
+  for (int left = first; left <= last; left += strip_width) {
+    const double lo = left - reach, hi = left + strip_width + reach;
+    // The last point before the strip's reach and the first after it: the pieces of the line
+    // left out lie wholly beyond the reach, so they change no pixel of the strip.
+    while (from + 1 < n && lines[from + 1].x() < lo) ++from;
+    qsizetype to = from;
+    while (to + 1 < n && lines[to].x() <= hi) ++to;
+    if (lines[from].x() > hi || lines[to].x() < lo) continue;
+    part.resize(to - from + 1);
+    std::copy(lines.constBegin() + from, lines.constBegin() + to + 1, part.begin());
+    painter->save();
+    painter->setClipRect(QRect(left, -(1 << 24), strip_width, 1 << 25), Qt::IntersectClip);
+    drawPolyline(painter, part);
+    painter->restore();
+  }
 }
 
 // The adaptive sampling of QCPGraph, column by column instead of point by point: a pixel column
