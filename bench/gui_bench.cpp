@@ -123,8 +123,8 @@ void BM_replot_whole(benchmark::State& state) {
 BENCHMARK(BM_replot_whole)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 
 // One reply's whole path while recording with 4 graphs of 1,000,000 points and "Вся запись"
-// on: the input report through the main window (log on and written), then the event loop's
-// turn with the replot it asked for. CPU time of the whole process (the log's writes included).
+// on: the input report through the main window (log on and written), then the event loop until
+// the replot it asked for is drawn. CPU time of the whole process (the log's writes included).
 void BM_recording_cpu(benchmark::State& state) {
   Main_window_fixture f({0x1A, 0x1B}, 2);
   f.start();
@@ -147,8 +147,10 @@ void BM_recording_cpu(benchmark::State& state) {
   QObject::connect(&view.plot(), &QCustomPlot::afterReplot, [&replots] { ++replots; });
   const std::vector<std::uint8_t> report = input_report("1A 01 00 109.7351 25.0012");
   for (auto _ : state) {
+    const int before = replots;
     f.reply(report);
-    QApplication::processEvents();
+    // The replot it asked for; a slow one may hold the next back (idle, not CPU).
+    while (replots == before) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   if (replots < state.iterations() || !(view.time_min() <= 0.0 && view.time_max() >= now * 0.99)) {
     state.SkipWithError("not every reply was drawn with the whole record in view");

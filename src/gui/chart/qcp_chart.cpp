@@ -150,6 +150,16 @@ void Qcp_line::click(int index) {
 Qcp_chart::Qcp_chart(QCustomPlot& plot) : plot_(plot) {
   // The chart shows no legend; adding every line to it would search it once per line.
   plot_.setAutoAddPlottableToLegend(false);
+  replot_timer_.setSingleShot(true);
+  QObject::connect(&replot_timer_, &QTimer::timeout, &plot_,
+                   [this] { plot_.replot(QCustomPlot::rpQueuedReplot); });
+  replot_started_ = QObject::connect(&plot_, &QCustomPlot::beforeReplot, [this] {
+    replot_clock_.start();
+    replot_end_ms_ = 0;
+  });
+  replot_ended_ = QObject::connect(&plot_, &QCustomPlot::afterReplot, [this] {
+    replot_ms_ = replot_end_ms_ = replot_clock_.elapsed();
+  });
   click_connection_ =
       QObject::connect(&plot_, &QCustomPlot::plottableClick,
                        [this](QCPAbstractPlottable* plottable, int index, QMouseEvent*) {
@@ -157,7 +167,11 @@ Qcp_chart::Qcp_chart(QCustomPlot& plot) : plot_(plot) {
                        });
 }
 
-Qcp_chart::~Qcp_chart() { QObject::disconnect(click_connection_); }
+Qcp_chart::~Qcp_chart() {
+  QObject::disconnect(click_connection_);
+  QObject::disconnect(replot_started_);
+  QObject::disconnect(replot_ended_);
+}
 
 std::unique_ptr<Chart_line> Qcp_chart::create_line() {
   // The plot registers the graph on construction, as addGraph would.
@@ -171,7 +185,17 @@ std::unique_ptr<Chart_line> Qcp_chart::create_line() {
   return std::make_unique<Qcp_line>(*this, graph);
 }
 
-void Qcp_chart::request_replot() { plot_.replot(QCustomPlot::rpQueuedReplot); }
+void Qcp_chart::request_replot() {
+  if (replot_timer_.isActive()) return;  // already due
+  if (replot_ms_ >= slow_replot_ms && replot_clock_.isValid()) {
+    const qint64 wait = replot_end_ms_ + replot_gap_factor * replot_ms_ - replot_clock_.elapsed();
+    if (wait > 0) {
+      replot_timer_.start(static_cast<int>(wait));
+      return;
+    }
+  }
+  plot_.replot(QCustomPlot::rpQueuedReplot);
+}
 
 Qcp_line* Qcp_chart::line_of(const QCPAbstractPlottable* graph) const {
   return lines_.value(graph, nullptr);

@@ -7,6 +7,8 @@
 #include <qcustomplot.h>
 
 #include <QColor>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -88,9 +90,12 @@ class Qcp_chart : public Chart {
   QCPAxis& time_axis() const { return *plot_.xAxis; }
   QCPAxis& value_axis() const { return *plot_.yAxis2; }
   // One repaint at the next turn of the event loop, however often it is asked for; when
-  // repaints take long, they come at most every few times their own length, so that the event
-  // loop keeps most of its time for what arrives (replies, input).
+  // repaints take long (slow_replot_ms or more), the next one starts no sooner than
+  // replot_gap_factor times that long after the last ended, so that the event loop keeps most
+  // of its time for what arrives (replies, input).
   void request_replot();
+  static constexpr qint64 slow_replot_ms = 10;
+  static constexpr qint64 replot_gap_factor = 4;
   // The line drawn by this graph, or nullptr.
   Qcp_line* line_of(const QCPAbstractPlottable* graph) const;
 
@@ -106,5 +111,10 @@ class Qcp_chart : public Chart {
   QCustomPlot& plot_;
   QHash<const QCPAbstractPlottable*, Qcp_line*> lines_;
   QMetaObject::Connection click_connection_;
+  QMetaObject::Connection replot_started_, replot_ended_;
   bool points_added_ = false;
+  QElapsedTimer replot_clock_;  // runs from the start of the last replot
+  qint64 replot_ms_ = 0;        // how long the last replot took
+  qint64 replot_end_ms_ = 0;    // when it ended, on replot_clock_
+  QTimer replot_timer_;         // a replot held back after a slow one
 };

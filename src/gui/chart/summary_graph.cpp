@@ -94,32 +94,26 @@ void Line_summary::rebuild(const QCPGraphData* points, std::size_t count) {
 
 std::size_t Line_summary::find(const QCPGraphData* d, std::size_t from, std::size_t end,
                                double bound) const {
-  // Most columns end within the bucket they start in or the next few: look there first.
-  std::size_t limit = std::min(end, (from / bucket + 1) * bucket);
-  for (std::size_t i = from; i < limit; ++i) {
-    if (d[i].key >= bound) return i;
-  }
-  if (limit == end) return end;
-  // Gallop over the first keys of the buckets from the one starting at `limit`.
+  if (from >= end) return end;
+  auto key_less = [](const QCPGraphData& p, double key) { return p.key < key; };
+  // The bucket holding the boundary: the one `from` is in unless a later bucket's first key is
+  // still below the bound; galloping over the first keys finds that one.
   const std::size_t buckets = (end + bucket - 1) / bucket;
-  std::size_t lo = limit / bucket;  // keys_[lo] < bound holds from here on
-  if (keys_[lo] >= bound) return limit;
-  std::size_t step = 1, hi = lo + 1;
-  while (hi < buckets && keys_[hi] < bound) {
-    lo = hi;
-    step *= 2;
-    hi = lo + step;
+  std::size_t k = from / bucket;  // bucket k starts below the bound (or holds `from`)
+  if (k + 1 < buckets && keys_[k + 1] < bound) {
+    std::size_t lo = k + 1, step = 1, hi = lo + 1;
+    while (hi < buckets && keys_[hi] < bound) {
+      lo = hi;
+      step *= 2;
+      hi = lo + step;
+    }
+    hi = std::min(hi, buckets);
+    const auto it = std::lower_bound(keys_.begin() + static_cast<std::ptrdiff_t>(lo + 1),
+                                     keys_.begin() + static_cast<std::ptrdiff_t>(hi), bound);
+    k = static_cast<std::size_t>(it - keys_.begin()) - 1;
   }
-  hi = std::min(hi, buckets);
-  const auto first_not_below = std::lower_bound(keys_.begin() + static_cast<std::ptrdiff_t>(lo + 1),
-                                                keys_.begin() + static_cast<std::ptrdiff_t>(hi),
-                                                bound);
-  const auto k = static_cast<std::size_t>(first_not_below - keys_.begin());  // keys_[k-1] < bound
-  limit = std::min(end, k * bucket);
-  for (std::size_t i = (k - 1) * bucket; i < limit; ++i) {
-    if (d[i].key >= bound) return i;
-  }
-  return limit;
+  const std::size_t lo = std::max(from, k * bucket), hi = std::min(end, (k + 1) * bucket);
+  return static_cast<std::size_t>(std::lower_bound(d + lo, d + hi, bound, key_less) - d);
 }
 
 void Line_summary::fold(const QCPGraphData* d, std::size_t from, std::size_t end, double& lo,
@@ -203,7 +197,7 @@ void Summary_graph::getOptimizedLineData(QVector<QCPGraphData>* line_data,
 
 void Summary_graph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const {
   constexpr qsizetype strip_points = 1024;  // below this one stroke is as quick
-  constexpr int strip_width = 64;           // pixel columns a strip
+  constexpr int strip_width = 32;           // pixel columns a strip
   const QCPAxis* axis = mKeyAxis.data();
   if (!use_summary_ || lines.size() < strip_points || !axis ||
       axis->orientation() != Qt::Horizontal ||

@@ -94,7 +94,7 @@ class Summary_graph : public QCPGraph {
   void getOptimizedLineData(QVector<QCPGraphData>* line_data,
                             const QCPGraphDataContainer::const_iterator& begin,
                             const QCPGraphDataContainer::const_iterator& end) const override;
-  // A long line on the screen is stroked in vertical strips, each clipped to its pixel columns
+  // A long line on the screen is stroked in vertical strips (32 columns), each clipped to its pixel columns
   // and drawn with the points that reach them: the same pixels as one stroke of the whole line
   // (a pixel's coverage depends only on the outline near it), at a fraction of the cost.
   void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
