@@ -30,7 +30,7 @@ void refuse_link(const std::filesystem::path& target) {
 
 }  // namespace
 
-void write_file_atomic(const std::filesystem::path& target, std::string_view bytes) {
+Atomic_file::Atomic_file(const std::filesystem::path& target) : target_(target) {
   std::filesystem::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
   refuse_link(target);
@@ -38,55 +38,80 @@ void write_file_atomic(const std::filesystem::path& target, std::string_view byt
   std::string name = ".";
   name += target.filename().string();
   name += ".XXXXXX";
-  std::string tmpl = (dir / name).string();
-  const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd < 0) fail(target, errno);
-  const auto give_up = [&](int err) {
-    ::close(fd);
-    ::unlink(tmpl.c_str());
-    fail(target, err);
-  };
+  tmp_ = (dir / name).string();
+  fd_ = ::mkostemp(tmp_.data(), O_CLOEXEC);
+  if (fd_ < 0) fail(target, errno);
+}
+
+Atomic_file::~Atomic_file() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(tmp_.c_str());
+  }
+}
+
+void Atomic_file::fail_and_discard(int err) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  ::unlink(tmp_.c_str());
+  fail(target_, err);
+}
+
+void Atomic_file::write(std::string_view bytes) {
+  if (fd_ < 0) fail(target_, EBADF);
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
+    const ssize_t n = ::write(fd_, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      give_up(errno);
+      fail_and_discard(errno);
     }
     p += n;
     left -= static_cast<std::size_t>(n);
   }
+}
+
+void Atomic_file::commit() {
+  if (fd_ < 0) fail(target_, EBADF);
   // The permissions of the file being replaced (without set-id bits), or 0644 for a new one:
   // never wider than what the user had.
   struct stat st {};
   mode_t mode = 0;
-  if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+  if (::lstat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     mode = st.st_mode & 0777;
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0644 & ~mask;
   }
-  if (::fchmod(fd, mode) != 0) give_up(errno);
-  if (::fsync(fd) != 0) give_up(errno);
+  if (::fchmod(fd_, mode) != 0) fail_and_discard(errno);
+  if (::fsync(fd_) != 0) fail_and_discard(errno);
+  const int fd = fd_;
+  fd_ = -1;
   if (::close(fd) != 0) {
     const int err = errno;
-    ::unlink(tmpl.c_str());
-    fail(target, err);
+    ::unlink(tmp_.c_str());
+    fail(target_, err);
   }
   // Checked again right before the rename: a link put there meanwhile is not replaced either.
   try {
-    refuse_link(target);
+    refuse_link(target_);
   } catch (...) {
-    ::unlink(tmpl.c_str());
+    ::unlink(tmp_.c_str());
     throw;
   }
-  if (::rename(tmpl.c_str(), target.c_str()) != 0) {
+  if (::rename(tmp_.c_str(), target_.c_str()) != 0) {
     const int err = errno;
-    ::unlink(tmpl.c_str());
-    fail(target, err);
+    ::unlink(tmp_.c_str());
+    fail(target_, err);
   }
+}
+
+void write_file_atomic(const std::filesystem::path& target, std::string_view bytes) {
+  Atomic_file file(target);
+  file.write(bytes);
+  file.commit();
 }
 
 bool read_file(const std::filesystem::path& path, std::string& bytes, std::uintmax_t max_size) {

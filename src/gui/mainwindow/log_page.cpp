@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "gui/mainwindow/find_dialog.h"
+#include "gui/mainwindow/rs.h"
 
 Log_text_view::Log_text_view(QWidget* parent) : QPlainTextEdit(parent) {
   setReadOnly(true);
@@ -21,6 +22,27 @@ Log_text_view::Log_text_view(QWidget* parent) : QPlainTextEdit(parent) {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   setFont(font);
   setTabStopDistance(QFontMetricsF(font).horizontalAdvance(QLatin1Char(' ')) * 4);
+  QScrollBar* v = verticalScrollBar();
+  // Only a visible view's position is the user's choice: a hidden one has no real height yet.
+  connect(v, &QScrollBar::valueChanged, this, [this, v](int value) {
+    if (isVisible()) follows_end_ = value >= v->maximum();
+  });
+  // New lines, the first showing and resizing change the range.
+  connect(v, &QScrollBar::rangeChanged, this, [this] { keep_end_in_view(); });
+}
+
+void Log_text_view::showEvent(QShowEvent* event) {
+  // The first showing would scroll to the caret, which stays at the oldest line.
+  const int value = verticalScrollBar()->value();
+  QPlainTextEdit::showEvent(event);
+  if (follows_end_)
+    keep_end_in_view();
+  else
+    verticalScrollBar()->setValue(value);
+}
+
+void Log_text_view::keep_end_in_view() {
+  if (follows_end_) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
 void Log_text_view::set_limits(int max_lines, qint64 max_chars) {
@@ -74,6 +96,7 @@ void Log_text_view::append_line(const std::u16string& line) {
   // setTextCursor scrolls to the caret; the view stays where appending put it.
   h->setValue(h_value);
   v->setValue(v_value);
+  keep_end_in_view();
 }
 
 Log_page::Log_page(QWidget* parent) : QWidget(parent) {
@@ -81,8 +104,8 @@ Log_page::Log_page(QWidget* parent) : QWidget(parent) {
   LogView->setObjectName(QStringLiteral("LogView"));
   edComand = new QLineEdit(this);
   edComand->setObjectName(QStringLiteral("edComand"));
-  edComand->setToolTip(QStringLiteral("Строка для непосредственной отправки в сеть"));
-  edComand->setPlaceholderText(QStringLiteral("Строка для непосредственной отправки в сеть"));
+  edComand->setToolTip(Rs::Command_line_hint);
+  edComand->setPlaceholderText(Rs::Command_line_hint);
   edComand->installEventFilter(this);
 
   auto* layout = new QVBoxLayout(this);

@@ -26,12 +26,21 @@ class Log_text_view : public QPlainTextEdit, public Log_view {
   void set_limits(int max_lines, qint64 max_chars);
   int max_lines() const { return max_lines_; }
   qint64 max_chars() const { return max_chars_; }
+  // The view shows the newest line and keeps it in view as lines arrive, until the user
+  // scrolls away from the end (as tail -f does); scrolling back to the end follows again.
+  bool follows_end() const { return follows_end_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   void trim_oldest(qint64 incoming);
 
   int max_lines_ = default_max_lines;
   qint64 max_chars_ = default_max_chars;
+
+  void keep_end_in_view();
+  bool follows_end_ = true;
 };
 
 class Log_page : public QWidget {

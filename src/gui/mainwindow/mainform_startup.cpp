@@ -14,6 +14,7 @@
 #include "gui/mainwindow/graphs_page.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/rs.h"
 
 namespace {
 const char* const settings_file = "ksvmon.ini";
@@ -61,17 +62,15 @@ void TMainFrm::FormCreate() {
       // close would lose the user's thermometers.
       config.clear();
       keep_net_file_ = true;
-      prompts_.error(this, QStringLiteral("Не удалось прочитать файл конфигурации сети:\n") +
-                               QString::fromStdString((dir_ / net_file).string()) +
-                               QStringLiteral("\nКодировка текста не распознана (ожидается "
-                                              "UTF-16 или UTF-8). Файл не будет перезаписан."));
+      prompts_.error(this, Rs::Net_config_not_understood.arg(QString::fromStdString(
+                                                     (dir_ / net_file).string())) +
+                               Rs::Net_config_kept);
     } catch (const Ksv::File_error& e) {
       // The one start-up file whose failure is told: the user would otherwise find the
       // thermometers gone without a word.
       config.clear();
       keep_net_file_ = true;
-      prompts_.error(this, QStringLiteral("Не удалось открыть файл конфигурации сети.\n") +
-                               QString::fromUtf8(e.what()));
+      prompts_.error(this, Rs::Open_net_config_failed + QString::fromUtf8(e.what()));
     }
   }
   apply_net_config(config);

@@ -14,17 +14,12 @@
 #include "gui/common/char_filter.h"
 #include "gui/common/dialog_font.h"
 #include "gui/common/prompt_service.h"
-
-namespace {
-// %1 and %2: the bounds of the field's range.
-const char16_t* const Polling_time_range = u"Период опроса должен быть от %1 до %2 с.";
-}  // namespace
+#include "gui/mainwindow/rs.h"
 
 TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_service& prompts)
     : QDialog(parent), settings_(settings), prompts_(prompts) {
-  setWindowTitle(QStringLiteral("Настройки программы"));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowTitle(Rs::Program_settings);
+  set_close_only_border(this);
   setFont(dialog_font(13));
 
   auto* group = new QGroupBox(this);
@@ -33,11 +28,11 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_servi
     c->setObjectName(QString::fromLatin1(name));
     return c;
   };
-  cbNetCfg = check("cbNetCfg", QStringLiteral("Загружать последнюю конфигурацию сети"));
-  cbGraphCfg = check("cbGraphCfg", QStringLiteral("Загружать последнюю конфигурацию графиков"));
-  cbAdapter = check("cbAdapter", QStringLiteral("Автоматически подключаться к адаптеру"));
-  cbLog = check("cbLog", QStringLiteral("Вести лог"));
-  cbExport = check("cbExport", QStringLiteral("Экспорт в .txt (не в .xls)"));
+  cbNetCfg = check("cbNetCfg", Rs::Load_last_net_config);
+  cbGraphCfg = check("cbGraphCfg", Rs::Load_last_graph_config);
+  cbAdapter = check("cbAdapter", Rs::Auto_connect);
+  cbLog = check("cbLog", Rs::Keep_log);
+  cbExport = check("cbExport", Rs::Export_to_txt);
   edPollingTime = new QLineEdit(group);
   edPollingTime->setObjectName(QStringLiteral("edPollingTime"));
   edPollingTime->setFixedWidth(80);
@@ -52,15 +47,15 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_servi
   for (QCheckBox* c : {cbNetCfg, cbGraphCfg, cbAdapter, cbLog, cbExport}) gl->addWidget(c);
   auto* polling = new QHBoxLayout;
   polling->addWidget(edPollingTime);
-  polling->addWidget(new QLabel(QStringLiteral("Период опроса, с"), group));
+  polling->addWidget(new QLabel(Rs::Polling_period, group));
   polling->addStretch(1);
   gl->addSpacing(4);
   gl->addLayout(polling);
 
-  OkBtn = new QPushButton(QStringLiteral("OK"), this);
+  OkBtn = new QPushButton(Rs::Ok, this);
   OkBtn->setObjectName(QStringLiteral("OkBtn"));
   OkBtn->setDefault(true);
-  CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
+  CancelBtn = new QPushButton(Rs::Cancel, this);
   CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
   for (QPushButton* b : {OkBtn, CancelBtn}) b->setMinimumWidth(90);
   connect(OkBtn, &QPushButton::clicked, this, &TSettingsFrm::OkBtnClick);
@@ -99,8 +94,7 @@ void TSettingsFrm::OkBtnClick() {
   std::uint32_t period = 1;
   if (str_to_uint(edPollingTime->text().toStdU16String(), period, 10) &&
       !Ksv::Ranges::polling_time.contains(period)) {
-    prompts_.error(this, QString::fromUtf16(Polling_time_range)
-                             .arg(Ksv::Ranges::polling_time.min)
+    prompts_.error(this, Rs::Polling_period_range.arg(Ksv::Ranges::polling_time.min)
                              .arg(Ksv::Ranges::polling_time.max));
     edPollingTime->setFocus();
     edPollingTime->selectAll();
