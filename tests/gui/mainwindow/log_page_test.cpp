@@ -214,8 +214,14 @@ TEST_F(Log_page_window, DayOfRecordingKeepsTheViewBoundedAndTheFileWhole) {
   }
   EXPECT_LE(most_lines, 500);
   EXPECT_LE(most_chars, 40000);
-  EXPECT_TRUE(view.document()->lastBlock().text().contains(QStringLiteral("<---\t1A 01 00")));
+  // The view ends with the file's newest line.
   const std::string file = read_file("log.txt");
+  ASSERT_GE(file.size(), 2u);
+  const std::size_t last = file.rfind("\r\n", file.size() - 3);
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(view.document()->lastBlock().text().toStdString(),
+            file.substr(last + 2, file.size() - last - 4));
+  EXPECT_FALSE(view.document()->find(QStringLiteral("<---\t1A 01 00")).isNull());
   std::size_t requests = 0;
   for (std::size_t at = file.find("--->\t1A 01\r\n"); at != std::string::npos;
        at = file.find("--->\t1A 01\r\n", at + 1))
