@@ -1,9 +1,10 @@
-// The network configuration reader in every encoding an editor may save it in: a configuration
-// made from the input (its descriptions; addresses as the program writes them) is put into
-// UTF-16 LE and BE and UTF-8, with and without the byte-order mark, and each form reads back
-// as the same lines. A mark-less form has to be read so too, except where the bytes cannot tell:
-// zero bytes in a UTF-8 text, or in UTF-16 as many characters U+0A00 / U+0D00 (a line end with
-// its bytes swapped) as there are line ends.
+// Strict UTF-8 decoding (a decode / encode round trip is stable), and the network configuration
+// reader in every encoding an editor may save it in: a configuration made from the input (its
+// descriptions; addresses as the program writes them) is put into UTF-16 LE and BE and UTF-8,
+// with and without the byte-order mark, and each form reads back as the same lines. A mark-less
+// form has to be read so too, except where the bytes cannot tell: zero bytes in a UTF-8 text, or
+// in UTF-16 as many characters U+0A00 / U+0D00 (a line end with its bytes swapped) as there are
+// line ends.
 
 #include <cstdint>
 #include <cstdio>
@@ -40,7 +41,14 @@ void check_form(const std::string& bytes, const std::vector<std::u16string>& lin
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The descriptions: the input as UTF-8 (strictly decoded), one per line.
-  const std::u16string input = Ksv::utf8_to_u16(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string raw(reinterpret_cast<const char*>(data), size);
+  const std::u16string input = Ksv::utf8_to_u16(raw);
+  // Strict UTF-8: what was decoded encodes to well-formed UTF-8 that decodes to the same text,
+  // and well-formed input comes back byte for byte.
+  const std::string encoded = Ksv::u16_to_utf8(input);
+  FUZZ_CHECK(Ksv::is_valid_utf8(encoded));
+  FUZZ_CHECK(Ksv::utf8_to_u16(encoded) == input);
+  if (Ksv::is_valid_utf8(raw)) FUZZ_CHECK(encoded == raw);
   std::vector<std::u16string> lines;
   std::u16string text;  // the file's text, CR LF after every line
   std::size_t zero_high = 0, zero_low = 0, nul = 0, ends = 0, swapped_ends = 0;

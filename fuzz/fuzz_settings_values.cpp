@@ -90,10 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (in.more()) {
     const std::uint8_t op = in.byte();
     if (op >= 0xF0) {
-      // Repeat what was written since the last repeat, up to about 2 MiB of file.
-      const std::size_t times = 1 + static_cast<std::size_t>(in.byte()) * 64;
+      // Repeat what was written since the last repeat, up to a little past the size limit.
+      const std::size_t times = 1 + static_cast<std::size_t>(in.byte()) * 256;
       const std::string block = last_block.empty() ? std::string("; a comment line\r\n") : last_block;
-      const std::size_t room = (2u << 20) > text.size() ? (2u << 20) - text.size() : 0;
+      const std::size_t most = R::max_settings_file + (64u << 10);
+      const std::size_t room = most > text.size() ? most - text.size() : 0;
       const std::size_t n = std::min(times, room / block.size());
       for (std::size_t i = 0; i < n; ++i) text += block;
       last_block.clear();
