@@ -41,7 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   -100,
                                   100};
   const auto code = static_cast<Ksv::Exchange_status>(codes[data[0] % std::size(codes)]);
-  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  // A line as the link gives it: never a CR, LF or NUL in it (the link's own harness holds it).
+  std::string text;
+  for (std::size_t i = 1; i < size; ++i) {
+    const char c = static_cast<char>(data[i]);
+    if (c != '\r' && c != '\n' && c != '\0') text += c;
+  }
 
   RStats stats;
   stats.add(0x5EED, 1);
