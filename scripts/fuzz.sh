@@ -4,8 +4,9 @@
 # (default 60), starting from its committed seeds. New inputs go to a scratch corpus in the
 # build folder; a crash stops with the failing input there (crash-*), to be copied into
 # fuzz/regressions/<target>/ once fixed. Inputs go up to MAX_LEN bytes (default 1 MiB + 4 KiB,
-# past the settings file's size limit), so that size problems are in reach; an input that takes
-# longer than 10 s or more than 2 GB is a failure too.
+# past the settings file's size limit), so that size problems are in reach; the length limit is
+# not grown step by step (-len_control=0), else a minute's run stays below a few KiB. An input
+# that takes longer than 10 s or more than 2 GB is a failure too.
 #   [MAX_LEN=n] scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,7 +37,7 @@ for t in "${TARGETS[@]}"; do
   mkdir -p "$work/corpus"
   echo "== $t: ${SECONDS_EACH}s"
   if ! (cd "$work" && "$BUILD/fuzz/$t" -max_total_time="$SECONDS_EACH" -max_len="$MAX_LEN" \
-        -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 corpus "$ROOT/fuzz/corpus/$t" 2>"$work/log.txt"); then
+        -len_control=0 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 corpus "$ROOT/fuzz/corpus/$t" 2>"$work/log.txt"); then
     echo "   FAILED: see $work/log.txt and $work/crash-*"
     status=1
   fi
