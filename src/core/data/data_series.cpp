@@ -46,10 +46,14 @@ Data_store::Data_store(Chart& chart, Chart_line::Click_handler click_handler)
     : chart_(chart), click_handler_(std::move(click_handler)) {}
 
 void Data_store::add(Series_id id) {
-  if (find(id)) return;
+  if (!find(id)) append(id);
+}
+
+Data_ptr Data_store::append(Series_id id) {
   auto graph = std::make_shared<Data_series>(id, chart_);
   graph->set_click_handler(click_handler_);
-  graphs_.push_back(std::move(graph));
+  graphs_.push_back(graph);
+  return graph;
 }
 
 void Data_store::remove(Series_id id) {

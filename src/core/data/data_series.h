@@ -72,6 +72,8 @@ class Data_store {
 
   // Appends a graph with this id unless one exists already.
   void add(Series_id id);
+  // Appends a graph with this id, also when one exists already (a journal restored as it was).
+  Data_ptr append(Series_id id);
   void remove(Series_id id);
   Data_ptr find(Series_id id) const;
   Data_ptr at(unsigned index) const;

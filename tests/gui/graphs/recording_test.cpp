@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -221,6 +223,22 @@ TEST_F(Recording_test, save_and_open_round_trip) {
   EXPECT_FALSE(page->unsaved());
 }
 
+// The dialog's name reaches the file system as Qt itself would spell it.
+TEST_F(Recording_test, save_and_open_under_a_cyrillic_name) {
+  two_graphs();
+  store().add_values(0x1A, {100.5f, 20.25f}, 10.0 / 86400);
+  const std::string before = snapshot();
+  const QString file = dir.filePath(QStringLiteral("замер №1.ngd"));
+  prompts.files = {file, file};
+  page->save_graphs();
+  ASSERT_TRUE(QFile::exists(file));
+  EXPECT_TRUE(prompts.records.empty());
+  prompts.answers.push_back(Answer::yes);
+  page->clear_button().click();
+  page->open_graphs();
+  EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(Recording_test, damaged_or_missing_file_leaves_the_graphs_as_they_were) {
   two_graphs();
   store().add_values(0x1A, {1.0f, 2.0f}, 0.001);
@@ -270,23 +288,45 @@ TEST_F(Recording_test, unsaved_points_are_offered_for_saving_before_open_and_clo
   EXPECT_TRUE(page->confirm_discard());
 }
 
-TEST_F(Recording_test, print_goes_to_a_landscape_page) {
+// The printed page is read back with pdftotext (poppler-utils): every label of the chart on
+// the screen must be on it, as text, on a landscape page.
+TEST_F(Recording_test, print_puts_every_label_of_the_screen_on_a_landscape_page) {
   two_graphs();
-  store().add_values(0x1A, {1.0f, 2.0f}, 0.001);
+  for (int i = 0; i <= 20; ++i)
+    store().add_values(0x1A, {float(100 + i), float(i) * 0.5f}, i * 10.0 / 86400);
+  view().value_auto_box().click();
+  view().plot().replot();
+  QStringList labels;
+  for (const QString& l : view().plot().yAxis2->tickVectorLabels()) labels << l;
+  for (const QString& l : view().plot().xAxis->tickVectorLabels()) labels << l;
+  ASSERT_GE(labels.size(), 6);
+
   page->print_chart();  // cancelled: nothing
+  EXPECT_FALSE(QFile::exists(path("chart.pdf")));
   prompts.print_files.push_back(path("chart.pdf"));
   page->print_chart();
   const std::string pdf = read(path("chart.pdf"));
-  ASSERT_GT(pdf.size(), 1000u);
-  EXPECT_EQ(pdf.substr(0, 4), "%PDF");
-  // Landscape A4 or Letter: the media box is wider than high.
-  const auto box = pdf.find("/MediaBox [");
-  ASSERT_NE(box, std::string::npos);
-  double x0, y0, x1, y1;
-  std::istringstream numbers(pdf.substr(box + std::strlen("/MediaBox [")));
-  numbers.imbue(std::locale::classic());  // the PDF's ".", whatever the process locale
-  ASSERT_TRUE(numbers >> x0 >> y0 >> x1 >> y1);
-  EXPECT_GT(x1 - x0, y1 - y0);
+  ASSERT_EQ(pdf.substr(0, 4), "%PDF");
+
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"),
+             {QStringLiteral("-raw"), path("chart.pdf"), QStringLiteral("-")});
+  ASSERT_TRUE(text.waitForFinished(60000)) << "pdftotext (poppler-utils) must be installed";
+  const QStringList words =
+      QString::fromUtf8(text.readAllStandardOutput())
+          .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  for (const QString& l : labels)
+    EXPECT_TRUE(words.contains(l))
+        << l.toStdString() << " missing; page: " << words.join(QLatin1Char(' ')).toStdString();
+
+  QProcess info;
+  info.start(QStringLiteral("pdfinfo"), {path("chart.pdf")});
+  ASSERT_TRUE(info.waitForFinished(60000));
+  const QString out = QString::fromUtf8(info.readAllStandardOutput());
+  const QRegularExpressionMatch size =
+      QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(out);
+  ASSERT_TRUE(size.hasMatch()) << out.toStdString();
+  EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble()) << "landscape";
 }
 
 TEST_F(Recording_test, copy_puts_a_picture_of_the_chart_on_the_clipboard) {
