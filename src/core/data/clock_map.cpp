@@ -36,16 +36,21 @@ std::optional<Wall_time> wall_time_at(const Data_store& store, double x) {
   }
   const int n = g->count();
   for (int d = 0; d < search_reach; ++d) {
-    for (const int i : {lo - 1 - d, lo + d}) {
-      if (i < 0 || i >= n) continue;
-      if (const auto utc = g->utc_ms(i)) {
-        const double shift = std::round((x - g->x(i)) * 86400000.0);
-        if (!std::isfinite(shift) || std::fabs(shift) > 1e15) return std::nullopt;
-        return Wall_time{*utc + static_cast<std::int64_t>(shift),
-                         store.utc_offset_min().value_or(0)};
-      }
-    }
-    if (lo - 1 - d < 0 && lo + d >= n) break;
+    const int before = lo - 1 - d, after = lo + d;
+    if (before < 0 && after >= n) break;
+    const auto timed = [&](int i) { return i >= 0 && i < n && g->utc_ms(i).has_value(); };
+    int i = -1;
+    if (timed(before) && timed(after))
+      i = x - g->x(before) <= g->x(after) - x ? before : after;
+    else if (timed(before))
+      i = before;
+    else if (timed(after))
+      i = after;
+    if (i < 0) continue;
+    const double shift = std::round((x - g->x(i)) * 86400000.0);
+    if (!std::isfinite(shift) || std::fabs(shift) > 1e15) return std::nullopt;
+    return Wall_time{*g->utc_ms(i) + static_cast<std::int64_t>(shift),
+                     store.utc_offset_min().value_or(0)};
   }
   return std::nullopt;
 }

@@ -104,6 +104,9 @@ void store_close_settings(Ini_file& ini, const Close_settings& s) {
   ini.write_int("Chart", "RAxis", s.raxis);
   ini.write_int("Chart", "Frame", s.frame);
   ini.write_int("Chart", "MaxY", max_y_key(s.max_y));
-  ini.write_bool("Chart", "Clock", s.clock);
-  ini.write_bool("Chart", "TAxis", s.t_axis);
+  // The chart's own options: written once used, so the file of a user who never turns them on
+  // keeps exactly the keys it always had; once present, the key follows the choice.
+  for (const auto& [key, on] : {std::pair{"Clock", s.clock}, std::pair{"TAxis", s.t_axis}}) {
+    if (on || ini.has_key("Chart", key)) ini.write_bool("Chart", key, on);
+  }
 }

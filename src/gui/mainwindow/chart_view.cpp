@@ -43,15 +43,9 @@ constexpr std::array<Scale, Chart_view::scale_count> scales = {{{"1000", 1},
 
 constexpr std::array<double, Chart_view::frame_count> frame_minutes = {5, 15, 30, 60, 120};
 
-const Qcp_line* qcp_line(const Data_series& g) { return dynamic_cast<const Qcp_line*>(&g.line()); }
 Qcp_line* qcp_line(Data_series& g) { return dynamic_cast<Qcp_line*>(&g.line()); }
 
 bool is_t_graph(const Data_series& g) { return g.id().value_number == 2; }
-
-constexpr const char* elapsed_axis_caption = "Время от начала записи";
-constexpr const char* clock_axis_caption = "Время суток";
-constexpr const char* t_axis_caption = "Температура на левой оси";
-constexpr const char* t_axis_label = "°C";
 
 }  // namespace
 
@@ -141,15 +135,15 @@ Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Dat
 
   ChartPopup = new QMenu(this);
   auto* time_group = new QActionGroup(this);
-  elapsed_item_ = ChartPopup->addAction(QString::fromUtf8(elapsed_axis_caption));
-  clock_item_ = ChartPopup->addAction(QString::fromUtf8(clock_axis_caption));
+  elapsed_item_ = ChartPopup->addAction(Rs::Elapsed_axis);
+  clock_item_ = ChartPopup->addAction(Rs::Clock_axis);
   for (QAction* a : {elapsed_item_, clock_item_}) {
     a->setCheckable(true);
     time_group->addAction(a);
   }
   elapsed_item_->setChecked(true);
   ChartPopup->addSeparator();
-  t_axis_item_ = ChartPopup->addAction(QString::fromUtf8(t_axis_caption));
+  t_axis_item_ = ChartPopup->addAction(Rs::T_left_axis);
   t_axis_item_->setCheckable(true);
   connect(elapsed_item_, &QAction::triggered, this, [this] { set_clock_axis(false); });
   connect(clock_item_, &QAction::triggered, this, [this] { set_clock_axis(true); });
@@ -179,7 +173,6 @@ void Chart_view::set_up_plot() {
   clock_ticker_ = QSharedPointer<Clock_time_ticker>::create(
       [this](double x) { return Ksv::wall_time_at(store_, x); });
   plot_->xAxis->setTicker(elapsed_ticker_);
-  plot_->yAxis->setLabel(QString::fromUtf8(t_axis_label));
   plot_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(plot_, &QWidget::customContextMenuRequested, this, &Chart_view::ChartContextPopup);
   // The left and top axes carry no ticks or labels; their lines close the plotting area's
@@ -285,7 +278,7 @@ void Chart_view::show_left_axis(bool on) {
   QCPAxis* axis = plot_->yAxis;
   axis->setTicks(on);
   axis->setTickLabels(on);
-  axis->setLabel(on ? QString::fromUtf8(t_axis_label) : QString());
+  axis->setLabel(on ? Rs::T_axis_label : QString());
 }
 
 void Chart_view::update_value_axes() {

@@ -199,7 +199,6 @@ Close_settings sample_close() {
   c.raxis = 2;
   c.frame = 0;
   c.max_y = 1999.5;
-  c.t_axis = true;
   return c;
 }
 
@@ -211,7 +210,22 @@ TEST(Close_settings, WritesExactlyTheCloseKeys) {
             "Polling_time=3\r\n"
             "[Form]\r\nmaximized=0\r\nwidth=1024\r\nheight=768\r\nleft=5\r\ntop=-4\r\n"
             "[Calc]\r\nRo1=100\r\nRo2=\r\n"
-            "[Chart]\r\nRAxis=2\r\nFrame=0\r\nMaxY=2000\r\nClock=0\r\nTAxis=1\r\n");
+            "[Chart]\r\nRAxis=2\r\nFrame=0\r\nMaxY=2000\r\n");
+}
+
+// The chart options appear once turned on and then follow the choice, also back to 0.
+TEST(Close_settings, ChartOptionsAreWrittenOnceUsed) {
+  Ini_file ini;
+  Close_settings c = sample_close();
+  c.t_axis = true;
+  store_close_settings(ini, c);
+  EXPECT_FALSE(ini.has_key("Chart", "Clock"));
+  EXPECT_TRUE(ini.read_string("Chart", "TAxis", u"") == u"1");
+  c.t_axis = false;
+  c.clock = true;
+  store_close_settings(ini, c);
+  EXPECT_TRUE(ini.read_string("Chart", "TAxis", u"") == u"0");
+  EXPECT_TRUE(ini.read_string("Chart", "Clock", u"") == u"1");
 }
 
 TEST(Close_settings, LastAdapterOnlyWhileConnectedAndUserKeysStay) {
