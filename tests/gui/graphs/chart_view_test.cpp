@@ -241,6 +241,9 @@ TEST_F(Chart_view_test, clock_axis_labels_the_time_of_day_with_the_date_once_a_d
             (QStringList{QStringLiteral("Время от начала записи"), QStringLiteral("Время суток"),
                          QStringLiteral("-"), QStringLiteral("Температура на левой оси")}));
   EXPECT_TRUE(view().chart_menu().actions().at(0)->isChecked());
+  emit view().plot().customContextMenuRequested(QPoint(40, 40));  // a right click
+  EXPECT_TRUE(view().chart_menu().isVisible());
+  view().chart_menu().hide();
   for (int i = 0; i <= 30; ++i)
     store().add_values(0x1A, {1000.f, 25.f}, i * second,
                        Wall_time{before_midnight + i * 1000, 180});
