@@ -32,8 +32,9 @@ Bench_store& csv_store() {
         const double drift = std::sin(k / 3000.0 + static_cast<double>(a));
         values[0] = static_cast<float>(109.735 + 0.4 * drift + (k % 1000) / 1e5);
         values[1] = static_cast<float>(25.0 + drift);
-        s->store().add_values(s->addresses()[a], values, t,
-                              Wall_time{start + k * 1000LL + (k % 7) + static_cast<long long>(a), 180});
+        s->store().add_values(
+            s->addresses()[a], values, t,
+            Wall_time{start + k * 1000LL + (k % 7) + static_cast<long long>(a), 180});
       }
     }
     return s;

@@ -1,7 +1,6 @@
 #include "app/export_tool.h"
 
 #include <charconv>
-#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -91,7 +90,8 @@ Args parse(const std::vector<std::string>& args) {
       a.list = true;
     } else if (const auto n = value_of("--recording")) {
       a.recording = positive_integer(*n);
-      if (!a.recording) throw Failure{usage, "--recording takes a recording id, not \"" + *n + "\""};
+      if (!a.recording)
+        throw Failure{usage, "--recording takes a recording id, not \"" + *n + "\""};
     } else if (const auto f = value_of("--config")) {
       a.config = fs::path(*f);
     } else {
@@ -109,7 +109,7 @@ Args parse(const std::vector<std::string>& args) {
   return a;
 }
 
-std::string quoted(const fs::path& p) { return p.string(); }
+std::string name_of(const fs::path& p) { return p.string(); }
 
 std::string system_reason(std::errc e) { return std::make_error_code(e).message(); }
 
@@ -117,17 +117,22 @@ std::string system_reason(std::errc e) { return std::make_error_code(e).message(
 void require_file(const fs::path& p) {
   std::error_code ec;
   const fs::file_status st = fs::status(p, ec);
-  if (!fs::exists(st)) throw Failure{missing_input, quoted(p) + ": " + system_reason(std::errc::no_such_file_or_directory)};
-  if (fs::is_directory(st)) throw Failure{missing_input, quoted(p) + ": " + system_reason(std::errc::is_a_directory)};
+  if (!fs::exists(st))
+    throw Failure{missing_input,
+                  name_of(p) + ": " + system_reason(std::errc::no_such_file_or_directory)};
+  if (fs::is_directory(st))
+    throw Failure{missing_input, name_of(p) + ": " + system_reason(std::errc::is_a_directory)};
 }
 
 // SQLite databases begin with these 16 bytes; graph data files are text.
 bool is_sqlite_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
-  if (!in) throw Failure{missing_input, quoted(p) + ": " + system_reason(std::errc::permission_denied)};
+  if (!in)
+    throw Failure{missing_input, name_of(p) + ": " + system_reason(std::errc::permission_denied)};
   char head[16] = {};
   in.read(head, sizeof head);
-  return in.gcount() == 16 && std::string_view(head, 16) == std::string_view("SQLite format 3\0", 16);
+  return in.gcount() == 16 &&
+         std::string_view(head, 16) == std::string_view("SQLite format 3\0", 16);
 }
 
 // Writing the CSV over one of the inputs would destroy it.
@@ -135,7 +140,7 @@ void refuse_overwrite(const fs::path& out, const std::vector<fs::path>& inputs) 
   for (const fs::path& in : inputs) {
     std::error_code ec;
     if (fs::equivalent(out, in, ec))
-      throw Failure{usage, quoted(out) + ": is an input file; choose another output name"};
+      throw Failure{usage, name_of(out) + ": is an input file; choose another output name"};
   }
 }
 
@@ -180,7 +185,7 @@ int list(const Args& a, std::ostream& out) {
   const fs::path file = a.files[0];
   require_file(file);
   if (!is_sqlite_file(file))
-    throw Failure{damaged_input, quoted(file) + ": not a ksvmon journal (not an SQLite database)"};
+    throw Failure{damaged_input, name_of(file) + ": not a ksvmon journal (not an SQLite database)"};
   const Journal_reader reader = open_journal(file);
   const std::vector<Journal_recording> recs = reading_journal([&] { return reader.recordings(); });
   out << pad("id", 8) << pad("started", 31) << pad("points", 12) << "state\n";
@@ -210,11 +215,11 @@ std::optional<fs::path> config_file(const Args& a, const fs::path& in, bool jour
 void load_journal(const Args& a, const fs::path& in, Data_store& store) {
   const Journal_reader reader = open_journal(in);
   const std::vector<Journal_recording> recs = reading_journal([&] { return reader.recordings(); });
-  if (recs.empty()) throw Failure{no_recording, quoted(in) + ": the journal holds no recording"};
+  if (recs.empty()) throw Failure{no_recording, name_of(in) + ": the journal holds no recording"};
   const std::optional<Journal_recording> rec =
       a.recording ? find_recording(recs, *a.recording) : recs.back();
   if (!rec)
-    throw Failure{no_recording, quoted(in) + ": no recording " + std::to_string(*a.recording) +
+    throw Failure{no_recording, name_of(in) + ": no recording " + std::to_string(*a.recording) +
                                     " (--list shows the recordings)"};
   reading_journal([&] { load_recording(reader, *rec, store); });
 }
@@ -227,7 +232,7 @@ void load_graph_data(const fs::path& in, Data_store& store) {
     throw Failure{missing_input, e.what()};
   }
   if (!Ksv::read_graph_data(bytes, store))
-    throw Failure{damaged_input, quoted(in) + ": not a graph data file, or a damaged one"};
+    throw Failure{damaged_input, name_of(in) + ": not a graph data file, or a damaged one"};
 }
 
 int convert(const Args& a) {
@@ -235,7 +240,7 @@ int convert(const Args& a) {
   require_file(in);
   const bool journal = is_sqlite_file(in);
   if (!journal && a.recording)
-    throw Failure{damaged_input, quoted(in) + ": not a ksvmon journal, so it has no recordings"};
+    throw Failure{damaged_input, name_of(in) + ": not a ksvmon journal, so it has no recordings"};
   const std::optional<fs::path> config_path = config_file(a, in, journal);
   std::vector<fs::path> inputs{in};
   if (config_path) inputs.push_back(*config_path);

@@ -110,12 +110,14 @@ TEST_F(Tool_fixture, NewestRecordingGivesTheProgramsCsvOthersByTheirId) {
   EXPECT_NE(csv.find(",0000001A,R,\"Ванна 1, \"\"старая\"\"\",100.1428"), std::string::npos);
   EXPECT_NE(csv.find(",0000002B,R,,"), std::string::npos) << "the hidden graph is written";
 
-  const Tool_run first = run({"--recording", std::to_string(ids[0]), path(journal_file), path(out_file)});
+  const Tool_run first =
+      run({"--recording", std::to_string(ids[0]), path(journal_file), path(out_file)});
   ASSERT_EQ(first.status, 0) << first.err;
   const std::string one = read_all(out_file);
   EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 3) << one;  // header, R and T
   EXPECT_NE(one.find(",0000001A,T,\"Ванна 1, \"\"старая\"\"\",2\r\n"), std::string::npos) << one;
-  EXPECT_EQ(run({"--recording=" + std::to_string(ids[1]), path(journal_file), path(out_file)}).status, 0);
+  EXPECT_EQ(
+      run({"--recording=" + std::to_string(ids[1]), path(journal_file), path(out_file)}).status, 0);
   EXPECT_NE(read_all(out_file).find(",4\r\n"), std::string::npos);
 }
 
@@ -163,7 +165,8 @@ TEST_F(Tool_fixture, GraphDataFileGivesItsPointsWithoutTimes) {
   In_memory_chart chart2;
   Data_store opened(chart2, {});
   ASSERT_TRUE(Ksv::load_graph_file(dir / "run.ngd", opened).good);
-  const Tool_run r = run({"--config=" + path(dir / "lnc.txt"), path(dir / "run.ngd"), path(out_file)});
+  const Tool_run r =
+      run({"--config=" + path(dir / "lnc.txt"), path(dir / "run.ngd"), path(out_file)});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string csv = read_all(out_file);
   EXPECT_EQ(csv, Ksv::csv_text(opened, config));
@@ -224,38 +227,54 @@ INSTANTIATE_TEST_SUITE_P(
         Failure_case{"NoArguments", {}, 2, "an input and an output file are needed"},
         Failure_case{"OneFile", {"@/journal.sqlite"}, 2, "an input and an output"},
         Failure_case{"ThreeFiles", {"@/a", "@/b", "@/c"}, 2, "too many"},
-        Failure_case{"UnknownOption", {"--frobnicate", "@/journal.sqlite", "@/out.csv"}, 2,
+        Failure_case{"UnknownOption",
+                     {"--frobnicate", "@/journal.sqlite", "@/out.csv"},
+                     2,
                      "unknown option --frobnicate"},
-        Failure_case{"RecordingNotANumber", {"--recording", "x3", "@/journal.sqlite", "@/out.csv"},
-                     2, "recording id"},
-        Failure_case{"RecordingZero", {"--recording=0", "@/journal.sqlite", "@/out.csv"}, 2,
+        Failure_case{"RecordingNotANumber",
+                     {"--recording", "x3", "@/journal.sqlite", "@/out.csv"},
+                     2,
                      "recording id"},
-        Failure_case{"RecordingWithoutValue", {"@/journal.sqlite", "@/out.csv", "--recording"}, 2,
+        Failure_case{
+            "RecordingZero", {"--recording=0", "@/journal.sqlite", "@/out.csv"}, 2, "recording id"},
+        Failure_case{"RecordingWithoutValue",
+                     {"@/journal.sqlite", "@/out.csv", "--recording"},
+                     2,
                      "needs a value"},
-        Failure_case{"ListWithRecording", {"--list", "--recording", "1", "@/journal.sqlite"}, 2,
+        Failure_case{"ListWithRecording",
+                     {"--list", "--recording", "1", "@/journal.sqlite"},
+                     2,
                      "do not go together"},
-        Failure_case{"OutputIsTheInput", {"@/journal.sqlite", "@/journal.sqlite"}, 2,
-                     "is an input file"},
-        Failure_case{"OutputIsTheConfiguration", {"@/journal.sqlite", "@/lnc.txt"}, 2,
-                     "is an input file"},
+        Failure_case{
+            "OutputIsTheInput", {"@/journal.sqlite", "@/journal.sqlite"}, 2, "is an input file"},
+        Failure_case{
+            "OutputIsTheConfiguration", {"@/journal.sqlite", "@/lnc.txt"}, 2, "is an input file"},
         Failure_case{"MissingJournal", {"@/none.sqlite", "@/out.csv"}, 3, "No such file"},
         Failure_case{"MissingForList", {"--list", "@/none.sqlite"}, 3, "No such file"},
         Failure_case{"InputIsAFolder", {"@", "@/out.csv"}, 3, "Is a directory"},
-        Failure_case{"MissingConfiguration", {"--config", "@/none.ncf", "@/text.ngd", "@/out.csv"},
-                     3, "none.ncf: No such file"},
+        Failure_case{"MissingConfiguration",
+                     {"--config", "@/none.ncf", "@/text.ngd", "@/out.csv"},
+                     3,
+                     "none.ncf: No such file"},
         Failure_case{"NotSqlite", {"--list", "@/random.sqlite"}, 4, "not a ksvmon journal"},
         Failure_case{"AnotherDatabase", {"@/other.sqlite", "@/out.csv"}, 4, "not a ksvmon journal"},
         Failure_case{"DamagedJournal", {"@/damaged.sqlite", "@/out.csv"}, 4, "damaged"},
-        Failure_case{"RecordingOfAGraphFile", {"--recording", "1", "@/text.ngd", "@/out.csv"}, 4,
+        Failure_case{"RecordingOfAGraphFile",
+                     {"--recording", "1", "@/text.ngd", "@/out.csv"},
+                     4,
                      "has no recordings"},
         Failure_case{"DamagedGraphFile", {"@/broken.ngd", "@/out.csv"}, 4, "damaged"},
         Failure_case{"ConfigurationNotUnderstood",
-                     {"--config", "@/lnc-bad.txt", "@/text.ngd", "@/out.csv"}, 4, "lnc-bad.txt"},
-        Failure_case{"UnknownRecording", {"--recording", "999", "@/journal.sqlite", "@/out.csv"}, 5,
+                     {"--config", "@/lnc-bad.txt", "@/text.ngd", "@/out.csv"},
+                     4,
+                     "lnc-bad.txt"},
+        Failure_case{"UnknownRecording",
+                     {"--recording", "999", "@/journal.sqlite", "@/out.csv"},
+                     5,
                      "no recording 999"},
         Failure_case{"EmptyJournal", {"@/empty/journal.sqlite", "@/out.csv"}, 5, "no recording"},
-        Failure_case{"OutputFolderMissing", {"@/journal.sqlite", "@/no/such/dir/out.csv"}, 6,
-                     "out.csv"}),
+        Failure_case{
+            "OutputFolderMissing", {"@/journal.sqlite", "@/no/such/dir/out.csv"}, 6, "out.csv"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Export_tool, HelpGoesToStandardOutput) {

@@ -41,12 +41,13 @@ int write_sample(const std::filesystem::path& dir) {
   const std::int64_t old_graph = w.new_graph_id();
   w.begin_recording(Journal_start{old, start - 86400000, 180, "1.0.0"});
   w.set_graphs(old, {{old_graph, 0, 0x1A, 1, 0xFF, true}});
-  for (int i = 0; i < 5; ++i) w.append(Journal_point{old_graph, i * second, 100.0 + i, start - 86400000 + i * 1000, true});
+  for (int i = 0; i < 5; ++i)
+    w.append(Journal_point{old_graph, i * second, 100.0 + i, start - 86400000 + i * 1000, true});
   w.close_recording(old);
 
   const std::int64_t rec = w.new_recording_id();
-  const std::int64_t g[5] = {w.new_graph_id(), w.new_graph_id(), w.new_graph_id(),
-                             w.new_graph_id(), w.new_graph_id()};
+  const std::int64_t g[5] = {w.new_graph_id(), w.new_graph_id(), w.new_graph_id(), w.new_graph_id(),
+                             w.new_graph_id()};
   w.begin_recording(Journal_start{rec, start, 180, "1.0.0"});
   w.set_graphs(rec, {{g[0], 0, 0x1A, 1, 0xFF, true},
                      {g[1], 1, 0x1A, 2, 0xFF00, true},

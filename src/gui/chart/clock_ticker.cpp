@@ -10,8 +10,8 @@ constexpr long long day_ms = 86400000;
 
 // Round steps of a clock, 1 s to a week.
 constexpr std::array<long long, 20> steps_ms = {
-    1000,    2000,    5000,     10000,    15000,    30000,    60000,
-    120000,  300000,  600000,   900000,   1800000,  3600000,  7200000,
+    1000,     2000,     5000,     10000,  15000,      30000,     60000,
+    120000,   300000,   600000,   900000, 1800000,    3600000,   7200000,
     10800000, 21600000, 43200000, day_ms, 2 * day_ms, 7 * day_ms};
 
 long long floor_div(long long a, long long b) {
@@ -80,8 +80,8 @@ QVector<QString> Clock_time_ticker::createLabelVector(const QVector<double>& tic
       labels.append(getTickLabel(tick, locale, format_char, precision));
       continue;
     }
-    const long long day = floor_div(w->utc_ms + static_cast<long long>(w->utc_offset_min) * 60000,
-                                    day_ms);
+    const long long day =
+        floor_div(w->utc_ms + static_cast<long long>(w->utc_offset_min) * 60000, day_ms);
     labels.append(clock_label(*w, !last_day || *last_day != day));
     last_day = day;
   }

@@ -254,7 +254,9 @@ Chart_settings Chart_view::chart_settings() const {
   return s;
 }
 
-void Chart_view::ChartContextPopup(const QPoint& pos) { ChartPopup->popup(plot_->mapToGlobal(pos)); }
+void Chart_view::ChartContextPopup(const QPoint& pos) {
+  ChartPopup->popup(plot_->mapToGlobal(pos));
+}
 
 void Chart_view::set_clock_axis(bool on) {
   clock_ = on;
@@ -524,8 +526,8 @@ void Chart_view::update_auto_ranges() {
   }
   if (t_axis_ && any_t) {
     // A small margin, so that the newest point is not drawn on the frame.
-    const double pad = t_hi - t_lo > 1e-12 ? (t_hi - t_lo) * 0.05
-                                           : std::max(std::abs(t_hi) * 1e-4, 0.001);
+    const double pad =
+        t_hi - t_lo > 1e-12 ? (t_hi - t_lo) * 0.05 : std::max(std::abs(t_hi) * 1e-4, 0.001);
     plot_->yAxis->setRange(t_lo - pad, t_hi + pad);
   }
 }

@@ -57,7 +57,8 @@ TEST(Recording_load, PointsKeepTheirTimesAndTheRecordingItsOffset) {
                 ",43200,0000001A,R,,2\r\n");
 
   Data_store restored(chart, {});
-  Store_journal journal(nullptr, [] { return std::int64_t{0}; }, "1.0.0");
+  Store_journal journal(
+      nullptr, [] { return std::int64_t{0}; }, "1.0.0");
   journal.restore(reader, recs[0], restored);
   check(restored);
 }

@@ -1,12 +1,12 @@
+#include <qcustomplot.h>
+
 #include <QCheckBox>
 #include <QLabel>
-#include <QScrollBar>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
-
-#include <qcustomplot.h>
 
 #include "page_fixture.h"
 
@@ -220,7 +220,8 @@ constexpr std::int64_t before_midnight = 1798750790000;
 
 QStringList menu_texts(const QMenu& menu) {
   QStringList texts;
-  for (const QAction* a : menu.actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  for (const QAction* a : menu.actions())
+    texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
   return texts;
 }
 
