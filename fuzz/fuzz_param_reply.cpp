@@ -84,9 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   // Accepted: a 01 reply, a soft reset after a write, or status 0.
-  FUZZ_CHECK(reply.cmd == 0x01 || reply.status == 0 ||
-             (reset && Ksv::reset_cause(reply.data) ==
-                           static_cast<unsigned>(Ksv::Reset_cause::soft)));
+  FUZZ_CHECK(
+      reply.cmd == 0x01 || reply.status == 0 ||
+      (reset && Ksv::reset_cause(reply.data) == static_cast<unsigned>(Ksv::Reset_cause::soft)));
   const bool fills = reply.status == 0 && (reply.cmd >= 0x02 && reply.cmd <= 0x04);
   if (!fills) {
     FUZZ_CHECK(v.values.empty());

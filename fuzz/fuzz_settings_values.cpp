@@ -26,12 +26,11 @@ struct Key {
   const char* name;
 };
 constexpr Key keys[] = {
-    {"Form", "width"},        {"Form", "height"},     {"Form", "left"},
-    {"Form", "top"},          {"Form", "maximized"},  {"App", "Polling_time"},
-    {"App", "Net_nodes"},     {"App", "NetCfg"},      {"Timing", "timeout"},
-    {"Timing", "waiting"},    {"Timing", "update"},   {"Net", "pass"},
-    {"Net", "broadcast"},     {"Chart", "MaxY"},      {"Chart", "RAxis"},
-    {"Chart", "Frame"},       {"Adapters", "A1"},     {"Adapters", "A64"},
+    {"Form", "width"},     {"Form", "height"},      {"Form", "left"},     {"Form", "top"},
+    {"Form", "maximized"}, {"App", "Polling_time"}, {"App", "Net_nodes"}, {"App", "NetCfg"},
+    {"Timing", "timeout"}, {"Timing", "waiting"},   {"Timing", "update"}, {"Net", "pass"},
+    {"Net", "broadcast"},  {"Chart", "MaxY"},       {"Chart", "RAxis"},   {"Chart", "Frame"},
+    {"Adapters", "A1"},    {"Adapters", "A64"},
 };
 
 class Reader {
@@ -92,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (op >= 0xF0) {
       // Repeat what was written since the last repeat, up to a little past the size limit.
       const std::size_t times = 1 + static_cast<std::size_t>(in.byte()) * 256;
-      const std::string block = last_block.empty() ? std::string("; a comment line\r\n") : last_block;
+      const std::string block =
+          last_block.empty() ? std::string("; a comment line\r\n") : last_block;
       const std::size_t most = R::max_settings_file + (64u << 10);
       const std::size_t room = most > text.size() ? most - text.size() : 0;
       const std::size_t n = std::min(times, room / block.size());
@@ -101,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     const Key& k = keys[op % std::size(keys)];
-    const std::string line = std::string("[") + k.section + "]\r\n" + k.name + "=" + number(in) + "\r\n";
+    const std::string line =
+        std::string("[") + k.section + "]\r\n" + k.name + "=" + number(in) + "\r\n";
     text += line;
     last_block += line;
   }

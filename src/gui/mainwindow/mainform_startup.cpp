@@ -62,8 +62,8 @@ void TMainFrm::FormCreate() {
       // close would lose the user's thermometers.
       config.clear();
       keep_net_file_ = true;
-      prompts_.error(this, Rs::Net_config_not_understood.arg(QString::fromStdString(
-                                                     (dir_ / net_file).string())) +
+      prompts_.error(this, Rs::Net_config_not_understood.arg(
+                               QString::fromStdString((dir_ / net_file).string())) +
                                Rs::Net_config_kept);
     } catch (const Ksv::File_error& e) {
       // The one start-up file whose failure is told: the user would otherwise find the

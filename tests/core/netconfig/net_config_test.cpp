@@ -155,11 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0x1A, u"\u0400\u0400"}}},
         // Nor do many of them (CJK text): where the line ends fall decides the byte order.
         Load_case{"Utf16WithoutMarkManyZeroLowBytes",
-                  le(u"1A\r\n\u4E00\u4E00\u4E00\u4E00\u4E00\u4E00\u4E00\u4E00\u4E00\u4E00\u4E00\u4E00\r\n"),
-                  {{0x1A, u"\u4E00\u4E00\u4E00\u4E00\u4E00\u4E00\u4E00\u4E00\u4E00\u4E00\u4E00\u4E00"}}},
+                  le(u"1A\r\n" + std::u16string(12, u'\u4E00') + u"\r\n"),
+                  {{0x1A, std::u16string(12, u'\u4E00')}}},
         Load_case{"Utf16BeWithoutMarkManyZeroLowBytes",
-                  be(u"1A\r\n\u0100\u0100\u0100\u0100\u0100\u0100\u0100\u0100\u0100\u0100\u0100\u0100\r\n"),
-                  {{0x1A, u"\u0100\u0100\u0100\u0100\u0100\u0100\u0100\u0100\u0100\u0100\u0100\u0100"}}}),
+                  be(u"1A\r\n" + std::u16string(12, u'\u0100') + u"\r\n"),
+                  {{0x1A, std::u16string(12, u'\u0100')}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Net_config, MissingFileKeepsTheContentAndUnreadableFileThrows) {

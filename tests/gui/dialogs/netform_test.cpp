@@ -4,11 +4,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QFile>
 #include <QTest>
 #include <memory>
 
@@ -288,7 +288,10 @@ TEST_F(Net_dialog, OpenReadsUtf8AndUtf16BeAndRefusesATextNotUnderstood) {
     f.write(bytes.data(), static_cast<qint64>(bytes.size()));
   };
   put("utf8.ncf", "1C\nТермостат\n");
-  put("be.ncf", std::string("\xFE\xFF\0" "1\0" "D\0\r\0\n\0x\0\r\0\n", 16));
+  put("be.ncf", std::string("\xFE\xFF\0"
+                            "1\0"
+                            "D\0\r\0\n\0x\0\r\0\n",
+                            16));
   put("bad.ncf", "1E\r\n\xED\xA0\x80\r\n");
   prompts.files = {path("utf8.ncf")};
   dlg->OpenActionExecute();

@@ -8,9 +8,9 @@
 #include <QTest>
 
 #include "core/stats/rstats.h"
-#include "support/scripted_prompt_service.h"
 #include "gui/settings/settingsform.h"
 #include "gui/stats/statform.h"
+#include "support/scripted_prompt_service.h"
 
 namespace {
 
@@ -84,7 +84,8 @@ TEST_F(Settings_dialog, PeriodOutsideItsRangeIsRefusedAndTheDialogStaysOpen) {
     period()->setText(QString::fromLatin1(text));
     QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("OkBtn")), Qt::LeftButton);
     EXPECT_TRUE(dlg->isVisible()) << text;
-    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Период опроса должен быть от 0 до 86400 с.")})
+    EXPECT_EQ(prompts.texts(),
+              QStringList{QStringLiteral("Период опроса должен быть от 0 до 86400 с.")})
         << text;
     EXPECT_EQ(settings.polling_time, 5u) << text;
     EXPECT_FALSE(settings.log) << text;

@@ -205,7 +205,9 @@ TEST_F(Startup, UnreadableNetConfigurationIsNotOverwrittenAtClose) {
 // An lnc.txt an editor saved as UTF-8 is read; one whose text is not understood is told at
 // start and kept as it is at close, until the user sets a configuration.
 TEST_F(Startup, NetConfigurationInUtf8IsReadAndOneNotUnderstoodIsKept) {
-  write_file("lnc.txt", "\xEF\xBB\xBF" "0000001A\r\nБаня\r\n");
+  write_file("lnc.txt",
+             "\xEF\xBB\xBF"
+             "0000001A\r\nБаня\r\n");
   start();
   ASSERT_EQ(frm->net_config().size(), 1u);
   EXPECT_TRUE(frm->net_config().description(0) == u"Баня");
@@ -241,7 +243,8 @@ TEST_F(Startup, LogFileThatIsALinkIsRefusedAndTheStatusBarSaysSo) {
   EXPECT_EQ(read_file("target.txt"), "");
   const QLabel& panel = frm->status_panel(3);
   EXPECT_FALSE(panel.isHidden());
-  EXPECT_TRUE(panel.text().startsWith(QStringLiteral("Лог не записывается: "))) << panel.text().toStdString();
+  EXPECT_TRUE(panel.text().startsWith(QStringLiteral("Лог не записывается: ")))
+      << panel.text().toStdString();
   int told = 0;
   for (const std::string& line : log())
     if (line.rfind("log file not written: ", 0) == 0) ++told;
