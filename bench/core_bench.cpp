@@ -5,13 +5,13 @@
 #include <QApplication>
 #include <QString>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
-#include <cmath>
 
 #include "alloc_count.h"
 #include "bench_store.h"
@@ -47,8 +47,8 @@ void BM_dispatch_reply(benchmark::State& state) {
   for (auto _ : state) f.reply(report);
   const Data_ptr g = store.at(0);
   const QString cell = f.window().graphs().graph_list().cell_text(Graph_list::col_value, 1);
-  if (g->count() != points + static_cast<int>(state.iterations()) ||
-      !g->utc_ms(g->count() - 1) || cell != QStringLiteral("  109.74")) {
+  if (g->count() != points + static_cast<int>(state.iterations()) || !g->utc_ms(g->count() - 1) ||
+      cell != QStringLiteral("  109.74")) {
     state.SkipWithError("the replies did not reach the store and the graph list");
   }
   QApplication::processEvents();
@@ -183,7 +183,11 @@ void BM_store_memory(benchmark::State& state) {
     if (!data.store().at(0)->has_times()) state.SkipWithError("the points have no times");
   }
 }
-BENCHMARK(BM_store_memory)->Arg(1000000)->Arg(1048577)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_store_memory)
+    ->Arg(1000000)
+    ->Arg(1048577)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- opening graph files -----------------------------------------------------------------
 

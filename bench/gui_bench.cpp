@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "core/adapter/timer.h"
-#include "gui/mainwindow/mainform.h"
-#include "main_window_fixture.h"
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
 #include "core/settings/app_settings.h"
 #include "gui/common/prompt_service.h"
 #include "gui/mainwindow/chart_view.h"
 #include "gui/mainwindow/graphs_page.h"
+#include "gui/mainwindow/mainform.h"
+#include "main_window_fixture.h"
 #include "support/manual_timer_service.h"
 #include "support/scripted_prompt_service.h"
 #include "support/temp_dir.h"
@@ -136,7 +136,8 @@ void BM_recording_cpu(benchmark::State& state) {
     for (const std::uint32_t a : {0x1Au, 0x1Bu}) {
       const std::vector<float> v = {static_cast<float>(109.7 + 0.4 * drift + (a & 1) * 0.3),
                                     static_cast<float>(25.0 + drift + (a & 1))};
-      store.add_values(a, v, now * k / (points + 1.0), Wall_time{1798699265123LL + k * 1000LL, 180});
+      store.add_values(a, v, now * k / (points + 1.0),
+                       Wall_time{1798699265123LL + k * 1000LL, 180});
     }
   }
   Chart_view& view = f.window().graphs().chart_view();

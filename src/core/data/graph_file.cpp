@@ -244,7 +244,8 @@ class Block_lines {
  public:
   void feed(const char* p, const char* end) {
     for (;;) {
-      const auto* open = static_cast<const char*>(std::memchr(p, '(', static_cast<std::size_t>(end - p)));
+      const auto* open =
+          static_cast<const char*>(std::memchr(p, '(', static_cast<std::size_t>(end - p)));
       const char* stop = open ? open : end;
       current_ += static_cast<std::uint64_t>(std::count(p, stop, '\n'));
       if (!open) return;

@@ -6,8 +6,9 @@
 // difference only carries the clock's jitter and drift, so it changes little from point to
 // point: the points are kept in chunks of 4096, each holding 16-bit differences from a base of
 // its own, which may change once within the chunk (a pause between stop and start, a clock
-// change). A chunk whose differences still do not fit widens to 8 bytes a point, losing nothing. Full chunks are allocated exactly, so the storage
-// has no doubling slack. A graph that never gets a time holds nothing here.
+// change). A chunk whose differences still do not fit widens to 8 bytes a point, losing nothing.
+// Full chunks are allocated exactly, so the storage has no doubling slack. A graph that never gets
+// a time holds nothing here.
 
 #include <cstddef>
 #include <cstdint>

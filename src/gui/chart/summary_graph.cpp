@@ -33,7 +33,8 @@ void Point_container::grow(std::size_t more) {
 
 void Point_container::reserve_more(std::size_t more) {
   const auto need = static_cast<std::size_t>(mData.size()) + more;
-  if (need > static_cast<std::size_t>(mData.capacity())) mData.reserve(static_cast<qsizetype>(need));
+  if (need > static_cast<std::size_t>(mData.capacity()))
+    mData.reserve(static_cast<qsizetype>(need));
 }
 
 void Point_container::shrink() {
@@ -173,8 +174,8 @@ void Summary_graph::getOptimizedLineData(QVector<QCPGraphData>* line_data,
                                          const QCPGraphDataContainer::const_iterator& begin,
                                          const QCPGraphDataContainer::const_iterator& end) const {
   const QCPAxis* key_axis = mKeyAxis.data();
-  const bool applies = line_data && use_summary_ && mAdaptiveSampling && key_axis &&
-                       mValueAxis && begin != end && mDataContainer == points_ &&
+  const bool applies = line_data && use_summary_ && mAdaptiveSampling && key_axis && mValueAxis &&
+                       begin != end && mDataContainer == points_ &&
                        key_axis->scaleType() == QCPAxis::stLinear;
   if (applies) {
     // The same test as the adaptive sampling's: at least two points per pixel on average.

@@ -63,7 +63,7 @@ class Line_summary {
   void fold_level(std::size_t level, std::size_t from, std::size_t end, double& lo,
                   double& hi) const;
 
-  std::vector<double> keys_;               // first key of each bucket
+  std::vector<double> keys_;                // first key of each bucket
   std::vector<std::vector<Range>> levels_;  // levels_[0] per bucket, levels_[k] per fan^k
   std::size_t size_ = 0;
 };
@@ -94,9 +94,9 @@ class Summary_graph : public QCPGraph {
   void getOptimizedLineData(QVector<QCPGraphData>* line_data,
                             const QCPGraphDataContainer::const_iterator& begin,
                             const QCPGraphDataContainer::const_iterator& end) const override;
-  // A long line on the screen is stroked in vertical strips (32 columns), each clipped to its pixel columns
-  // and drawn with the points that reach them: the same pixels as one stroke of the whole line
-  // (a pixel's coverage depends only on the outline near it), at a fraction of the cost.
+  // A long line on the screen is stroked in vertical strips (32 columns), each clipped to its pixel
+  // columns and drawn with the points that reach them: the same pixels as one stroke of the whole
+  // line (a pixel's coverage depends only on the outline near it), at a fraction of the cost.
   void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
 
  private:

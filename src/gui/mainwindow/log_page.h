@@ -40,7 +40,7 @@ class Log_text_view : public QPlainTextEdit, public Log_view {
  private:
   void trim_oldest(qint64 incoming, int incoming_lines);
   void show_lines(const QString& text, int lines);
-  QString pending_;       // held entries, one per line
+  QString pending_;  // held entries, one per line
   int pending_lines_ = 0;
 
   int max_lines_ = default_max_lines;

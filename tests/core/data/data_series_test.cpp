@@ -61,14 +61,22 @@ TEST_F(Store_fixture, LookupsByIdMatchAFirstMatchSearchThroughAnyEdits) {
   auto some_id = [&] { return Series_id{next(4), static_cast<std::int32_t>(next(3))}; };
   for (int step = 0; step < 3000; ++step) {
     switch (next(6)) {
-      case 0: store.add(some_id()); break;
-      case 1: store.append(some_id()); break;
-      case 2: store.remove(some_id()); break;
+      case 0:
+        store.add(some_id());
+        break;
+      case 1:
+        store.append(some_id());
+        break;
+      case 2:
+        store.remove(some_id());
+        break;
       case 3:
       case 4:
         if (store.size() > 0) store.at(next(store.size()))->set_id(some_id());
         break;
-      default: store.swap(other); break;
+      default:
+        store.swap(other);
+        break;
     }
     for (std::uint32_t a = 0; a < 4; ++a) {
       for (std::int32_t n = 0; n < 3; ++n) {
@@ -78,7 +86,8 @@ TEST_F(Store_fixture, LookupsByIdMatchAFirstMatchSearchThroughAnyEdits) {
           if (store.at(i)->id() == id) expected = static_cast<int>(i);
         }
         ASSERT_EQ(store.index_of(id), expected) << "step " << step;
-        ASSERT_EQ(store.find(id), expected < 0 ? Data_ptr() : store.at(static_cast<unsigned>(expected)));
+        ASSERT_EQ(store.find(id),
+                  expected < 0 ? Data_ptr() : store.at(static_cast<unsigned>(expected)));
       }
     }
   }

@@ -225,7 +225,8 @@ TEST(Graph_read, PointsOutOfTimeOrderAreSortedEqualTimesKeepingTheirOrder) {
     ASSERT_TRUE(Ksv::read_graph_stream(in, store, {}, block).good);
     const auto v = view_of(store);
     ASSERT_EQ(v.size(), 2u);
-    EXPECT_EQ(v[0].points, (std::vector<std::pair<double, double>>{{1, 10}, {1, 11}, {2, 20}, {3, 30}}));
+    EXPECT_EQ(v[0].points,
+              (std::vector<std::pair<double, double>>{{1, 10}, {1, 11}, {2, 20}, {3, 30}}));
     EXPECT_EQ(v[1].points, (std::vector<std::pair<double, double>>{{5, 1}, {6, 2}}));
   }
 }

@@ -48,6 +48,24 @@ TEST_F(Times_fixture, ALongRecordingKeepsAboutTwoBytesAPointAndEveryTimeExactly)
   EXPECT_LT(graph().times().capacity_bytes(), n * 2.2);
 }
 
+// Points appended in bulk and sorted once take the times kept beside them along.
+TEST_F(Times_fixture, TimesFollowTheirPointsWhenABulkAppendIsSorted) {
+  graph().add_point(2 * second, 2.0, t0 + 2000);
+  graph().add_point(4 * second, 4.0, t0 + 4000);
+  graph().begin_read(3);
+  graph().read_point(3 * second, 3.0);
+  graph().read_point(1 * second, 1.0);
+  graph().read_point(5 * second, 5.0);
+  graph().end_read();
+  ASSERT_EQ(graph().count(), 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(graph().y(i), i + 1.0);
+  EXPECT_EQ(graph().utc_ms(0), std::nullopt);
+  EXPECT_EQ(graph().utc_ms(1), t0 + 2000);
+  EXPECT_EQ(graph().utc_ms(2), std::nullopt);
+  EXPECT_EQ(graph().utc_ms(3), t0 + 4000);
+  EXPECT_EQ(graph().utc_ms(4), std::nullopt);
+}
+
 TEST_F(Times_fixture, PointsFromAFileThenMeasuredOnes) {
   graph().add_point(0.0, 1.0);
   graph().add_point(second, 2.0);

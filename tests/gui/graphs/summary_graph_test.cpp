@@ -21,7 +21,7 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 struct Case {
   std::string name;
   int points;
-  std::function<double(int)> key;    // in time order
+  std::function<double(int)> key;  // in time order
   std::function<double(int)> value;
   double view_from, view_to;  // fractions of the key span; outside 0..1 leaves room
 };
@@ -43,8 +43,8 @@ const Case cases[] = {
     {"uneven_density", 150000,
      [](int i) { return i < 100000 ? i * 1e-6 : 0.1 + (i - 100000) * 4e-5; },
      [](int i) { return std::cos(i / 900.0) * 30; }, 0.0, 1.0},
-    {"few_points_as_today", 900, [](int i) { return i * 1e-3; },
-     [](int i) { return noise(i); }, 0.0, 1.0},
+    {"few_points_as_today", 900, [](int i) { return i * 1e-3; }, [](int i) { return noise(i); },
+     0.0, 1.0},
 };
 
 class Summary_picture : public ::testing::TestWithParam<Case> {
