@@ -217,7 +217,7 @@ std::filesystem::path graph_file(int graphs, int points, int restart) {
     text = "(" + std::to_string(10 + g) + " 1) ff0000 1\r\n";
     for (int i = 0; i < points; ++i) {
       const int k = restart > 0 ? (i % restart) * runs + i / restart : i;
-      append_point(text, k / 86400.0, 20.0 + g + std::sin(k / 3000.0) + (k * 7919 % 1000) * 1e-4);
+      append_point(text, k / 86400.0, 20.0 + g + std::sin(k / 3000.0) + (k * 7919LL % 1000) * 1e-4);
       if (text.size() > (1 << 20)) {
         out << text;
         text.clear();

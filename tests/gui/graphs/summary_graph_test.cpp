@@ -26,7 +26,7 @@ struct Case {
   double view_from, view_to;  // fractions of the key span; outside 0..1 leaves room
 };
 
-double noise(int i) { return static_cast<double>((i * 7919 + 104729) % 1000) / 1000.0; }
+double noise(int i) { return static_cast<double>((i * 7919LL + 104729) % 1000) / 1000.0; }
 
 const Case cases[] = {
     {"random_walk", 300000, [](int i) { return i * 1e-5; },
