@@ -33,11 +33,11 @@ class Point_container : public QCPGraphDataContainer {
   void grow(std::size_t more);
 };
 
-// Per bucket of 128 points: the first key and the smallest and largest value (NaN skipped), and
+// Per bucket of 64 points: the first key and the smallest and largest value (NaN skipped), and
 // the same per 16 buckets above, and so on. Appending a point is O(1) amortised.
 class Line_summary {
  public:
-  static constexpr std::size_t bucket = 128;
+  static constexpr std::size_t bucket = 64;
   static constexpr std::size_t fan = 16;
 
   void clear();
