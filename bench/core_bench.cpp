@@ -6,6 +6,7 @@
 #include <QString>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -207,14 +208,17 @@ void append_point(std::string& out, double x, double y) {
 // times restart every `restart` points (recordings joined one after another), each run a step
 // later, so that together they hold the same points as the ordered file.
 std::filesystem::path graph_file(int graphs, int points, int restart) {
-  const auto path = bench_dir() / ("g" + std::to_string(graphs) + "_" + std::to_string(points) +
-                                   "_" + std::to_string(restart) + ".ngd");
+  char name[64];
+  std::snprintf(name, sizeof name, "g%d_%d_%d.ngd", graphs, points, restart);
+  const auto path = bench_dir() / name;
   if (std::filesystem::exists(path)) return path;
   std::ofstream out(path, std::ios::binary);
   std::string text;
   const int runs = restart > 0 ? points / restart : 1;
   for (int g = 0; g < graphs; ++g) {
-    text = "(" + std::to_string(10 + g) + " 1) ff0000 1\r\n";
+    char header[32];
+    std::snprintf(header, sizeof header, "(%d 1) ff0000 1\r\n", 10 + g);
+    text = header;
     for (int i = 0; i < points; ++i) {
       const int k = restart > 0 ? (i % restart) * runs + i / restart : i;
       append_point(text, k / 86400.0, 20.0 + g + std::sin(k / 3000.0) + (k * 7919LL % 1000) * 1e-4);
