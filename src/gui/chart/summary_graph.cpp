@@ -20,6 +20,14 @@ inline void take_range(double r_lo, double r_hi, double& lo, double& hi) {
   if (r_hi > hi) hi = r_hi;
 }
 
+// Room for one more, growing by a sixteenth once large, as the points do.
+template <class T>
+void make_room(std::vector<T>& v) {
+  if (v.size() < v.capacity()) return;
+  const std::size_t cap = v.capacity();
+  v.reserve(cap < 4096 ? std::max<std::size_t>(2 * cap, 16) : cap + cap / 16);
+}
+
 }  // namespace
 
 void Point_container::grow(std::size_t more) {
@@ -67,8 +75,10 @@ void Line_summary::clear() {
 void Line_summary::append(double key, double value) {
   const std::size_t k = size_ / bucket;
   if (size_ % bucket == 0) {
+    make_room(keys_);
     keys_.push_back(key);
     if (levels_.empty()) levels_.emplace_back();
+    make_room(levels_[0]);
     levels_[0].push_back({inf, -inf});
   }
   Range& r = levels_[0][k];
@@ -79,7 +89,10 @@ void Line_summary::append(double key, double value) {
 void Line_summary::complete(std::size_t level, std::size_t index) {
   if (levels_.size() <= level + 1) levels_.emplace_back();
   std::vector<Range>& up = levels_[level + 1];
-  if (index % fan == 0) up.push_back({inf, -inf});
+  if (index % fan == 0) {
+    make_room(up);
+    up.push_back({inf, -inf});
+  }
   const Range r = levels_[level][index];
   Range& u = up[index / fan];
   take_range(r.lo, r.hi, u.lo, u.hi);
