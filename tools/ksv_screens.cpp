@@ -20,7 +20,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTranslator>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -29,6 +28,7 @@
 
 #include "app/program.h"
 #include "app/startup.h"
+#include "gui/common/qt_texts.h"
 #include "gui/chart/qcp_chart.h"
 #include "gui/common/prompt_service.h"
 #include "gui/common/qt_timer_service.h"
@@ -246,8 +246,8 @@ void script(Screens& s, int record_ms) {
 int main(int argc, char** argv) {
   begin_process();
   QApplication app(argc, argv);
-  QTranslator qt_texts;
-  set_up_application(qt_texts);
+  set_up_application();
+  const Russian_qt_texts qt_texts;
   // The script ends the run, not the closing of the window.
   QApplication::setQuitOnLastWindowClosed(false);
 

@@ -3,12 +3,12 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QTranslator>
 #include <exception>
 #include <memory>
 
 #include "app/program.h"
 #include "app/startup.h"
+#include "gui/common/qt_texts.h"
 #include "core/fileio/program_folder.h"
 #include "core/log/helper.h"
 #include "gui/common/prompt_service.h"
@@ -63,8 +63,8 @@ int run(const std::filesystem::path& dir) {
 int main(int argc, char** argv) {
   begin_process();
   Ksv_application app(argc, argv);
-  QTranslator qt_texts;
-  set_up_application(qt_texts);
+  set_up_application();
+  const Russian_qt_texts qt_texts;
   int rc = 1;
   try {
     const std::filesystem::path dir =

@@ -16,7 +16,7 @@ const QString message_title = QStringLiteral("Сообщение");
 
 std::optional<QString> run_file_dialog(QWidget* parent, const Prompt_service::File_dialog& d,
                                        bool save) {
-  QFileDialog dlg(parent, d.title);
+  QFileDialog dlg(parent, d.title, d.directory);
   dlg.setNameFilters(d.filters);
   if (d.filter_index >= 0 && d.filter_index < d.filters.size())
     dlg.selectNameFilter(d.filters.at(d.filter_index));

@@ -23,6 +23,7 @@ class Prompt_service {
     int filter_index = 0;    // 0-based entry selected at start
     QString default_suffix;  // without the dot
     bool confirm_overwrite = true;
+    QString directory;  // where the dialog starts
   };
 
   virtual ~Prompt_service() = default;

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -27,15 +29,6 @@
 namespace {
 
 constexpr double ms_per_day = 86400000.0;
-
-Prompt_service::File_dialog graph_file_dialog(const QString& title) {
-  Prompt_service::File_dialog d;
-  d.title = title;
-  d.filters = {QStringLiteral("Файлы приложения (*.ngd)"), QStringLiteral("Все файлы (*.*)")};
-  d.filter_index = 0;
-  d.default_suffix = QStringLiteral("ngd");
-  return d;
-}
 
 // A font in points is resolved at the resolution of the device painted on, and the painter's
 // scale would then enlarge it once more: while the chart is printed its fonts are given in the
@@ -247,9 +240,32 @@ bool Graphs_page::confirm_discard() {
   }
 }
 
+Prompt_service::File_dialog Graphs_page::file_dialog(const QString& title) const {
+  Prompt_service::File_dialog d;
+  d.title = title;
+  d.directory = last_dir_.isEmpty() || !QFileInfo(last_dir_).isDir()
+                    ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                    : last_dir_;
+  return d;
+}
+
+std::optional<QString> Graphs_page::choose_file(const Prompt_service::File_dialog& d, bool save) {
+  auto file = save ? prompts_.save_file(this, d) : prompts_.open_file(this, d);
+  if (file) last_dir_ = QFileInfo(*file).absolutePath();
+  return file;
+}
+
+Prompt_service::File_dialog Graphs_page::graph_file_dialog(const QString& title) const {
+  Prompt_service::File_dialog d = file_dialog(title);
+  d.filters = {QStringLiteral("Файлы приложения (*.ngd)"), QStringLiteral("Все файлы (*.*)")};
+  d.filter_index = 0;
+  d.default_suffix = QStringLiteral("ngd");
+  return d;
+}
+
 bool Graphs_page::save_to_file() {
   const auto file =
-      prompts_.save_file(this, graph_file_dialog(QStringLiteral("Сохранение файла данных сети")));
+      choose_file(graph_file_dialog(QStringLiteral("Сохранение файла данных сети")), true);
   if (!file) return false;
   try {
     Ksv::save_graph_file(to_path(*file), *store_);
@@ -267,7 +283,7 @@ void Graphs_page::save_graphs() { save_to_file(); }
 void Graphs_page::open_graphs() {
   if (!confirm_discard()) return;
   const auto file =
-      prompts_.open_file(this, graph_file_dialog(QStringLiteral("Открытие файла данных сети")));
+      choose_file(graph_file_dialog(QStringLiteral("Открытие файла данных сети")), false);
   if (!file) return;
   const bool was_unsaved = chart_->points_added();
   bool swapped = false;
@@ -296,13 +312,12 @@ void Graphs_page::open_graphs() {
 }
 
 void Graphs_page::export_values() {
-  Prompt_service::File_dialog d;
-  d.title = QStringLiteral("Экспорт значений в файл");
+  Prompt_service::File_dialog d = file_dialog(QStringLiteral("Экспорт значений в файл"));
   d.filters = {QStringLiteral("Файлы Excel (*.xls)"), QStringLiteral("Текстовые файлы (*.txt)"),
                QStringLiteral("Все файлы (*.*)")};
   d.filter_index = settings_.export2txt ? 1 : 0;
   d.default_suffix = settings_.export2txt ? QStringLiteral("txt") : QStringLiteral("xls");
-  const auto file = prompts_.save_file(this, d);
+  const auto file = choose_file(d, true);
   if (!file) return;
   try {
     Ksv::save_export_file(to_path(*file), *store_);

@@ -8,10 +8,12 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/data/data_series.h"
 #include "core/settings/app_settings.h"
+#include "gui/common/prompt_service.h"
 
 class Chart_view;
 class Graph_list;
@@ -56,6 +58,11 @@ class Graphs_page : public QWidget {
   // The network configuration changed: the link choices are rebuilt from it on the next use.
   void graph_config_changed();
 
+  // The folder the open, save and export dialogs start in: the folder of the last file chosen
+  // ([PrevSettings] Dir), or the user's documents folder while there is none.
+  void set_last_dir(const QString& dir) { last_dir_ = dir; }
+  QString last_dir() const { return last_dir_; }
+
   // Toolbar commands.
   void open_graphs();
   void save_graphs();
@@ -90,6 +97,9 @@ class Graphs_page : public QWidget {
 
  private:
   bool save_to_file();
+  Prompt_service::File_dialog file_dialog(const QString& title) const;
+  Prompt_service::File_dialog graph_file_dialog(const QString& title) const;
+  std::optional<QString> choose_file(const Prompt_service::File_dialog& d, bool save);
   void point_click(Chart_line& line, int index);
   void set_record_offset();
   void update_record_button();
@@ -110,4 +120,5 @@ class Graphs_page : public QWidget {
 
   bool recording_ = false;
   double record_offset_ = 0.0;  // days
+  QString last_dir_;
 };

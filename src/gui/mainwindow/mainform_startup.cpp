@@ -75,6 +75,7 @@ void TMainFrm::FormCreate() {
   if (store.size() == 0) store.add(Series_id{});
 
   adapters_->set_last_adapter(start_.last_adapter);
+  graphs_->set_last_dir(QString::fromStdU16String(start_.last_dir));
   graphs_->start_up(start_.chart);
   app_settings_.ro1 = start_.app.ro1;
   app_settings_.ro2 = start_.app.ro2;
@@ -108,6 +109,7 @@ void TMainFrm::FormClose() {
   s.ro2 = dialogs_ != nullptr ? dialogs_->ro2_text() : app_settings_.ro2;
   s.connected = adapters_->connected();
   s.adapter_name = adapters_->connected_name();
+  s.last_dir = graphs_->last_dir().toStdU16String();
   const Chart_settings chart = graphs_->chart_settings();
   s.raxis = chart.raxis;
   s.frame = chart.frame;
