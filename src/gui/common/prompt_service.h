@@ -22,6 +22,8 @@ class Prompt_service {
     QStringList filters;     // "Файлы приложения (*.ngd)", "Все файлы (*.*)"
     int filter_index = 0;    // 0-based entry selected at start
     QString default_suffix;  // without the dot
+    // The default suffix while filter entry i is chosen, where entry i is not empty.
+    QStringList filter_suffixes;
     bool confirm_overwrite = true;
     QString directory;  // where the dialog starts
   };

@@ -14,17 +14,20 @@
 #include <filesystem>
 
 #include "core/adapter/timer.h"
+#include "core/data/csv_export.h"
 #include "core/data/export_file.h"
 #include "core/data/graph_file.h"
 #include "core/fileio/atomic_file.h"
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
 #include "gui/chart/qcp_chart.h"
+#include "gui/common/file_path.h"
 #include "gui/common/prompt_service.h"
 #include "gui/mainwindow/chart_view.h"
 #include "gui/mainwindow/graph_icons.h"
 #include "gui/mainwindow/graph_list.h"
 #include "gui/mainwindow/readout.h"
+#include "gui/mainwindow/rs.h"
 
 namespace {
 
@@ -70,10 +73,6 @@ class Screen_pixel_fonts {
   std::vector<Saved> saved_;
 };
 
-std::filesystem::path to_path(const QString& file) {
-  return std::filesystem::path(file.toStdU16String());
-}
-
 }  // namespace
 
 Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Timer_service& clock,
@@ -96,11 +95,11 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Tim
   record_btn_->setObjectName(QStringLiteral("RecordBtn"));
   record_btn_->setIconSize(QSize(24, 24));
   record_btn_->setEnabled(false);  // until an adapter is connected
-  clear_btn_ = new QPushButton(QIcon(Graph_icons::record_image(Graph_icons::clear)),
-                               QStringLiteral("Очистка"), this);
+  clear_btn_ =
+      new QPushButton(QIcon(Graph_icons::record_image(Graph_icons::clear)), Rs::Clear_values, this);
   clear_btn_->setObjectName(QStringLiteral("ClearBtn"));
   clear_btn_->setIconSize(QSize(24, 24));
-  clear_btn_->setToolTip(QStringLiteral("Удалить все измеренные значения"));
+  clear_btn_->setToolTip(Rs::Clear_values_hint);
   update_record_button();
 
   auto* right = new QVBoxLayout;
@@ -164,11 +163,10 @@ void Graphs_page::set_record_offset() {
 }
 
 void Graphs_page::update_record_button() {
-  record_btn_->setText(recording_ ? QStringLiteral("Стоп") : QStringLiteral("Запись"));
+  record_btn_->setText(recording_ ? Rs::Stop : Rs::Record);
   record_btn_->setIcon(
       QIcon(Graph_icons::record_image(recording_ ? Graph_icons::stop : Graph_icons::record)));
-  record_btn_->setToolTip(recording_ ? QStringLiteral("Остановить запись")
-                                     : QStringLiteral("Начать запись"));
+  record_btn_->setToolTip(recording_ ? Rs::Stop_hint : Rs::Record_hint);
 }
 
 void Graphs_page::RecordBtnClick() {
@@ -184,17 +182,14 @@ void Graphs_page::RecordBtnClick() {
     set_record_offset();
     log_.write(std::u16string(u"start record"));
   } else {
-    prompts_.error(this, QStringLiteral("Не задана конфигурация сети"));
+    prompts_.error(this, Rs::No_net_config);
     return;
   }
   emit recording_changed(recording_);
 }
 
 void Graphs_page::ClearBtnClick() {
-  if (prompts_.question(this,
-                        QStringLiteral("Все измеренные значения будут удалены.\nПродолжить?")) !=
-      Prompt_service::Answer::yes)
-    return;
+  if (prompts_.question(this, Rs::Clear_values_query) != Prompt_service::Answer::yes) return;
   store_->clear_values();
   view_->reset_after_clear();
   set_record_offset();
@@ -229,8 +224,7 @@ void Graphs_page::mark_saved() { chart_->set_points_added(false); }
 
 bool Graphs_page::confirm_discard() {
   if (!unsaved()) return true;
-  switch (prompts_.question(
-      this, QStringLiteral("Измеренные значения не сохранены.\nСохранить их в файл?"), true)) {
+  switch (prompts_.question(this, Rs::Values_not_saved, true)) {
     case Prompt_service::Answer::yes:
       return save_to_file();
     case Prompt_service::Answer::no:
@@ -257,21 +251,19 @@ std::optional<QString> Graphs_page::choose_file(const Prompt_service::File_dialo
 
 Prompt_service::File_dialog Graphs_page::graph_file_dialog(const QString& title) const {
   Prompt_service::File_dialog d = file_dialog(title);
-  d.filters = {QStringLiteral("Файлы приложения (*.ngd)"), QStringLiteral("Все файлы (*.*)")};
+  d.filters = {Rs::Graph_file_filter, Rs::All_files_filter};
   d.filter_index = 0;
   d.default_suffix = QStringLiteral("ngd");
   return d;
 }
 
 bool Graphs_page::save_to_file() {
-  const auto file =
-      choose_file(graph_file_dialog(QStringLiteral("Сохранение файла данных сети")), true);
+  const auto file = choose_file(graph_file_dialog(Rs::Save_graphs_title), true);
   if (!file) return false;
   try {
     Ksv::save_graph_file(to_path(*file), *store_);
   } catch (const Ksv::File_error& e) {
-    prompts_.error(this,
-                   QStringLiteral("Не удалось сохранить графики.\n") + QString::fromUtf8(e.what()));
+    prompts_.error(this, Rs::Save_graphs_failed + QString::fromUtf8(e.what()));
     return false;
   }
   chart_->set_points_added(false);
@@ -282,8 +274,7 @@ void Graphs_page::save_graphs() { save_to_file(); }
 
 void Graphs_page::open_graphs() {
   if (!confirm_discard()) return;
-  const auto file =
-      choose_file(graph_file_dialog(QStringLiteral("Открытие файла данных сети")), false);
+  const auto file = choose_file(graph_file_dialog(Rs::Open_graphs_title), false);
   if (!file) return;
   const bool was_unsaved = chart_->points_added();
   bool swapped = false;
@@ -312,18 +303,23 @@ void Graphs_page::open_graphs() {
 }
 
 void Graphs_page::export_values() {
-  Prompt_service::File_dialog d = file_dialog(QStringLiteral("Экспорт значений в файл"));
-  d.filters = {QStringLiteral("Файлы Excel (*.xls)"), QStringLiteral("Текстовые файлы (*.txt)"),
-               QStringLiteral("Все файлы (*.*)")};
+  Prompt_service::File_dialog d = file_dialog(Rs::Export_title);
+  d.filters = {Rs::Excel_file_filter, Rs::Text_file_filter, Rs::Csv_file_filter,
+               Rs::All_files_filter};
   d.filter_index = settings_.export2txt ? 1 : 0;
   d.default_suffix = settings_.export2txt ? QStringLiteral("txt") : QStringLiteral("xls");
+  d.filter_suffixes = {QString(), QString(), QStringLiteral("csv"), QString()};
   const auto file = choose_file(d, true);
   if (!file) return;
   try {
-    Ksv::save_export_file(to_path(*file), *store_);
+    // The name decides the form: .csv the timestamped table, anything else the lab's old form.
+    const std::filesystem::path path = to_path(*file);
+    if (Ksv::is_csv_file_name(path))
+      Ksv::save_csv_file(path, *store_, config_);
+    else
+      Ksv::save_export_file(path, *store_);
   } catch (const Ksv::File_error& e) {
-    prompts_.error(this, QStringLiteral("Не удалось экспортировать значения.\n") +
-                             QString::fromUtf8(e.what()));
+    prompts_.error(this, Rs::Export_failed + QString::fromUtf8(e.what()));
   }
 }
 
@@ -334,7 +330,7 @@ void Graphs_page::print_chart() {
   printer.setPageOrientation(QPageLayout::Landscape);
   QCPPainter painter;
   if (!painter.begin(&printer)) {
-    prompts_.error(this, QStringLiteral("Не удалось начать печать"));
+    prompts_.error(this, Rs::Print_failed);
     return;
   }
   painter.setMode(QCPPainter::pmVectorized);
@@ -365,5 +361,14 @@ void Graphs_page::copy_chart() {
 
 void Graphs_page::point_click(Chart_line& line, int index) {
   if (index < 0 || index >= line.count()) return;
+  for (const Data_ptr& g : *store_) {
+    if (&g->line() != &line) continue;
+    if (const auto utc = g->utc_ms(index)) {
+      emit readout_changed(Readout::point_text(line.x(index), line.y(index), *utc,
+                                               store_->utc_offset_min().value_or(0), QLocale()));
+      return;
+    }
+    break;
+  }
   emit readout_changed(Readout::point_text(line.x(index), line.y(index), QLocale()));
 }
