@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -237,9 +238,14 @@ bool Graphs_page::confirm_discard() {
 Prompt_service::File_dialog Graphs_page::file_dialog(const QString& title) const {
   Prompt_service::File_dialog d;
   d.title = title;
-  d.directory = last_dir_.isEmpty() || !QFileInfo(last_dir_).isDir()
-                    ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                    : last_dir_;
+  // Never the process's working folder, which an empty directory would mean to the dialog.
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!last_dir_.isEmpty() && QFileInfo(last_dir_).isDir())
+    d.directory = last_dir_;
+  else if (!documents.isEmpty() && QFileInfo(documents).isDir())
+    d.directory = documents;
+  else
+    d.directory = QDir::homePath();
   return d;
 }
 

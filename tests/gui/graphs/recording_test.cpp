@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTest>
 #include <clocale>
@@ -221,6 +222,30 @@ TEST_F(Recording_test, save_and_open_round_trip) {
   EXPECT_EQ(view().capture(), 0);
   EXPECT_NEAR(view().time_max(), 20.0 / 86400, eps);
   EXPECT_FALSE(page->unsaved());
+}
+
+// The dialogs start where the user chose a file last, the documents folder (or home) before
+// that or when that folder is gone; never in the process's working folder.
+TEST_F(Recording_test, file_dialogs_start_in_the_folder_used_last) {
+  start();
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString first = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+  ASSERT_NE(first, QDir::currentPath()) << "the test cannot tell the two apart";
+  page->set_last_dir(dir.filePath(QStringLiteral("gone")));
+  page->open_graphs();  // cancelled: the folder stays as it was
+  EXPECT_EQ(prompts.file_dialogs.at(0).directory, first);
+  EXPECT_EQ(page->last_dir(), dir.filePath(QStringLiteral("gone")));
+
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("run")));
+  prompts.files.push_back(dir.filePath(QStringLiteral("run/a.ngd")));
+  page->save_graphs();
+  EXPECT_EQ(page->last_dir(), dir.filePath(QStringLiteral("run")));
+  page->open_graphs();
+  page->export_values();
+  ASSERT_EQ(prompts.file_dialogs.size(), 4u);
+  EXPECT_EQ(prompts.file_dialogs[1].directory, first);
+  EXPECT_EQ(prompts.file_dialogs[2].directory, dir.filePath(QStringLiteral("run")));
+  EXPECT_EQ(prompts.file_dialogs[3].directory, dir.filePath(QStringLiteral("run")));
 }
 
 // The dialog's name reaches the file system as Qt itself would spell it.

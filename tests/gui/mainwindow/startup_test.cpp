@@ -140,6 +140,29 @@ TEST_F(Startup, UnknownKeysAndLastAdapterSurviveACloseWithoutAdapter) {
   EXPECT_NE(read_file("ksvmon.ini").find("; comment"), std::string::npos);
 }
 
+TEST_F(Startup, TheFolderOfTheLastFileChosenIsKeptAcrossRuns) {
+  start();
+  close();
+  const auto keys = ini();
+  EXPECT_TRUE(keys.count("PrevSettings") == 0 || keys.at("PrevSettings").count("Dir") == 0)
+      << "nothing chosen, nothing written";
+  frm.reset();
+  sim.reset();
+
+  const std::filesystem::path first = dir / "замеры", second = dir / "отчёты";
+  std::filesystem::create_directory(first);
+  std::filesystem::create_directory(second);
+  write_file("ksvmon.ini", "[PrevSettings]\nDir=" + first.string() + "\n");
+  start();
+  frm->graphs().open_graphs();  // cancelled
+  ASSERT_EQ(prompts.file_dialogs.size(), 1u);
+  EXPECT_EQ(prompts.file_dialogs[0].directory.toStdString(), first.string());
+  prompts.files.push_back(QString::fromStdString((second / "a.txt").string()));
+  frm->graphs().export_values();
+  close();
+  EXPECT_EQ(ini().at("PrevSettings").at("Dir"), second.string());
+}
+
 TEST_F(Startup, NetworkAndGraphConfigurationsAreLoadedAndGraphPointsNeverSaved) {
   write_file("ksvmon.ini", "[App]\nLog=1\n");
   write_net_config({0x1A, 0x2B});
