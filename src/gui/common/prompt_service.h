@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,14 @@ class Prompt_service {
     QString directory;  // where the dialog starts
   };
 
+  // The progress of long work, shown while the object lives.
+  class Progress_box {
+   public:
+    virtual ~Progress_box() = default;
+    // `done` of `total`; keeps the window responsive. False once the user cancelled.
+    virtual bool update(std::uint64_t done, std::uint64_t total) = 0;
+  };
+
   virtual ~Prompt_service() = default;
 
   // Error box with the single button OK.
@@ -42,6 +51,10 @@ class Prompt_service {
   virtual std::optional<QColor> color(QWidget* parent) = 0;
   // Lets the user set the printer up; false when cancelled.
   virtual bool print_setup(QWidget* parent, QPrinter& printer) = 0;
+  // A modal progress dialog with `title`, `text` and the button "Отмена", shown only once the
+  // work has taken more than half a second.
+  virtual std::unique_ptr<Progress_box> progress(QWidget* parent, const QString& title,
+                                                 const QString& text) = 0;
 };
 
 // The real dialogs.
@@ -54,6 +67,8 @@ class Qt_prompt_service : public Prompt_service {
   std::optional<QString> save_file(QWidget* parent, const File_dialog& d) override;
   std::optional<QColor> color(QWidget* parent) override;
   bool print_setup(QWidget* parent, QPrinter& printer) override;
+  std::unique_ptr<Progress_box> progress(QWidget* parent, const QString& title,
+                                         const QString& text) override;
 };
 
 // The program's message box: the title, the icon, the buttons, and the close button only on its

@@ -263,11 +263,34 @@ Prompt_service::File_dialog Graphs_page::graph_file_dialog(const QString& title)
   return d;
 }
 
+namespace {
+
+// The core's progress told to a progress dialog.
+Ksv::Progress progress_of(Prompt_service::Progress_box& box) {
+  return [&box](std::uint64_t done, std::uint64_t total) { return box.update(done, total); };
+}
+
+class Replot_hold {
+ public:
+  explicit Replot_hold(Qcp_chart& chart) : chart_(chart) { chart_.hold_replots(); }
+  ~Replot_hold() { chart_.release_replots(); }
+  Replot_hold(const Replot_hold&) = delete;
+  Replot_hold& operator=(const Replot_hold&) = delete;
+
+ private:
+  Qcp_chart& chart_;
+};
+
+}  // namespace
+
 bool Graphs_page::save_to_file() {
   const auto file = choose_file(graph_file_dialog(Rs::Save_graphs_title), true);
   if (!file) return false;
   try {
-    Ksv::save_graph_file(to_path(*file), *store_);
+    const auto box =
+        prompts_.progress(this, Rs::Save_graphs_title, QDir::toNativeSeparators(*file));
+    // Cancelled: the old file stays, and so does the unsaved state.
+    if (!Ksv::save_graph_file(to_path(*file), *store_, progress_of(*box))) return false;
   } catch (const Ksv::File_error& e) {
     prompts_.error(this, Rs::Save_graphs_failed + QString::fromUtf8(e.what()));
     return false;
@@ -282,24 +305,27 @@ void Graphs_page::open_graphs() {
   if (!confirm_discard()) return;
   const auto file = choose_file(graph_file_dialog(Rs::Open_graphs_title), false);
   if (!file) return;
+  const QString name = QDir::toNativeSeparators(*file);
   const bool was_unsaved = chart_->points_added();
+  Ksv::Graph_load_result result;
   bool swapped = false;
   {
+    const Replot_hold hold(*chart_);
     Data_store loaded(store_->chart(), store_->click_handler());
-    Ksv::Graph_load_result result;
-    try {
-      result = Ksv::load_graph_file(to_path(*file), loaded);
-    } catch (const Ksv::File_error&) {
-      result = {};
+    {
+      const auto box = prompts_.progress(this, Rs::Open_graphs_title, name);
+      result = Ksv::load_graph_file(to_path(*file), loaded, progress_of(*box));
     }
     if (result.opened && result.good) {
       store_->swap(loaded);
       swapped = true;
     }
-  }  // the graphs not shown now leave the chart here
+  }  // the graphs not shown now leave the chart here, then the chart is drawn once
   if (!swapped) {
-    // An unreadable file leaves the shown graphs as they were.
+    // An unreadable or cancelled file leaves the shown graphs as they were.
     chart_->set_points_added(was_unsaved);
+    if (!result.cancelled)
+      prompts_.error(this, (result.opened ? Rs::Not_a_graph_file : Rs::Open_graphs_failed) + name);
     return;
   }
   list_->fill_graph_rows();
@@ -318,12 +344,14 @@ void Graphs_page::export_values() {
   const auto file = choose_file(d, true);
   if (!file) return;
   try {
+    const auto box = prompts_.progress(this, Rs::Export_title, QDir::toNativeSeparators(*file));
     // The name decides the form: .csv the timestamped table, anything else the lab's old form.
+    // A cancel keeps the old file.
     const std::filesystem::path path = to_path(*file);
     if (Ksv::is_csv_file_name(path))
-      Ksv::save_csv_file(path, *store_, config_);
+      Ksv::save_csv_file(path, *store_, config_, progress_of(*box));
     else
-      Ksv::save_export_file(path, *store_);
+      Ksv::save_export_file(path, *store_, progress_of(*box));
   } catch (const Ksv::File_error& e) {
     prompts_.error(this, Rs::Export_failed + QString::fromUtf8(e.what()));
   }
