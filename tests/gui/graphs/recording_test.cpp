@@ -90,7 +90,11 @@ TEST_F(Recording_test, restart_after_a_pause_continues_from_the_newest_point) {
   EXPECT_NEAR(page->record_time(), 3 * minute, eps) << "no gap for the pause";
 }
 
-TEST_F(Recording_test, clear_during_a_recording_restarts_time_and_window) {
+// The scroll bar moved back, or left at its right end (where setting it to 100 again signals
+// nothing): either way the remembered position is 100 afterwards.
+class Clear_test : public Recording_test, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Clear_test, clear_during_a_recording_restarts_time_and_window) {
   config.add(0x1A, u"a");
   store().add(Series_id{0x1A, 1});
   start();
@@ -100,7 +104,7 @@ TEST_F(Recording_test, clear_during_a_recording_restarts_time_and_window) {
     store().add_values(0x1A, {1.0f, 2.0f}, page->record_time());
     page->follow_latest();
   }
-  view().scroll_bar().setValue(40);
+  view().scroll_bar().setValue(GetParam());
   prompts.answers.push_back(Answer::no);
   page->clear_button().click();
   EXPECT_EQ(store().at(0)->count(), 30);
@@ -117,7 +121,18 @@ TEST_F(Recording_test, clear_during_a_recording_restarts_time_and_window) {
   EXPECT_EQ(view().last_scroll_pos(), 100);
   EXPECT_NEAR(page->record_time(), 0.0, eps);
   EXPECT_FALSE(page->unsaved());
+  // Half a record later, the bar moved to 50 moves the window back by half the record.
+  for (int i = 1; i <= 20; ++i) {
+    clock.advance(ms_per_minute);
+    store().add_values(0x1A, {1.0f, 2.0f}, page->record_time());
+    page->follow_latest();
+  }
+  const double hi = view().time_max();
+  view().scroll_bar().setValue(50);
+  EXPECT_NEAR(view().time_max(), hi - 10 * minute, 1e-6);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scroll_positions, Clear_test, ::testing::Values(40, 100));
 
 TEST_F(Recording_test, export_writes_the_example_byte_for_byte) {
   two_graphs();

@@ -163,6 +163,28 @@ TEST_F(Startup, TheFolderOfTheLastFileChosenIsKeptAcrossRuns) {
   EXPECT_EQ(ini().at("PrevSettings").at("Dir"), second.string());
 }
 
+// DataTimer starts at 600 ms: start-up logs its first period only when it is another.
+TEST_F(Startup, TheFirstPeriodIsLoggedWhenItDiffersFromTheTimersInitialOne) {
+  const struct {
+    const char* polling_time;
+    std::vector<std::string> lines;
+  } cases[] = {{"1", {"new timer period: 1000 ms"}}, {"0", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.polling_time);
+    write_file("ksvmon.ini", std::string("[App]\nLog=1\nPolling_time=") + c.polling_time + "\n");
+    write_net_config({0x1A});
+    start();
+    std::vector<std::string> periods;
+    for (const std::string& l : log())
+      if (l.rfind("new timer period", 0) == 0) periods.push_back(l);
+    EXPECT_EQ(periods, c.lines);
+    close();
+    frm.reset();
+    sim.reset();
+    std::filesystem::remove(dir / "log.txt");
+  }
+}
+
 TEST_F(Startup, NetworkAndGraphConfigurationsAreLoadedAndGraphPointsNeverSaved) {
   write_file("ksvmon.ini", "[App]\nLog=1\n");
   write_net_config({0x1A, 0x2B});
