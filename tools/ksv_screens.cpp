@@ -27,17 +27,17 @@
 #include <QToolButton>
 #include <cstdio>
 #include <fstream>
-#include <optional>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "app/program.h"
 #include "app/startup.h"
-#include "gui/common/qt_texts.h"
 #include "gui/chart/qcp_chart.h"
 #include "gui/common/prompt_service.h"
+#include "gui/common/qt_texts.h"
 #include "gui/common/qt_timer_service.h"
 #include "gui/mainwindow/chart_view.h"
 #include "gui/mainwindow/graphs_page.h"
@@ -95,7 +95,8 @@ bool write_large_graph_file(const QString& path) {
   for (int g = 0; g < 4; ++g) {
     out << "(00001a " << (g % 2 + 1) << ") ff 1\r\n";
     for (int i = 0; i < 3000000; ++i) {
-      const int n = std::snprintf(line, sizeof line, "%g %g\r\n", i / 86400.0, 20.0 + g + i % 97 * 0.01);
+      const int n =
+          std::snprintf(line, sizeof line, "%g %g\r\n", i / 86400.0, 20.0 + g + i % 97 * 0.01);
       out.write(line, n);
     }
   }

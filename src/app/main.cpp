@@ -8,10 +8,10 @@
 
 #include "app/program.h"
 #include "app/startup.h"
-#include "gui/common/qt_texts.h"
 #include "core/fileio/program_folder.h"
 #include "core/log/helper.h"
 #include "gui/common/prompt_service.h"
+#include "gui/common/qt_texts.h"
 #include "gui/common/qt_timer_service.h"
 #include "gui/mainwindow/mainform.h"
 

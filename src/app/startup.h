@@ -1,7 +1,6 @@
 #pragma once
 // The process set-up that the program and its tools share.
 
-
 // Before the QApplication: the locale first (hidapi converts the device strings with the C
 // library's multibyte functions), then hid_init, which must run before any thread starts (the
 // platform plugin may start one). A failed hid_init shows as failed device opens in the log; the

@@ -25,7 +25,8 @@ TEST(Sim_config, ReadsEveryKey) {
   const Sim_config c = from(
       "[Simulator]\n"
       "Enabled=1\nProduct=Demo net\nSerial=0042\nAddresses=1A, 2B;3C\nPassword=DEADBEEF\n"
-      "Seed=9\nReplyDelay=35\nTemperature=-20.5\nStep=20\nRo=100\nNoise=0.01\nSplitRate=0.5\nApplyResetRate=1\n"
+      "Seed=9\nReplyDelay=35\nTemperature=-20.5\nStep=20\nRo=100\nNoise=0.01\nSplitRate=0."
+      "5\nApplyResetRate=1\n"
       "UnplugRate=0.01\nSilenceRate=0.1\nGarbageRate=0.2\nResetRate=0.3\nStatusErrorRate=0.4\n"
       "ResetBits=40\nErrorStatus=5\nReplugDelay=1500\n");
   EXPECT_TRUE(c.enabled);

@@ -64,7 +64,8 @@ std::string export_text(const Data_store& store) {
 bool save_export_file(const std::filesystem::path& path, const Data_store& store,
                       const Progress& progress) {
   try {
-    const std::uint64_t lines = store.size() == 0 ? 0 : 1 + static_cast<std::uint64_t>(row_count(store));
+    const std::uint64_t lines =
+        store.size() == 0 ? 0 : 1 + static_cast<std::uint64_t>(row_count(store));
     Counted_file file(path, lines, progress);
     std::string out;
     out.reserve(piece_bytes + 512);

@@ -15,9 +15,9 @@ QString Russian_qt_texts::Missing_texts::translate(const char* context, const ch
     const char* source;
     const char16_t* russian;
   };
-  static constexpr Text texts[] = {{"Folder", u"Папка"},     {"File Folder", u"Папка"},
-                                   {"Drive", u"Диск"},       {"File", u"Файл"},
-                                   {"%1 File", u"Файл %1"},  {"Shortcut", u"Ярлык"},
+  static constexpr Text texts[] = {{"Folder", u"Папка"},    {"File Folder", u"Папка"},
+                                   {"Drive", u"Диск"},      {"File", u"Файл"},
+                                   {"%1 File", u"Файл %1"}, {"Shortcut", u"Ярлык"},
                                    {"Alias", u"Псевдоним"}, {"Unknown", u"Неизвестный"}};
   for (const Text& t : texts)
     if (std::strcmp(source, t.source) == 0) return QString::fromUtf16(t.russian);
@@ -27,8 +27,8 @@ QString Russian_qt_texts::Missing_texts::translate(const char* context, const ch
 Russian_qt_texts::Russian_qt_texts() {
   // The translator installed last is asked first: Qt's own translation before the gaps.
   QCoreApplication::installTranslator(&missing_);
-  qtbase_loaded_ = qtbase_.load(QStringLiteral("qtbase_ru"),
-                                QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  qtbase_loaded_ =
+      qtbase_.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
   if (qtbase_loaded_) QCoreApplication::installTranslator(&qtbase_);
 }
 

@@ -1,5 +1,7 @@
 // Qt's own texts are Russian whatever the system's language, while the texts object lives.
 
+#include "gui/common/qt_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -9,8 +11,6 @@
 #include <QMessageBox>
 #include <optional>
 
-#include "gui/common/qt_texts.h"
-
 namespace {
 
 QString button_text(QMessageBox::StandardButton which) {
@@ -19,9 +19,7 @@ QString button_text(QMessageBox::StandardButton which) {
   return box.button(which)->text().remove(QLatin1Char('&'));
 }
 
-QString folder_type() {
-  return QCoreApplication::translate("QAbstractFileIconProvider", "Folder");
-}
+QString folder_type() { return QCoreApplication::translate("QAbstractFileIconProvider", "Folder"); }
 
 TEST(Qt_texts, RussianWhileInstalledAndTheFileTypeGapsFilled) {
   if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +

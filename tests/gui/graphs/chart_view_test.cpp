@@ -128,14 +128,12 @@ TEST_P(Frame_table, length_and_window) {
   EXPECT_NEAR(view().time_min(), expected - c.minutes * minute, eps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, Frame_table,
-                         ::testing::Values(Frame_case{0, 5, Newest::after},
-                                           Frame_case{1, 15, Newest::after},
-                                           Frame_case{2, 30, Newest::after},
-                                           Frame_case{3, 60, Newest::after},
-                                           Frame_case{4, 120, Newest::after},
-                                           Frame_case{0, 5, Newest::at},
-                                           Frame_case{3, 60, Newest::before}));
+INSTANTIATE_TEST_SUITE_P(
+    Frames, Frame_table,
+    ::testing::Values(Frame_case{0, 5, Newest::after}, Frame_case{1, 15, Newest::after},
+                      Frame_case{2, 30, Newest::after}, Frame_case{3, 60, Newest::after},
+                      Frame_case{4, 120, Newest::after}, Frame_case{0, 5, Newest::at},
+                      Frame_case{3, 60, Newest::before}));
 
 TEST_F(Chart_view_test, frame_out_of_range_reads_as_fifteen_minutes) {
   Chart_settings s;

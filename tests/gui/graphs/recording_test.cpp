@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <clocale>
 #include <cstring>
@@ -278,9 +278,10 @@ TEST_F(Recording_test, long_file_work_shows_progress_and_a_cancel_changes_nothin
   const struct {
     std::function<void()> run;
     QString file, title;
-  } saves[] = {{[this] { page->save_graphs(); }, ngd, QStringLiteral("Сохранение файла данных сети")},
-               {[this] { page->export_values(); }, txt, QStringLiteral("Экспорт значений в файл")},
-               {[this] { page->export_values(); }, csv, QStringLiteral("Экспорт значений в файл")}};
+  } saves[] = {
+      {[this] { page->save_graphs(); }, ngd, QStringLiteral("Сохранение файла данных сети")},
+      {[this] { page->export_values(); }, txt, QStringLiteral("Экспорт значений в файл")},
+      {[this] { page->export_values(); }, csv, QStringLiteral("Экспорт значений в файл")}};
   for (const auto& c : saves) {
     prompts.clear_records();
     prompts.files.push_back(c.file);
