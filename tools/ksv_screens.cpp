@@ -265,7 +265,11 @@ void script(Screens& s, int record_ms) {
         QStringLiteral("pdftoppm"),
         {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
          QStringLiteral("-singlefile"), pdf, s.out_path(QStringLiteral("09-printed-page"))});
-    if (rc != 0) s.fail(QStringLiteral("pdftoppm could not render ") + pdf);
+    if (rc != 0)
+      s.fail(QStringLiteral("pdftoppm could not render ") + pdf);
+    else
+      std::printf("%s\n%s\n", qPrintable(pdf),
+                  qPrintable(s.out_path(QStringLiteral("09-printed-page.png"))));
   });
   s.add(300, [&s, &frm, &page] {
     // A file that is not a graph file: the error box names it, the graphs stay.
