@@ -17,6 +17,8 @@ namespace {
 std::optional<QString> run_file_dialog(QWidget* parent, const Prompt_service::File_dialog& d,
                                        bool save) {
   QFileDialog dlg(parent, d.title, d.directory);
+  // The desktop's own dialog would speak the desktop's language; the program speaks Russian.
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setNameFilters(d.filters);
   if (d.filter_index >= 0 && d.filter_index < d.filters.size())
     dlg.selectNameFilter(d.filters.at(d.filter_index));
@@ -113,7 +115,8 @@ std::optional<QString> Qt_prompt_service::save_file(QWidget* parent, const File_
 }
 
 std::optional<QColor> Qt_prompt_service::color(QWidget* parent) {
-  const QColor c = QColorDialog::getColor(Qt::white, parent);
+  const QColor c =
+      QColorDialog::getColor(Qt::white, parent, QString(), QColorDialog::DontUseNativeDialog);
   if (!c.isValid()) return std::nullopt;
   return c;
 }

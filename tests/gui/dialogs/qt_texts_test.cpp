@@ -5,11 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTimer>
 #include <optional>
+
+#include "gui/common/prompt_service.h"
 
 namespace {
 
@@ -41,6 +48,37 @@ TEST(Qt_texts, RussianWhileInstalledAndTheFileTypeGapsFilled) {
   }
   EXPECT_EQ(button_text(QMessageBox::Cancel), QStringLiteral("Cancel"));
   EXPECT_EQ(folder_type(), QStringLiteral("Folder"));
+}
+
+// The real file dialog: Qt's own (the desktop's would speak the desktop's language), in the
+// folder asked for, with Qt's texts in Russian.
+TEST(Qt_texts, FileDialogIsQtsOwnInTheFolderAskedAndRussian) {
+  if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                         QStringLiteral("/qtbase_ru.qm")))
+    GTEST_SKIP() << "Qt's Russian translation is not installed";
+  const Russian_qt_texts texts;
+  const QString folder = QDir::tempPath();
+  Prompt_service::File_dialog d;
+  d.title = QStringLiteral("Открытие файла данных сети");
+  d.filters = {QStringLiteral("Все файлы (*.*)")};
+  d.directory = folder;
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    seen = true;
+    EXPECT_TRUE(dlg->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(QDir(dlg->directory()).canonicalPath(), QDir(folder).canonicalPath());
+    QStringList labels;
+    for (const QLabel* l : dlg->findChildren<QLabel*>())
+      labels << l->text().remove(QLatin1Char('&'));
+    EXPECT_TRUE(labels.contains(QStringLiteral("Имя файла:")))
+        << labels.join(QLatin1Char('|')).toStdString();
+    dlg->reject();
+  });
+  Qt_prompt_service prompts;
+  EXPECT_FALSE(prompts.open_file(nullptr, d).has_value());
+  EXPECT_TRUE(seen);
 }
 
 }  // namespace
