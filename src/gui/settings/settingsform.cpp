@@ -31,6 +31,8 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings)
   cbAdapter = check("cbAdapter", QStringLiteral("Автоматически подключаться к адаптеру"));
   cbLog = check("cbLog", QStringLiteral("Вести лог"));
   cbExport = check("cbExport", QStringLiteral("Экспорт в .txt (не в .xls)"));
+  cbResume = check("cbResume", QStringLiteral("Продолжать запись после переподключения адаптера"));
+  cbAutoRecord = check("cbAutoRecord", QStringLiteral("Начинать запись при запуске"));
   edPollingTime = new QLineEdit(group);
   edPollingTime->setObjectName(QStringLiteral("edPollingTime"));
   edPollingTime->setFixedWidth(80);
@@ -42,7 +44,8 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings)
   auto* gl = new QVBoxLayout(group);
   gl->setSpacing(2);
   gl->setContentsMargins(10, 6, 10, 6);
-  for (QCheckBox* c : {cbNetCfg, cbGraphCfg, cbAdapter, cbLog, cbExport}) gl->addWidget(c);
+  for (QCheckBox* c : {cbNetCfg, cbGraphCfg, cbAdapter, cbLog, cbExport, cbResume, cbAutoRecord})
+    gl->addWidget(c);
   auto* polling = new QHBoxLayout;
   polling->addWidget(edPollingTime);
   polling->addWidget(new QLabel(QStringLiteral("Период опроса, с"), group));
@@ -68,7 +71,8 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings)
   main->setSpacing(6);
   main->addWidget(group, 1);
   main->addLayout(buttons);
-  fix_dialog_size(this, QSize(356, 232));
+  // Taller than the five check boxes needed, for the two recording options.
+  fix_dialog_size(this, QSize(356, 276));
 }
 
 void TSettingsFrm::showEvent(QShowEvent* event) {
@@ -82,6 +86,8 @@ void TSettingsFrm::FormActivate() {
   cbAdapter->setChecked(settings_.adapter);
   cbLog->setChecked(settings_.log);
   cbExport->setChecked(settings_.export2txt);
+  cbResume->setChecked(settings_.resume);
+  cbAutoRecord->setChecked(settings_.auto_record);
   edPollingTime->setText(QString::number(settings_.polling_time));
 }
 
@@ -91,6 +97,8 @@ void TSettingsFrm::OkBtnClick() {
   settings_.adapter = cbAdapter->isChecked();
   settings_.log = cbLog->isChecked();
   settings_.export2txt = cbExport->isChecked();
+  settings_.resume = cbResume->isChecked();
+  settings_.auto_record = cbAutoRecord->isChecked();
   // An empty or malformed period reads as 1 s; one too large for 32 bits as the largest value.
   std::uint32_t period = 1;
   str_to_uint(edPollingTime->text().toStdU16String(), period, 10);

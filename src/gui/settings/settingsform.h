@@ -1,6 +1,7 @@
 #pragma once
-// "Настройки программы": the start-up options, automatic connection, the log, the export format
-// and the polling period. OK stores the controls into the main window's App_settings; Cancel,
+// "Настройки программы": the start-up options, automatic connection, the log, the export format,
+// the polling period, and what a recording does on its own (resume after a lost adapter, start
+// at start-up). OK stores the controls into the main window's App_settings; Cancel,
 // Esc and the close box leave it as it was.
 
 #include <QDialog>
@@ -29,6 +30,8 @@ class TSettingsFrm : public QDialog {
   QCheckBox* cbAdapter = nullptr;
   QCheckBox* cbLog = nullptr;
   QCheckBox* cbExport = nullptr;
+  QCheckBox* cbResume = nullptr;
+  QCheckBox* cbAutoRecord = nullptr;
   QLineEdit* edPollingTime = nullptr;
   QPushButton* OkBtn = nullptr;
   QPushButton* CancelBtn = nullptr;
