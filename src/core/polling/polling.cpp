@@ -55,7 +55,8 @@ void Polling::DataTimerTimer() {
 
 void Polling::send_request(const std::string& request) {
   if (link_.device() == nullptr) return;
-  if (link_.send(request) == -4) log_.write(std::string("--->\ttime violation"));
+  if (link_.send(request) == Ksv::time_violation)
+    log_.write(std::string(Ksv::send_prefix) + std::string(Ksv::time_violation_text));
 }
 
 void Polling::update_poll_period() {
@@ -67,12 +68,12 @@ void Polling::update_poll_period() {
   log_.write("new timer period: " + std::to_string(p) + " ms");
 }
 
-void Polling::dispatch_reply(int code, const std::string& text) {
+void Polling::dispatch_reply(Ksv::Exchange_status code, const std::string& text) {
   // Read errors and time-outs were logged by the link.
-  if (code != 0) return;
+  if (code != Ksv::ok) return;
   const Ksv::Parsed_data reply = Ksv::parse_response(text);
   if (reply.invalid) {
-    log_.write(std::string("--->\tinvalid response format"));
+    log_.write(std::string(Ksv::send_prefix) + std::string(Ksv::invalid_response_text));
     return;
   }
   if (reply.status == 1) {
@@ -83,6 +84,6 @@ void Polling::dispatch_reply(int code, const std::string& text) {
   }
 }
 
-void Polling::log_traffic(int direction, const std::string& text) {
-  log_.write((direction == 0 ? std::string("--->\t") : std::string("<---\t")) + text);
+void Polling::log_traffic(Ksv::Traffic_direction direction, const std::string& text) {
+  log_.write(std::string(Ksv::traffic_prefix(direction)) + text);
 }

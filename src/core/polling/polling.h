@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/adapter/timer.h"
+#include "core/protocol/ksv.h"
 #include "core/settings/app_settings.h"
 
 class Log;
@@ -48,8 +49,8 @@ class Polling {
   void DataTimerTimer();
   void send_request(const std::string& request);
   void update_poll_period();
-  void dispatch_reply(int code, const std::string& text);
-  void log_traffic(int direction, const std::string& text);
+  void dispatch_reply(Ksv::Exchange_status code, const std::string& text);
+  void log_traffic(Ksv::Traffic_direction direction, const std::string& text);
 
  private:
   Log& log_;

@@ -16,6 +16,7 @@
 #include "gui/mainwindow/graphs_page.h"
 #include "gui/mainwindow/log_page.h"
 #include "gui/mainwindow/main_dialogs.h"
+#include "gui/mainwindow/rs.h"
 #include "gui/mainwindow/toolbar_icons.h"
 
 TMainFrm::TMainFrm(const Deps& deps)
@@ -28,16 +29,22 @@ TMainFrm::TMainFrm(const Deps& deps)
       polling_(log_, link_, net_config_, stats_, app_settings_, deps.timers) {
   create_controls();
   log_.set_view(&log_page_->log_view());
+  log_.set_file_state_handler([this](bool writing, const std::u16string& reason) {
+    stLog->setText(writing ? QString()
+                           : QStringLiteral("Лог не записывается: ") +
+                                 QString::fromStdU16String(reason));
+    stLog->setVisible(!writing);
+  });
   adapters_ = std::make_unique<Adapters_menu>(
       controller_, link_, log_, app_settings_, *DevPopup,
       Adapters_menu::Hooks{[this] { show_connected(); }, [this] { show_disconnected(); }});
   polling_.set_values_handler(
       [this](std::uint32_t a, const std::vector<float>& v) { dispatch_values(a, v); });
 
-  link_.on_reply = [this](int code, const std::string& text) {
+  link_.on_reply = [this](Ksv::Exchange_status code, const std::string& text) {
     polling_.dispatch_reply(code, text);
   };
-  link_.on_traffic = [this](int direction, const std::string& text) {
+  link_.on_traffic = [this](Ksv::Traffic_direction direction, const std::string& text) {
     polling_.log_traffic(direction, text);
   };
 
@@ -57,7 +64,7 @@ TMainFrm::~TMainFrm() {
 }
 
 void TMainFrm::create_controls() {
-  setWindowTitle(QStringLiteral("Utility for network laboratory thermometer"));
+  setWindowTitle(Rs::Main_title);
   setWindowIcon(make_window_icon());
   resize(970, 629);
 
@@ -66,8 +73,8 @@ void TMainFrm::create_controls() {
   graphs_ = std::make_unique<Graphs_page>(PageControl, prompts_, log_, timers_, net_config_,
                                           app_settings_);
   log_page_ = new Log_page(PageControl);
-  PageControl->addTab(graphs_.get(), QStringLiteral("Графики"));
-  PageControl->addTab(log_page_, QStringLiteral("Лог"));
+  PageControl->addTab(graphs_.get(), Rs::Graphs_tab);
+  PageControl->addTab(log_page_, Rs::Log_tab);
   setCentralWidget(PageControl);
 
   create_toolbar();
@@ -82,6 +89,11 @@ void TMainFrm::create_controls() {
   statusBar()->addWidget(stNet);
   // The read-out panel takes the rest, so that a long read-out stays readable.
   statusBar()->addWidget(stReadout, 1);
+  // Shown only while log.txt takes no entries.
+  stLog = new QLabel(this);
+  stLog->setObjectName(QStringLiteral("stLog"));
+  stLog->hide();
+  statusBar()->addPermanentWidget(stLog);
 
   connect(graphs_.get(), &Graphs_page::recording_changed, this, &TMainFrm::recording_changed);
   connect(graphs_.get(), &Graphs_page::readout_changed, stReadout, &QLabel::setText);
@@ -89,7 +101,7 @@ void TMainFrm::create_controls() {
 }
 
 void TMainFrm::create_toolbar() {
-  ToolBar = addToolBar(QStringLiteral("Панель инструментов"));
+  ToolBar = addToolBar(Rs::Toolbar_title);
   ToolBar->setObjectName(QStringLiteral("ToolBar"));
   ToolBar->setMovable(false);
   ToolBar->setFloatable(false);
@@ -112,30 +124,27 @@ void TMainFrm::create_toolbar() {
     ToolBar->addAction(a);
     return a;
   };
-  add("OpenAction", QStringLiteral("Открыть"), QStringLiteral("Открыть графики"),
-      Toolbar_icon::open, QKeySequence(Qt::CTRL | Qt::Key_O), [this] { graphs_->open_graphs(); });
-  add("SaveAction", QStringLiteral("Сохранить"), QStringLiteral("Сохранить графики"),
-      Toolbar_icon::save, QKeySequence(Qt::CTRL | Qt::Key_S), [this] { graphs_->save_graphs(); });
-  add("PrintAction", QStringLiteral("Печать"), QStringLiteral("Печать графиков"),
-      Toolbar_icon::print, QKeySequence(Qt::CTRL | Qt::Key_P), [this] { graphs_->print_chart(); });
-  add("CopyAction", QStringLiteral("Копировать"),
-      QStringLiteral("Копировать графики в буфер обмена"), Toolbar_icon::copy,
-      QKeySequence(Qt::CTRL | Qt::Key_C), [this] { CopyActionExecute(); });
-  QAction* exp = add("ExportAction", QStringLiteral("Экспорт в файл"),
-                     QStringLiteral("Экспортировать значения в файл"), Toolbar_icon::export_values,
+  add("OpenAction", Rs::Open, Rs::Open_hint, Toolbar_icon::open, QKeySequence(Qt::CTRL | Qt::Key_O),
+      [this] { graphs_->open_graphs(); });
+  add("SaveAction", Rs::Save, Rs::Save_hint, Toolbar_icon::save, QKeySequence(Qt::CTRL | Qt::Key_S),
+      [this] { graphs_->save_graphs(); });
+  add("PrintAction", Rs::Print, Rs::Print_hint, Toolbar_icon::print,
+      QKeySequence(Qt::CTRL | Qt::Key_P), [this] { graphs_->print_chart(); });
+  add("CopyAction", Rs::Copy, Rs::Copy_hint, Toolbar_icon::copy, QKeySequence(Qt::CTRL | Qt::Key_C),
+      [this] { CopyActionExecute(); });
+  QAction* exp = add("ExportAction", Rs::Export, Rs::Export_hint, Toolbar_icon::export_values,
                      QKeySequence(Qt::CTRL | Qt::Key_E), [this] { graphs_->export_values(); });
-  exp->setIconText(QStringLiteral("Экспорт"));
+  exp->setIconText(Rs::Export_short);
   ToolBar->addSeparator();
-  add("SettingsBtn", QStringLiteral("Настройки"), QStringLiteral("Настройки программы"),
-      Toolbar_icon::settings, QKeySequence(), [this] { SettingsBtnClick(); });
+  add("SettingsBtn", Rs::Settings, Rs::Program_settings, Toolbar_icon::settings, QKeySequence(),
+      [this] { SettingsBtnClick(); });
   ToolBar->addSeparator();
 
   DevPopup = new QMenu(this);
   DevPopup->setObjectName(QStringLiteral("DevPopup"));
-  auto* adapters =
-      new QAction(make_toolbar_icon(Toolbar_icon::adapters), QStringLiteral("Адаптеры"), this);
+  auto* adapters = new QAction(make_toolbar_icon(Toolbar_icon::adapters), Rs::Adapters, this);
   adapters->setObjectName(QStringLiteral("AdaptersBtn"));
-  adapters->setToolTip(QStringLiteral("Список подключенных адаптеров"));
+  adapters->setToolTip(Rs::Adapters_hint);
   adapters->setStatusTip(adapters->toolTip());
   adapters->setMenu(DevPopup);
   ToolBar->addAction(adapters);
@@ -147,13 +156,13 @@ void TMainFrm::create_toolbar() {
     b->setMinimumWidth(b->sizeHint().width() + arrow / 2 + 2);
   }
 
-  add("NetBtn", QStringLiteral("Сеть"), QStringLiteral("Конфигурирование сети термометров"),
-      Toolbar_icon::network, QKeySequence(), [this] { NetBtnClick(); });
-  add("ParamBtn", QStringLiteral("Параметры"), QStringLiteral("Настроить параметры термометров"),
-      Toolbar_icon::parameters, QKeySequence(), [this] { ParamBtnClick(); });
+  add("NetBtn", Rs::Net, Rs::Net_hint, Toolbar_icon::network, QKeySequence(),
+      [this] { NetBtnClick(); });
+  add("ParamBtn", Rs::Params, Rs::Params_hint, Toolbar_icon::parameters, QKeySequence(),
+      [this] { ParamBtnClick(); });
   ToolBar->addSeparator();
-  add("StatBtn", QStringLiteral("Статистика"), QStringLiteral("Статистика сбросов"),
-      Toolbar_icon::statistics, QKeySequence(), [this] { StatBtnClick(); });
+  add("StatBtn", Rs::Stats, Rs::Reset_stats, Toolbar_icon::statistics, QKeySequence(),
+      [this] { StatBtnClick(); });
 
   auto* find = new QAction(this);
   find->setObjectName(QStringLiteral("FindAction"));
@@ -168,7 +177,7 @@ void TMainFrm::create_toolbar() {
 }
 
 QLabel& TMainFrm::status_panel(int index) {
-  return index == 0 ? *stAdapter : index == 1 ? *stNet : *stReadout;
+  return index == 0 ? *stAdapter : index == 1 ? *stNet : index == 2 ? *stReadout : *stLog;
 }
 
 QAction& TMainFrm::action(const char* name) {
@@ -198,7 +207,7 @@ void TMainFrm::CopyActionExecute() {
 
 void TMainFrm::dispatch_values(std::uint32_t address, const std::vector<float>& values) {
   const double t = graphs_->record_time();
-  graphs_->store().add_values(address, values, t);
+  graphs_->store().add_values(address, values, t, graphs_->wall_time());
   graphs_->show_values(address, values);
   graphs_->follow_latest();
 }
@@ -212,14 +221,13 @@ void TMainFrm::apply_net_config(const Net_config& config) {
   log_.write(u"net configuration changed");
   net_config_ = config;
   polling_.update_poll_period();
-  stNet->setText(net_config_.size() > 0 ? QStringLiteral("Сеть сконфигурирована")
-                                        : QStringLiteral("Сеть не сконфигурирована"));
+  stNet->setText(net_config_.size() > 0 ? Rs::Net_configured : Rs::Net_not_configured);
 }
 
 void TMainFrm::show_connected() {
   const QString name = QString::fromStdU16String(adapters_->connected_name());
   log_.write(u"connected to the adapter: " + name.toStdU16String());
-  stAdapter->setText(QStringLiteral("Адаптер: ") + name);
+  stAdapter->setText(Rs::Adapter_prefix + name);
   graphs_->set_record_enabled(true);
   action("ParamBtn").setEnabled(true);
 }
@@ -227,7 +235,7 @@ void TMainFrm::show_connected() {
 void TMainFrm::show_disconnected() {
   if (adapters_->connected())
     log_.write(u"disconnected from the adapter: " + adapters_->connected_name());
-  stAdapter->setText(QStringLiteral("Адаптер: не выбран"));
+  stAdapter->setText(Rs::No_adapter_selected);
   graphs_->stop_recording();
   graphs_->set_record_enabled(false);
   action("ParamBtn").setEnabled(false);

@@ -65,6 +65,7 @@ class TMainFrm : public QMainWindow {
   QMenu& adapters_popup() { return *DevPopup; }
   QToolBar& toolbar() { return *ToolBar; }
   QTabWidget& pages() { return *PageControl; }
+  // 0 adapter, 1 network configuration, 2 read-out, 3 the log file's failure (hidden while fine).
   QLabel& status_panel(int index);
   QAction& action(const char* name);
 
@@ -126,4 +127,5 @@ class TMainFrm : public QMainWindow {
   QLabel* stAdapter = nullptr;
   QLabel* stNet = nullptr;
   QLabel* stReadout = nullptr;
+  QLabel* stLog = nullptr;
 };
