@@ -3,11 +3,13 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 #include <QTranslator>
 #include <exception>
 #include <memory>
 
 #include "app/program.h"
+#include "app/quit_signals.h"
 #include "app/startup.h"
 #include "core/fileio/program_folder.h"
 #include "core/log/helper.h"
@@ -53,8 +55,19 @@ class Ksv_application : public QApplication {
 int run(const std::filesystem::path& dir) {
   Qt_prompt_service prompts;
   Qt_timer_service timers;
+  // Before the program: a signal during the start-up's questions waits for the event loop.
+  Quit_signals quit_signals;
   Program program(dir, prompts, timers, Program::Options{});
+  // A signal or the session's end closes as the close command does, without questions; every
+  // event loop ends then, a modal dialog's too.
+  const auto end = [&program] {
+    program.window().end_session();
+    QCoreApplication::exit(0);
+  };
+  QObject::connect(&quit_signals, &Quit_signals::received, &program.window(), end);
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, &program.window(), end);
   program.start();
+  if (quit_signals.last_received() != 0) QTimer::singleShot(0, &program.window(), end);
   return QApplication::exec();
 }
 

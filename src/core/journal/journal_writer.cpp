@@ -73,6 +73,9 @@ struct Journal_writer::Connection {
   Sqlite_stmt drop_graphs{db, "DELETE FROM graph WHERE recording = ?"};
   Sqlite_stmt drop_events{db, "DELETE FROM events WHERE recording = ?"};
   Sqlite_stmt drop_recording{db, "DELETE FROM recording WHERE id = ?"};
+  Sqlite_stmt any_point{db,
+                        "SELECT EXISTS (SELECT 1 FROM points WHERE graph IN "
+                        "(SELECT id FROM graph WHERE recording = ?))"};
 };
 
 Journal_writer::Journal_writer(std::filesystem::path file, Journal_lock lock, Options options)
@@ -240,6 +243,13 @@ bool Journal_writer::commit(const std::vector<Op>& work) {
   }
 }
 
+void Journal_writer::drop_recording(Connection& c, std::int64_t id) {
+  c.drop_points.bind(1, id).run();
+  c.drop_graphs.bind(1, id).run();
+  c.drop_events.bind(1, id).run();
+  c.drop_recording.bind(1, id).run();
+}
+
 void Journal_writer::apply(const Op& op) {
   Connection& c = *conn_;
   if (const auto* b = std::get_if<Begin>(&op)) {
@@ -290,14 +300,15 @@ void Journal_writer::apply(const Op& op) {
     open_starts_.erase(cl->recording);
     open_recordings_.erase(cl->recording);
     std::vector<std::int64_t> old;
+    // A recording without a point holds no measurement: it goes, so that clearing an empty
+    // chart a few times cannot push real recordings out of the last ones kept.
+    c.any_point.bind(1, cl->recording);
+    const bool empty = c.any_point.step() && c.any_point.int64(0) == 0;
+    c.any_point.reset();
+    if (empty) drop_recording(c, cl->recording);
     c.old_closed.bind(1, static_cast<std::int64_t>(options_.keep_closed));
     while (c.old_closed.step()) old.push_back(c.old_closed.int64(0));
     c.old_closed.reset();
-    for (std::int64_t id : old) {
-      c.drop_points.bind(1, id).run();
-      c.drop_graphs.bind(1, id).run();
-      c.drop_events.bind(1, id).run();
-      c.drop_recording.bind(1, id).run();
-    }
+    for (std::int64_t id : old) drop_recording(c, id);
   }
 }

@@ -115,6 +115,7 @@ class Journal_writer {
   // Applies `work` in one transaction; false (with health set) on a failure.
   bool commit(const std::vector<Op>& work);
   void apply(const Op& op);
+  static void drop_recording(Connection& c, std::int64_t id);
   void replay();
 
   std::filesystem::path file_;

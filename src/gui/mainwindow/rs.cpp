@@ -150,6 +150,17 @@ const QString Write = QStringLiteral("Записать");
 const QString Write_hint = QStringLiteral("Записать данные в устройство");
 const QString Done = QStringLiteral("Выполнено");
 
+// The journal of the recording and the recording's own course.
+const QString Restore_recording_query =
+    QStringLiteral("Обнаружена несохранённая запись от %1 (%2 точек).\nВосстановить её?");
+const QString Restore_failed = QStringLiteral("Не удалось восстановить запись:\n");
+const QString Journal_moved_aside = QStringLiteral(
+    "Журнал записи не читается и перенесён в файл\n%1\n(%2).\nНачат новый журнал.");
+const QString Journal_unavailable = QStringLiteral("Журнал записи недоступен");
+const QString Journal_in_use =
+    QStringLiteral("Журнал записи ведёт другая копия программы: запись без журнала");
+const QString Record_paused_no_adapter = QStringLiteral("Запись приостановлена: нет адаптера");
+
 // Settings dialog.
 const QString Load_last_net_config = QStringLiteral("Загружать последнюю конфигурацию сети");
 const QString Load_last_graph_config = QStringLiteral("Загружать последнюю конфигурацию графиков");

@@ -147,6 +147,15 @@ extern const QString Write;
 extern const QString Write_hint;
 extern const QString Done;
 
+// The journal of the recording and the recording's own course.
+// "Обнаружена несохранённая запись от %1 (%2 точек).\nВосстановить её?"
+extern const QString Restore_recording_query;
+extern const QString Restore_failed;
+extern const QString Journal_moved_aside;
+extern const QString Journal_unavailable;
+extern const QString Journal_in_use;
+extern const QString Record_paused_no_adapter;
+
 // Settings dialog.
 extern const QString Load_last_net_config;
 extern const QString Load_last_graph_config;

@@ -72,7 +72,7 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings)
   main->addWidget(group, 1);
   main->addLayout(buttons);
   // Taller than the five check boxes needed, for the two recording options.
-  fix_dialog_size(this, QSize(356, 276));
+  fix_dialog_size(this, QSize(356, 284));
 }
 
 void TSettingsFrm::showEvent(QShowEvent* event) {

@@ -124,6 +124,12 @@ TEST(Journal, KeepsTheLastTenClosedRecordings) {
       open_one = rec;  // never closed: not counted, not removed
     else
       w->close_recording(rec);
+    // Recordings without a point (a clear of an empty chart) are not kept at all, so they
+    // push no measurement out.
+    const std::int64_t empty = w->new_recording_id();
+    w->begin_recording(Journal_start{empty, 2000 + i, 0, "x"});
+    w->set_graphs(empty, {{w->new_graph_id(), 0, 1, 1, 0, true}});
+    w->close_recording(empty);
   }
   ASSERT_TRUE(w->sync(30s));
   const auto recs = Journal_reader(w->file()).recordings();
@@ -164,8 +170,8 @@ struct Store_fixture : ::testing::Test {
   }
   Journal_writer& writer() { return *journal->writer(); }
   void add(std::uint32_t address, float r, float t, double x) {
-    store.add_values(address, {r, t}, x);
-    journal->values_added(store, address, now);
+    store.add_values(address, {r, t}, x, Wall_time{now, 180});
+    journal->values_added(store, address, {r, t}, x, now);
     now += 250;
   }
 };
@@ -207,9 +213,11 @@ TEST_F(Store_fixture, FollowsTheStoreAndRestoresItExactly) {
     for (int i = 0; i < a->count(); ++i) {
       EXPECT_EQ(bits(a->x(i)), bits(b->x(i)));
       EXPECT_EQ(bits(a->y(i)), bits(b->y(i)));
+      EXPECT_EQ(a->utc_ms(i), b->utc_ms(i));
     }
   }
   EXPECT_TRUE(std::signbit(restored.at(1)->y(0)));
+  EXPECT_EQ(restored.utc_offset_min(), utc_offset_minutes(1735689600000));
 }
 
 TEST_F(Store_fixture, ClearAndOpenBeginNewRecordingsAndSaveMarksThem) {
