@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 
 #include "core/data/graph_file.h"
@@ -96,8 +97,10 @@ void TMainFrm::FormCreate() {
 }
 
 void TMainFrm::start_journal() {
+  // Told from the event loop: an unattended start (AutoRecord) connects and records while the
+  // box waits for somebody to read it.
   const QString error = journal_->open();
-  if (!error.isEmpty()) prompts_.error(this, error);
+  if (!error.isEmpty()) QTimer::singleShot(0, this, [this, error] { prompts_.error(this, error); });
   std::int64_t restored = 0;
   if (const std::optional<Journal_recording> rec = journal_->restorable()) {
     // Unattended (AutoRecord), the lab PC carries on by itself: restored without asking.

@@ -7,6 +7,7 @@
 
 #include "core/adapter/hid_controllers.h"
 #include "gui/mainwindow/adapters_menu.h"
+#include "gui/mainwindow/recording_journal.h"
 #include "main_fixture.h"
 
 using Adapters = Main_fixture;
@@ -85,6 +86,7 @@ TEST_P(Adapter_lost, RemovalDuringARecordingStopsItInOrder) {
   start();
   frm->graphs().RecordBtnClick();
   ASSERT_TRUE(frm->graphs().recording());
+  const std::int64_t recording = frm->journal().store_journal().recording();
   const std::size_t mark = log_mark();
   sim->unplug();
   clock.advance(5);
@@ -119,6 +121,8 @@ TEST_P(Adapter_lost, RemovalDuringARecordingStopsItInOrder) {
   EXPECT_EQ(frm->graphs().recording(), resume);
   EXPECT_EQ(frm->polling().DataTimer().enabled(), resume);
   EXPECT_FALSE(frm->status_panel(5).isVisibleTo(frm.get()));
+  // One recording in the journal across the pause.
+  EXPECT_EQ(frm->journal().store_journal().recording(), recording);
 }
 
 INSTANTIATE_TEST_SUITE_P(Resume, Adapter_lost, ::testing::Bool());
