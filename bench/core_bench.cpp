@@ -240,8 +240,9 @@ void BM_journal_append(benchmark::State& state) {
   }
   Bench_store data(2);
   std::int64_t utc = 1798699265000;
-  Store_journal journal(std::make_unique<Journal_writer>(opened.file, std::move(opened.lock)),
-                        [&utc] { return utc; }, "bench");
+  Store_journal journal(
+      std::make_unique<Journal_writer>(opened.file, std::move(opened.lock)), [&utc] { return utc; },
+      "bench");
   journal.record_started(data.store());
   const std::vector<float> values{109.7351f, 25.0012f};
   double t = 0;

@@ -154,8 +154,8 @@ const QString Done = QStringLiteral("Выполнено");
 const QString Restore_recording_query =
     QStringLiteral("Обнаружена несохранённая запись от %1 (%2 точек).\nВосстановить её?");
 const QString Restore_failed = QStringLiteral("Не удалось восстановить запись:\n");
-const QString Journal_moved_aside = QStringLiteral(
-    "Журнал записи не читается и перенесён в файл\n%1\n(%2).\nНачат новый журнал.");
+const QString Journal_moved_aside =
+    QStringLiteral("Журнал записи не читается и перенесён в файл\n%1\n(%2).\nНачат новый журнал.");
 const QString Journal_unavailable = QStringLiteral("Журнал записи недоступен");
 const QString Journal_in_use =
     QStringLiteral("Журнал записи ведёт другая копия программы: запись без журнала");

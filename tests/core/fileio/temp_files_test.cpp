@@ -35,8 +35,7 @@ TEST(Temp_files, AFailedWriteLeavesNoTemporaryFile) {
   Temp_dir dir;
   // The target is a folder: the rename over it fails after the temporary file was written.
   std::filesystem::create_directory(dir / "run.ngd");
-  EXPECT_THROW(Ksv::write_file_atomic(dir / "run.ngd", std::string(100000, 'x')),
-               Ksv::File_error);
+  EXPECT_THROW(Ksv::write_file_atomic(dir / "run.ngd", std::string(100000, 'x')), Ksv::File_error);
   EXPECT_EQ(names(dir.path()), (std::set<std::string>{"run.ngd"}));
   // A good write names its temporary file as the start-up clean-up expects: nothing stays.
   Ksv::write_file_atomic(dir / "lgc.txt", "abc");

@@ -228,8 +228,9 @@ TEST_F(Killed_program, AllButTheLastSecondComesBackAndTheRecordingGoesOn) {
       const auto& values = stored[id.address];
       ASSERT_GE(g->count(), static_cast<int>(values.size()));
       for (std::size_t i = 0; i < values.size(); ++i)
-        ASSERT_EQ(bits(g->y(static_cast<int>(i))),
-                  bits(static_cast<double>(values[i][static_cast<std::size_t>(id.value_number - 1)])))
+        ASSERT_EQ(
+            bits(g->y(static_cast<int>(i))),
+            bits(static_cast<double>(values[i][static_cast<std::size_t>(id.value_number - 1)])))
             << i;
     }
     // The snapshot's points are there bit for bit, X too, in the order they were stored.

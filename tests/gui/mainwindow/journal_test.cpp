@@ -182,11 +182,11 @@ TEST_F(Journal_window, AnUnsavedRecordingComesBackBitForBitWhenTheUserSaysYes) {
   restart();
   ASSERT_EQ(prompts.records.size(), 1u);
   const auto rec = recordings().back();
-  EXPECT_EQ(prompts.records[0].text,
-            QStringLiteral("Обнаружена несохранённая запись от %1 (%2 точек).\nВосстановить её?")
-                .arg(QString::fromStdString(
-                         journal_time_text(rec.started_utc_ms, rec.utc_offset_min)),
-                     QString::number(points)));
+  EXPECT_EQ(
+      prompts.records[0].text,
+      QStringLiteral("Обнаружена несохранённая запись от %1 (%2 точек).\nВосстановить её?")
+          .arg(QString::fromStdString(journal_time_text(rec.started_utc_ms, rec.utc_offset_min)),
+               QString::number(points)));
   EXPECT_EQ(copy_graphs(store()), before);
   EXPECT_EQ(list().row_count(), static_cast<int>(before.size()));
   EXPECT_TRUE(frm->graphs().unsaved());
@@ -273,7 +273,8 @@ TEST_P(Broken, TheProgramStartsMovesItAsideAndSaysSo) {
   std::vector<std::string> aside;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     const std::string n = e.path().filename().string();
-    if (n.rfind("journal-", 0) == 0 && n.size() == 30 && n.substr(23) == ".sqlite") aside.push_back(n);
+    if (n.rfind("journal-", 0) == 0 && n.size() == 30 && n.substr(23) == ".sqlite")
+      aside.push_back(n);
   }
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_NE(text.find(aside[0]), std::string::npos);
@@ -289,37 +290,38 @@ TEST_P(Broken, TheProgramStartsMovesItAsideAndSaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Journal, Broken,
-    ::testing::Values(
-        Broken_journal{"Truncated",
-                       [](const std::filesystem::path& f) {
-                         {
-                           Journal_open_result r =
-                               open_journal(f.parent_path(), std::chrono::system_clock::now());
-                           Journal_writer w(r.file, std::move(r.lock));
-                           const std::int64_t rec = w.new_recording_id(), g = w.new_graph_id();
-                           w.begin_recording(Journal_start{rec, 1, 0, "1"});
-                           w.set_graphs(rec, {{g, 0, 0x1A, 1, 0, true}});
-                           for (int i = 0; i < 5000; ++i)
-                             w.append(Journal_point{g, i / 1e5, i * 0.5, 0, false});
-                         }
-                         std::filesystem::resize_file(f, std::filesystem::file_size(f) / 3);
-                       }},
-        Broken_journal{"RandomBytes",
-                       [](const std::filesystem::path& f) {
-                         std::mt19937 rng(7);
-                         std::string s(16384, '\0');
-                         for (char& c : s) c = static_cast<char>(rng());
-                         std::ofstream(f, std::ios::binary) << s;
-                       }},
-        Broken_journal{"NewerSchema",
-                       [](const std::filesystem::path& f) {
-                         {
-                           Journal_open_result r =
-                               open_journal(f.parent_path(), std::chrono::system_clock::now());
-                         }
-                         Sqlite_db db(f, SQLITE_OPEN_READWRITE);
-                         db.exec("PRAGMA user_version = 99");
-                       }}),
+    ::testing::Values(Broken_journal{"Truncated",
+                                     [](const std::filesystem::path& f) {
+                                       {
+                                         Journal_open_result r = open_journal(
+                                             f.parent_path(), std::chrono::system_clock::now());
+                                         Journal_writer w(r.file, std::move(r.lock));
+                                         const std::int64_t rec = w.new_recording_id(),
+                                                            g = w.new_graph_id();
+                                         w.begin_recording(Journal_start{rec, 1, 0, "1"});
+                                         w.set_graphs(rec, {{g, 0, 0x1A, 1, 0, true}});
+                                         for (int i = 0; i < 5000; ++i)
+                                           w.append(Journal_point{g, i / 1e5, i * 0.5, 0, false});
+                                       }
+                                       std::filesystem::resize_file(
+                                           f, std::filesystem::file_size(f) / 3);
+                                     }},
+                      Broken_journal{"RandomBytes",
+                                     [](const std::filesystem::path& f) {
+                                       std::mt19937 rng(7);
+                                       std::string s(16384, '\0');
+                                       for (char& c : s) c = static_cast<char>(rng());
+                                       std::ofstream(f, std::ios::binary) << s;
+                                     }},
+                      Broken_journal{"NewerSchema",
+                                     [](const std::filesystem::path& f) {
+                                       {
+                                         Journal_open_result r = open_journal(
+                                             f.parent_path(), std::chrono::system_clock::now());
+                                       }
+                                       Sqlite_db db(f, SQLITE_OPEN_READWRITE);
+                                       db.exec("PRAGMA user_version = 99");
+                                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Journal_window, AJournalInUseByAnotherCopyIsLeftAloneAndTheProgramRecordsWithout) {
@@ -332,7 +334,8 @@ TEST_F(Journal_window, AJournalInUseByAnotherCopyIsLeftAloneAndTheProgramRecords
   EXPECT_TRUE(frm->status_panel(4).isVisibleTo(frm.get()));
   EXPECT_EQ(frm->status_panel(4).text().toStdString(),
             "Журнал записи ведёт другая копия программы: запись без журнала");
-  EXPECT_TRUE(logged("journal in use by another running copy of the program: recording without it"));
+  EXPECT_TRUE(
+      logged("journal in use by another running copy of the program: recording without it"));
   EXPECT_GT(store().at(0)->count(), 0);
   EXPECT_FALSE(exists("journal.sqlite"));
 }
