@@ -376,3 +376,21 @@ TEST_F(Journal_window, AJournalThatCannotBeWrittenIsToldOnceAndAgainWhenItWorks)
   for (const Data_ptr& g : store()) stored += g->count();
   EXPECT_EQ(recordings().at(0).points, stored);  // nothing lost meanwhile
 }
+
+TEST_F(Journal_window, StaleTemporaryFilesOfTheFolderGoAtStartUnlessAnotherCopyRunsThere) {
+  write_file(".run.ngd.ksvtmp-Ab12Cd", std::string(4096, 'x'));  // a save killed half-way
+  write_file("notes.ksvtmp-Ab12Cd", "the user's own");
+  {
+    // While another copy holds the folder, its files are left alone.
+    Journal_lock other = Journal_lock::take(dir / "journal.lock");
+    write_ini_connecting();
+    start();
+    EXPECT_TRUE(exists(".run.ngd.ksvtmp-Ab12Cd"));
+    frm.reset();
+    sim.reset();
+  }
+  start();
+  EXPECT_FALSE(exists(".run.ngd.ksvtmp-Ab12Cd"));
+  EXPECT_TRUE(exists("notes.ksvtmp-Ab12Cd"));
+  EXPECT_TRUE(logged("stale temporary file removed: .run.ngd.ksvtmp-Ab12Cd"));
+}
