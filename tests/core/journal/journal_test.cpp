@@ -270,8 +270,6 @@ TEST_F(Store_fixture, ClearAndOpenBeginNewRecordingsAndSaveMarksThem) {
   Sqlite_db db(dir / "journal.sqlite", SQLITE_OPEN_READONLY);
   EXPECT_EQ(db.scalar_text("SELECT group_concat(text, ',') FROM events"),
             "start,save,clear,save,open");
-  // The opened graphs leave their chart before it goes.
-  store.swap(file);
 }
 
 TEST(Journal, TimeText) {
