@@ -295,9 +295,10 @@ void TMainFrm::show_connected() {
   action("ParamBtn").setEnabled(true);
   // The recording a lost adapter cut off goes on when that adapter is back; [App] AutoRecord
   // starts one on the first connection after start-up.
-  const bool resume =
-      resume_pending_ && app_settings_.resume && adapters_->connected_name() == resume_adapter_;
-  const bool autostart = auto_record_armed_;
+  // Nothing starts in a window already closed (an arrival after the session's end).
+  const bool resume = !closed_ && resume_pending_ && app_settings_.resume &&
+                      adapters_->connected_name() == resume_adapter_;
+  const bool autostart = !closed_ && auto_record_armed_;
   auto_record_armed_ = false;
   if (resume) {
     resume_pending_ = false;

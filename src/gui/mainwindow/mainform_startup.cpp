@@ -101,17 +101,20 @@ void TMainFrm::start_journal() {
   // box waits for somebody to read it.
   const QString error = journal_->open();
   if (!error.isEmpty()) QTimer::singleShot(0, this, [this, error] { prompts_.error(this, error); });
-  std::int64_t restored = 0;
+  std::int64_t kept = 0;
   if (const std::optional<Journal_recording> rec = journal_->restorable()) {
-    // Unattended (AutoRecord), the lab PC carries on by itself: restored without asking.
-    const bool yes = app_settings_.auto_record ||
-                     prompts_.question(this, Recording_journal::restore_question(*rec)) ==
-                         Prompt_service::Answer::yes;
-    if (yes) {
+    // Unattended (AutoRecord), the lab PC carries on by itself: restored without asking. A
+    // question left unanswered (the session ended meanwhile) keeps it for the next start.
+    const Prompt_service::Answer answer =
+        app_settings_.auto_record
+            ? Prompt_service::Answer::yes
+            : prompts_.question(this, Recording_journal::restore_question(*rec));
+    if (answer == Prompt_service::Answer::cancel) kept = rec->id;
+    if (answer == Prompt_service::Answer::yes) {
       try {
         journal_->restore(*rec, graphs_->store());
         graphs_->show_restored();
-        restored = rec->id;
+        kept = rec->id;
       } catch (const std::exception& e) {
         log_.write(std::string("recording cannot be restored: ") + e.what());
         prompts_.error(this, Rs::Restore_failed + QString::fromUtf8(e.what()));
@@ -119,7 +122,7 @@ void TMainFrm::start_journal() {
     }
   }
   // "No" closes it and keeps it: measurements are never deleted on a guess.
-  journal_->close_left_open(restored);
+  journal_->close_left_open(kept);
 }
 
 void TMainFrm::keep_on_screen() {

@@ -126,13 +126,7 @@ class Killed_program : public ::testing::Test {
   void make_folder() {
     std::filesystem::create_directories(dir);
     std::filesystem::copy_file(KSVMON_EXE, dir / "ksvmon");
-    std::ofstream ini(dir / "ksvmon.ini", std::ios::binary);
-    for (const char* l : {"[App]", "Adapter=1", "Log=1", "Polling_time=0", "AutoRecord=1",
-                          "[Timing]", "timeout=100", "waiting=100", "update=0", "[PrevSettings]",
-                          "LastAdapter=KSV Simulator #SIM0001", "[Adapters]", "A1=KSV Simulator",
-                          "[Simulator]", "Enabled=1", "Addresses=1A,2B"})
-      ini << l << "\r\n";
-    ini.close();
+    write_ini(true);
     Net_config config;
     config.add(0x1A, u"");
     config.add(0x2B, u"");
@@ -141,6 +135,16 @@ class Killed_program : public ::testing::Test {
     Data_store store(chart, {});
     for (Series_id id : graph_ids) store.add(id);
     Ksv::save_graph_file(dir / "lgc.txt", store);
+  }
+
+  void write_ini(bool auto_record) {
+    std::ofstream ini(dir / "ksvmon.ini", std::ios::binary);
+    for (const char* l :
+         {"[App]", "Adapter=1", "Log=1", "Polling_time=0",
+          auto_record ? "AutoRecord=1" : "AutoRecord=0", "[Timing]", "timeout=100", "waiting=100",
+          "update=0", "[PrevSettings]", "LastAdapter=KSV Simulator #SIM0001", "[Adapters]",
+          "A1=KSV Simulator", "[Simulator]", "Enabled=1", "Addresses=1A,2B"})
+      ini << l << "\r\n";
   }
 
   void start_child() {
@@ -289,4 +293,36 @@ TEST_F(Killed_program, SigtermClosesCleanlyAndKeepsTheRecordingRestorable) {
   EXPECT_EQ(recs[0].points, static_cast<std::int64_t>(2 * replies));
   ASSERT_TRUE(restorable_recording(recs));
   EXPECT_EQ(restorable_recording(recs)->id, recs[0].id);
+}
+
+TEST_F(Killed_program, SigtermDuringTheRestoreQuestionEndsItAndKeepsTheRecording) {
+  make_folder();
+  start_child();
+  wait_for_points(8);
+  end_child(SIGKILL);
+  std::int64_t recording = 0;
+  const std::size_t points = count(committed(dir / "journal.sqlite", &recording));
+  // Without AutoRecord the next start asks; nobody answers, the session ends.
+  write_ini(false);
+  const auto separators = [this] {
+    std::ifstream in(dir / "log.txt", std::ios::binary);
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+      n += line.find("]\t--------") != std::string::npos;
+    return n;
+  };
+  start_child();
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (separators() < 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  std::this_thread::sleep_for(500ms);  // the question is up by now
+  ASSERT_EQ(child.state(), QProcess::Running);
+  end_child(SIGTERM);
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 0);
+  const auto recs = Journal_reader(dir / "journal.sqlite").recordings();
+  ASSERT_EQ(recs.size(), 1u);
+  ASSERT_TRUE(restorable_recording(recs));
+  EXPECT_EQ(recs[0].id, recording);
+  EXPECT_EQ(static_cast<std::size_t>(recs[0].points), points);
 }
