@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "app/program.h"
+#include "app/quit_signals.h"
 #include "core/data/chart_line.h"
 #include "core/data/data_series.h"
 #include "core/data/graph_file.h"
@@ -325,4 +326,20 @@ TEST_F(Killed_program, SigtermDuringTheRestoreQuestionEndsItAndKeepsTheRecording
   ASSERT_TRUE(restorable_recording(recs));
   EXPECT_EQ(recs[0].id, recording);
   EXPECT_EQ(static_cast<std::size_t>(recs[0].points), points);
+}
+
+// The three signals reach the event loop as they come, through the pipe; none ends the process.
+TEST(Quit_signals, EachSignalReachesTheEventLoop) {
+  Quit_signals quit;
+  std::vector<int> got;
+  QObject::connect(&quit, &Quit_signals::received, [&got](int n) { got.push_back(n); });
+  for (int n : {SIGTERM, SIGINT, SIGHUP}) {
+    ASSERT_EQ(::raise(n), 0);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (got.size() < 1 && std::chrono::steady_clock::now() < deadline)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(got, std::vector<int>{n});
+    EXPECT_EQ(quit.last_received(), n);
+    got.clear();
+  }
 }
