@@ -118,6 +118,12 @@ void Journal_writer::append(const Journal_point& p) {
   ++queued_;
 }
 
+void Journal_writer::append_untimed(std::int64_t graph, std::vector<double> x,
+                                    std::vector<double> y) {
+  if (y.size() != x.size()) y.resize(x.size());
+  enqueue(Untimed{graph, std::move(x), std::move(y)});
+}
+
 void Journal_writer::add_event(std::int64_t recording, std::int64_t utc_ms, std::string text) {
   enqueue(Event{recording, utc_ms, std::move(text)});
 }
@@ -183,8 +189,10 @@ void Journal_writer::run() {
     bool ok = true;
     std::size_t points = 0;
     if (!work.empty()) {
-      for (const Op& op : work)
+      for (const Op& op : work) {
         if (const auto* p = std::get_if<Points>(&op)) points += p->points.size();
+        if (const auto* u = std::get_if<Untimed>(&op)) points += u->x.size();
+      }
       ok = commit(work);
     }
     {
@@ -286,6 +294,15 @@ void Journal_writer::apply(const Op& op) {
       if (pt.has_utc) s.bind(4, pt.utc_ms);
       if (Journal_schema::needs_bits(pt.t)) s.bind(5, Journal_schema::bits_of(pt.t));
       if (Journal_schema::needs_bits(pt.value)) s.bind(6, Journal_schema::bits_of(pt.value));
+      s.run();
+    }
+  } else if (const auto* u = std::get_if<Untimed>(&op)) {
+    Sqlite_stmt& s = c.insert_point;
+    for (std::size_t i = 0; i < u->x.size(); ++i) {
+      const double t = u->x[i], v = u->y[i];
+      s.bind(1, u->graph).bind(2, t).bind(3, v);
+      if (Journal_schema::needs_bits(t)) s.bind(5, Journal_schema::bits_of(t));
+      if (Journal_schema::needs_bits(v)) s.bind(6, Journal_schema::bits_of(v));
       s.run();
     }
   } else if (const auto* e = std::get_if<Event>(&op)) {

@@ -97,9 +97,13 @@ void Store_journal::opened(const Data_store& store) {
   begin(store);
   event("open");
   for (const Data_ptr& g : store) {
-    const std::int64_t id = graph_id(g);
-    for (int i = 0; i < g->count(); ++i)
-      writer_->append(Journal_point{id, g->x(i), g->y(i), 0, false});
+    const int n = g->count();
+    std::vector<double> x(static_cast<std::size_t>(n)), y(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      x[static_cast<std::size_t>(i)] = g->x(i);
+      y[static_cast<std::size_t>(i)] = g->y(i);
+    }
+    writer_->append_untimed(graph_id(g), std::move(x), std::move(y));
   }
   // What was just opened is what the file holds.
   saved_ = true;

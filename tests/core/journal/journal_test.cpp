@@ -238,7 +238,8 @@ TEST_F(Store_fixture, ClearAndOpenBeginNewRecordingsAndSaveMarksThem) {
   // An opened file: its graphs (two of one id) and points, no wall-clock times, saved.
   Data_store file(chart, {});  // the program opens into the shown chart, too
   file.append(Series_id{7, 1})->add_point(0.25, 9.5);
-  file.append(Series_id{7, 1})->add_point(0.5, 8.5);
+  file.append(Series_id{7, 1})->add_point(0.5, -0.0);  // kept bit for bit, too
+  file.at(1)->add_point(0.75, std::numeric_limits<double>::quiet_NaN());
   store.swap(file);
   journal->opened(store);
   const std::int64_t third = journal->recording();
@@ -260,10 +261,14 @@ TEST_F(Store_fixture, ClearAndOpenBeginNewRecordingsAndSaveMarksThem) {
   ASSERT_EQ(graphs.size(), 2u);
   EXPECT_NE(graphs[0].id, graphs[1].id);
   const auto points = all_points(reader, third);
-  ASSERT_EQ(points.size(), 2u);
+  ASSERT_EQ(points.size(), 3u);
   EXPECT_EQ(points[0].graph, graphs[0].id);
   EXPECT_EQ(points[1].graph, graphs[1].id);
-  EXPECT_FALSE(points[0].utc_ms.has_value());
+  EXPECT_EQ(points[2].graph, graphs[1].id);
+  for (const auto& p : points) EXPECT_FALSE(p.utc_ms.has_value());
+  EXPECT_EQ(bits(points[1].value), bits(-0.0));
+  EXPECT_EQ(bits(points[2].value), bits(std::numeric_limits<double>::quiet_NaN()));
+  EXPECT_EQ(bits(points[2].t), bits(0.75));
   const auto first_points = all_points(reader, first);
   ASSERT_EQ(first_points.size(), 4u);
   EXPECT_EQ(first_points[3].utc_ms, 1735689600000 + 250);
