@@ -130,18 +130,16 @@ void Store_journal::restore(const Journal_reader& reader, const Journal_recordin
     by_id[r.id] = g;
     ids[g.get()] = Known{g, r.id};
   }
-  bool timed = false;
+  // The points keep their wall-clock times (for the clock axis and the CSV export).
+  store.set_utc_offset_min(recording.utc_offset_min);
   reader.points(recording.id, [&](const Journal_point_row& p) {
     const auto it = by_id.find(p.graph);
     if (it == by_id.end()) return;
-    if (p.utc_ms) {
+    if (p.utc_ms)
       it->second->add_point(p.t, p.value, *p.utc_ms);
-      timed = true;
-    } else {
+    else
       it->second->add_point(p.t, p.value);
-    }
   });
-  if (timed) store.set_utc_offset_min(recording.utc_offset_min);
   if (!writer_) return;
   recording_ = recording.id;
   saved_ = false;

@@ -31,9 +31,7 @@ TMainFrm::TMainFrm(const Deps& deps)
   create_controls();
   log_.set_view(&log_page_->log_view());
   log_.set_file_state_handler([this](bool writing, const std::u16string& reason) {
-    stLog->setText(writing ? QString()
-                           : QStringLiteral("Лог не записывается: ") +
-                                 QString::fromStdU16String(reason));
+    stLog->setText(writing ? QString() : Rs::Log_not_written + QString::fromStdU16String(reason));
     stLog->setVisible(!writing);
   });
   adapters_ = std::make_unique<Adapters_menu>(
