@@ -1,5 +1,7 @@
 #include "gui/common/prompt_service.h"
 
+#include "gui/mainwindow/limits_dialog.h"
+
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -65,4 +67,11 @@ std::optional<QColor> Qt_prompt_service::color(QWidget* parent) {
 bool Qt_prompt_service::print_setup(QWidget* parent, QPrinter& printer) {
   QPrintDialog dlg(&printer, parent);
   return dlg.exec() == QDialog::Accepted;
+}
+
+std::optional<Limit_pair> Qt_prompt_service::limits(QWidget* parent, const QString& caption,
+                                                    const Limit_pair& current) {
+  Limits_dialog dlg(parent, *this, caption, current);
+  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  return dlg.result();
 }

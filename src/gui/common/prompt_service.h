@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/data/graph_limits.h"
+
 class QPrinter;
 class QWidget;
 
@@ -37,6 +39,9 @@ class Prompt_service {
   virtual std::optional<QColor> color(QWidget* parent) = 0;
   // Lets the user set the printer up; false when cancelled.
   virtual bool print_setup(QWidget* parent, QPrinter& printer) = 0;
+  // The limits of one graph ("Пределы…"), starting from `current`; nothing when cancelled.
+  virtual std::optional<Limit_pair> limits(QWidget* parent, const QString& caption,
+                                           const Limit_pair& current) = 0;
 };
 
 // The real dialogs.
@@ -49,4 +54,6 @@ class Qt_prompt_service : public Prompt_service {
   std::optional<QString> save_file(QWidget* parent, const File_dialog& d) override;
   std::optional<QColor> color(QWidget* parent) override;
   bool print_setup(QWidget* parent, QPrinter& printer) override;
+  std::optional<Limit_pair> limits(QWidget* parent, const QString& caption,
+                                   const Limit_pair& current) override;
 };

@@ -20,6 +20,7 @@ class Adapters_menu;
 class Graphs_page;
 class Log_page;
 class Main_dialogs;
+class State_page;
 class Prompt_service;
 class QAction;
 class QLabel;
@@ -60,11 +61,14 @@ class TMainFrm : public QMainWindow {
   // Parts, for the entry and for tests.
   Graphs_page& graphs() { return *graphs_; }
   Log_page& log_page() { return *log_page_; }
+  State_page& state_page() { return *state_page_; }
+  const std::filesystem::path& program_dir() const { return dir_; }
   Adapters_menu& adapters() { return *adapters_; }
   Polling& polling() { return polling_; }
   QMenu& adapters_popup() { return *DevPopup; }
   QToolBar& toolbar() { return *ToolBar; }
   QTabWidget& pages() { return *PageControl; }
+  // 0 adapter, 1 network configuration, 2 read-out, 3 alerts (silence and alarms).
   QLabel& status_panel(int index);
   QAction& action(const char* name);
 
@@ -92,6 +96,11 @@ class TMainFrm : public QMainWindow {
   void recording_changed(bool on);
   void edComandSend(const QString& text);
   void dispatch_values(std::uint32_t address, const std::vector<float>& values);
+  void silence_changed(std::uint32_t address, bool silent);
+  // The alert panel shows the newest alert still on; an empty text ends the alert of `key`.
+  void set_alert(const QString& key, const QString& text);
+  void clear_silence_alerts();
+  void restart_counters();
 
   std::filesystem::path dir_;
   Prompt_service& prompts_;
@@ -123,7 +132,10 @@ class TMainFrm : public QMainWindow {
   QMenu* DevPopup = nullptr;
   QTabWidget* PageControl = nullptr;
   Log_page* log_page_ = nullptr;
+  State_page* state_page_ = nullptr;
+  std::vector<std::pair<QString, QString>> alerts_;  // key, text; the newest last
   QLabel* stAdapter = nullptr;
   QLabel* stNet = nullptr;
   QLabel* stReadout = nullptr;
+  QLabel* stAlert = nullptr;
 };
