@@ -75,8 +75,10 @@ void BM_dispatch_reply(benchmark::State& state) {
     text_r = QString::asprintf("%8.2f", static_cast<double>(values[0]));
     text_t = QString::asprintf("%8.2f", static_cast<double>(values[1]));
   });
-  link.on_reply = [&](int code, const std::string& text) { polling.dispatch_reply(code, text); };
-  link.on_traffic = [&](int direction, const std::string& text) {
+  link.on_reply = [&](Ksv::Exchange_status code, const std::string& text) {
+    polling.dispatch_reply(code, text);
+  };
+  link.on_traffic = [&](Ksv::Traffic_direction direction, const std::string& text) {
     polling.log_traffic(direction, text);
   };
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # ksv_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
 # One GoogleTest executable, discovered before each run, every test with a time limit.
 function(ksv_add_test name)

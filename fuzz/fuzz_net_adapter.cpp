@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string request = Ksv::get_data_cmd(next_addr++);
     device.written_.clear();
     const bool attached = link.device() != nullptr;
-    const int code = link.send(request);
+    const Ksv::Exchange_status code = link.send(request);
     if (!attached) FUZZ_CHECK(code == Ksv::no_adapter);
     if (code == Ksv::ok) {
       FUZZ_CHECK(!pending);
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  code == Ksv::transmit_failed);
     }
   };
-  link.on_reply = [&](int code, const std::string& text) {
+  link.on_reply = [&](Ksv::Exchange_status code, const std::string& text) {
     if (code == Ksv::ok) {
       FUZZ_CHECK(text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos);
     } else {
@@ -105,8 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!link.busy());
     if (send_from_reply) try_send();
   };
-  link.on_traffic = [&](int direction, const std::string&) {
-    FUZZ_CHECK(direction == 0 || direction == 1);
+  link.on_traffic = [&](Ksv::Traffic_direction direction, const std::string&) {
+    FUZZ_CHECK(direction == Ksv::Traffic_direction::send ||
+               direction == Ksv::Traffic_direction::receive);
   };
 
   while (!in.empty()) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -26,7 +27,8 @@ std::filesystem::path scratch(const char* name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const std::vector<std::u16string> lines = Ksv::read_config_lines(bytes);
+  const std::optional<std::vector<std::u16string>> read = Ksv::read_config_lines(bytes);
+  const std::vector<std::u16string> lines = read.value_or(std::vector<std::u16string>{});
   for (const auto& line : lines) FUZZ_CHECK(line.find_first_of(u"\r\n") == std::u16string::npos);
   FUZZ_CHECK(Ksv::read_config_lines(Ksv::config_file_bytes(lines)) == lines);
 
@@ -36,7 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   Net_config config;
-  config.load(in_path);
+  config.add(0x5EED, u"kept");
+  try {
+    config.load(in_path);
+    FUZZ_CHECK(read.has_value());
+  } catch (const Ksv::Config_format_error&) {
+    // Not understood: told, and the configuration is as it was.
+    FUZZ_CHECK(!read.has_value());
+    FUZZ_CHECK(config.size() == 1 && config.address(0) == 0x5EED);
+    return 0;
+  }
   FUZZ_CHECK(config.size() <= lines.size() / 2);
   std::set<std::uint32_t> seen;
   for (const auto& node : config.nodes()) FUZZ_CHECK(seen.insert(node.address).second);

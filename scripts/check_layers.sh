@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layers, from their includes: src/core includes only core/… and standard headers (plus
 # SQLite, its one library); src/hid and src/sim never include gui/…; every project include
 # under src/ names its layer. Prints each offending line and fails when there is one.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds a release build and starts ksvmon on the simulated network.
 # The demo folder ./demo holds the executable and its files (ksvmon.ini, lnc.txt, lgc.txt, the
 # log); delete it to start the demo afresh.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for SECONDS seconds
 # (default 60), starting from its committed seeds. New inputs go to a scratch corpus in the
 # build folder; a crash stops with the failing input there (crash-*), to be copied into

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # make_demo_folder.sh <ksvmon executable> <folder>: a program folder that runs on the simulated
 # network (four thermometers), reconnects by itself and has eight graphs linked. Files that are
 # already there are kept, so the demo remembers what the user changed.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Screenshots of what a user sees: builds the program and the screenshot tool (release build),
 # makes a fresh demo folder, runs the demo under Xvfb for a recording of a few seconds and saves
 # PNG files of both pages of the main window, the "Адаптеры" menu, every dialog and the question

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the HID worker hand-off tests with ThreadSanitizer and runs them: every hidapi call on
 # a device from its worker thread, reports and errors handed to the GUI thread as queued calls.
 set -euo pipefail

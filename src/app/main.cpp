@@ -19,7 +19,11 @@ namespace {
 
 const QString error_title = QStringLiteral("Ошибка");
 
-void show_error(const QString& text) { QMessageBox::critical(nullptr, error_title, text); }
+void show_error(const QString& text) {
+  make_message_box(nullptr, QMessageBox::Critical, error_title, text, QMessageBox::Ok,
+                   QMessageBox::Ok)
+      ->exec();
+}
 
 // An error that escapes an event handler is shown, and the program then ends.
 class Ksv_application : public QApplication {

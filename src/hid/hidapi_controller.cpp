@@ -164,8 +164,10 @@ Hid_device* Hidapi_controller::check_out(const std::u16string& product_name,
   const std::u16string name = display_name(*pick) + u" (" + ascii(pick->entry().path) + u")";
   if (denied)
     message(u"cannot open the adapter " + name +
-            u": permission denied; install the udev rule packaging/70-ksvmon.rules into "
-            u"/etc/udev/rules.d/, run \"udevadm control --reload\" and plug the adapter in again");
+            u": permission denied; the udev rule 70-ksvmon.rules lets the user at the seat "
+            u"open it (the package installs it; from the sources, copy packaging/70-ksvmon.rules "
+            u"into /etc/udev/rules.d/ and run \"udevadm control --reload\"), then plug the "
+            u"adapter in again; other users: see \"man ksvmon\", THE ADAPTER");
   else
     message(u"cannot open the adapter " + name + u": " + error);
   return nullptr;

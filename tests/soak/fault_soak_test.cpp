@@ -182,14 +182,14 @@ TEST(FaultSoak, RecordingThroughSilencesGarbageResetsAndReplugs) {
 
   int writes = 0, replies = 0, reply_errors = 0;
   bool waiting = false;  // an accepted request still waits for its one reply call
-  link.on_reply = [&](int code, const std::string& text) {
+  link.on_reply = [&](Ksv::Exchange_status code, const std::string& text) {
     EXPECT_TRUE(waiting) << "a reply call without a request: " << code << " " << text;
     waiting = false;
     ++replies;
-    if (code != 0) ++reply_errors;
+    if (code != Ksv::ok) ++reply_errors;
     polling.dispatch_reply(code, text);
   };
-  link.on_traffic = [&](int direction, const std::string& text) {
+  link.on_traffic = [&](Ksv::Traffic_direction direction, const std::string& text) {
     polling.log_traffic(direction, text);
   };
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/protocol/ksv.h"
-
 namespace {
 constexpr std::uint32_t min_time = 100;
 // Report bytes before the payload: id, 16-bit count, two reserved bytes.
@@ -16,7 +14,7 @@ Net_adapter::Net_adapter(Hid_device* device, Timing timing, Timer_service& timer
     : timers_(timers), reply_timer_(timers) {
   set_timing(timing);
   set_device(device);
-  reply_timer_.set_handler([this] { on_timeout(); });
+  reply_timer_.set_handler([this] { fail_reply(Ksv::timeout_elapsed); });
 }
 
 Net_adapter::~Net_adapter() { set_device(nullptr); }
@@ -31,7 +29,7 @@ void Net_adapter::set_device(Hid_device* device) {
     device_->set_data_handler([this](std::uint8_t id, const std::uint8_t* data, std::size_t size) {
       on_data(id, data, size);
     });
-    device_->set_error_handler([this] { on_read_error(); });
+    device_->set_error_handler([this] { fail_reply(Ksv::receive_failed); });
   }
 }
 
@@ -41,15 +39,17 @@ void Net_adapter::set_timing(Timing timing) {
   reply_timer_.set_interval(timing_.timeout);
 }
 
-int Net_adapter::send(const std::string& request) {
+Ksv::Exchange_status Net_adapter::send(const std::string& request) {
   if (!device_) return Ksv::no_adapter;
   const std::uint32_t since = timers_.tick_count() - last_send_tick_;
   if (busy_ || since <= timing_.waiting) return Ksv::time_violation;
 
-  if (const Traffic_handler h = on_traffic) h(0, Ksv::mask_secrets(request));
+  if (const Traffic_handler h = on_traffic)
+    h(Ksv::Traffic_direction::send, Ksv::mask_secrets(request));
   // The traffic handler may have detached the device.
   if (!device_ || !write_frame(request)) {
-    if (const Traffic_handler h = on_traffic) h(0, Ksv::traffic_text(Ksv::transmit_failed));
+    if (const Traffic_handler h = on_traffic)
+      h(Ksv::Traffic_direction::send, Ksv::traffic_text(Ksv::transmit_failed));
     return Ksv::transmit_failed;
   }
   busy_ = true;
@@ -113,24 +113,16 @@ void Net_adapter::on_data(std::uint8_t /*report_id*/, const std::uint8_t* data, 
   // Taken out of the buffer before the handlers run: they may send the next request.
   const std::string line = rx_buffer_.substr(colon + 1);
   rx_buffer_.clear();
-  if (const Traffic_handler h = on_traffic) h(1, line);
+  if (const Traffic_handler h = on_traffic) h(Ksv::Traffic_direction::receive, line);
   if (const Reply_handler h = on_reply) h(Ksv::ok, line);
 }
 
-void Net_adapter::on_read_error() {
+void Net_adapter::fail_reply(Ksv::Exchange_status code) {
   reply_timer_.set_enabled(false);
   if (!busy_) return;
   busy_ = false;
   rx_buffer_.clear();
-  if (const Traffic_handler h = on_traffic) h(1, Ksv::traffic_text(Ksv::receive_failed));
-  if (const Reply_handler h = on_reply) h(Ksv::receive_failed, std::string());
-}
-
-void Net_adapter::on_timeout() {
-  reply_timer_.set_enabled(false);
-  if (!busy_) return;
-  busy_ = false;
-  rx_buffer_.clear();
-  if (const Traffic_handler h = on_traffic) h(1, Ksv::traffic_text(Ksv::timeout_elapsed));
-  if (const Reply_handler h = on_reply) h(Ksv::timeout_elapsed, std::string());
+  if (const Traffic_handler h = on_traffic)
+    h(Ksv::Traffic_direction::receive, Ksv::traffic_text(code));
+  if (const Reply_handler h = on_reply) h(code, std::string());
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The link to a HID network adapter: one request line out as framed output reports, its reply
 // line back from input reports, with reply time-out, minimum pause and one request at a time.
-// GUI thread only. Every accepted send ends in exactly one on_reply call (0, -2 or -3), unless a
-// stray reply line answers it first.
+// GUI thread only. Every accepted send ends in exactly one on_reply call (ok, receive_failed or
+// timeout_elapsed), unless a stray reply line answers it first.
 
 #include <cstdint>
 #include <functional>
@@ -10,6 +10,7 @@
 
 #include "core/adapter/hid_device.h"
 #include "core/adapter/timer.h"
+#include "core/protocol/ksv.h"
 
 class Net_adapter {
  public:
@@ -17,10 +18,12 @@ class Net_adapter {
     std::uint32_t timeout = 250;  // reply time-out, ms
     std::uint32_t waiting = 300;  // minimum pause between the starts of two requests, ms
   };
-  using Reply_handler = std::function<void(int code, const std::string& text)>;
-  // direction 0: sending side, 1: receiving side. Request lines arrive with their password
-  // fields masked (Ksv::mask_secrets); the line written to the adapter is unchanged.
-  using Traffic_handler = std::function<void(int direction, const std::string& text)>;
+  // The line is empty unless the code is ok.
+  using Reply_handler = std::function<void(Ksv::Exchange_status code, const std::string& text)>;
+  // Request lines arrive with their password fields masked (Ksv::mask_secrets); the line
+  // written to the adapter is unchanged.
+  using Traffic_handler =
+      std::function<void(Ksv::Traffic_direction direction, const std::string& text)>;
 
   Reply_handler on_reply;
   Traffic_handler on_traffic;
@@ -36,13 +39,13 @@ class Net_adapter {
   Timing timing() const { return timing_; }
   bool busy() const { return busy_; }
 
-  // 0 sent; -5 no adapter; -4 busy or pause not over; -1 writing failed.
-  int send(const std::string& request);
+  // ok: sent; no_adapter; time_violation: busy or the pause is not over; transmit_failed.
+  Ksv::Exchange_status send(const std::string& request);
 
  private:
   void on_data(std::uint8_t report_id, const std::uint8_t* data, std::size_t size);
-  void on_read_error();
-  void on_timeout();
+  // A read error or the reply time-out: the request still waiting, if any, fails with `code`.
+  void fail_reply(Ksv::Exchange_status code);
   bool write_frame(const std::string& request);
 
   Hid_device* device_ = nullptr;

@@ -6,10 +6,15 @@ In_memory_line::In_memory_line(In_memory_chart& chart) : chart_(chart) { ++chart
 
 In_memory_line::~In_memory_line() { --chart_.live_; }
 
-void In_memory_line::add_point(double x, double y) {
+int In_memory_line::add_point(double x, double y) {
   max_x_ = xs_.empty() ? x : std::max(max_x_, x);
-  xs_.push_back(x);
-  ys_.push_back(y);
+  // The same order as the drawn line: appended unless older than the last point.
+  auto at = xs_.end();
+  if (!xs_.empty() && x < xs_.back()) at = std::lower_bound(xs_.begin(), xs_.end(), x);
+  const auto index = at - xs_.begin();
+  xs_.insert(at, x);
+  ys_.insert(ys_.begin() + index, y);
+  return static_cast<int>(index);
 }
 
 void In_memory_line::clear() {

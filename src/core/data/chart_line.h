@@ -16,7 +16,9 @@ class Chart_line {
 
   virtual ~Chart_line() = default;
 
-  virtual void add_point(double x, double y) = 0;
+  // Keeps the points in X order: a point not older than the last is appended, an older one goes
+  // before the first point whose X is not below its own. Returns the index it landed at.
+  virtual int add_point(double x, double y) = 0;
   virtual void clear() = 0;
   virtual int count() const = 0;
   // Index must be in 0..count()-1.
@@ -49,7 +51,7 @@ class In_memory_line : public Chart_line {
   explicit In_memory_line(In_memory_chart& chart);
   ~In_memory_line() override;
 
-  void add_point(double x, double y) override;
+  int add_point(double x, double y) override;
   void clear() override;
   int count() const override { return static_cast<int>(xs_.size()); }
   double x(int index) const override { return xs_[static_cast<std::size_t>(index)]; }

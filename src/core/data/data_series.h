@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/data/chart_line.h"
+#include "core/data/point_times.h"
+#include "core/data/wall_clock.h"
 
 struct Series_id {
   std::uint32_t address = 0;
@@ -24,8 +27,11 @@ class Data_series {
 
   Series_id id() const { return id_; }
   void set_id(Series_id id) { id_ = id; }
-  void add_point(double x, double y) { line_->add_point(x, y); }
-  void clear() { line_->clear(); }
+  // A point without a wall-clock time (read from a graph data file).
+  void add_point(double x, double y);
+  // A point measured at `utc_ms` (UTC milliseconds since the Unix epoch).
+  void add_point(double x, double y, std::int64_t utc_ms);
+  void clear();
   bool visible() const { return line_->visible(); }
   void set_visible(bool on) { line_->set_visible(on); }
   std::uint32_t color() const { return line_->color(); }
@@ -34,6 +40,13 @@ class Data_series {
   // 0.0 for an index not below count().
   double x(int index) const { return index >= 0 && index < count() ? line_->x(index) : 0.0; }
   double y(int index) const { return index >= 0 && index < count() ? line_->y(index) : 0.0; }
+  // The wall-clock time of a point, when it has one.
+  std::optional<std::int64_t> utc_ms(int index) const {
+    return index >= 0 && index < count() ? times_.at(index, line_->x(index)) : std::nullopt;
+  }
+  // Some point of the graph has a wall-clock time.
+  bool has_times() const { return times_.any(); }
+  const Point_times& times() const { return times_; }
   void set_click_handler(Chart_line::Click_handler h) { line_->set_click_handler(std::move(h)); }
   Chart_line& line() { return *line_; }
   const Chart_line& line() const { return *line_; }
@@ -45,6 +58,7 @@ class Data_series {
  private:
   Series_id id_;
   std::unique_ptr<Chart_line> line_;
+  Point_times times_;
 };
 
 using Data_ptr = std::shared_ptr<Data_series>;
@@ -58,6 +72,8 @@ class Data_store {
 
   // Appends a graph with this id unless one exists already.
   void add(Series_id id);
+  // Appends a graph with this id, also when one exists already (a journal restored as it was).
+  Data_ptr append(Series_id id);
   void remove(Series_id id);
   Data_ptr find(Series_id id) const;
   Data_ptr at(unsigned index) const;
@@ -69,6 +85,15 @@ class Data_store {
   void swap(Data_store& other);
   // One point (time, value k-1) for the graphs (address, 1) and (address, 2); needs 2 values.
   void add_values(std::uint32_t address, const std::vector<float>& values, double time);
+  // The same, the points measured at `when`; the first timed point after construction or
+  // clear_values sets the recording's UTC offset.
+  void add_values(std::uint32_t address, const std::vector<float>& values, double time,
+                  const Wall_time& when);
+
+  // The local zone's offset of the recording the points' wall-clock times belong to (local =
+  // UTC + offset); none until a timed point arrives. Goes with the graphs on swap.
+  std::optional<std::int32_t> utc_offset_min() const { return utc_offset_min_; }
+  void set_utc_offset_min(std::optional<std::int32_t> minutes) { utc_offset_min_ = minutes; }
 
   Chart& chart() const { return chart_; }
   const Chart_line::Click_handler& click_handler() const { return click_handler_; }
@@ -77,6 +102,7 @@ class Data_store {
 
  private:
   List graphs_;
+  std::optional<std::int32_t> utc_offset_min_;
   Chart& chart_;
   Chart_line::Click_handler click_handler_;
 };

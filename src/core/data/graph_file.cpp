@@ -71,21 +71,38 @@ class Reader {
   }
 
   // A decimal number: optional sign, digits with an optional fraction, optional exponent.
-  // Fails at the end of the text (at_end() then tells) or at a character that cannot start one,
-  // which stays unread.
+  // Fails at a character that cannot start one, which stays unread, and at the end of the
+  // text, also inside a number that was started there ("3.5 -", "1e"): at_end() then tells.
+  // The characters of a malformed number are taken, as a text stream takes them.
   bool get_double(double& value) {
     skip_space();
     const char* q = p_;
     bool negative = false;
     if (q != end_ && (*q == '+' || *q == '-')) negative = *q++ == '-';
-    if (q == end_ || !(is_digit(*q) || (*q == '.' && q + 1 != end_ && is_digit(q[1])))) {
+    const char* digits = q;
+    std::size_t mantissa = 0;
+    while (q != end_ && is_digit(*q)) ++q, ++mantissa;
+    if (q != end_ && *q == '.') {
+      ++q;
+      while (q != end_ && is_digit(*q)) ++q, ++mantissa;
+    }
+    bool complete = mantissa > 0;
+    if (complete && q != end_ && (*q == 'e' || *q == 'E')) {
+      ++q;
+      if (q != end_ && (*q == '+' || *q == '-')) ++q;
+      std::size_t exponent = 0;
+      while (q != end_ && is_digit(*q)) ++q, ++exponent;
+      complete = exponent > 0;
+    }
+    if (!complete) {
+      if (q != p_) p_ = q;  // nothing of a number: the character stays unread
       return false;
     }
     double v = 0.0;
-    const auto res = std::from_chars(q, end_, v, std::chars_format::general);
+    const auto res = std::from_chars(digits, q, v, std::chars_format::general);
     // Out of the range of a double is as unreadable as any other damage.
-    if (res.ec != std::errc() || res.ptr == q) return false;
-    p_ = res.ptr;
+    if (res.ec != std::errc() || res.ptr != q) return false;
+    p_ = q;
     value = negative ? -v : v;
     return true;
   }

@@ -1,18 +1,18 @@
 #include "core/fileio/atomic_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <system_error>
 
-#if defined(__unix__)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace Ksv {
 namespace {
+
+constexpr const char* symlink_refused = "a symbolic link, not written through";
 
 std::string reason(int err) { return std::system_category().message(err); }
 
@@ -20,69 +20,101 @@ std::string reason(int err) { return std::system_category().message(err); }
   throw File_error(p.string() + ": " + reason(err));
 }
 
+// A symbolic link at the final component is refused: in a folder that others can write, a link
+// would let them choose which file of the user's gets replaced.
+void refuse_link(const std::filesystem::path& target) {
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    throw File_error(target.string() + ": " + symlink_refused);
+}
+
 }  // namespace
 
-void write_file_atomic(const std::filesystem::path& target, std::string_view bytes) {
-#if defined(__unix__)
+Atomic_file::Atomic_file(const std::filesystem::path& target) : target_(target) {
   std::filesystem::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
+  refuse_link(target);
   // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + string at -O3.
   std::string name = ".";
   name += target.filename().string();
   name += ".XXXXXX";
-  std::string tmpl = (dir / name).string();
-  const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) fail(target, errno);
+  tmp_ = (dir / name).string();
+  fd_ = ::mkostemp(tmp_.data(), O_CLOEXEC);
+  if (fd_ < 0) fail(target, errno);
+}
+
+Atomic_file::~Atomic_file() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(tmp_.c_str());
+  }
+}
+
+void Atomic_file::fail_and_discard(int err) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  ::unlink(tmp_.c_str());
+  fail(target_, err);
+}
+
+void Atomic_file::write(std::string_view bytes) {
+  if (fd_ < 0) fail(target_, EBADF);
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
+    const ssize_t n = ::write(fd_, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      ::unlink(tmpl.c_str());
-      fail(target, err);
+      fail_and_discard(errno);
     }
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  // Keep the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.
+}
+
+void Atomic_file::commit() {
+  if (fd_ < 0) fail(target_, EBADF);
+  // The permissions of the file being replaced (without set-id bits), or 0644 for a new one:
+  // never wider than what the user had.
   struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) {
-    ::fchmod(fd, st.st_mode & 07777);
+  mode_t mode = 0;
+  if (::lstat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    mode = st.st_mode & 0777;
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    mode = 0644 & ~mask;
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  if (::fchmod(fd_, mode) != 0) fail_and_discard(errno);
+  if (::fsync(fd_) != 0) fail_and_discard(errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) {
     const int err = errno;
-    ::unlink(tmpl.c_str());
-    fail(target, err);
+    ::unlink(tmp_.c_str());
+    fail(target_, err);
   }
-  if (::rename(tmpl.c_str(), target.c_str()) != 0) {
+  // Checked again right before the rename: a link put there meanwhile is not replaced either.
+  try {
+    refuse_link(target_);
+  } catch (...) {
+    ::unlink(tmp_.c_str());
+    throw;
+  }
+  if (::rename(tmp_.c_str(), target_.c_str()) != 0) {
     const int err = errno;
-    ::unlink(tmpl.c_str());
-    fail(target, err);
+    ::unlink(tmp_.c_str());
+    fail(target_, err);
   }
-#else
-  std::filesystem::path tmp = target;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) fail(target, errno);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) fail(target, errno);
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, target, ec);
-  if (ec) throw File_error(target.string() + ": " + ec.message());
-#endif
 }
 
-bool read_file(const std::filesystem::path& path, std::string& bytes) {
+void write_file_atomic(const std::filesystem::path& target, std::string_view bytes) {
+  Atomic_file file(target);
+  file.write(bytes);
+  file.commit();
+}
+
+bool read_file(const std::filesystem::path& path, std::string& bytes, std::uintmax_t max_size) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return false;
   if (std::filesystem::is_directory(path, ec)) fail(path, EISDIR);
@@ -91,6 +123,8 @@ bool read_file(const std::filesystem::path& path, std::string& bytes) {
   std::string data;
   in.seekg(0, std::ios::end);
   const auto size = in.tellg();
+  if (size > 0 && static_cast<std::uintmax_t>(size) > max_size)
+    throw File_error(path.string() + ": larger than " + std::to_string(max_size) + " bytes");
   if (size > 0) {
     data.resize(static_cast<std::size_t>(size));
     in.seekg(0, std::ios::beg);

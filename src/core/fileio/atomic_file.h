@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and crash-safe whole-file writes.
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -14,12 +15,38 @@ class File_error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A file written piece by piece into a temporary file in the target's folder and put in place by
+// commit(): a large export never needs its whole text in memory, and a crash, a full disk or an
+// exception before commit() leaves the old file whole (the destructor removes the temporary
+// file). A target that is a symbolic link is refused (checked before writing and again before
+// the rename). The new file keeps the old one's permissions, or gets 0644 (less the umask).
+// Throws File_error.
+class Atomic_file {
+ public:
+  explicit Atomic_file(const std::filesystem::path& target);
+  ~Atomic_file();
+  Atomic_file(const Atomic_file&) = delete;
+  Atomic_file& operator=(const Atomic_file&) = delete;
+
+  void write(std::string_view bytes);
+  // Flushes to the disk and renames over the target.
+  void commit();
+
+ private:
+  [[noreturn]] void fail_and_discard(int err);
+
+  std::filesystem::path target_;
+  std::string tmp_;
+  int fd_ = -1;
+};
+
 // Writes `bytes` to a temporary file in the target's folder, flushes it to the disk and renames
-// it over the target, so a crash or a full disk leaves the old file whole. Throws File_error.
+// it over the target, so a crash or a full disk leaves the old file whole; as Atomic_file.
 void write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
 
 // Reads the whole file. Returns false when it does not exist; throws File_error when it exists
-// but cannot be read.
-bool read_file(const std::filesystem::path& path, std::string& bytes);
+// but cannot be read or is larger than max_size bytes.
+bool read_file(const std::filesystem::path& path, std::string& bytes,
+               std::uintmax_t max_size = UINTMAX_MAX);
 
 }  // namespace Ksv

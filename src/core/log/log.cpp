@@ -1,5 +1,9 @@
 #include "core/log/log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <system_error>
@@ -40,20 +44,27 @@ Log::Log(Log_view* view, const std::filesystem::path& dir, Clock clock)
       backup_path_(dir.empty() ? std::filesystem::path("log.bak") : dir / "log.bak"),
       view_(view),
       clock_(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })) {
-  // Rotation is best effort: any failure leaves the old file to be continued.
+  // Rotation is best effort: any failure leaves the old file to be continued. A link is not a
+  // regular file here (symlink_status), so it is neither rotated nor followed.
   std::error_code ec;
-  if (std::filesystem::is_regular_file(path_, ec)) {
+  if (std::filesystem::symlink_status(path_, ec).type() == std::filesystem::file_type::regular) {
     const std::uintmax_t size = std::filesystem::file_size(path_, ec);
     if (!ec && size >= kRotateSize) {
-      std::filesystem::remove(backup_path_, ec);
+      std::filesystem::remove(backup_path_, ec);  // a link named log.bak goes, not its target
       if (!ec) std::filesystem::rename(path_, backup_path_, ec);
     }
   }
-  file_ = std::fopen(path_.c_str(), "ab");
+  open_file();
 }
 
 Log::~Log() {
-  if (file_) std::fclose(file_);
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool Log::open_file() {
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd_ < 0) error_ = errno;
+  return fd_ >= 0;
 }
 
 void Log::write(const std::u16string& message) { record(message); }
@@ -71,21 +82,62 @@ void Log::set_enabled(bool on) {
   }
 }
 
-void Log::record(const std::u16string& message) {
-  if (!enabled_) return;
+std::u16string Log::stamped(const std::u16string& message) const {
   std::u16string line = u"[";
   line += time_stamp(clock_());
   line += u"]\t";
   line += message;
+  return line;
+}
+
+void Log::record(const std::u16string& message) {
+  if (!enabled_) return;
+  const std::u16string line = stamped(message);
   if (view_) view_->append_line(line);
-  if (!file_) return;
-  // The lab's file form ends lines with CR LF on every platform. Each entry is flushed so that
-  // a crash loses no line; a failed write turns the file off for the rest of the run.
+  to_file(line);
+}
+
+bool Log::append(const std::u16string& line) {
+  // The lab's file form ends lines with CR LF on every platform. One write per entry, straight
+  // to the file, so that a crash loses no line; a short write (full disk, size limit) is cut
+  // back, so the file never ends in half a line.
   const std::string bytes = Ksv::u16_to_utf8(line) + "\r\n";
-  const bool ok =
-      std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size() && std::fflush(file_) == 0;
-  if (!ok) {
-    std::fclose(file_);
-    file_ = nullptr;
+  const off_t before = ::lseek(fd_, 0, SEEK_END);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ = n < 0 ? errno : EIO;
+      if (done > 0 && before >= 0 && ::ftruncate(fd_, before) != 0) {
+        // Nothing more to do: the next whole line still starts after the cut-off piece.
+      }
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
   }
+  return true;
+}
+
+void Log::to_file(const std::u16string& line) {
+  using namespace std::chrono;
+  if (failing_ && clock_() < next_try_) return;
+  const bool ok = (fd_ >= 0 || open_file()) && append(line);
+  if (ok) {
+    if (!failing_) return;
+    failing_ = false;
+    // Said after the entry that got through, in the view and in the file.
+    const std::u16string again = stamped(u"log file written again");
+    if (view_) view_->append_line(again);
+    append(again);
+    if (on_file_state_) on_file_state_(true, {});
+    return;
+  }
+  next_try_ = clock_() + seconds(1);
+  if (failing_) return;
+  failing_ = true;
+  const std::string why = std::system_category().message(error_);
+  const std::u16string reason = Ksv::utf8_to_u16(why);
+  if (view_) view_->append_line(stamped(u"log file not written: " + reason));
+  if (on_file_state_) on_file_state_(false, reason);
 }

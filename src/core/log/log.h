@@ -2,9 +2,13 @@
 // The event log: time-stamped entries "[dd.mm.yyyy h:nn:ss.zzz]\t<message>" to a view and to
 // log.txt in the program's directory (rotated to log.bak at 1 MiB when the log is created).
 // Never throws. GUI thread only.
+//
+// log.txt is never opened through a symbolic link. An entry reaches the file whole or not at
+// all (a short write is cut back). When the file stops taking entries, the view gets one line
+// and the file-state handler is told the reason, once; later entries try the file again at most
+// once a second, and the first that gets through is preceded by a line saying so.
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,6 +23,9 @@ class Log_view {
 class Log {
  public:
   using Clock = std::function<std::chrono::system_clock::time_point()>;
+  // writing false with the system's reason when the file stops taking entries; true (and an
+  // empty reason) when it takes them again.
+  using File_state_handler = std::function<void(bool writing, const std::u16string& reason)>;
 
   // The log file is `dir`/log.txt; an empty dir means the current directory.
   explicit Log(Log_view* view);
@@ -35,15 +42,25 @@ class Log {
   void set_view(Log_view* view) { view_ = view; }
   const std::filesystem::path& path() const { return path_; }
   // Whether entries still reach the file.
-  bool file_ok() const { return file_ != nullptr; }
+  bool file_ok() const { return fd_ >= 0 && !failing_; }
+  void set_file_state_handler(File_state_handler h) { on_file_state_ = std::move(h); }
 
  private:
   void record(const std::u16string& message);
+  bool open_file();
+  bool append(const std::u16string& line);
+  void to_file(const std::u16string& line);
+
+  std::u16string stamped(const std::u16string& message) const;
 
   std::filesystem::path path_;
   std::filesystem::path backup_path_;
   Log_view* view_ = nullptr;
   bool enabled_ = true;
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
   Clock clock_;
+  File_state_handler on_file_state_;
+  bool failing_ = false;  // the failure was told; not yet written again
+  int error_ = 0;         // errno of the last failed open or write
+  std::chrono::system_clock::time_point next_try_{};
 };

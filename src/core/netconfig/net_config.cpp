@@ -1,9 +1,13 @@
 #include "core/netconfig/net_config.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
 
 #include "core/fileio/atomic_file.h"
 #include "core/log/helper.h"
+#include "core/settings/setting_ranges.h"
 #include "core/text/text.h"
 
 std::uint32_t Net_config::address(unsigned index) const {
@@ -33,14 +37,16 @@ void Net_config::save(const std::filesystem::path& path) const {
 }
 
 void Net_config::load(const std::filesystem::path& path) {
-  std::string bytes;
-  if (!Ksv::read_file(path, bytes)) return;
-  const std::vector<std::u16string> lines = Ksv::read_config_lines(bytes);
+  std::vector<std::u16string> lines;
+  if (!Ksv::read_config_file(path, lines)) return;
   nodes_.clear();
+  // Addresses seen so far, so that a long file is not read in quadratic time.
+  std::unordered_set<std::uint32_t> seen;
   for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
     std::uint32_t address = 0;
     str_to_uint(lines[i], address, 16);  // a line that is not a number leaves 0
-    add(address, lines[i + 1]);          // a repeated address is dropped
+    if (seen.insert(address).second)     // a repeated address is dropped
+      nodes_.push_back({address, std::move(lines[i + 1])});
   }
 }
 
@@ -54,20 +60,47 @@ bool Net_config::operator==(const Net_config& other) const {
 
 namespace Ksv {
 
-std::vector<std::u16string> read_config_lines(const std::string& file_bytes) {
-  std::size_t i = 0;
-  if (file_bytes.size() >= 2 && static_cast<unsigned char>(file_bytes[0]) == 0xFF &&
-      static_cast<unsigned char>(file_bytes[1]) == 0xFE) {
-    i = 2;
+namespace {
+
+constexpr const char* not_understood = "not a text in UTF-16 or UTF-8";
+
+enum class Encoding { utf16le, utf16be, utf8, unknown };
+
+// The mark decides; without one, the zero bytes of the ASCII address lines and line ends give
+// UTF-16 away (high bytes zero: odd offsets for LE, even ones for BE), and a text without zero
+// bytes is UTF-8 when it is well-formed. Anything else is not understood.
+Encoding detect(std::string_view b, std::size_t& skip) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(b[i]); };
+  skip = 0;
+  if (b.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) {
+    skip = 2;
+    return Encoding::utf16le;
   }
+  if (b.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF) {
+    skip = 2;
+    return Encoding::utf16be;
+  }
+  if (b.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+    skip = 3;
+    return is_valid_utf8(b.substr(3)) ? Encoding::utf8 : Encoding::unknown;
+  }
+  std::size_t zero_even = 0, zero_odd = 0;
+  for (std::size_t i = 0; i < b.size(); ++i)
+    if (b[i] == 0) ++(i % 2 == 0 ? zero_even : zero_odd);
+  if (zero_even == 0 && zero_odd == 0) return is_valid_utf8(b) ? Encoding::utf8 : Encoding::unknown;
+  // A character such as U+0400 has a zero low byte too: the clear majority decides.
+  if (zero_odd > 4 * zero_even) return Encoding::utf16le;
+  if (zero_even > 4 * zero_odd) return Encoding::utf16be;
+  return Encoding::unknown;
+}
+
+// Splits at CR LF, a lone CR or a lone LF; a last line without an ending still counts.
+std::vector<std::u16string> split_lines(std::u16string_view text) {
   std::vector<std::u16string> lines;
   std::u16string line;
   bool open = false;  // characters since the last line ending
   bool after_cr = false;
-  // A lone odd byte at the end is not a character and is dropped.
-  for (; i + 1 < file_bytes.size(); i += 2) {
-    const char16_t c = static_cast<char16_t>(static_cast<unsigned char>(file_bytes[i]) |
-                                             (static_cast<unsigned char>(file_bytes[i + 1]) << 8));
+  for (const char16_t c : text) {
     if (c == u'\n' && after_cr) {
       after_cr = false;
       continue;
@@ -84,6 +117,36 @@ std::vector<std::u16string> read_config_lines(const std::string& file_bytes) {
   }
   if (open) lines.push_back(std::move(line));
   return lines;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::u16string>> read_config_lines(const std::string& file_bytes) {
+  std::size_t i = 0;
+  const Encoding e = detect(file_bytes, i);
+  if (e == Encoding::unknown) return std::nullopt;
+  std::u16string text;
+  if (e == Encoding::utf8) {
+    text = utf8_to_u16(file_bytes.substr(i));
+  } else {
+    text.reserve((file_bytes.size() - i) / 2);
+    const unsigned hi = e == Encoding::utf16le ? 1 : 0;
+    // A lone odd byte at the end is not a character and is dropped.
+    for (; i + 1 < file_bytes.size(); i += 2) {
+      text.push_back(static_cast<char16_t>(static_cast<unsigned char>(file_bytes[i + 1 - hi]) |
+                                           (static_cast<unsigned char>(file_bytes[i + hi]) << 8)));
+    }
+  }
+  return split_lines(text);
+}
+
+bool read_config_file(const std::filesystem::path& path, std::vector<std::u16string>& lines) {
+  std::string bytes;
+  if (!read_file(path, bytes, Ranges::max_net_config_file)) return false;
+  std::optional<std::vector<std::u16string>> read = read_config_lines(bytes);
+  if (!read) throw Config_format_error(path.string() + ": " + not_understood);
+  lines = std::move(*read);
+  return true;
 }
 
 std::string config_file_bytes(const std::vector<std::u16string>& lines) {

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/fileio/atomic_file.h"
 
 class Net_config {
  public:
@@ -25,7 +28,8 @@ class Net_config {
 
   // Throws Ksv::File_error when the file cannot be written (the old file stays whole).
   void save(const std::filesystem::path& path) const;
-  // Does nothing when no file exists; throws Ksv::File_error when it exists but cannot be read.
+  // Does nothing when no file exists; throws Ksv::File_error when it exists but cannot be read
+  // (Ksv::Config_format_error when its text is not understood); the content is then unchanged.
   void load(const std::filesystem::path& path);
 
   bool operator==(const Net_config& other) const;
@@ -35,8 +39,21 @@ class Net_config {
 };
 
 namespace Ksv {
-// The lines of a network configuration file (mark skipped, CR LF / CR / LF endings).
-std::vector<std::u16string> read_config_lines(const std::string& file_bytes);
+// A configuration file whose bytes are not a text the reader understands.
+class Config_format_error : public File_error {
+ public:
+  using File_error::File_error;
+};
+
+// The lines of a network configuration file (CR LF / CR / LF endings). Written as UTF-16 LE
+// with its mark; read also as UTF-16 BE (mark FE FF) and UTF-8 (with or without EF BB BF), as
+// editors save it. Without a mark the zero bytes tell UTF-16 from UTF-8. Nothing when the
+// bytes are none of these (then the file must not be replaced by an empty configuration).
+std::optional<std::vector<std::u16string>> read_config_lines(const std::string& file_bytes);
+// Reads and decodes the file: false when it does not exist; throws File_error when it cannot
+// be read or is larger than Ksv::Ranges::max_net_config_file, Config_format_error when its text
+// is not understood.
+bool read_config_file(const std::filesystem::path& path, std::vector<std::u16string>& lines);
 // The file bytes of these lines: FF FE, UTF-16 LE, CR LF after every line. A CR or LF inside
 // a line is written as a space, so the line structure stays whole.
 std::string config_file_bytes(const std::vector<std::u16string>& lines);

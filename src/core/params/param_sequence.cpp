@@ -155,9 +155,9 @@ std::u16string Reply_verdict::message() const {
   return failed ? outcome_message(code, status) : std::u16string();
 }
 
-Reply_verdict judge_reply(int code, const std::string& text, RStats& stats) {
+Reply_verdict judge_reply(Exchange_status code, const std::string& text, RStats& stats) {
   Reply_verdict v;
-  const auto fail = [&v](int c, std::uint8_t status = 0) {
+  const auto fail = [&v](Exchange_status c, std::uint8_t status = 0) {
     v.failed = true;
     v.code = c;
     v.status = status;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/protocol/ksv.h"
+
 class RStats;
 
 namespace Ksv {
@@ -62,15 +64,15 @@ Param_requests build_write(int tab, const std::u16string& address, const std::u1
 // What one link event (code, reply line) means for a running sequence.
 struct Reply_verdict {
   bool failed = false;
-  int code = 0;             // the failure code when failed
-  std::uint8_t status = 0;  // status byte of the reply, for the message of code 3
+  Exchange_status code = ok;  // the failure code when failed
+  std::uint8_t status = 0;    // status byte of the reply, for the message of code 3
   // Texts for ed1..ed4 in order (at most four): only replies to 02, 03 and 04 with status 0.
   std::vector<std::u16string> values;
   // The failure message shown to the user; empty unless failed.
   std::u16string message() const;
 };
 // Judges one reply; reset reports (status 1) of well-formed replies are counted in `stats`.
-Reply_verdict judge_reply(int code, const std::string& text, RStats& stats);
+Reply_verdict judge_reply(Exchange_status code, const std::string& text, RStats& stats);
 
 // The queue of a running sequence and its progress.
 class Param_sequence {

@@ -55,7 +55,7 @@ void Polling::DataTimerTimer() {
   if (n == 0) return;
   if (link_.device() != nullptr) {
     const std::uint32_t address = config_.address(poll_index_);
-    if (send_request(Ksv::get_data_cmd(address)) == 0) {
+    if (send_request(Ksv::get_data_cmd(address)) == Ksv::ok) {
       pending_poll_ = address;
       exchange_.polled(address);
     }
@@ -63,12 +63,13 @@ void Polling::DataTimerTimer() {
   ++poll_index_;
 }
 
-int Polling::send_request(const std::string& request) {
+Ksv::Exchange_status Polling::send_request(const std::string& request) {
   // Whatever this sends is not a poll until the tick says so.
   pending_poll_.reset();
-  if (link_.device() == nullptr) return -5;
-  const int code = link_.send(request);
-  if (code == -4) log_.write(std::string("--->\ttime violation"));
+  if (link_.device() == nullptr) return Ksv::no_adapter;
+  const Ksv::Exchange_status code = link_.send(request);
+  if (code == Ksv::time_violation)
+    log_.write(std::string(Ksv::send_prefix) + std::string(Ksv::time_violation_text));
   return code;
 }
 
@@ -81,10 +82,10 @@ void Polling::update_poll_period() {
   log_.write("new timer period: " + std::to_string(p) + " ms");
 }
 
-void Polling::dispatch_reply(int code, const std::string& text) {
+void Polling::dispatch_reply(Ksv::Exchange_status code, const std::string& text) {
   const std::optional<std::uint32_t> polled = std::exchange(pending_poll_, std::nullopt);
   // Read errors and time-outs were logged by the link.
-  if (code != 0) {
+  if (code != Ksv::ok) {
     if (polled && exchange_.missed(*polled)) {
       log_.write("no reply: " + Ksv::u16_to_utf8(Ksv::hex8(*polled)));
       if (on_silence_) on_silence_(*polled, true);
@@ -94,7 +95,7 @@ void Polling::dispatch_reply(int code, const std::string& text) {
   const Ksv::Parsed_data reply = Ksv::parse_response(text);
   if (reply.invalid) {
     if (polled) exchange_.invalid(*polled);
-    log_.write(std::string("--->\tinvalid response format"));
+    log_.write(std::string(Ksv::send_prefix) + std::string(Ksv::invalid_response_text));
     return;
   }
   if (exchange_.replied(reply.addr, reply.status, polled && *polled == reply.addr,
@@ -111,6 +112,6 @@ void Polling::dispatch_reply(int code, const std::string& text) {
   }
 }
 
-void Polling::log_traffic(int direction, const std::string& text) {
-  log_.write((direction == 0 ? std::string("--->\t") : std::string("<---\t")) + text);
+void Polling::log_traffic(Ksv::Traffic_direction direction, const std::string& text) {
+  log_.write(std::string(Ksv::traffic_prefix(direction)) + text);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/adapter/timer.h"
+#include "core/protocol/ksv.h"
 #include "core/settings/app_settings.h"
 #include "core/stats/exchange_stats.h"
 
@@ -57,11 +58,11 @@ class Polling {
   std::uint32_t poll_index() const { return poll_index_; }
 
   void DataTimerTimer();
-  // The link's result (0: sent; a negative code otherwise, -5 also without a device).
-  int send_request(const std::string& request);
+  // The link's result (ok: sent; no_adapter also without a device).
+  Ksv::Exchange_status send_request(const std::string& request);
   void update_poll_period();
-  void dispatch_reply(int code, const std::string& text);
-  void log_traffic(int direction, const std::string& text);
+  void dispatch_reply(Ksv::Exchange_status code, const std::string& text);
+  void log_traffic(Ksv::Traffic_direction direction, const std::string& text);
 
  private:
   Log& log_;

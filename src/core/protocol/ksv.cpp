@@ -204,11 +204,17 @@ std::string mask_secrets(std::string_view line) {
   if (tokens.size() < 3 || !str_to_uint(std::string(tokens[1]), number, 16) ||
       (number != 0x07 && number != 0x0A))
     return std::string(line);
-  // The views point into `line`: keep everything around the password field as it was.
-  const std::size_t begin = static_cast<std::size_t>(tokens[2].data() - line.data());
-  std::string out(line.substr(0, begin));
-  out += "********";
-  out += line.substr(begin + tokens[2].size());
+  // Every argument, however many were typed: a password split or repeated by hand is still a
+  // password. The views point into `line`: the separators stay as they were.
+  std::string out;
+  std::size_t done = 0;
+  for (std::size_t k = 2; k < tokens.size(); ++k) {
+    const std::size_t begin = static_cast<std::size_t>(tokens[k].data() - line.data());
+    out += line.substr(done, begin - done);
+    out += "********";
+    done = begin + tokens[k].size();
+  }
+  out += line.substr(done);
   return out;
 }
 

@@ -104,17 +104,24 @@ std::u16string outcome_message(int code, std::uint8_t status = 0);
 const std::u16string& reset_cause_hint(unsigned cause);
 const char* reset_cause_name(unsigned cause);
 
+// Which way a line of traffic went: out to the network or back from it.
+enum class Traffic_direction { send, receive };
+
 // Traffic-log texts.
 inline constexpr std::string_view send_prefix = "--->\t";
 inline constexpr std::string_view receive_prefix = "<---\t";
+// send_prefix or receive_prefix.
+inline constexpr std::string_view traffic_prefix(Traffic_direction d) {
+  return d == Traffic_direction::send ? send_prefix : receive_prefix;
+}
 inline constexpr std::string_view comm_failed = "communication failed: ";
 inline constexpr std::string_view invalid_response_text = "invalid response format";
 inline constexpr std::string_view time_violation_text = "time violation";
 // The text after the arrow for an exchange failure: -1, -2, -3 and -4; "" for other codes.
 std::string traffic_text(int code);
 
-// A request line as it may be logged: the password field of requests 07 and 0A becomes
-// "********"; every other line is returned unchanged.
+// A request line as it may be logged: every argument of requests 07 and 0A (the password, and
+// whatever else was typed after it) becomes "********"; every other line is returned unchanged.
 std::string mask_secrets(std::string_view request_line);
 
 }  // namespace Ksv

@@ -4,16 +4,29 @@
 #include <cmath>
 #include <string>
 
+#include "core/settings/setting_ranges.h"
+
+namespace {
+
+// An integer key kept inside its range: out of range reads as the nearest bound.
+std::int32_t read_in(const Ini_file& ini, const char* section, const char* key, std::int32_t def,
+                     const Int_range& range) {
+  return static_cast<std::int32_t>(range.clamp(ini.read_int(section, key, def)));
+}
+
+}  // namespace
+
 Start_settings load_start_settings(const Ini_file& ini) {
+  namespace R = Ksv::Ranges;
   Start_settings s;
   Form_settings& f = s.form;
   // The geometry keys are read even when the window starts maximized: the window ignores them
   // then, and they keep their defaults when absent.
   f.maximized = ini.read_bool("Form", "maximized", f.maximized);
-  f.width = ini.read_int("Form", "width", f.width);
-  f.height = ini.read_int("Form", "height", f.height);
-  f.left = ini.read_int("Form", "left", f.left);
-  f.top = ini.read_int("Form", "top", f.top);
+  f.width = read_in(ini, "Form", "width", f.width, R::form_width);
+  f.height = read_in(ini, "Form", "height", f.height, R::form_height);
+  f.left = read_in(ini, "Form", "left", f.left, R::form_left);
+  f.top = read_in(ini, "Form", "top", f.top, R::form_top);
 
   App_settings& a = s.app;
   a.net_cfg = ini.read_bool("App", "NetCfg", a.net_cfg);
@@ -21,31 +34,32 @@ Start_settings load_start_settings(const Ini_file& ini) {
   a.adapter = ini.read_bool("App", "Adapter", a.adapter);
   a.log = ini.read_bool("App", "Log", a.log);
   a.export2txt = ini.read_bool("App", "Export2txt", a.export2txt);
-  // Read as an integer and kept as its 32-bit pattern, so -1 stays what it was on close.
-  a.polling_time = static_cast<std::uint32_t>(
-      ini.read_int("App", "Polling_time", static_cast<std::int32_t>(a.polling_time)));
+  // Read as an integer and taken as its unsigned 32-bit pattern (an older close wrote 4294967295
+  // as -1), then kept within a day.
+  a.polling_time = static_cast<std::uint32_t>(R::polling_time.clamp(static_cast<std::uint32_t>(
+      ini.read_int("App", "Polling_time", static_cast<std::int32_t>(a.polling_time)))));
   a.service = ini.read_bool("App", "Service", a.service);
-  a.net_nodes = ini.read_int("App", "Net_nodes", a.net_nodes);
+  a.net_nodes = read_in(ini, "App", "Net_nodes", a.net_nodes, R::net_nodes);
 
-  s.timing.timeout = ini.read_int("Timing", "timeout", s.timing.timeout);
-  s.timing.waiting = ini.read_int("Timing", "waiting", s.timing.waiting);
+  s.timing.timeout = read_in(ini, "Timing", "timeout", s.timing.timeout, R::timeout);
+  s.timing.waiting = read_in(ini, "Timing", "waiting", s.timing.waiting, R::waiting);
   s.net_params.pass = ini.read_int("Net", "pass", s.net_params.pass);
   s.net_params.broadcast = ini.read_int("Net", "broadcast", s.net_params.broadcast);
-  s.net_params.update = ini.read_int("Timing", "update", s.net_params.update);
+  s.net_params.update = read_in(ini, "Timing", "update", s.net_params.update, R::update);
 
   s.last_adapter = ini.read_string("PrevSettings", "LastAdapter", s.last_adapter);
 
   Chart_settings& c = s.chart;
-  c.max_y = ini.read_int("Chart", "MaxY", static_cast<std::int32_t>(c.max_y));
-  c.raxis = std::clamp(ini.read_int("Chart", "RAxis", c.raxis), 0, 9);
+  c.max_y = read_in(ini, "Chart", "MaxY", static_cast<std::int32_t>(c.max_y), R::max_y);
+  c.raxis = read_in(ini, "Chart", "RAxis", c.raxis, R::raxis);
   // Only the five frame indexes exist; anything else starts on the default frame.
   const std::int32_t frame = ini.read_int("Chart", "Frame", c.frame);
-  c.frame = frame >= 0 && frame <= 4 ? frame : Chart_settings{}.frame;
+  c.frame = R::frame.contains(frame) ? frame : Chart_settings{}.frame;
 
   a.ro1 = ini.read_string("Calc", "Ro1", a.ro1);
   a.ro2 = ini.read_string("Calc", "Ro2", a.ro2);
 
-  for (unsigned n = 1;; ++n) {
+  for (unsigned n = 1; n <= R::max_adapters; ++n) {
     std::string key = "A";
     key += std::to_string(n);
     std::u16string name = ini.read_string("Adapters", key, u"");
@@ -61,7 +75,7 @@ namespace {
 std::int64_t max_y_key(double max_y) {
   const double v = std::trunc(max_y + 0.5);
   if (std::isnan(v)) return static_cast<std::int64_t>(Chart_settings{}.max_y);
-  return static_cast<std::int64_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+  return Ksv::Ranges::max_y.clamp(static_cast<std::int64_t>(std::clamp(v, -1e12, 1e12)));
 }
 
 }  // namespace
@@ -72,7 +86,8 @@ void store_close_settings(Ini_file& ini, const Close_settings& s) {
   ini.write_bool("App", "Adapter", s.app.adapter);
   ini.write_bool("App", "Log", s.app.log);
   ini.write_bool("App", "Export2txt", s.app.export2txt);
-  ini.write_int("App", "Polling_time", static_cast<std::int32_t>(s.app.polling_time));
+  ini.write_int("App", "Polling_time",
+                Ksv::Ranges::polling_time.clamp(static_cast<std::int64_t>(s.app.polling_time)));
 
   ini.write_bool("Form", "maximized", s.form.maximized);
   ini.write_int("Form", "width", s.form.width);

@@ -4,6 +4,7 @@
 
 #include "core/fileio/atomic_file.h"
 #include "core/log/helper.h"
+#include "core/settings/setting_ranges.h"
 #include "core/text/text.h"
 
 namespace {
@@ -91,7 +92,7 @@ bool parse_int(std::string_view s, std::int32_t& out) {
 
 Ini_file::Ini_file(const std::filesystem::path& path) {
   std::string bytes;
-  if (Ksv::read_file(path, bytes)) parse(bytes);
+  if (Ksv::read_file(path, bytes, Ksv::Ranges::max_settings_file)) parse(bytes);
 }
 
 void Ini_file::parse(const std::string& text) {

@@ -12,7 +12,7 @@ class Ini_file {
  public:
   Ini_file() = default;
   // Reads the file; a missing file gives an empty one. Throws Ksv::File_error when it exists
-  // but cannot be read.
+  // but cannot be read or is larger than Ksv::Ranges::max_settings_file.
   explicit Ini_file(const std::filesystem::path& path);
 
   // Values: booleans "1"/"0" read as integers (non-zero is true); integers in decimal or in

@@ -42,8 +42,9 @@ Qcp_line::~Qcp_line() {
   chart_.request_replot();
 }
 
-void Qcp_line::add_point(double x, double y) {
+int Qcp_line::add_point(double x, double y) {
   auto& data = *data_;
+  int index = data.size();
   if (data.isEmpty()) {
     reset_extremes();
     min_x_ = max_x_ = x;
@@ -55,10 +56,17 @@ void Qcp_line::add_point(double x, double y) {
     min_y_ = std::min(min_y_, y);
     max_y_ = std::max(max_y_, y);
   }
-  // Appending in time order is amortised O(1); an older point is inserted in time order.
+  // Appending in time order is amortised O(1); an older point is inserted in time order, where
+  // the container's own lower bound puts it.
+  if (index > 0 && x < (data.constEnd() - 1)->key) {
+    const auto at = std::lower_bound(data.constBegin(), data.constEnd(), x,
+                                     [](const QCPGraphData& p, double key) { return p.key < key; });
+    index = static_cast<int>(at - data.constBegin());
+  }
   data.add(QCPGraphData(x, y));
   chart_.points_added_ = true;
   chart_.request_replot();
+  return index;
 }
 
 void Qcp_line::clear() {

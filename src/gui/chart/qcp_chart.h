@@ -32,7 +32,7 @@ class Qcp_line : public Chart_line {
   Qcp_line(Qcp_chart& chart, QCPGraph* graph);
   ~Qcp_line() override;
 
-  void add_point(double x, double y) override;
+  int add_point(double x, double y) override;
   void clear() override;
   int count() const override;
   double x(int index) const override;

@@ -21,3 +21,8 @@ void fix_dialog_size(QWidget* dialog, QSize designed) {
   dialog->setFixedSize(std::max(designed.width(), need.width()),
                        std::max(designed.height(), need.height()));
 }
+
+void set_close_only_border(QWidget* dialog) {
+  dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+}

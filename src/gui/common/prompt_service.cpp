@@ -8,11 +8,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-namespace {
+#include "gui/common/dialog_font.h"
+#include "gui/mainwindow/rs.h"
 
-const QString error_title = QStringLiteral("Ошибка");
-const QString warning_title = QStringLiteral("Предупреждение");
-const QString message_title = QStringLiteral("Сообщение");
+namespace {
 
 std::optional<QString> run_file_dialog(QWidget* parent, const Prompt_service::File_dialog& d,
                                        bool save) {
@@ -20,7 +19,16 @@ std::optional<QString> run_file_dialog(QWidget* parent, const Prompt_service::Fi
   dlg.setNameFilters(d.filters);
   if (d.filter_index >= 0 && d.filter_index < d.filters.size())
     dlg.selectNameFilter(d.filters.at(d.filter_index));
-  dlg.setDefaultSuffix(d.default_suffix);
+  const auto suffix_for = [&d](const QString& filter) {
+    const qsizetype i = d.filters.indexOf(filter);
+    if (i >= 0 && i < d.filter_suffixes.size() && !d.filter_suffixes.at(i).isEmpty())
+      return d.filter_suffixes.at(i);
+    return d.default_suffix;
+  };
+  dlg.setDefaultSuffix(suffix_for(dlg.selectedNameFilter()));
+  QObject::connect(
+      &dlg, &QFileDialog::filterSelected, &dlg,
+      [&dlg, suffix_for](const QString& filter) { dlg.setDefaultSuffix(suffix_for(filter)); });
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (save && !d.confirm_overwrite) dlg.setOption(QFileDialog::DontConfirmOverwrite);
@@ -31,20 +39,35 @@ std::optional<QString> run_file_dialog(QWidget* parent, const Prompt_service::Fi
 
 }  // namespace
 
+std::unique_ptr<QMessageBox> make_message_box(QWidget* parent, QMessageBox::Icon icon,
+                                              const QString& title, const QString& text,
+                                              QMessageBox::StandardButtons buttons,
+                                              QMessageBox::StandardButton default_button) {
+  auto box = std::make_unique<QMessageBox>(icon, title, text, buttons, parent);
+  set_close_only_border(box.get());
+  box->setDefaultButton(default_button);
+  return box;
+}
+
 void Qt_prompt_service::error(QWidget* parent, const QString& text) {
-  QMessageBox::critical(parent, error_title, text, QMessageBox::Ok);
+  make_message_box(parent, QMessageBox::Critical, Rs::Error, text, QMessageBox::Ok,
+                   QMessageBox::Ok)
+      ->exec();
 }
 
 void Qt_prompt_service::message(QWidget* parent, const QString& text) {
-  QMessageBox::information(parent, message_title, text, QMessageBox::Ok);
+  make_message_box(parent, QMessageBox::Information, Rs::Message, text, QMessageBox::Ok,
+                   QMessageBox::Ok)
+      ->exec();
 }
 
 Prompt_service::Answer Qt_prompt_service::question(QWidget* parent, const QString& text,
                                                    bool with_cancel) {
   const auto buttons = with_cancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
                                    : QMessageBox::Yes | QMessageBox::No;
-  const auto r = QMessageBox::warning(parent, warning_title, text, buttons,
-                                      with_cancel ? QMessageBox::Cancel : QMessageBox::No);
+  const int r = make_message_box(parent, QMessageBox::Warning, Rs::Warning, text, buttons,
+                                 with_cancel ? QMessageBox::Cancel : QMessageBox::No)
+                    ->exec();
   if (r == QMessageBox::Yes) return Answer::yes;
   if (r == QMessageBox::No) return Answer::no;
   return Answer::cancel;

@@ -3,8 +3,10 @@
 // through this interface, so GUI tests answer them by script instead of blocking.
 
 #include <QColor>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 #include "core/data/graph_limits.h"
@@ -22,6 +24,8 @@ class Prompt_service {
     QStringList filters;     // "Файлы приложения (*.ngd)", "Все файлы (*.*)"
     int filter_index = 0;    // 0-based entry selected at start
     QString default_suffix;  // without the dot
+    // The default suffix while filter entry i is chosen, where entry i is not empty.
+    QStringList filter_suffixes;
     bool confirm_overwrite = true;
   };
 
@@ -57,3 +61,10 @@ class Qt_prompt_service : public Prompt_service {
   std::optional<Limit_pair> limits(QWidget* parent, const QString& caption,
                                    const Limit_pair& current) override;
 };
+
+// The program's message box: the title, the icon, the buttons, and the close button only on its
+// border.
+std::unique_ptr<QMessageBox> make_message_box(QWidget* parent, QMessageBox::Icon icon,
+                                              const QString& title, const QString& text,
+                                              QMessageBox::StandardButtons buttons,
+                                              QMessageBox::StandardButton default_button);

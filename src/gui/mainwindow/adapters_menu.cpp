@@ -8,6 +8,7 @@
 #include "core/adapter/adapter_names.h"
 #include "core/adapter/net_adapter.h"
 #include "core/log/log.h"
+#include "gui/mainwindow/rs.h"
 
 namespace {
 Hid_device* device_of(const QAction* entry) {
@@ -98,7 +99,7 @@ void Adapters_menu::rebuild_adapter_menu() {
     menu_.addAction(a);
   }
   if (entries.empty()) {
-    QAction* none = menu_.addAction(QStringLiteral("Адаптеры не найдены"));
+    QAction* none = menu_.addAction(Rs::No_adapters_found);
     none->setEnabled(false);
   }
 }

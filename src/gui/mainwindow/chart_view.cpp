@@ -17,8 +17,12 @@
 #include "gui/chart/qcp_chart.h"
 #include "gui/mainwindow/graph_icons.h"
 #include "gui/mainwindow/graph_list.h"
+#include "gui/mainwindow/rs.h"
 
 namespace {
+
+// "Авто" without a capture: room kept above and below the values, as a share of their span.
+constexpr double value_auto_margin = 0.05;
 
 struct Scale {
   const char* label;
@@ -50,9 +54,10 @@ double Chart_view::scale_divisor(int position) {
 }
 
 QString Chart_view::frame_caption(int index) {
-  static const char* const captions[frame_count] = {"5 минут", "15 минут", "30 минут", "1 час",
-                                                    "2 часа"};
-  return QString::fromUtf8(captions[std::clamp(index, 0, frame_count - 1)]);
+  const QString* const captions[frame_count] = {&Rs::Frame_5_min, &Rs::Frame_15_min,
+                                                &Rs::Frame_30_min, &Rs::Frame_1_hour,
+                                                &Rs::Frame_2_hours};
+  return *captions[std::clamp(index, 0, frame_count - 1)];
 }
 
 double Chart_view::frame_days(int index) {
@@ -70,8 +75,8 @@ Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Dat
   plot_->setParent(panel);
   panel_layout->addWidget(plot_);
 
-  cbXAuto = new QCheckBox(QStringLiteral("Вся запись"), this);
-  cbXAuto->setToolTip(QStringLiteral("Показать всю запись"));
+  cbXAuto = new QCheckBox(Rs::Whole_record, this);
+  cbXAuto->setToolTip(Rs::Whole_record_hint);
   ScrollBar = new QScrollBar(Qt::Horizontal, this);
   ScrollBar->setRange(0, 100);
   ScrollBar->setPageStep(1);  // no page: the thumb stays small, a click in the trough moves 1
@@ -87,14 +92,14 @@ Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Dat
   layout->addLayout(bottom);
 
   stYScale = new QLabel(this);
-  stYScale->setToolTip(QStringLiteral("Коэффициент масштаба"));
+  stYScale->setToolTip(Rs::Y_scale_hint);
   stYScale->setAlignment(Qt::AlignCenter);
   stYScale->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   stYScale->setMinimumHeight(22);
-  cbYAuto = new QCheckBox(QStringLiteral("Авто"), this);
-  cbYAuto->setToolTip(QStringLiteral("Автомасштаб"));
+  cbYAuto = new QCheckBox(Rs::Y_auto, this);
+  cbYAuto->setToolTip(Rs::Y_auto_hint);
   TrackBar = new QSlider(Qt::Vertical, this);
-  TrackBar->setToolTip(QStringLiteral("Масштаб"));
+  TrackBar->setToolTip(Rs::Scale_hint);
   TrackBar->setRange(0, scale_count - 1);
   TrackBar->setSingleStep(1);
   TrackBar->setPageStep(1);
@@ -102,14 +107,13 @@ Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Dat
   TrackBar->setInvertedControls(true);
   TrackBar->setTickPosition(QSlider::TicksBothSides);
   TrackBar->setTickInterval(1);
-  FrameBtn = new QPushButton(QIcon(Graph_icons::record_image(Graph_icons::frame)),
-                             QStringLiteral("Фрейм"), this);
-  FrameBtn->setToolTip(QStringLiteral("Длительность отображаемого интервала"));
-  CatchBtn = new QPushButton(QIcon(Graph_icons::record_image(Graph_icons::capture)),
-                             QStringLiteral("Захват"), this);
-  CatchBtn->setToolTip(QStringLiteral("Следить за графиком"));
+  FrameBtn = new QPushButton(QIcon(Graph_icons::record_image(Graph_icons::frame)), Rs::Frame, this);
+  FrameBtn->setToolTip(Rs::Frame_hint);
+  CatchBtn =
+      new QPushButton(QIcon(Graph_icons::record_image(Graph_icons::capture)), Rs::Catch, this);
+  CatchBtn->setToolTip(Rs::Catch_hint);
   for (QPushButton* b : {FrameBtn, CatchBtn}) b->setIconSize(QSize(24, 24));
-  CatchPnl = new QLabel(QStringLiteral("Нет"), this);
+  CatchPnl = new QLabel(Rs::Catch_none, this);
   CatchPnl->setAlignment(Qt::AlignCenter);
   CatchPnl->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   CatchPnl->setMinimumHeight(22);
@@ -319,12 +323,12 @@ void Chart_view::build_capture_menu() {
     connect(a, &QAction::triggered, this, [this, tag] { capture_item_click(tag); });
     return a;
   };
-  add_item(QStringLiteral("Нет"), 0)->setChecked(true);
+  add_item(Rs::Catch_none, 0)->setChecked(true);
   int n = 0;
   for (const Data_ptr& g : store_) {
     ++n;
     QString caption = Graph_list::link_caption(g->id()).trimmed();
-    if (caption.isEmpty()) caption = QStringLiteral("Пустой");
+    if (caption.isEmpty()) caption = Rs::Catch_empty_link;
     QAction* a = add_item(caption, n);
     if (n == capture_) {
       a->setChecked(true);
@@ -342,7 +346,7 @@ void Chart_view::capture_item_click(int tag) {
     CatchPnl->setText(items.at(tag)->text());
     follow_latest();
   } else {
-    CatchPnl->setText(QStringLiteral("Нет"));
+    CatchPnl->setText(Rs::Catch_none);
   }
 }
 
@@ -350,7 +354,7 @@ QString Chart_view::capture_caption() const { return CatchPnl->text(); }
 
 void Chart_view::reset_capture() {
   capture_ = 0;
-  CatchPnl->setText(QStringLiteral("Нет"));
+  CatchPnl->setText(Rs::Catch_none);
 }
 
 void Chart_view::adjust_capture_for_delete(int selected_row) {
@@ -430,6 +434,8 @@ void Chart_view::update_auto_ranges() {
       y_lo -= pad;
       y_hi += pad;
     }
-    plot_->yAxis2->setRange(y_lo, y_hi);
+    // A little room above and below, so that the extreme values do not lie on the frame.
+    const double pad = (y_hi - y_lo) * value_auto_margin;
+    plot_->yAxis2->setRange(y_lo - pad, y_hi + pad);
   }
 }

@@ -9,21 +9,23 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/mainwindow/rs.h"
+
 Find_dialog::Find_dialog(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("Поиск"));
+  setWindowTitle(Rs::Find_title);
   setModal(false);
 
   edText = new QLineEdit(this);
   edText->setMinimumWidth(260);
-  auto* label = new QLabel(QStringLiteral("&Найти:"), this);
+  auto* label = new QLabel(Rs::Find_label, this);
   label->setBuddy(edText);
-  cbCase = new QCheckBox(QStringLiteral("С учётом &регистра"), this);
-  cbWord = new QCheckBox(QStringLiteral("Только слово &целиком"), this);
+  cbCase = new QCheckBox(Rs::Match_case, this);
+  cbWord = new QCheckBox(Rs::Whole_word, this);
 
   auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
-  FindBtn = buttons->addButton(QStringLiteral("Найти &далее"), QDialogButtonBox::AcceptRole);
+  FindBtn = buttons->addButton(Rs::Find_next, QDialogButtonBox::AcceptRole);
   FindBtn->setDefault(true);
-  buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+  buttons->addButton(Rs::Cancel, QDialogButtonBox::RejectRole);
 
   auto* left = new QVBoxLayout;
   auto* row = new QHBoxLayout;

@@ -15,6 +15,7 @@
 #include "gui/chart/qcp_chart.h"
 #include "gui/common/prompt_service.h"
 #include "gui/mainwindow/graph_icons.h"
+#include "gui/mainwindow/rs.h"
 
 namespace {
 
@@ -77,10 +78,10 @@ void Graph_header::paintSection(QPainter* painter, const QRect& rect, int logica
 Graph_list::Graph_list(QWidget* parent, Data_store& store, const Net_config& config,
                        Prompt_service& prompts)
     : QWidget(parent), store_(store), config_(config), prompts_(prompts) {
-  add_btn_ = new QPushButton(QStringLiteral("Добавить"), this);
-  add_btn_->setToolTip(QStringLiteral("Добавить график"));
-  del_btn_ = new QPushButton(QStringLiteral("Удалить"), this);
-  del_btn_->setToolTip(QStringLiteral("Удалить выделенный график"));
+  add_btn_ = new QPushButton(Rs::Add_graph, this);
+  add_btn_->setToolTip(Rs::Add_graph_hint);
+  del_btn_ = new QPushButton(Rs::Delete_graph, this);
+  del_btn_->setToolTip(Rs::Delete_graph_hint);
 
   grid_ = new QTableWidget(this);
   grid_->setObjectName(QStringLiteral("Grid"));
@@ -146,11 +147,9 @@ QString Graph_list::link_caption(Series_id id) {
 }
 
 void Graph_list::init_graph_list() {
-  const QStringList headers = {QStringLiteral("#"), QStringLiteral("Связать с ..."),
-                               QStringLiteral("Цвет"), QStringLiteral("Видимость"),
-                               QStringLiteral("Значение")};
-  hints_ = {QString(), QStringLiteral("Связать график с данными"), QStringLiteral("Цвет графика"),
-            QStringLiteral("Показать/скрыть график"), QStringLiteral("Текущее значение")};
+  const QStringList headers = {QStringLiteral("#"), Rs::Link_column, Rs::Color_column,
+                               Rs::Visible_column, Rs::Value_column};
+  hints_ = {QString(), Rs::Link_hint, Rs::Color_hint, Rs::Visible_hint, Rs::Value_hint};
   for (int c = 0; c < column_count; ++c) {
     auto* item = new QTableWidgetItem(headers[c]);
     item->setToolTip(hints_[c]);
@@ -288,9 +287,9 @@ void Graph_list::GridMouseDown(int col, int row, Qt::MouseButton button) {
   if (col == col_link) {
     const QRect cell = cell_rect(col, row).adjusted(1, 1, -1, -1);
     const QPoint top_left = grid_->viewport()->mapTo(this, cell.topLeft());
-    link_box_->setGeometry(
-        QRect(top_left, QSize(std::max(cell.width(), 120),
-                              std::max(cell.height(), link_box_->sizeHint().height()))));
+    // Exactly over the cell, so the colour column beside it stays in sight; the open list is
+    // as wide as its entries need.
+    link_box_->setGeometry(QRect(top_left, cell.size()));
     fill_link_choices();
     link_box_->show();
     link_box_->raise();
@@ -345,7 +344,7 @@ void Graph_list::cbLinkCloseUp() {
   if (i >= 0 && i < static_cast<int>(link_choices_.size())) {
     const Series_id id = link_choices_[static_cast<std::size_t>(i)];
     if (store_.find(id)) {
-      prompts_.error(this, QStringLiteral("Такой график уже существует"));
+      prompts_.error(this, Rs::Graph_exist);
     } else if (const Data_ptr g = graph_of_row(edit_row_)) {
       g->set_id(id);
       grid_->item(edit_row_ - 1, edit_col_)->setText(link_box_->itemText(i));
@@ -363,9 +362,7 @@ void Graph_list::AddBtnClick() {
 }
 
 void Graph_list::DelBtnClick() {
-  if (prompts_.question(this, QStringLiteral("График будет безвозвратно удален.\nПродолжить?")) !=
-      Prompt_service::Answer::yes)
-    return;
+  if (prompts_.question(this, Rs::Delete_graph_query) != Prompt_service::Answer::yes) return;
   emit deleting(selected_row_);
   if (store_.size() == 1) {
     const Data_ptr g = store_.at(0);

@@ -12,17 +12,20 @@
 #include <filesystem>
 
 #include "core/adapter/timer.h"
+#include "core/data/csv_export.h"
 #include "core/data/export_file.h"
 #include "core/data/graph_file.h"
 #include "core/fileio/atomic_file.h"
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
 #include "gui/chart/qcp_chart.h"
+#include "gui/common/file_path.h"
 #include "gui/common/prompt_service.h"
 #include "gui/mainwindow/chart_view.h"
 #include "gui/mainwindow/graph_icons.h"
 #include "gui/mainwindow/graph_list.h"
 #include "gui/mainwindow/readout.h"
+#include "gui/mainwindow/rs.h"
 
 namespace {
 
@@ -31,15 +34,51 @@ constexpr double ms_per_day = 86400000.0;
 Prompt_service::File_dialog graph_file_dialog(const QString& title) {
   Prompt_service::File_dialog d;
   d.title = title;
-  d.filters = {QStringLiteral("Файлы приложения (*.ngd)"), QStringLiteral("Все файлы (*.*)")};
+  d.filters = {Rs::Graph_file_filter, Rs::All_files_filter};
   d.filter_index = 0;
   d.default_suffix = QStringLiteral("ngd");
   return d;
 }
 
-std::filesystem::path to_path(const QString& file) {
-  return std::filesystem::path(file.toStdU16String());
-}
+// A font in points is resolved at the resolution of the device painted on, and the painter's
+// scale would then enlarge it once more: while the chart is printed its fonts are given in the
+// pixels they have on the screen, which the painter scales with everything else.
+class Screen_pixel_fonts {
+ public:
+  explicit Screen_pixel_fonts(QCustomPlot& plot) {
+    for (QCPAxisRect* rect : plot.axisRects())
+      for (QCPAxis* axis : rect->axes()) {
+        saved_.push_back({axis, axis->tickLabelFont(), axis->labelFont(),
+                          axis->selectedTickLabelFont(), axis->selectedLabelFont()});
+        axis->setTickLabelFont(in_pixels(axis->tickLabelFont(), plot));
+        axis->setLabelFont(in_pixels(axis->labelFont(), plot));
+        axis->setSelectedTickLabelFont(in_pixels(axis->selectedTickLabelFont(), plot));
+        axis->setSelectedLabelFont(in_pixels(axis->selectedLabelFont(), plot));
+      }
+  }
+  ~Screen_pixel_fonts() {
+    for (const Saved& s : saved_) {
+      s.axis->setTickLabelFont(s.tick);
+      s.axis->setLabelFont(s.label);
+      s.axis->setSelectedTickLabelFont(s.selected_tick);
+      s.axis->setSelectedLabelFont(s.selected_label);
+    }
+  }
+  Screen_pixel_fonts(const Screen_pixel_fonts&) = delete;
+  Screen_pixel_fonts& operator=(const Screen_pixel_fonts&) = delete;
+
+ private:
+  struct Saved {
+    QCPAxis* axis;
+    QFont tick, label, selected_tick, selected_label;
+  };
+  static QFont in_pixels(QFont font, const QWidget& screen) {
+    if (font.pixelSize() <= 0)
+      font.setPixelSize(std::max(1, qRound(font.pointSizeF() * screen.logicalDpiY() / 72.0)));
+    return font;
+  }
+  std::vector<Saved> saved_;
+};
 
 }  // namespace
 
@@ -63,11 +102,11 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Tim
   record_btn_->setObjectName(QStringLiteral("RecordBtn"));
   record_btn_->setIconSize(QSize(24, 24));
   record_btn_->setEnabled(false);  // until an adapter is connected
-  clear_btn_ = new QPushButton(QIcon(Graph_icons::record_image(Graph_icons::clear)),
-                               QStringLiteral("Очистка"), this);
+  clear_btn_ =
+      new QPushButton(QIcon(Graph_icons::record_image(Graph_icons::clear)), Rs::Clear_values, this);
   clear_btn_->setObjectName(QStringLiteral("ClearBtn"));
   clear_btn_->setIconSize(QSize(24, 24));
-  clear_btn_->setToolTip(QStringLiteral("Удалить все измеренные значения"));
+  clear_btn_->setToolTip(Rs::Clear_values_hint);
   update_record_button();
 
   auto* right = new QVBoxLayout;
@@ -143,11 +182,10 @@ void Graphs_page::set_record_offset() {
 }
 
 void Graphs_page::update_record_button() {
-  record_btn_->setText(recording_ ? QStringLiteral("Стоп") : QStringLiteral("Запись"));
+  record_btn_->setText(recording_ ? Rs::Stop : Rs::Record);
   record_btn_->setIcon(
       QIcon(Graph_icons::record_image(recording_ ? Graph_icons::stop : Graph_icons::record)));
-  record_btn_->setToolTip(recording_ ? QStringLiteral("Остановить запись")
-                                     : QStringLiteral("Начать запись"));
+  record_btn_->setToolTip(recording_ ? Rs::Stop_hint : Rs::Record_hint);
 }
 
 void Graphs_page::RecordBtnClick() {
@@ -163,17 +201,14 @@ void Graphs_page::RecordBtnClick() {
     set_record_offset();
     log_.write(std::u16string(u"start record"));
   } else {
-    prompts_.error(this, QStringLiteral("Не задана конфигурация сети"));
+    prompts_.error(this, Rs::No_net_config);
     return;
   }
   emit recording_changed(recording_);
 }
 
 void Graphs_page::ClearBtnClick() {
-  if (prompts_.question(this,
-                        QStringLiteral("Все измеренные значения будут удалены.\nПродолжить?")) !=
-      Prompt_service::Answer::yes)
-    return;
+  if (prompts_.question(this, Rs::Clear_values_query) != Prompt_service::Answer::yes) return;
   store_->clear_values();
   reset_alarms();
   emit values_cleared();
@@ -292,8 +327,7 @@ void Graphs_page::mark_saved() { chart_->set_points_added(false); }
 
 bool Graphs_page::confirm_discard() {
   if (!unsaved()) return true;
-  switch (prompts_.question(
-      this, QStringLiteral("Измеренные значения не сохранены.\nСохранить их в файл?"), true)) {
+  switch (prompts_.question(this, Rs::Values_not_saved, true)) {
     case Prompt_service::Answer::yes:
       return save_to_file();
     case Prompt_service::Answer::no:
@@ -304,14 +338,12 @@ bool Graphs_page::confirm_discard() {
 }
 
 bool Graphs_page::save_to_file() {
-  const auto file =
-      prompts_.save_file(this, graph_file_dialog(QStringLiteral("Сохранение файла данных сети")));
+  const auto file = prompts_.save_file(this, graph_file_dialog(Rs::Save_graphs_title));
   if (!file) return false;
   try {
     Ksv::save_graph_file(to_path(*file), *store_);
   } catch (const Ksv::File_error& e) {
-    prompts_.error(this,
-                   QStringLiteral("Не удалось сохранить графики.\n") + QString::fromUtf8(e.what()));
+    prompts_.error(this, Rs::Save_graphs_failed + QString::fromUtf8(e.what()));
     return false;
   }
   chart_->set_points_added(false);
@@ -322,8 +354,7 @@ void Graphs_page::save_graphs() { save_to_file(); }
 
 void Graphs_page::open_graphs() {
   if (!confirm_discard()) return;
-  const auto file =
-      prompts_.open_file(this, graph_file_dialog(QStringLiteral("Открытие файла данных сети")));
+  const auto file = prompts_.open_file(this, graph_file_dialog(Rs::Open_graphs_title));
   if (!file) return;
   const bool was_unsaved = chart_->points_added();
   bool swapped = false;
@@ -354,18 +385,23 @@ void Graphs_page::open_graphs() {
 
 void Graphs_page::export_values() {
   Prompt_service::File_dialog d;
-  d.title = QStringLiteral("Экспорт значений в файл");
-  d.filters = {QStringLiteral("Файлы Excel (*.xls)"), QStringLiteral("Текстовые файлы (*.txt)"),
-               QStringLiteral("Все файлы (*.*)")};
+  d.title = Rs::Export_title;
+  d.filters = {Rs::Excel_file_filter, Rs::Text_file_filter, Rs::Csv_file_filter,
+               Rs::All_files_filter};
   d.filter_index = settings_.export2txt ? 1 : 0;
   d.default_suffix = settings_.export2txt ? QStringLiteral("txt") : QStringLiteral("xls");
+  d.filter_suffixes = {QString(), QString(), QStringLiteral("csv"), QString()};
   const auto file = prompts_.save_file(this, d);
   if (!file) return;
   try {
-    Ksv::save_export_file(to_path(*file), *store_);
+    // The name decides the form: .csv the timestamped table, anything else the lab's old form.
+    const std::filesystem::path path = to_path(*file);
+    if (Ksv::is_csv_file_name(path))
+      Ksv::save_csv_file(path, *store_, config_);
+    else
+      Ksv::save_export_file(path, *store_);
   } catch (const Ksv::File_error& e) {
-    prompts_.error(this, QStringLiteral("Не удалось экспортировать значения.\n") +
-                             QString::fromUtf8(e.what()));
+    prompts_.error(this, Rs::Export_failed + QString::fromUtf8(e.what()));
   }
 }
 
@@ -376,19 +412,26 @@ void Graphs_page::print_chart() {
   printer.setPageOrientation(QPageLayout::Landscape);
   QCPPainter painter;
   if (!painter.begin(&printer)) {
-    prompts_.error(this, QStringLiteral("Не удалось начать печать"));
+    prompts_.error(this, Rs::Print_failed);
     return;
   }
   painter.setMode(QCPPainter::pmVectorized);
   painter.setMode(QCPPainter::pmNoCaching);
-  // The chart's print margins: 15 % left and right, 33 % top and bottom of the page.
+  // Hairlines would be one printer dot wide: they become one screen pixel, scaled like the rest.
+  painter.setMode(QCPPainter::pmNonCosmetic);
+  // The chart's print margins: 15 % left and right, 33 % top and bottom of the page. The chart
+  // is laid out at the screen's 96 dots per inch and scaled to the printer's resolution, so
+  // fonts and lines have on paper the size they have on the screen.
   const double page_w = printer.width(), page_h = printer.height();
   const QRectF target(page_w * 0.15, page_h * 0.33, page_w * 0.70, page_h * 0.34);
   const double scale = printer.resolution() / 96.0;
   painter.translate(target.topLeft());
   painter.scale(scale, scale);
-  plot().toPainter(&painter, static_cast<int>(target.width() / scale),
-                   static_cast<int>(target.height() / scale));
+  {
+    const Screen_pixel_fonts fonts(plot());
+    plot().toPainter(&painter, static_cast<int>(target.width() / scale),
+                     static_cast<int>(target.height() / scale));
+  }
   painter.end();
 }
 
@@ -400,5 +443,14 @@ void Graphs_page::copy_chart() {
 
 void Graphs_page::point_click(Chart_line& line, int index) {
   if (index < 0 || index >= line.count()) return;
+  for (const Data_ptr& g : *store_) {
+    if (&g->line() != &line) continue;
+    if (const auto utc = g->utc_ms(index)) {
+      emit readout_changed(Readout::point_text(line.x(index), line.y(index), *utc,
+                                               store_->utc_offset_min().value_or(0), QLocale()));
+      return;
+    }
+    break;
+  }
   emit readout_changed(Readout::point_text(line.x(index), line.y(index), QLocale()));
 }

@@ -8,10 +8,12 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/data/data_series.h"
 #include "core/data/graph_limits.h"
+#include "core/data/wall_clock.h"
 #include "core/settings/app_settings.h"
 
 class Chart_view;
@@ -50,6 +52,10 @@ class Graphs_page : public QWidget {
   void stop_recording();
   // X of a new point: elapsed days on the monotonic clock minus the record time offset.
   double record_time() const;
+  // When a new point is measured, on the wall clock (the system's unless replaced, e.g. by
+  // tests); kept beside the point for the CSV export, the clock axis and the read-out.
+  Wall_time wall_time() const { return wall_clock_(); }
+  void set_wall_clock(Wall_clock clock) { wall_clock_ = std::move(clock); }
 
   // The value column ("%8.2f") of the graphs linked to (address, 1) and (address, 2).
   void show_values(std::uint32_t address, const std::vector<float>& values);
@@ -135,4 +141,5 @@ class Graphs_page : public QWidget {
 
   bool recording_ = false;
   double record_offset_ = 0.0;  // days
+  Wall_clock wall_clock_ = system_wall_time;
 };

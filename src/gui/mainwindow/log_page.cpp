@@ -7,8 +7,10 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gui/mainwindow/find_dialog.h"
+#include "gui/mainwindow/rs.h"
 
 Log_text_view::Log_text_view(QWidget* parent) : QPlainTextEdit(parent) {
   setReadOnly(true);
@@ -20,9 +22,60 @@ Log_text_view::Log_text_view(QWidget* parent) : QPlainTextEdit(parent) {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   setFont(font);
   setTabStopDistance(QFontMetricsF(font).horizontalAdvance(QLatin1Char(' ')) * 4);
+  QScrollBar* v = verticalScrollBar();
+  // Only a visible view's position is the user's choice: a hidden one has no real height yet.
+  connect(v, &QScrollBar::valueChanged, this, [this, v](int value) {
+    if (isVisible()) follows_end_ = value >= v->maximum();
+  });
+  // New lines, the first showing and resizing change the range.
+  connect(v, &QScrollBar::rangeChanged, this, [this] { keep_end_in_view(); });
+}
+
+void Log_text_view::showEvent(QShowEvent* event) {
+  // The first showing would scroll to the caret, which stays at the oldest line.
+  const int value = verticalScrollBar()->value();
+  QPlainTextEdit::showEvent(event);
+  if (follows_end_)
+    keep_end_in_view();
+  else
+    verticalScrollBar()->setValue(value);
+}
+
+void Log_text_view::keep_end_in_view() {
+  if (follows_end_) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void Log_text_view::set_limits(int max_lines, qint64 max_chars) {
+  max_lines_ = std::max(max_lines, 10);
+  max_chars_ = std::max<qint64>(max_chars, 1000);
+  trim_oldest(0);
+}
+
+void Log_text_view::trim_oldest(qint64 incoming) {
+  // The view keeps the newest lines only (log.txt keeps all): past either limit the oldest tenth
+  // goes at once, which is much cheaper than a line per entry. The caret and the selection are
+  // cursors of the document, so they move with the text that stays.
+  QTextDocument* doc = document();
+  const int lines = doc->blockCount();
+  const qint64 chars = doc->characterCount();
+  if (lines < max_lines_ && chars + incoming <= max_chars_) return;
+  int drop = std::max(lines + 1 - max_lines_, 0) + max_lines_ / 10;
+  const qint64 excess = chars + incoming - max_chars_ * 9 / 10;
+  if (excess > 0) {
+    const QTextBlock b = doc->findBlock(static_cast<int>(std::min<qint64>(excess, chars - 1)));
+    drop = std::max(drop, b.blockNumber() + 1);
+  }
+  if (drop >= lines) {
+    clear();
+    return;
+  }
+  QTextCursor cut(doc);
+  cut.setPosition(doc->findBlockByNumber(drop).position(), QTextCursor::KeepAnchor);
+  cut.removeSelectedText();
 }
 
 void Log_text_view::append_line(const std::u16string& line) {
+  trim_oldest(static_cast<qint64>(line.size()) + 1);
   // The caret and the selection stay where the user put them instead of riding along with
   // every new line (a search runs downwards from the caret, Ctrl+C copies the selection).
   // Lines are only ever appended, so the old offsets still mean the same text.
@@ -43,6 +96,7 @@ void Log_text_view::append_line(const std::u16string& line) {
   // setTextCursor scrolls to the caret; the view stays where appending put it.
   h->setValue(h_value);
   v->setValue(v_value);
+  keep_end_in_view();
 }
 
 Log_page::Log_page(QWidget* parent) : QWidget(parent) {
@@ -50,8 +104,8 @@ Log_page::Log_page(QWidget* parent) : QWidget(parent) {
   LogView->setObjectName(QStringLiteral("LogView"));
   edComand = new QLineEdit(this);
   edComand->setObjectName(QStringLiteral("edComand"));
-  edComand->setToolTip(QStringLiteral("Строка для непосредственной отправки в сеть"));
-  edComand->setPlaceholderText(QStringLiteral("Строка для непосредственной отправки в сеть"));
+  edComand->setToolTip(Rs::Command_line_hint);
+  edComand->setPlaceholderText(Rs::Command_line_hint);
   edComand->installEventFilter(this);
 
   auto* layout = new QVBoxLayout(this);

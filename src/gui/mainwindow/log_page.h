@@ -18,6 +18,29 @@ class Log_text_view : public QPlainTextEdit, public Log_view {
  public:
   explicit Log_text_view(QWidget* parent);
   void append_line(const std::u16string& line) override;
+
+  // The most the view holds: 200,000 lines or 25 million characters (50 MB of text), whichever
+  // comes first; then the oldest tenth is dropped. Search works on what the view holds.
+  static constexpr int default_max_lines = 200000;
+  static constexpr qint64 default_max_chars = 25000000;
+  void set_limits(int max_lines, qint64 max_chars);
+  int max_lines() const { return max_lines_; }
+  qint64 max_chars() const { return max_chars_; }
+  // The view shows the newest line and keeps it in view as lines arrive, until the user
+  // scrolls away from the end (as tail -f does); scrolling back to the end follows again.
+  bool follows_end() const { return follows_end_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void trim_oldest(qint64 incoming);
+
+  int max_lines_ = default_max_lines;
+  qint64 max_chars_ = default_max_chars;
+
+  void keep_end_in_view();
+  bool follows_end_ = true;
 };
 
 class Log_page : public QWidget {

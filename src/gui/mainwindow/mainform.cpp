@@ -19,6 +19,7 @@
 #include "gui/mainwindow/log_page.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/state_page.h"
+#include "gui/mainwindow/rs.h"
 #include "gui/mainwindow/toolbar_icons.h"
 
 TMainFrm::TMainFrm(const Deps& deps)
@@ -33,6 +34,12 @@ TMainFrm::TMainFrm(const Deps& deps)
   state_page_ = new State_page(PageControl, net_config_, polling_.exchange(), timers_);
   PageControl->addTab(state_page_, QStringLiteral("Состояние"));
   log_.set_view(&log_page_->log_view());
+  log_.set_file_state_handler([this](bool writing, const std::u16string& reason) {
+    stLog->setText(writing ? QString()
+                           : QStringLiteral("Лог не записывается: ") +
+                                 QString::fromStdU16String(reason));
+    stLog->setVisible(!writing);
+  });
   adapters_ = std::make_unique<Adapters_menu>(
       controller_, link_, log_, app_settings_, *DevPopup,
       Adapters_menu::Hooks{[this] { show_connected(); }, [this] { show_disconnected(); }});
@@ -40,10 +47,10 @@ TMainFrm::TMainFrm(const Deps& deps)
       [this](std::uint32_t a, const std::vector<float>& v) { dispatch_values(a, v); });
   polling_.set_silence_handler([this](std::uint32_t a, bool silent) { silence_changed(a, silent); });
 
-  link_.on_reply = [this](int code, const std::string& text) {
+  link_.on_reply = [this](Ksv::Exchange_status code, const std::string& text) {
     polling_.dispatch_reply(code, text);
   };
-  link_.on_traffic = [this](int direction, const std::string& text) {
+  link_.on_traffic = [this](Ksv::Traffic_direction direction, const std::string& text) {
     polling_.log_traffic(direction, text);
   };
 
@@ -63,7 +70,7 @@ TMainFrm::~TMainFrm() {
 }
 
 void TMainFrm::create_controls() {
-  setWindowTitle(QStringLiteral("Utility for network laboratory thermometer"));
+  setWindowTitle(Rs::Main_title);
   setWindowIcon(make_window_icon());
   resize(970, 629);
 
@@ -72,8 +79,8 @@ void TMainFrm::create_controls() {
   graphs_ = std::make_unique<Graphs_page>(PageControl, prompts_, log_, timers_, net_config_,
                                           app_settings_);
   log_page_ = new Log_page(PageControl);
-  PageControl->addTab(graphs_.get(), QStringLiteral("Графики"));
-  PageControl->addTab(log_page_, QStringLiteral("Лог"));
+  PageControl->addTab(graphs_.get(), Rs::Graphs_tab);
+  PageControl->addTab(log_page_, Rs::Log_tab);
   setCentralWidget(PageControl);
 
   create_toolbar();
@@ -88,6 +95,11 @@ void TMainFrm::create_controls() {
   statusBar()->addWidget(stNet);
   // The read-out panel takes the rest, so that a long read-out stays readable.
   statusBar()->addWidget(stReadout, 1);
+  // Shown only while log.txt takes no entries.
+  stLog = new QLabel(this);
+  stLog->setObjectName(QStringLiteral("stLog"));
+  stLog->hide();
+  statusBar()->addPermanentWidget(stLog);
   stAlert = new QLabel(this);
   stAlert->setObjectName(QStringLiteral("stAlert"));
   stAlert->setMinimumWidth(250);
@@ -104,7 +116,7 @@ void TMainFrm::create_controls() {
 }
 
 void TMainFrm::create_toolbar() {
-  ToolBar = addToolBar(QStringLiteral("Панель инструментов"));
+  ToolBar = addToolBar(Rs::Toolbar_title);
   ToolBar->setObjectName(QStringLiteral("ToolBar"));
   ToolBar->setMovable(false);
   ToolBar->setFloatable(false);
@@ -127,30 +139,27 @@ void TMainFrm::create_toolbar() {
     ToolBar->addAction(a);
     return a;
   };
-  add("OpenAction", QStringLiteral("Открыть"), QStringLiteral("Открыть графики"),
-      Toolbar_icon::open, QKeySequence(Qt::CTRL | Qt::Key_O), [this] { graphs_->open_graphs(); });
-  add("SaveAction", QStringLiteral("Сохранить"), QStringLiteral("Сохранить графики"),
-      Toolbar_icon::save, QKeySequence(Qt::CTRL | Qt::Key_S), [this] { graphs_->save_graphs(); });
-  add("PrintAction", QStringLiteral("Печать"), QStringLiteral("Печать графиков"),
-      Toolbar_icon::print, QKeySequence(Qt::CTRL | Qt::Key_P), [this] { graphs_->print_chart(); });
-  add("CopyAction", QStringLiteral("Копировать"),
-      QStringLiteral("Копировать графики в буфер обмена"), Toolbar_icon::copy,
-      QKeySequence(Qt::CTRL | Qt::Key_C), [this] { CopyActionExecute(); });
-  QAction* exp = add("ExportAction", QStringLiteral("Экспорт в файл"),
-                     QStringLiteral("Экспортировать значения в файл"), Toolbar_icon::export_values,
+  add("OpenAction", Rs::Open, Rs::Open_hint, Toolbar_icon::open, QKeySequence(Qt::CTRL | Qt::Key_O),
+      [this] { graphs_->open_graphs(); });
+  add("SaveAction", Rs::Save, Rs::Save_hint, Toolbar_icon::save, QKeySequence(Qt::CTRL | Qt::Key_S),
+      [this] { graphs_->save_graphs(); });
+  add("PrintAction", Rs::Print, Rs::Print_hint, Toolbar_icon::print,
+      QKeySequence(Qt::CTRL | Qt::Key_P), [this] { graphs_->print_chart(); });
+  add("CopyAction", Rs::Copy, Rs::Copy_hint, Toolbar_icon::copy, QKeySequence(Qt::CTRL | Qt::Key_C),
+      [this] { CopyActionExecute(); });
+  QAction* exp = add("ExportAction", Rs::Export, Rs::Export_hint, Toolbar_icon::export_values,
                      QKeySequence(Qt::CTRL | Qt::Key_E), [this] { graphs_->export_values(); });
-  exp->setIconText(QStringLiteral("Экспорт"));
+  exp->setIconText(Rs::Export_short);
   ToolBar->addSeparator();
-  add("SettingsBtn", QStringLiteral("Настройки"), QStringLiteral("Настройки программы"),
-      Toolbar_icon::settings, QKeySequence(), [this] { SettingsBtnClick(); });
+  add("SettingsBtn", Rs::Settings, Rs::Program_settings, Toolbar_icon::settings, QKeySequence(),
+      [this] { SettingsBtnClick(); });
   ToolBar->addSeparator();
 
   DevPopup = new QMenu(this);
   DevPopup->setObjectName(QStringLiteral("DevPopup"));
-  auto* adapters =
-      new QAction(make_toolbar_icon(Toolbar_icon::adapters), QStringLiteral("Адаптеры"), this);
+  auto* adapters = new QAction(make_toolbar_icon(Toolbar_icon::adapters), Rs::Adapters, this);
   adapters->setObjectName(QStringLiteral("AdaptersBtn"));
-  adapters->setToolTip(QStringLiteral("Список подключенных адаптеров"));
+  adapters->setToolTip(Rs::Adapters_hint);
   adapters->setStatusTip(adapters->toolTip());
   adapters->setMenu(DevPopup);
   ToolBar->addAction(adapters);
@@ -162,13 +171,13 @@ void TMainFrm::create_toolbar() {
     b->setMinimumWidth(b->sizeHint().width() + arrow / 2 + 2);
   }
 
-  add("NetBtn", QStringLiteral("Сеть"), QStringLiteral("Конфигурирование сети термометров"),
-      Toolbar_icon::network, QKeySequence(), [this] { NetBtnClick(); });
-  add("ParamBtn", QStringLiteral("Параметры"), QStringLiteral("Настроить параметры термометров"),
-      Toolbar_icon::parameters, QKeySequence(), [this] { ParamBtnClick(); });
+  add("NetBtn", Rs::Net, Rs::Net_hint, Toolbar_icon::network, QKeySequence(),
+      [this] { NetBtnClick(); });
+  add("ParamBtn", Rs::Params, Rs::Params_hint, Toolbar_icon::parameters, QKeySequence(),
+      [this] { ParamBtnClick(); });
   ToolBar->addSeparator();
-  add("StatBtn", QStringLiteral("Статистика"), QStringLiteral("Статистика сбросов"),
-      Toolbar_icon::statistics, QKeySequence(), [this] { StatBtnClick(); });
+  add("StatBtn", Rs::Stats, Rs::Reset_stats, Toolbar_icon::statistics, QKeySequence(),
+      [this] { StatBtnClick(); });
 
   auto* find = new QAction(this);
   find->setObjectName(QStringLiteral("FindAction"));
@@ -183,7 +192,11 @@ void TMainFrm::create_toolbar() {
 }
 
 QLabel& TMainFrm::status_panel(int index) {
-  return index == 0 ? *stAdapter : index == 1 ? *stNet : index == 2 ? *stReadout : *stAlert;
+  return index == 0   ? *stAdapter
+         : index == 1 ? *stNet
+         : index == 2 ? *stReadout
+         : index == 3 ? *stLog
+                      : *stAlert;
 }
 
 QAction& TMainFrm::action(const char* name) {
@@ -218,7 +231,7 @@ void TMainFrm::CopyActionExecute() {
 
 void TMainFrm::dispatch_values(std::uint32_t address, const std::vector<float>& values) {
   const double t = graphs_->record_time();
-  graphs_->store().add_values(address, values, t);
+  graphs_->store().add_values(address, values, t, graphs_->wall_time());
   graphs_->show_values(address, values);
   graphs_->check_limits(address, values);
   graphs_->follow_latest();
@@ -271,14 +284,13 @@ void TMainFrm::apply_net_config(const Net_config& config) {
   });
   if (stAlert != nullptr) stAlert->setText(alerts_.empty() ? QString() : alerts_.back().second);
   polling_.update_poll_period();
-  stNet->setText(net_config_.size() > 0 ? QStringLiteral("Сеть сконфигурирована")
-                                        : QStringLiteral("Сеть не сконфигурирована"));
+  stNet->setText(net_config_.size() > 0 ? Rs::Net_configured : Rs::Net_not_configured);
 }
 
 void TMainFrm::show_connected() {
   const QString name = QString::fromStdU16String(adapters_->connected_name());
   log_.write(u"connected to the adapter: " + name.toStdU16String());
-  stAdapter->setText(QStringLiteral("Адаптер: ") + name);
+  stAdapter->setText(Rs::Adapter_prefix + name);
   graphs_->set_record_enabled(true);
   action("ParamBtn").setEnabled(true);
 }
@@ -286,7 +298,7 @@ void TMainFrm::show_connected() {
 void TMainFrm::show_disconnected() {
   if (adapters_->connected())
     log_.write(u"disconnected from the adapter: " + adapters_->connected_name());
-  stAdapter->setText(QStringLiteral("Адаптер: не выбран"));
+  stAdapter->setText(Rs::No_adapter_selected);
   graphs_->stop_recording();
   graphs_->set_record_enabled(false);
   action("ParamBtn").setEnabled(false);

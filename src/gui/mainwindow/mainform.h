@@ -68,7 +68,8 @@ class TMainFrm : public QMainWindow {
   QMenu& adapters_popup() { return *DevPopup; }
   QToolBar& toolbar() { return *ToolBar; }
   QTabWidget& pages() { return *PageControl; }
-  // 0 adapter, 1 network configuration, 2 read-out, 3 alerts (silence and alarms).
+  // 0 adapter, 1 network configuration, 2 read-out, 3 the log file's failure (hidden while fine),
+  // 4 alerts (silence and alarms).
   QLabel& status_panel(int index);
   QAction& action(const char* name);
 
@@ -137,5 +138,6 @@ class TMainFrm : public QMainWindow {
   QLabel* stAdapter = nullptr;
   QLabel* stNet = nullptr;
   QLabel* stReadout = nullptr;
+  QLabel* stLog = nullptr;
   QLabel* stAlert = nullptr;
 };

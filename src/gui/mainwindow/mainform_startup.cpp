@@ -4,15 +4,18 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
+#include <algorithm>
 
 #include "core/data/graph_file.h"
 #include "core/fileio/atomic_file.h"
 #include "core/settings/limits_settings.h"
+#include "core/netconfig/net_config.h"
 #include "gui/common/prompt_service.h"
 #include "gui/mainwindow/adapters_menu.h"
 #include "gui/mainwindow/graphs_page.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/rs.h"
 
 namespace {
 const char* const settings_file = "ksvmon.ini";
@@ -55,13 +58,21 @@ void TMainFrm::FormCreate() {
   if (app_settings_.net_cfg) {
     try {
       config.load(dir_ / net_file);
+    } catch (const Ksv::Config_format_error&) {
+      // Kept as it is until the user sets a configuration: an empty one written over it at
+      // close would lose the user's thermometers.
+      config.clear();
+      keep_net_file_ = true;
+      prompts_.error(this, QStringLiteral("Не удалось прочитать файл конфигурации сети:\n") +
+                               QString::fromStdString((dir_ / net_file).string()) +
+                               QStringLiteral("\nКодировка текста не распознана (ожидается "
+                                              "UTF-16 или UTF-8). Файл не будет перезаписан."));
     } catch (const Ksv::File_error& e) {
       // The one start-up file whose failure is told: the user would otherwise find the
       // thermometers gone without a word.
       config.clear();
       keep_net_file_ = true;
-      prompts_.error(this, QStringLiteral("Не удалось открыть файл конфигурации сети.\n") +
-                               QString::fromUtf8(e.what()));
+      prompts_.error(this, Rs::Open_net_config_failed + QString::fromUtf8(e.what()));
     }
   }
   apply_net_config(config);
@@ -83,13 +94,35 @@ void TMainFrm::FormCreate() {
 }
 
 void TMainFrm::keep_on_screen() {
-  // A position stored for a screen that is gone (or edited by hand) would open the window
-  // where nobody can see it: then it goes to the top-left corner of the primary screen.
-  const QRect frame(pos(), size());
-  for (const QScreen* screen : QGuiApplication::screens())
-    if (screen->availableGeometry().intersects(frame)) return;
-  if (const QScreen* primary = QGuiApplication::primaryScreen())
-    move(primary->availableGeometry().topLeft());
+  // The window lies wholly inside the available area of the screen it is mostly on (of the
+  // primary screen when it is on none): a stored size larger than that area starts at the
+  // default size instead (itself kept inside), and the position is moved just far enough in.
+  // Without this, a hand-edited size asked for a window of gigabytes, and a position stored for
+  // a screen that is gone opened it where nobody can see it.
+  const QRect wanted(pos(), size());
+  const QScreen* best = QGuiApplication::primaryScreen();
+  qint64 best_area = 0;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect common = screen->availableGeometry().intersected(wanted);
+    const qint64 area = static_cast<qint64>(common.width()) * common.height();
+    if (area > best_area) {
+      best_area = area;
+      best = screen;
+    }
+  }
+  if (best == nullptr) return;
+  const QRect avail = best->availableGeometry();
+  QSize size = wanted.size();
+  if (size.width() > avail.width() || size.height() > avail.height()) {
+    const Form_settings defaults;
+    size = QSize(defaults.width, defaults.height).boundedTo(avail.size());
+  }
+  // On no screen at all: the top-left corner, as on a first start.
+  const QPoint at = best_area > 0 ? wanted.topLeft() : avail.topLeft();
+  const int x = std::clamp(at.x(), avail.left(), avail.left() + avail.width() - size.width());
+  const int y = std::clamp(at.y(), avail.top(), avail.top() + avail.height() - size.height());
+  resize(size);
+  move(x, y);
 }
 
 void TMainFrm::FormClose() {

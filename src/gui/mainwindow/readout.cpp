@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/data/wall_clock.h"
+
 namespace Readout {
 namespace {
 
@@ -74,6 +76,18 @@ QString general_text(double value, const QLocale& locale) {
 QString point_text(double x, double y, const QLocale& locale) {
   return QStringLiteral("X = ") + elapsed_text(x, locale) + QStringLiteral(", Y = ") +
          general_text(y, locale);
+}
+
+QString clock_text(std::int64_t utc_ms, std::int32_t utc_offset_min) {
+  const Ksv::Civil_time c = Ksv::civil_time(utc_ms, utc_offset_min);
+  return QString::asprintf("%02d.%02d.%04lld %02d:%02d:%02d.%03d", c.day, c.month,
+                           static_cast<long long>(c.year), c.hour, c.minute, c.second,
+                           c.millisecond);
+}
+
+QString point_text(double x, double y, std::int64_t utc_ms, std::int32_t utc_offset_min,
+                   const QLocale& locale) {
+  return point_text(x, y, locale) + QStringLiteral(", время ") + clock_text(utc_ms, utc_offset_min);
 }
 
 }  // namespace Readout

@@ -3,6 +3,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <cstdint>
 
 namespace Readout {
 
@@ -14,5 +15,10 @@ QString elapsed_text(double days, const QLocale& locale);
 QString general_text(double value, const QLocale& locale);
 // "X = h:nn:ss, Y = value".
 QString point_text(double x, double y, const QLocale& locale);
+// The wall-clock time of a point in the recording's zone: "31.12.2026 09:41:05.123".
+QString clock_text(std::int64_t utc_ms, std::int32_t utc_offset_min);
+// point_text followed by ", время " and clock_text.
+QString point_text(double x, double y, std::int64_t utc_ms, std::int32_t utc_offset_min,
+                   const QLocale& locale);
 
 }  // namespace Readout

@@ -24,16 +24,15 @@
 #include "core/text/text.h"
 #include "gui/common/char_filter.h"
 #include "gui/common/dialog_font.h"
+#include "gui/common/file_path.h"
 #include "gui/common/filled_header.h"
 #include "gui/common/prompt_service.h"
+#include "gui/mainwindow/rs.h"
 
 namespace {
 
 constexpr int address_column = 0;
 constexpr int description_column = 1;
-
-const QStringList file_filters = {QStringLiteral("Файлы конфигурации сети (*.ncf)"),
-                                  QStringLiteral("Все файлы (*.*)")};
 
 // What may be typed into an address cell: hexadecimal digits and the prefixes people try.
 bool address_char(QChar c) {
@@ -93,24 +92,11 @@ class Net_grid : public QTableWidget {
   }
 };
 
-namespace {
-
-std::filesystem::path to_path(const QString& file) {
-  return std::filesystem::path(QFile::encodeName(file).toStdString());
-}
-
-}  // namespace
-
 TNetFrm::TNetFrm(QWidget* parent, Prompt_service& prompts) : QDialog(parent), prompts_(prompts) {
-  setWindowTitle(QStringLiteral("Конфигурация сети термометров"));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowTitle(Rs::Net_config_title);
+  set_close_only_border(this);
 
-  auto* text = new QLabel(
-      QStringLiteral("Задайте адреса термометров, подключенных к сети.  Задайте описание "
-                     "термометров. Строки с пустым адресом игнорируются. Порядок следования "
-                     "адресов неважен."),
-      this);
+  auto* text = new QLabel(Rs::Net_config_hint, this);
   text->setObjectName(QStringLiteral("StaticText1"));
   text->setWordWrap(true);
 
@@ -129,7 +115,7 @@ TNetFrm::TNetFrm(QWidget* parent, Prompt_service& prompts) : QDialog(parent), pr
   Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   Grid->verticalHeader()->setDefaultSectionSize(20);
   Grid->verticalHeader()->setFixedWidth(32);
-  Grid->setHorizontalHeaderLabels({QStringLiteral("Адрес"), QStringLiteral("Описание")});
+  Grid->setHorizontalHeaderLabels({Rs::Address, Rs::Description});
   Grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
   Grid->setSelectionBehavior(QAbstractItemView::SelectItems);
   Grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -143,13 +129,13 @@ TNetFrm::TNetFrm(QWidget* parent, Prompt_service& prompts) : QDialog(parent), pr
   if (corner_) corner_->installEventFilter(this);
   Grid->installEventFilter(this);
 
-  OpenBtn = new QPushButton(QStringLiteral("Открыть"), this);
+  OpenBtn = new QPushButton(Rs::Open, this);
   OpenBtn->setObjectName(QStringLiteral("OpenBtn"));
-  SaveBtn = new QPushButton(QStringLiteral("Сохранить"), this);
+  SaveBtn = new QPushButton(Rs::Save, this);
   SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
-  OkBtn = new QPushButton(QStringLiteral("OK"), this);
+  OkBtn = new QPushButton(Rs::Ok, this);
   OkBtn->setObjectName(QStringLiteral("OkBtn"));
-  CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
+  CancelBtn = new QPushButton(Rs::Cancel, this);
   CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
   // Enter belongs to the grid: it must not accept the dialog.
   for (QPushButton* b : {OpenBtn, SaveBtn, OkBtn, CancelBtn}) {
@@ -263,20 +249,23 @@ void TNetFrm::OkBtnClick() {
 
 void TNetFrm::OpenActionExecute() {
   Prompt_service::File_dialog d;
-  d.title = QStringLiteral("Открытие файла конфигурации сети");
-  d.filters = file_filters;
+  d.title = Rs::Open_net_config_title;
+  d.filters = {Rs::Net_config_filter, Rs::All_files_filter};
   d.default_suffix = QStringLiteral("ncf");
   const std::optional<QString> file = prompts_.open_file(this, d);
   if (!file) return;
   std::vector<std::u16string> lines;
   try {
-    std::string bytes;
-    if (!Ksv::read_file(to_path(*file), bytes))
+    if (!Ksv::read_config_file(to_path(*file), lines))
       throw Ksv::File_error(QFile::encodeName(*file).toStdString() + ": no such file");
-    lines = Ksv::read_config_lines(bytes);
+  } catch (const Ksv::Config_format_error&) {
+    // The grid keeps what it had: nothing of the user's is replaced by a misread.
+    prompts_.error(this, QStringLiteral("Не удалось прочитать файл конфигурации сети:\n") + *file +
+                             QStringLiteral("\nКодировка текста не распознана (ожидается UTF-16 "
+                                            "или UTF-8)."));
+    return;
   } catch (const std::exception& e) {
-    prompts_.error(this, QStringLiteral("Не удалось открыть файл конфигурации сети.\n") +
-                             QString::fromUtf8(e.what()));
+    prompts_.error(this, Rs::Open_net_config_failed + QString::fromUtf8(e.what()));
     return;
   }
   const int rows = Grid->rowCount();
@@ -295,8 +284,8 @@ void TNetFrm::OpenActionExecute() {
 
 void TNetFrm::SaveActionExecute() {
   Prompt_service::File_dialog d;
-  d.title = QStringLiteral("Сохранение конфигурации сети");
-  d.filters = file_filters;
+  d.title = Rs::Save_net_config_title;
+  d.filters = {Rs::Net_config_filter, Rs::All_files_filter};
   d.default_suffix = QStringLiteral("ncf");
   d.confirm_overwrite = true;
   const std::optional<QString> file = prompts_.save_file(this, d);
@@ -310,8 +299,7 @@ void TNetFrm::SaveActionExecute() {
   try {
     Ksv::write_file_atomic(to_path(*file), Ksv::config_file_bytes(lines));
   } catch (const std::exception& e) {
-    prompts_.error(this, QStringLiteral("Не удалось сохранить файл конфигурации сети.\n") +
-                             QString::fromUtf8(e.what()));
+    prompts_.error(this, Rs::Save_net_config_failed + QString::fromUtf8(e.what()));
   }
 }
 

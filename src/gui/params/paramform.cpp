@@ -26,6 +26,7 @@
 #include "gui/common/char_filter.h"
 #include "gui/common/dialog_font.h"
 #include "gui/common/prompt_service.h"
+#include "gui/mainwindow/rs.h"
 
 namespace {
 
@@ -87,35 +88,33 @@ TParamFrm::~TParamFrm() {
 }
 
 void TParamFrm::build_ui() {
-  setWindowTitle(QStringLiteral("Настройка параметров термометров"));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowTitle(Rs::Params_title);
+  set_close_only_border(this);
   setFont(dialog_font(13));
 
   const auto filter = new Char_filter(
       this, [](QChar c) { return c == QLatin1Char('\r') || Char_filter::hex_digit(c); });
 
-  auto* group = new QGroupBox(QStringLiteral("Устройство"), this);
+  auto* group = new QGroupBox(Rs::Device_group, this);
   group->setObjectName(QStringLiteral("GroupBox1"));
   edAddr = new QLineEdit(group);
   edAddr->setObjectName(QStringLiteral("edAddr"));
-  edAddr->setToolTip(QStringLiteral("Сетевой адрес устройства"));
+  edAddr->setToolTip(Rs::Address_hint);
   edAddr->setMaxLength(8);
   edAddr->installEventFilter(filter);
   edPassword = new QLineEdit(group);
   edPassword->setObjectName(QStringLiteral("edPassword"));
-  edPassword->setToolTip(
-      QStringLiteral("Пароль для указанного устройства. Нужен для записи параметров"));
+  edPassword->setToolTip(Rs::Password_hint);
   edPassword->setMaxLength(8);
   edPassword->setEchoMode(QLineEdit::Password);
   star_mask(edPassword);
   edPassword->installEventFilter(filter);
   for (QLineEdit* e : {edAddr, edPassword}) e->setFixedWidth(100);
   auto* gl = new QHBoxLayout(group);
-  gl->addWidget(new QLabel(QStringLiteral("Адрес"), group));
+  gl->addWidget(new QLabel(Rs::Address, group));
   gl->addWidget(edAddr);
   gl->addSpacing(24);
-  gl->addWidget(new QLabel(QStringLiteral("Пароль"), group));
+  gl->addWidget(new QLabel(Rs::Password, group));
   gl->addWidget(edPassword);
   gl->addStretch(1);
 
@@ -153,7 +152,7 @@ void TParamFrm::build_ui() {
   service_area->setVisible(settings_.service);
   auto* sl = new QHBoxLayout(service_area);
   sl->setContentsMargins(0, 0, 0, 0);
-  ServicePnl = new QGroupBox(QStringLiteral("Калибровка"), service_area);
+  ServicePnl = new QGroupBox(Rs::Calibration, service_area);
   ServicePnl->setObjectName(QStringLiteral("ServicePnl"));
   sl->addWidget(ServicePnl);
   auto* cl = new QGridLayout(ServicePnl);
@@ -166,36 +165,36 @@ void TParamFrm::build_ui() {
     tooltip_colours(e);
     return e;
   };
-  edRo1 = make_r("edRo1", QStringLiteral("Опорное сопротивление 1"));
-  edRo2 = make_r("edRo2", QStringLiteral("Опорное сопротивление 2"));
-  edRx1 = make_r("edRx1", QStringLiteral("Измеренное сопротивление 1"));
-  edRx2 = make_r("edRx2", QStringLiteral("Измеренное сопротивление 2"));
+  edRo1 = make_r("edRo1", Rs::Ro1_hint);
+  edRo2 = make_r("edRo2", Rs::Ro2_hint);
+  edRx1 = make_r("edRx1", Rs::Rx1_hint);
+  edRx2 = make_r("edRx2", Rs::Rx2_hint);
   edRo1->setText(QStringLiteral("500.136"));
   edRo2->setText(QStringLiteral("500.136"));
-  cl->addWidget(new QLabel(QStringLiteral("Ro1="), ServicePnl), 0, 0, Qt::AlignRight);
+  cl->addWidget(new QLabel(Rs::Ro1_label, ServicePnl), 0, 0, Qt::AlignRight);
   cl->addWidget(edRo1, 0, 1);
-  cl->addWidget(new QLabel(QStringLiteral("Rx1="), ServicePnl), 0, 2, Qt::AlignRight);
+  cl->addWidget(new QLabel(Rs::Rx1_label, ServicePnl), 0, 2, Qt::AlignRight);
   cl->addWidget(edRx1, 0, 3);
-  cl->addWidget(new QLabel(QStringLiteral("Ro2="), ServicePnl), 1, 0, Qt::AlignRight);
+  cl->addWidget(new QLabel(Rs::Ro2_label, ServicePnl), 1, 0, Qt::AlignRight);
   cl->addWidget(edRo2, 1, 1);
-  cl->addWidget(new QLabel(QStringLiteral("Rx2="), ServicePnl), 1, 2, Qt::AlignRight);
+  cl->addWidget(new QLabel(Rs::Rx2_label, ServicePnl), 1, 2, Qt::AlignRight);
   cl->addWidget(edRx2, 1, 3);
   CalcBtn = new QToolButton(ServicePnl);
   CalcBtn->setObjectName(QStringLiteral("CalcBtn"));
   CalcBtn->setIcon(calc_icon());
   CalcBtn->setIconSize(QSize(32, 32));
   CalcBtn->setAutoRaise(false);
-  CalcBtn->setToolTip(QStringLiteral("Расчитать А и В коэфф."));
+  CalcBtn->setToolTip(Rs::Calc_hint);
   cl->addWidget(CalcBtn, 0, 4, 2, 1, Qt::AlignCenter);
   connect(CalcBtn, &QToolButton::clicked, this, &TParamFrm::CalcBtnClick);
 
-  ReadBtn = new QPushButton(QStringLiteral("Считать"), this);
+  ReadBtn = new QPushButton(Rs::Read, this);
   ReadBtn->setObjectName(QStringLiteral("ReadBtn"));
-  ReadBtn->setToolTip(QStringLiteral("Считать данные из устройства"));
-  WriteBtn = new QPushButton(QStringLiteral("Записать"), this);
+  ReadBtn->setToolTip(Rs::Read_hint);
+  WriteBtn = new QPushButton(Rs::Write, this);
   WriteBtn->setObjectName(QStringLiteral("WriteBtn"));
-  WriteBtn->setToolTip(QStringLiteral("Записать данные в устройство"));
-  CloseBtn = new QPushButton(QStringLiteral("Закрыть"), this);
+  WriteBtn->setToolTip(Rs::Write_hint);
+  CloseBtn = new QPushButton(Rs::Close, this);
   CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
   // Enter in a field must not start an exchange.
   for (QPushButton* b : {ReadBtn, WriteBtn, CloseBtn}) {
@@ -279,7 +278,9 @@ void TParamFrm::FormActivate() {
   }
   if (!holds_link_) {
     saved_reply_ = link_.on_reply;
-    link_.on_reply = [this](int code, const std::string& text) { on_link_reply(code, text); };
+    link_.on_reply = [this](Ksv::Exchange_status code, const std::string& text) {
+      on_link_reply(code, text);
+    };
     holds_link_ = true;
   }
   finish_sequence(QString());
@@ -378,18 +379,18 @@ void TParamFrm::send_next_cmd() {
   if (!sequence_.running()) return;
   const std::optional<std::string> request = sequence_.take_next();
   if (!request) {
-    finish_sequence(QStringLiteral("Выполнено"));
+    finish_sequence(Rs::Done);
     return;
   }
   Progress->setValue(static_cast<int>(std::min(sequence_.position(), sequence_.length())));
-  const int code = link_.send(*request);
+  const Ksv::Exchange_status code = link_.send(*request);
   if (code != Ksv::ok)
     fail_sequence(code);
   else
     timer_.set_enabled(true);
 }
 
-void TParamFrm::on_link_reply(int code, const std::string& text) {
+void TParamFrm::on_link_reply(Ksv::Exchange_status code, const std::string& text) {
   const Ksv::Reply_verdict v = Ksv::judge_reply(code, text, stats_);
   if (v.failed) {
     fail_sequence(v.code, v.status);
@@ -398,10 +399,10 @@ void TParamFrm::on_link_reply(int code, const std::string& text) {
   for (std::size_t i = 0; i < v.values.size(); ++i) ed[i]->setText(qs(v.values[i]));
 }
 
-void TParamFrm::fail_sequence(int code, std::uint8_t status) {
+void TParamFrm::fail_sequence(Ksv::Exchange_status code, std::uint8_t status) {
   timer_.set_enabled(false);
   sequence_.stop();
-  finish_sequence(QStringLiteral("Ошибка"));
+  finish_sequence(Rs::Error);
   prompts_.error(this, qs(Ksv::outcome_message(code, status)));
 }
 

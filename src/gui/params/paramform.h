@@ -53,9 +53,9 @@ class TParamFrm : public QDialog {
   void FormClose();
   void TabsChanging();
   void TabsChange();
-  void on_link_reply(int code, const std::string& text);
+  void on_link_reply(Ksv::Exchange_status code, const std::string& text);
   void start_sequence(std::deque<std::string> requests);
-  void fail_sequence(int code, std::uint8_t status = 0);
+  void fail_sequence(Ksv::Exchange_status code, std::uint8_t status = 0);
   void finish_sequence(const QString& text);
   void update_buttons();
   std::array<std::u16string, 4> field_texts() const;

@@ -12,12 +12,12 @@
 #include "core/log/helper.h"
 #include "gui/common/char_filter.h"
 #include "gui/common/dialog_font.h"
+#include "gui/mainwindow/rs.h"
 
 TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings)
     : QDialog(parent), settings_(settings) {
-  setWindowTitle(QStringLiteral("Настройки программы"));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowTitle(Rs::Program_settings);
+  set_close_only_border(this);
   setFont(dialog_font(13));
 
   auto* group = new QGroupBox(this);
@@ -26,11 +26,11 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings)
     c->setObjectName(QString::fromLatin1(name));
     return c;
   };
-  cbNetCfg = check("cbNetCfg", QStringLiteral("Загружать последнюю конфигурацию сети"));
-  cbGraphCfg = check("cbGraphCfg", QStringLiteral("Загружать последнюю конфигурацию графиков"));
-  cbAdapter = check("cbAdapter", QStringLiteral("Автоматически подключаться к адаптеру"));
-  cbLog = check("cbLog", QStringLiteral("Вести лог"));
-  cbExport = check("cbExport", QStringLiteral("Экспорт в .txt (не в .xls)"));
+  cbNetCfg = check("cbNetCfg", Rs::Load_last_net_config);
+  cbGraphCfg = check("cbGraphCfg", Rs::Load_last_graph_config);
+  cbAdapter = check("cbAdapter", Rs::Auto_connect);
+  cbLog = check("cbLog", Rs::Keep_log);
+  cbExport = check("cbExport", Rs::Export_to_txt);
   edPollingTime = new QLineEdit(group);
   edPollingTime->setObjectName(QStringLiteral("edPollingTime"));
   edPollingTime->setFixedWidth(80);
@@ -45,15 +45,15 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings)
   for (QCheckBox* c : {cbNetCfg, cbGraphCfg, cbAdapter, cbLog, cbExport}) gl->addWidget(c);
   auto* polling = new QHBoxLayout;
   polling->addWidget(edPollingTime);
-  polling->addWidget(new QLabel(QStringLiteral("Период опроса, с"), group));
+  polling->addWidget(new QLabel(Rs::Polling_period, group));
   polling->addStretch(1);
   gl->addSpacing(4);
   gl->addLayout(polling);
 
-  OkBtn = new QPushButton(QStringLiteral("OK"), this);
+  OkBtn = new QPushButton(Rs::Ok, this);
   OkBtn->setObjectName(QStringLiteral("OkBtn"));
   OkBtn->setDefault(true);
-  CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
+  CancelBtn = new QPushButton(Rs::Cancel, this);
   CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
   for (QPushButton* b : {OkBtn, CancelBtn}) b->setMinimumWidth(90);
   connect(OkBtn, &QPushButton::clicked, this, &TSettingsFrm::OkBtnClick);

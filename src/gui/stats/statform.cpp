@@ -13,15 +13,15 @@
 #include "core/text/text.h"
 #include "gui/common/dialog_font.h"
 #include "gui/common/filled_header.h"
+#include "gui/mainwindow/rs.h"
 
 namespace {
 constexpr int columns = 8;
 }
 
 TStatFrm::TStatFrm(QWidget* parent, RStats& stats) : QDialog(parent), stats_(stats) {
-  setWindowTitle(QStringLiteral("Статистика сбросов"));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowTitle(Rs::Reset_stats);
+  set_close_only_border(this);
 
   Grid = new QTableWidget(1, columns, this);
   Grid->setObjectName(QStringLiteral("Grid"));
@@ -41,11 +41,11 @@ TStatFrm::TStatFrm(QWidget* parent, RStats& stats) : QDialog(parent), stats_(sta
   for (int c = 0; c < columns; ++c) {
     QString title, hint;
     if (c == 0) {
-      title = QStringLiteral("Термометр");
-      hint = QStringLiteral("Сетевой адрес термометра");
+      title = Rs::Thermometer;
+      hint = Rs::Thermometer_hint;
     } else if (c == 7) {
-      title = QStringLiteral("Суммарно");
-      hint = QStringLiteral("Суммарное количество сбросов");
+      title = Rs::Total;
+      hint = Rs::Total_hint;
     } else {
       title = QString::fromLatin1(Ksv::reset_cause_name(static_cast<unsigned>(c - 1)));
       hint = QString::fromStdU16String(Ksv::reset_cause_hint(static_cast<unsigned>(c - 1)));
@@ -56,9 +56,9 @@ TStatFrm::TStatFrm(QWidget* parent, RStats& stats) : QDialog(parent), stats_(sta
     Grid->setColumnWidth(c, c == 0 ? 128 : 64);
   }
 
-  ClearBtn = new QPushButton(QStringLiteral("Очистить"), this);
+  ClearBtn = new QPushButton(Rs::Clear, this);
   ClearBtn->setObjectName(QStringLiteral("ClearBtn"));
-  CloseBtn = new QPushButton(QStringLiteral("Закрыть"), this);
+  CloseBtn = new QPushButton(Rs::Close, this);
   CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
   for (QPushButton* b : {ClearBtn, CloseBtn}) {
     b->setMinimumWidth(90);

@@ -14,6 +14,10 @@
 namespace {
 
 using Lines = std::vector<std::pair<int, std::string>>;
+using Traffic_line = std::pair<Ksv::Traffic_direction, std::string>;
+using Traffic = std::vector<Traffic_line>;
+constexpr Ksv::Traffic_direction out = Ksv::Traffic_direction::send;
+constexpr Ksv::Traffic_direction in = Ksv::Traffic_direction::receive;
 
 class Link : public ::testing::Test {
  protected:
@@ -21,14 +25,16 @@ class Link : public ::testing::Test {
     clock.set_now(10000);
     link = std::make_unique<Net_adapter>(&device, Net_adapter::Timing{250, 300}, clock);
     link->on_reply = [this](int code, const std::string& text) { replies.push_back({code, text}); };
-    link->on_traffic = [this](int dir, const std::string& text) { traffic.push_back({dir, text}); };
+    link->on_traffic = [this](Ksv::Traffic_direction dir, const std::string& text) {
+      traffic.push_back({dir, text});
+    };
   }
 
   Manual_timer_service clock;
   Scripted_device device;
   std::unique_ptr<Net_adapter> link;
   Lines replies;
-  Lines traffic;
+  Traffic traffic;
 };
 
 struct Chunk_case {
@@ -66,7 +72,7 @@ TEST_F(Link, FirstReportOfARequestHasExactBytes) {
   ASSERT_EQ(link->send("1A 01"), 0);
   const std::vector<std::uint8_t> head(device.written[0].begin(), device.written[0].begin() + 12);
   EXPECT_EQ(head, (std::vector<std::uint8_t>{0, 7, 0, 0, 0, ':', '1', 'A', ' ', '0', '1', '\r'}));
-  EXPECT_EQ(traffic, (Lines{{0, "1A 01"}}));
+  EXPECT_EQ(traffic, (Traffic{{out, "1A 01"}}));
   EXPECT_TRUE(link->busy());
 }
 
@@ -83,7 +89,7 @@ TEST_F(Link, RefusalsWriteNothingAndLogNothing) {
   clock.advance(200);  // 300 ms since the first send began: not more than the pause
   EXPECT_EQ(link->send("1A 01"), Ksv::time_violation);
   EXPECT_EQ(device.written.size(), 1u);
-  EXPECT_EQ(traffic, (Lines{{1, "1A 01 00 1 2"}}));
+  EXPECT_EQ(traffic, (Traffic{{in, "1A 01 00 1 2"}}));
   clock.advance(1);
   EXPECT_EQ(link->send("1A 01"), 0);
 }
@@ -104,7 +110,7 @@ TEST_F(Link, FailedWriteStopsAndLeavesTheLinkIdle) {
   EXPECT_EQ(device.written.size(), 1u);
   EXPECT_FALSE(link->busy());
   EXPECT_EQ(traffic,
-            (Lines{{0, std::string(70, 'A')}, {0, "communication failed: transmit error"}}));
+            (Traffic{{out, std::string(70, 'A')}, {out, "communication failed: transmit error"}}));
   clock.advance(1000);
   EXPECT_TRUE(replies.empty());
   // The pause counts from the failed attempt as well.
@@ -156,7 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Link, ReplyGoesToTrafficThenToReply) {
   std::vector<std::string> order;
-  link->on_traffic = [&](int, const std::string& t) { order.push_back("traffic " + t); };
+  link->on_traffic = [&](Ksv::Traffic_direction, const std::string& t) {
+    order.push_back("traffic " + t);
+  };
   link->on_reply = [&](int, const std::string& t) { order.push_back("reply " + t); };
   ASSERT_EQ(link->send("1A 01"), 0);
   device.push(":1A 01 00\r");
@@ -182,8 +190,7 @@ TEST_F(Link, ReadErrorEndsTheRequestOnce) {
   device.read_error();
   clock.advance(1000);
   EXPECT_EQ(replies, (Lines{{Ksv::receive_failed, ""}}));
-  EXPECT_EQ(traffic.back(),
-            (std::pair<int, std::string>{1, "communication failed: receive error"}));
+  EXPECT_EQ(traffic.back(), (Traffic_line{in, "communication failed: receive error"}));
   // The partial line was dropped with the request.
   device.push(" 00\r");
   EXPECT_EQ(replies.size(), 1u);
@@ -198,8 +205,7 @@ TEST_F(Link, TimeoutStillFiresAfterDetaching) {
   EXPECT_TRUE(replies.empty());
   clock.advance(1);
   EXPECT_EQ(replies, (Lines{{Ksv::timeout_elapsed, ""}}));
-  EXPECT_EQ(traffic.back(),
-            (std::pair<int, std::string>{1, "communication failed: timeout elapsed"}));
+  EXPECT_EQ(traffic.back(), (Traffic_line{in, "communication failed: timeout elapsed"}));
   EXPECT_EQ(link->send("1A 01"), Ksv::no_adapter);
 }
 
@@ -263,7 +269,7 @@ TEST_F(Link, ReplyHandlerMaySendTheNextRequest) {
 
 TEST_F(Link, PasswordsAreMaskedInTrafficButWrittenInFull) {
   ASSERT_EQ(link->send("1A 07 1234ABCD"), 0);
-  EXPECT_EQ(traffic, (Lines{{0, "1A 07 ********"}}));
+  EXPECT_EQ(traffic, (Traffic{{out, "1A 07 ********"}}));
   EXPECT_EQ(device.written_payload(), ":1A 07 1234ABCD\r");
 }
 
@@ -322,7 +328,7 @@ TEST_F(Short_reports, OutputLengthBelowSixWritesNothing) {
   EXPECT_EQ(link->send("1A 01"), Ksv::transmit_failed);
   EXPECT_TRUE(device.written.empty());
   EXPECT_FALSE(link->busy());
-  EXPECT_EQ(traffic, (Lines{{0, "1A 01"}, {0, "communication failed: transmit error"}}));
+  EXPECT_EQ(traffic, (Traffic{{out, "1A 01"}, {out, "communication failed: transmit error"}}));
 }
 
 TEST(Link_output, LengthSixCarriesOneByteAReport) {

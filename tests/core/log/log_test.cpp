@@ -1,10 +1,13 @@
 #include "core/log/log.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/fileio/atomic_file.h"
@@ -132,32 +135,104 @@ TEST_F(Log_fixture, RotationWithoutAnOlderBackup) {
   EXPECT_EQ(file_text(dir / "log.txt"), "");
 }
 
+// Every way the file can fail: the entries still reach the view, the failure is told once (one
+// line in the view, one call of the handler with the reason), and nothing is written elsewhere.
+struct File_states {
+  std::vector<std::pair<bool, std::u16string>> calls;
+  Log::File_state_handler handler() {
+    return
+        [this](bool writing, const std::u16string& reason) { calls.emplace_back(writing, reason); };
+  }
+};
+
 TEST_F(Log_fixture, DirectoryNamedLogTxtIsNeitherRotatedNorWritten) {
   std::filesystem::create_directory(dir / "log.txt");
+  File_states states;
   Log log(&view, dir.path(), clock);
+  log.set_file_state_handler(states.handler());
   EXPECT_FALSE(log.file_ok());
   log.write(u"still shown");
-  EXPECT_EQ(view.lines.size(), 1u);
+  log.write(u"shown too");
+  ASSERT_EQ(view.lines.size(), 3u);
+  EXPECT_TRUE(view.lines[1].find(u"log file not written: ") != std::u16string::npos);
+  ASSERT_EQ(states.calls.size(), 1u);
+  EXPECT_FALSE(states.calls[0].first);
+  EXPECT_FALSE(states.calls[0].second.empty());
   EXPECT_TRUE(std::filesystem::is_directory(dir / "log.txt"));
   EXPECT_FALSE(std::filesystem::exists(dir / "log.bak"));
 }
 
 TEST_F(Log_fixture, FolderThatCannotHoldTheFileLeavesTheViewWorking) {
+  File_states states;
   Log log(&view, dir / "no_such_folder", clock);
+  log.set_file_state_handler(states.handler());
   EXPECT_FALSE(log.file_ok());
   log.write(u"shown");
   log.write(std::string("also shown"));
+  EXPECT_EQ(view.lines.size(), 3u);
+  EXPECT_EQ(states.calls.size(), 1u);
+}
+
+TEST_F(Log_fixture, LogTxtThatIsALinkIsNotFollowedNorRotated) {
+  // In a folder others can write, a link would let them choose which file of the user's grows.
+  { std::ofstream(dir / "target", std::ios::binary) << std::string(1048576, 'a'); }
+  std::filesystem::create_symlink(dir / "target", dir / "log.txt");
+  File_states states;
+  Log log(&view, dir.path(), clock);
+  log.set_file_state_handler(states.handler());
+  log.write(u"not through the link");
+  EXPECT_FALSE(log.file_ok());
+  EXPECT_EQ(std::filesystem::file_size(dir / "target"), 1048576u);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "log.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "log.bak"));
+  EXPECT_EQ(states.calls.size(), 1u);
   EXPECT_EQ(view.lines.size(), 2u);
 }
 
-TEST_F(Log_fixture, FailedWriteTurnsTheFileOffForTheRestOfTheRun) {
-  std::filesystem::create_symlink("/dev/full", dir / "log.txt");
+// A file size limit stands in for a full disk: the write that crosses it is short, the next
+// ones fail. The file ends in a whole line, the failure is told once, and once there is room
+// again (a second later) the log says so and goes on.
+TEST_F(Log_fixture, FullDiskKeepsWholeLinesTellsOnceAndRecovers) {
+  struct Limit {
+    rlimit old{};
+    void (*old_handler)(int) = nullptr;
+    Limit(rlim_t bytes) {
+      old_handler = std::signal(SIGXFSZ, SIG_IGN);
+      getrlimit(RLIMIT_FSIZE, &old);
+      rlimit r = old;
+      r.rlim_cur = bytes;
+      setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~Limit() {
+      setrlimit(RLIMIT_FSIZE, &old);
+      std::signal(SIGXFSZ, old_handler);
+    }
+  };
+  File_states states;
   Log log(&view, dir.path(), clock);
-  ASSERT_TRUE(log.file_ok());
-  log.write(u"first");
+  log.set_file_state_handler(states.handler());
+  const std::string line = stamp + "0123456789\r\n";
+  {
+    Limit limit(line.size() * 2 + 5);
+    for (int i = 0; i < 5; ++i) log.write(u"0123456789");
+    now += std::chrono::milliseconds(500);
+    log.write(u"0123456789");  // within the second: not tried again
+  }
   EXPECT_FALSE(log.file_ok());
-  log.write(u"second");
-  EXPECT_EQ(view.lines.size(), 2u);
+  EXPECT_EQ(file_text(dir / "log.txt"), line + line);
+  ASSERT_EQ(states.calls.size(), 1u);
+  EXPECT_FALSE(states.calls[0].first);
+  EXPECT_EQ(view.lines.size(), 7u);  // six entries and the one failure line
+
+  now += std::chrono::seconds(1);
+  log.write(u"back");
+  EXPECT_TRUE(log.file_ok());
+  ASSERT_EQ(states.calls.size(), 2u);
+  EXPECT_TRUE(states.calls[1].first);
+  const std::string later = "[25.12.2024 9:05:08.542]\t";
+  EXPECT_EQ(file_text(dir / "log.txt"),
+            line + line + later + "back\r\n" + later + "log file written again\r\n");
+  EXPECT_TRUE(view.lines.back() == u"[25.12.2024 9:05:08.542]\tlog file written again");
 }
 
 TEST_F(Log_fixture, SetEnabledRecordsEachChangeOnce) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/fileio/atomic_file.h"
+#include "core/settings/setting_ranges.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -21,7 +22,19 @@ std::string le(const std::u16string& text) {
   return out;
 }
 
+// UTF-16 BE bytes of BMP text, no mark.
+std::string be(const std::u16string& text) {
+  std::string out;
+  for (const char16_t c : text) {
+    out.push_back(static_cast<char>(c >> 8));
+    out.push_back(static_cast<char>(c & 0xFF));
+  }
+  return out;
+}
+
 const std::string kMark = "\xFF\xFE";
+const std::string kMarkBe = "\xFE\xFF";
+const std::string kMark8 = "\xEF\xBB\xBF";
 
 void write_bytes(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
@@ -127,7 +140,19 @@ INSTANTIATE_TEST_SUITE_P(
         Load_case{"EmptyRowPairsOfTheDialog",
                   kMark + le(u"0000001A\r\nA\r\n\r\n\r\n0000001B\r\nB\r\n"),
                   {{0x1A, u"A"}, {0, u""}, {0x1B, u"B"}}},
-        Load_case{"EmptyFile", "", {}}),
+        Load_case{"EmptyFile", "", {}},
+        // What editors save: the same configuration in every encoding the reader knows.
+        Load_case{"Utf8WithMark",
+                  kMark8 + "0000001A\r\nБаня №1\r\n1B\nx\n",
+                  {{0x1A, u"Баня №1"}, {0x1B, u"x"}}},
+        Load_case{"Utf8WithoutMark", "0000001A\r\nБаня №1\r\n", {{0x1A, u"Баня №1"}}},
+        Load_case{
+            "Utf16BeWithMark", kMarkBe + be(u"0000001A\r\nБаня №1\r\n"), {{0x1A, u"Баня №1"}}},
+        Load_case{"Utf16BeWithoutMark", be(u"1A\r\nБаня\r\n"), {{0x1A, u"Баня"}}},
+        // A character whose low byte is zero (U+0400) does not turn LE into BE.
+        Load_case{"Utf16LeWithoutMarkZeroLowByte",
+                  le(u"0000001A\r\n\u0400\u0400\r\n"),
+                  {{0x1A, u"\u0400\u0400"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Net_config, MissingFileKeepsTheContentAndUnreadableFileThrows) {
@@ -145,7 +170,36 @@ TEST(Config_lines, HelpersRoundTrip) {
   const std::vector<std::u16string> lines = {u"00001A2B", u"", u"Bath 1", u"x"};
   EXPECT_EQ(Ksv::read_config_lines(Ksv::config_file_bytes(lines)), lines);
   EXPECT_EQ(Ksv::config_file_bytes({}), kMark);
-  EXPECT_TRUE(Ksv::read_config_lines(kMark).empty());
+  EXPECT_EQ(Ksv::read_config_lines(kMark), std::vector<std::u16string>{});
+}
+
+// Bytes that are no text the reader knows: the load fails with its own error and the
+// configuration stays as it was, so that nothing empty is written over the user's file.
+TEST(Net_config, TextNotUnderstoodIsReportedAndChangesNothing) {
+  const std::string cases[] = {
+      "0000001A\r\n\xC0\xAF\r\n",         // overlong UTF-8, no mark
+      kMark8 + "1A\r\n\xED\xA0\x80\r\n",  // an encoded surrogate after the UTF-8 mark
+      std::string("1\0\0"
+                  "2\r\0\0\n",
+                  8),      // zero bytes at both offsets alike
+      "\x80\x81\x82\x83",  // no zero byte, not UTF-8
+  };
+  Temp_dir dir;
+  for (const std::string& bytes : cases) {
+    EXPECT_FALSE(Ksv::read_config_lines(bytes).has_value());
+    write_bytes(dir / "c.ncf", bytes);
+    Net_config c;
+    c.add(7, u"seven");
+    EXPECT_THROW(c.load(dir / "c.ncf"), Ksv::Config_format_error);
+    EXPECT_EQ(c.size(), 1u);
+  }
+}
+
+TEST(Net_config, FileLargerThanTheLimitIsRefused) {
+  Temp_dir dir;
+  write_bytes(dir / "big.ncf", kMark + std::string(Ksv::Ranges::max_net_config_file, 'A'));
+  Net_config c;
+  EXPECT_THROW(c.load(dir / "big.ncf"), Ksv::File_error);
 }
 
 }  // namespace

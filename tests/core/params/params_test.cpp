@@ -114,7 +114,7 @@ TEST(ParamSequence, PacingIsTheLargerRawSettingPlus50) {
 
 struct Judge_case {
   const char* name;
-  int code;
+  Ksv::Exchange_status code;
   const char* line;
   bool failed;
   const char16_t* message;
@@ -134,43 +134,47 @@ TEST_P(JudgeReply, Table) {
 INSTANTIATE_TEST_SUITE_P(
     Table, JudgeReply,
     ::testing::Values(
-        Judge_case{"DataOk", 0, "1A 01 00 100.5 20.1", false, u"", 0},
-        Judge_case{"DataWithErrorStatus", 0, "1A 01 05", false, u"", 0},
-        Judge_case{"DataResetCountedNotFailed", 0, "1A 01 01 01", false, u"", 1},
-        Judge_case{"SoftResetAccepted", 0, "1A 05 01 10", false, u"", 1},
-        Judge_case{"ExternalResetRefused", 0, "1A 02 01 01", true, u"Неожиданный сброс устройства",
+        Judge_case{"DataOk", Ksv::ok, "1A 01 00 100.5 20.1", false, u"", 0},
+        Judge_case{"DataWithErrorStatus", Ksv::ok, "1A 01 05", false, u"", 0},
+        Judge_case{"DataResetCountedNotFailed", Ksv::ok, "1A 01 01 01", false, u"", 1},
+        Judge_case{"SoftResetAccepted", Ksv::ok, "1A 05 01 10", false, u"", 1},
+        Judge_case{"ExternalResetRefused", Ksv::ok, "1A 02 01 01", true,
+                   u"Неожиданный сброс устройства", 1},
+        Judge_case{"UndefResetIsInvalid", Ksv::ok, "1A 02 01 20", true, u"Неверный формат ответа",
                    1},
-        Judge_case{"UndefResetIsInvalid", 0, "1A 02 01 20", true, u"Неверный формат ответа", 1},
-        Judge_case{"ResetWithoutValueIsInvalid", 0, "1A 05 01", true, u"Неверный формат ответа", 1},
-        Judge_case{"WrongPassword", 0, "1A 07 05", true,
+        Judge_case{"ResetWithoutValueIsInvalid", Ksv::ok, "1A 05 01", true,
+                   u"Неверный формат ответа", 1},
+        Judge_case{"WrongPassword", Ksv::ok, "1A 07 05", true,
                    u"Статус обмена с устройством: неверный пароль, отказано в доступе", 0},
-        Judge_case{"AdcError", 0, "1A 02 02", true, u"Статус обмена с устройством: ошибка АЦП", 0},
-        Judge_case{"StatusWithoutText", 0, "1A 02 07", true, u"Статус обмена с устройством: ", 0},
-        Judge_case{"Unparsable", 0, "1A 02", true, u"Неверный формат ответа", 0},
-        Judge_case{"Timeout", -3, "", true, u"Истекло время ожидания ответа.\r\nПовторите попытку",
+        Judge_case{"AdcError", Ksv::ok, "1A 02 02", true,
+                   u"Статус обмена с устройством: ошибка АЦП", 0},
+        Judge_case{"StatusWithoutText", Ksv::ok, "1A 02 07", true, u"Статус обмена с устройством: ",
                    0},
-        Judge_case{"ReceiveError", -2, "", true, u"Ошибка при приеме данных.\r\nПовторите попытку",
-                   0},
-        Judge_case{"ApplyOk", 0, "1A 05 00", false, u"", 0}),
+        Judge_case{"Unparsable", Ksv::ok, "1A 02", true, u"Неверный формат ответа", 0},
+        Judge_case{"Timeout", Ksv::timeout_elapsed, "", true,
+                   u"Истекло время ожидания ответа.\r\nПовторите попытку", 0},
+        Judge_case{"ReceiveError", Ksv::receive_failed, "", true,
+                   u"Ошибка при приеме данных.\r\nПовторите попытку", 0},
+        Judge_case{"ApplyOk", Ksv::ok, "1A 05 00", false, u"", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JudgeReply, ValuesOfReadRepliesAtMostFour) {
   RStats stats;
-  auto v = Ksv::judge_reply(0, "1A 02 00 1 2 3 4 5 6", stats);
+  auto v = Ksv::judge_reply(Ksv::ok, "1A 02 00 1 2 3 4 5 6", stats);
   EXPECT_EQ(v.values, (std::vector<std::u16string>{u"1", u"2", u"3", u"4"}));
-  v = Ksv::judge_reply(0, "1A 03 00 9.9E-01 0.0", stats);
+  v = Ksv::judge_reply(Ksv::ok, "1A 03 00 9.9E-01 0.0", stats);
   EXPECT_EQ(v.values, (std::vector<std::u16string>{u"9.9E-01", u"0.0"}));
-  v = Ksv::judge_reply(0, "1A 04 00 KSV-3.1", stats);
+  v = Ksv::judge_reply(Ksv::ok, "1A 04 00 KSV-3.1", stats);
   EXPECT_EQ(v.values, (std::vector<std::u16string>{u"KSV-3.1"}));
   // Other requests and a soft reset show nothing.
-  EXPECT_TRUE(Ksv::judge_reply(0, "1A 01 00 1 2", stats).values.empty());
-  EXPECT_TRUE(Ksv::judge_reply(0, "1A 02 01 10", stats).values.empty());
+  EXPECT_TRUE(Ksv::judge_reply(Ksv::ok, "1A 01 00 1 2", stats).values.empty());
+  EXPECT_TRUE(Ksv::judge_reply(Ksv::ok, "1A 02 01 10", stats).values.empty());
 }
 
 TEST(JudgeReply, ResetCountedUnderTheRepliesAddressAndCause) {
   RStats stats;
-  Ksv::judge_reply(0, "2B 01 01 10", stats);
-  Ksv::judge_reply(0, "2B 02 01 08", stats);
+  Ksv::judge_reply(Ksv::ok, "2B 01 01 10", stats);
+  Ksv::judge_reply(Ksv::ok, "2B 02 01 08", stats);
   const auto e = stats.entries();
   ASSERT_EQ(e.size(), 1u);
   EXPECT_EQ(e[0].address, 0x2Bu);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <locale>
+#include <utility>
 
 #include "core/protocol/ksv.h"
 
@@ -193,13 +194,19 @@ TEST(Traffic, FailureTexts) {
   EXPECT_EQ(Ksv::traffic_text(0), "");
 }
 
-TEST(Traffic, PasswordFieldsAreMasked) {
-  EXPECT_EQ(Ksv::mask_secrets("1A 07 1234ABCD"), "1A 07 ********");
-  EXPECT_EQ(Ksv::mask_secrets("1A 0A 05"), "1A 0A ********");
-  EXPECT_EQ(Ksv::mask_secrets(" 1a\t0x7  99 tail"), " 1a\t0x7  ******** tail");
-  EXPECT_EQ(Ksv::mask_secrets("1A 07"), "1A 07");
-  EXPECT_EQ(Ksv::mask_secrets("1A 06 2B"), "1A 06 2B");
-  EXPECT_EQ(Ksv::mask_secrets("1A 01"), "1A 01");
+TEST(Traffic, EveryArgumentOfThePasswordRequestsIsMasked) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1A 07 1234ABCD", "1A 07 ********"},
+      {"1A 0A 05", "1A 0A ********"},
+      {" 1a\t0x7  99 tail", " 1a\t0x7  ******** ********"},
+      // An extra token typed by hand is as secret as the first.
+      {"1A 07 CAFE F00D", "1A 07 ******** ********"},
+      {"1A 0A CAFE\tF00D  BEEF ", "1A 0A ********\t********  ******** "},
+      {"1A 07", "1A 07"},
+      {"1A 06 2B", "1A 06 2B"},
+      {"1A 01", "1A 01"},
+  };
+  for (const auto& [line, logged] : cases) EXPECT_EQ(Ksv::mask_secrets(line), logged) << line;
 }
 
 // Qt calls setlocale(LC_ALL, "") at start; nothing here may start writing or reading ",".

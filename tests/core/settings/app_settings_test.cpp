@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "core/settings/setting_ranges.h"
+
 namespace {
 
 Ini_file ini_of(const std::string& text) {
@@ -105,13 +107,81 @@ INSTANTIATE_TEST_SUITE_P(Table, Chart_ranges,
                                            Range_case{"RAxis=0\nFrame=0\n", 0, 0},
                                            Range_case{"RAxis=x\nFrame=\n", 0, 1}));
 
-TEST(Start_settings, InvalidNumbersReadAsDefaultsAndPollingTimeKeepsItsPattern) {
+TEST(Start_settings, InvalidNumbersReadAsDefaultsAndPollingTimeIsUnsigned) {
   const Start_settings s = load_start_settings(
       ini_of("[App]\nPolling_time=-1\nNetCfg=on\nNet_nodes=ten\n[Chart]\nMaxY=1e3\n"));
-  EXPECT_EQ(s.app.polling_time, 4294967295u);
+  // -1 is what an older close wrote for 4294967295: the upper bound.
+  EXPECT_EQ(s.app.polling_time, 86400u);
   EXPECT_TRUE(s.app.net_cfg);
   EXPECT_EQ(s.app.net_nodes, 10);
   EXPECT_EQ(s.chart.max_y, 2000.0);
+}
+
+// Every integer setting against its range: in range as written, past a bound the nearest bound
+// (Frame: its default), so no file can ask for a giant window, grid or period.
+TEST(Start_settings, EveryIntegerKeyIsKeptInItsRange) {
+  struct Row {
+    const char* section;
+    const char* key;
+    const char* value;
+    std::int64_t expected;
+    std::int64_t (*get)(const Start_settings&);
+  };
+  const auto width = [](const Start_settings& s) -> std::int64_t { return s.form.width; };
+  const auto height = [](const Start_settings& s) -> std::int64_t { return s.form.height; };
+  const auto left = [](const Start_settings& s) -> std::int64_t { return s.form.left; };
+  const auto top = [](const Start_settings& s) -> std::int64_t { return s.form.top; };
+  const auto polling = [](const Start_settings& s) -> std::int64_t { return s.app.polling_time; };
+  const auto nodes = [](const Start_settings& s) -> std::int64_t { return s.app.net_nodes; };
+  const auto timeout = [](const Start_settings& s) -> std::int64_t { return s.timing.timeout; };
+  const auto waiting = [](const Start_settings& s) -> std::int64_t { return s.timing.waiting; };
+  const auto update = [](const Start_settings& s) -> std::int64_t { return s.net_params.update; };
+  const auto pass = [](const Start_settings& s) -> std::int64_t { return s.net_params.pass; };
+  const auto max_y = [](const Start_settings& s) -> std::int64_t {
+    return static_cast<std::int64_t>(s.chart.max_y);
+  };
+  const Row rows[] = {
+      {"Form", "width", "2147483647", 16384, width},
+      {"Form", "width", "1", 200, width},
+      {"Form", "width", "1024", 1024, width},
+      {"Form", "height", "0x7FFFFFFF", 16384, height},
+      {"Form", "height", "-600", 150, height},
+      {"Form", "left", "-2147483648", -16384, left},
+      {"Form", "top", "99999", 16384, top},
+      {"Form", "top", "-20", -20, top},
+      {"App", "Polling_time", "86400", 86400, polling},
+      {"App", "Polling_time", "86401", 86400, polling},
+      {"App", "Polling_time", "0", 0, polling},
+      {"App", "Net_nodes", "10000000", 1000, nodes},
+      {"App", "Net_nodes", "0", 1, nodes},
+      {"App", "Net_nodes", "-5", 1, nodes},
+      {"App", "Net_nodes", "1000", 1000, nodes},
+      {"Timing", "timeout", "-1", 0, timeout},
+      {"Timing", "timeout", "600000", 60000, timeout},
+      {"Timing", "waiting", "$FFFFFFF", 60000, waiting},
+      {"Timing", "waiting", "50", 50, waiting},
+      {"Timing", "update", "2000000000", 3600000, update},
+      {"Net", "pass", "0xFFFFFFFF", -1, pass},
+      {"Chart", "MaxY", "2147483647", 1000000, max_y},
+      {"Chart", "MaxY", "0", 1, max_y},
+      {"Chart", "MaxY", "-2000", 1, max_y},
+      // Too large for 32 bits is no valid integer: the default.
+      {"App", "Net_nodes", "99999999999", 10, nodes},
+  };
+  for (const Row& r : rows) {
+    const Start_settings s = load_start_settings(
+        ini_of(std::string("[") + r.section + "]\n" + r.key + "=" + r.value + "\n"));
+    EXPECT_EQ(r.get(s), r.expected) << r.section << " " << r.key << "=" << r.value;
+  }
+}
+
+TEST(Start_settings, AdaptersListStopsAtItsLimit) {
+  std::string text = "[Adapters]\n";
+  for (int n = 1; n <= 200; ++n)
+    text += "A" + std::to_string(n) + "=name" + std::to_string(n) + "\n";
+  const Start_settings s = load_start_settings(ini_of(text));
+  ASSERT_EQ(s.product_names.size(), Ksv::Ranges::max_adapters);
+  EXPECT_TRUE(s.product_names.back() == u"name64");
 }
 
 Close_settings sample_close() {
@@ -174,7 +244,7 @@ TEST_P(Max_y_key, HalfAddedThenTruncated) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Max_y_key,
     ::testing::Values(Max_y_case{2000, 2000}, Max_y_case{1999.5, 2000}, Max_y_case{1999.4, 1999},
-                      Max_y_case{-3.7, -3}, Max_y_case{0.2, 0}, Max_y_case{1e12, 2147483647},
+                      Max_y_case{-3.7, 1}, Max_y_case{0.2, 1}, Max_y_case{1e12, 1000000},
                       Max_y_case{std::numeric_limits<double>::quiet_NaN(), 2000}));
 
 TEST(Close_settings, RoundTripThroughStartSettings) {
@@ -186,7 +256,7 @@ TEST(Close_settings, RoundTripThroughStartSettings) {
   c.adapter_name = u"Адаптер";
   store_close_settings(ini, c);
   const Start_settings s = load_start_settings(ini_of(ini.text()));
-  EXPECT_EQ(s.app.polling_time, 4294967295u);
+  EXPECT_EQ(s.app.polling_time, 86400u);
   EXPECT_FALSE(s.app.net_cfg);
   EXPECT_TRUE(s.app.log);
   EXPECT_TRUE(s.form.maximized);

@@ -114,7 +114,7 @@ TEST_F(Whole_program, RecordExportSaveCloseAndStartAgain) {
                                              Qt::LeftButton);
                          }));
   EXPECT_FALSE(frm().app_settings().export2txt);
-  frm().resize(1000, 650);
+  frm().resize(700, 500);
   frm().move(60, 50);
 
   // "Запись", then four dozen polling periods: every thermometer a dozen times.
@@ -204,7 +204,7 @@ TEST_F(Whole_program, RecordExportSaveCloseAndStartAgain) {
   const Ini_map keys = ini();
   const std::map<std::string, std::map<std::string, std::string>> expected = {
       {"Form",
-       {{"maximized", "0"}, {"width", "1000"}, {"height", "650"}, {"left", "60"}, {"top", "50"}}},
+       {{"maximized", "0"}, {"width", "700"}, {"height", "500"}, {"left", "60"}, {"top", "50"}}},
       {"App",
        {{"NetCfg", "1"},
         {"GraphCfg", "1"},
@@ -302,7 +302,7 @@ TEST_F(Whole_program, RecordExportSaveCloseAndStartAgain) {
   EXPECT_EQ(page().chart_settings().raxis, chart.raxis);
   EXPECT_EQ(page().chart_settings().frame, 2);
   EXPECT_FALSE(frm().app_settings().export2txt);
-  EXPECT_EQ(frm().size(), QSize(1000, 650));
+  EXPECT_EQ(frm().size(), QSize(700, 500));
   EXPECT_EQ(frm().pos(), QPoint(60, 50));
 
   // And it records again at once.

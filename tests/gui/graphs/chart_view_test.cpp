@@ -144,8 +144,9 @@ TEST_F(Chart_view_test, automatic_value_scale_with_and_without_capture) {
   for (int i = 0; i < 10; ++i) store().add_values(0x1A, {float(i), float(100 + i)}, i * minute);
   view().value_auto_box().click();
   EXPECT_FALSE(view().scale_slider().isEnabled());
-  EXPECT_NEAR(view().value_min(), 0.0, eps);
-  EXPECT_NEAR(view().value_max(), 109.0, eps);
+  // 5 % of the span 0 … 109 on both sides: the lines keep clear of the frame.
+  EXPECT_NEAR(view().value_min(), -5.45, eps);
+  EXPECT_NEAR(view().value_max(), 114.45, eps);
   view().value_auto_box().click();  // back to the slider's scale
   EXPECT_TRUE(view().scale_slider().isEnabled());
   EXPECT_NEAR(view().value_max(), 2000.0, eps);

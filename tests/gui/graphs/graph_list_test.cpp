@@ -224,6 +224,21 @@ TEST_F(Graph_list_test, a_quick_second_click_toggles_visibility_back) {
 
 }  // namespace
 
+TEST_F(Graph_list_test, the_link_chooser_fits_the_cell_shrunk_by_one_pixel) {
+  config.add(0x1A, u"a");
+  two_graphs();
+  list().GridMouseDown(Graph_list::col_link, 2, Qt::LeftButton);
+  const QRect cell = list().cell_rect(Graph_list::col_link, 2).adjusted(1, 1, -1, -1);
+  const QRect box = list().link_box().geometry();
+  EXPECT_EQ(box.topLeft(), list().grid().viewport()->mapTo(&list(), cell.topLeft()));
+  EXPECT_EQ(box.size(), cell.size());
+  const QRect colour = list().cell_rect(Graph_list::col_colour, 2);
+  EXPECT_LT(box.right(), list().grid().viewport()->mapTo(&list(), colour.topLeft()).x())
+      << "the colour column stays uncovered";
+  list().link_box().hidePopup();
+  QCoreApplication::processEvents();
+}
+
 // The list closes before QComboBox makes the picked entry current: a real pick must still link.
 TEST_F(Graph_list_test, a_real_pick_in_the_open_list_links_and_a_click_outside_closes_it) {
   config.add(0x1A, u"a");

@@ -52,6 +52,23 @@ TEST(Qcp_chart, click_handler_gets_only_indexes_of_existing_points) {
   EXPECT_EQ(clicked, std::vector<int>{0});
 }
 
+// Both lines put an older point where the drawn line does and say where, so that what is kept
+// beside a point (its wall-clock time) stays with it.
+TEST(Qcp_chart, older_points_land_in_x_order_at_the_index_reported) {
+  QCustomPlot plot;
+  Qcp_chart chart(plot);
+  In_memory_chart memory;
+  std::unique_ptr<Chart_line> lines[] = {chart.create_line(), memory.create_line()};
+  for (const auto& line : lines) {
+    std::vector<int> at;
+    for (double x : {1.0, 3.0, 3.0, 2.0, 0.5, 3.0, 2.0}) at.push_back(line->add_point(x, x * 10));
+    EXPECT_EQ(at, (std::vector<int>{0, 1, 2, 1, 0, 5, 2}));
+    std::vector<double> xs;
+    for (int i = 0; i < line->count(); ++i) xs.push_back(line->x(i));
+    EXPECT_EQ(xs, (std::vector<double>{0.5, 1.0, 2.0, 2.0, 3.0, 3.0, 3.0}));
+  }
+}
+
 TEST(Qcp_chart, colour_conversion_round_trips) {
   for (std::uint32_t c : {0xFF0000u, 0x0000FFu, 0x00FF00u, 0x000000u, 0xFF00FFu, 0x123456u}) {
     EXPECT_EQ(Qcp_chart::to_bgr(Qcp_chart::to_qcolor(c)), c);

@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -127,15 +129,37 @@ TEST_F(Recording_test, export_writes_the_example_byte_for_byte) {
   ASSERT_EQ(prompts.file_dialogs.size(), 1u);
   const auto& d = prompts.file_dialogs[0];
   EXPECT_EQ(d.title, QStringLiteral("Экспорт значений в файл"));
-  EXPECT_EQ(d.filters, (QStringList{QStringLiteral("Файлы Excel (*.xls)"),
-                                    QStringLiteral("Текстовые файлы (*.txt)"),
-                                    QStringLiteral("Все файлы (*.*)")}));
+  EXPECT_EQ(
+      d.filters,
+      (QStringList{QStringLiteral("Файлы Excel (*.xls)"), QStringLiteral("Текстовые файлы (*.txt)"),
+                   QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("Все файлы (*.*)")}));
   EXPECT_EQ(d.filter_index, 1);
   EXPECT_EQ(d.default_suffix, QStringLiteral("txt"));
+  EXPECT_EQ(d.filter_suffixes.value(2), QStringLiteral("csv"));
   EXPECT_EQ(read(path("values.txt")),
             "      1a-R\t      1a-T\t\r\n"
             "    100.50\t     20.10\t\r\n"
             "     99.75\t      ----\t\r\n");
+}
+
+TEST_F(Recording_test, export_to_a_csv_name_writes_the_timestamped_table) {
+  config.add(0x1A, u"Термостат 1");
+  two_graphs();
+  store().add_values(0x1A, {100.5f, 20.25f}, 0.0, {1798699265123, 180});
+  store().add_values(0x1A, {100.75f, 20.5f}, 1.0 / 86400, {1798699266123, 180});
+  store().at(1)->set_visible(false);
+  prompts.files = {path("values.CSV"), path("values.txt")};
+  page->export_values();
+  EXPECT_EQ(read(path("values.CSV")),
+            "time,elapsed_s,address,value_kind,description,value\r\n"
+            "2026-12-31T09:41:05.123+03:00,0,0000001A,R,Термостат 1,100.5\r\n"
+            "2026-12-31T09:41:05.123+03:00,0,0000001A,T,Термостат 1,20.25\r\n"
+            "2026-12-31T09:41:06.123+03:00,1,0000001A,R,Термостат 1,100.75\r\n"
+            "2026-12-31T09:41:06.123+03:00,1,0000001A,T,Термостат 1,20.5\r\n");
+  page->export_values();  // any other name keeps the lab's form
+  const std::string old_form = read(path("values.txt"));
+  EXPECT_EQ(old_form.substr(0, old_form.find('\n') + 1),
+            "      1a-R\t      1a-T\t       0-T\t\r\n");
 }
 
 TEST_F(Recording_test, export_to_excel_chooses_the_excel_filter) {
@@ -199,6 +223,22 @@ TEST_F(Recording_test, save_and_open_round_trip) {
   EXPECT_FALSE(page->unsaved());
 }
 
+// The dialog's name reaches the file system as Qt itself would spell it.
+TEST_F(Recording_test, save_and_open_under_a_cyrillic_name) {
+  two_graphs();
+  store().add_values(0x1A, {100.5f, 20.25f}, 10.0 / 86400);
+  const std::string before = snapshot();
+  const QString file = dir.filePath(QStringLiteral("замер №1.ngd"));
+  prompts.files = {file, file};
+  page->save_graphs();
+  ASSERT_TRUE(QFile::exists(file));
+  EXPECT_TRUE(prompts.records.empty());
+  prompts.answers.push_back(Answer::yes);
+  page->clear_button().click();
+  page->open_graphs();
+  EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(Recording_test, damaged_or_missing_file_leaves_the_graphs_as_they_were) {
   two_graphs();
   store().add_values(0x1A, {1.0f, 2.0f}, 0.001);
@@ -248,23 +288,45 @@ TEST_F(Recording_test, unsaved_points_are_offered_for_saving_before_open_and_clo
   EXPECT_TRUE(page->confirm_discard());
 }
 
-TEST_F(Recording_test, print_goes_to_a_landscape_page) {
+// The printed page is read back with pdftotext (poppler-utils): every label of the chart on
+// the screen must be on it, as text, on a landscape page.
+TEST_F(Recording_test, print_puts_every_label_of_the_screen_on_a_landscape_page) {
   two_graphs();
-  store().add_values(0x1A, {1.0f, 2.0f}, 0.001);
+  for (int i = 0; i <= 20; ++i)
+    store().add_values(0x1A, {float(100 + i), float(i) * 0.5f}, i * 10.0 / 86400);
+  view().value_auto_box().click();
+  view().plot().replot();
+  QStringList labels;
+  for (const QString& l : view().plot().yAxis2->tickVectorLabels()) labels << l;
+  for (const QString& l : view().plot().xAxis->tickVectorLabels()) labels << l;
+  ASSERT_GE(labels.size(), 6);
+
   page->print_chart();  // cancelled: nothing
+  EXPECT_FALSE(QFile::exists(path("chart.pdf")));
   prompts.print_files.push_back(path("chart.pdf"));
   page->print_chart();
   const std::string pdf = read(path("chart.pdf"));
-  ASSERT_GT(pdf.size(), 1000u);
-  EXPECT_EQ(pdf.substr(0, 4), "%PDF");
-  // Landscape A4 or Letter: the media box is wider than high.
-  const auto box = pdf.find("/MediaBox [");
-  ASSERT_NE(box, std::string::npos);
-  double x0, y0, x1, y1;
-  std::istringstream numbers(pdf.substr(box + std::strlen("/MediaBox [")));
-  numbers.imbue(std::locale::classic());  // the PDF's ".", whatever the process locale
-  ASSERT_TRUE(numbers >> x0 >> y0 >> x1 >> y1);
-  EXPECT_GT(x1 - x0, y1 - y0);
+  ASSERT_EQ(pdf.substr(0, 4), "%PDF");
+
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"),
+             {QStringLiteral("-raw"), path("chart.pdf"), QStringLiteral("-")});
+  ASSERT_TRUE(text.waitForFinished(60000)) << "pdftotext (poppler-utils) must be installed";
+  const QStringList words =
+      QString::fromUtf8(text.readAllStandardOutput())
+          .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  for (const QString& l : labels)
+    EXPECT_TRUE(words.contains(l))
+        << l.toStdString() << " missing; page: " << words.join(QLatin1Char(' ')).toStdString();
+
+  QProcess info;
+  info.start(QStringLiteral("pdfinfo"), {path("chart.pdf")});
+  ASSERT_TRUE(info.waitForFinished(60000));
+  const QString out = QString::fromUtf8(info.readAllStandardOutput());
+  const QRegularExpressionMatch size =
+      QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(out);
+  ASSERT_TRUE(size.hasMatch()) << out.toStdString();
+  EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble()) << "landscape";
 }
 
 TEST_F(Recording_test, copy_puts_a_picture_of_the_chart_on_the_clipboard) {
@@ -294,6 +356,16 @@ TEST_F(Recording_test, clicking_a_point_shows_it_in_the_status_bar) {
             Readout::point_text((3600.0 + 125.0) / 86400, 12.5, QLocale()));
   QTest::mouseClick(&plot, Qt::LeftButton, {}, QPoint(at.x(), at.y() - 60));
   EXPECT_EQ(readout.count(), 1) << "a click beside the line shows nothing";
+
+  // A measured point also shows when it was measured, in the recording's zone.
+  store().clear_values();
+  store().add_values(0x1A, {12.5f, 0.0f}, (3600.0 + 125.0) / 86400, {1798699265123, 180});
+  view().plot().replot();
+  QTest::mouseClick(&plot, Qt::LeftButton, {}, at);
+  ASSERT_EQ(readout.count(), 2);
+  EXPECT_EQ(readout.at(1).at(0).toString(),
+            Readout::point_text((3600.0 + 125.0) / 86400, 12.5, QLocale()) +
+                QStringLiteral(", время 31.12.2026 09:41:05.123"));
 }
 
 struct Readout_case {

@@ -4,9 +4,11 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
 
 #include "gui/mainwindow/find_dialog.h"
 #include "main_fixture.h"
@@ -159,4 +161,38 @@ TEST_F(Log_page_window, CtrlCElsewhereCopiesTheChart) {
   ASSERT_NE(data, nullptr);
   EXPECT_FALSE(data->formats().isEmpty());
   EXPECT_TRUE(data->text().isEmpty());
+}
+
+TEST_F(Log_page_window, TheLogOpensAtItsNewestLineAndFollowsLikeTailF) {
+  write_file("ksvmon.ini", "[App]\nLog=1\n");
+  start();
+  for (int i = 0; i < 300; ++i) frm->log().write(u"line " + QString::number(i).toStdU16String());
+  frm->pages().setCurrentIndex(1);
+  QApplication::processEvents();
+  Log_text_view& view = frm->log_page().log_view();
+  QScrollBar* bar = view.verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum()) << "opened at its end";
+  EXPECT_TRUE(view.cursorForPosition(QPoint(4, view.viewport()->height() - 4))
+                  .block()
+                  .text()
+                  .endsWith(QStringLiteral("line 299")));
+
+  frm->log().write(u"arrives while at the end");
+  EXPECT_EQ(bar->value(), bar->maximum()) << "the view follows";
+
+  bar->setValue(bar->maximum() / 2);  // the user scrolls up
+  const int kept = bar->value();
+  for (int i = 0; i < 50; ++i) frm->log().write(u"more");
+  EXPECT_EQ(bar->value(), kept) << "a user who scrolled up is not pulled down";
+
+  frm->pages().setCurrentIndex(0);
+  frm->log().write(u"while another page is shown");
+  frm->pages().setCurrentIndex(1);
+  QApplication::processEvents();
+  EXPECT_EQ(bar->value(), kept);
+
+  bar->setValue(bar->maximum());  // back at the end: following again
+  frm->log().write(u"last");
+  EXPECT_EQ(bar->value(), bar->maximum());
 }

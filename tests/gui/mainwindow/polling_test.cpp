@@ -30,6 +30,25 @@ class Polling_window : public Main_fixture {
   }
 };
 
+TEST_F(Polling_window, EveryStoredPointKeepsTheWallClockTimeOfItsReply) {
+  start_connected();
+  std::int64_t now = 1798699265123;
+  frm->graphs().set_wall_clock([&now] { return Wall_time{now, 180}; });
+  frm->graphs().RecordBtnClick();
+  for (int i = 0; i < 3; ++i) {
+    clock.advance(333);
+    now += 333;
+  }
+  clock.advance(100);
+  const Data_store& store = frm->graphs().store();
+  ASSERT_EQ(store.at(0)->count(), 1);
+  // The reply of 1A came back on the first tick, that of 2B on the second.
+  EXPECT_EQ(store.at(0)->utc_ms(0), 1798699265123 + 333);
+  EXPECT_EQ(store.at(1)->utc_ms(0), 1798699265123 + 333);
+  EXPECT_EQ(store.at(2)->utc_ms(0), 1798699265123 + 666);
+  EXPECT_EQ(store.utc_offset_min(), 180);
+}
+
 TEST_F(Polling_window, PeriodFromTheLoadedConfiguration) {
   start_connected();
   EXPECT_EQ(frm->polling().DataTimer().interval(), 333u);
@@ -126,7 +145,7 @@ TEST_P(Dispatch, ActsOnTheReplysOwnAddressRequestAndStatus) {
   write_graphs({{0x1A, 1}, {0x1A, 2}});
   start();
   const std::size_t mark = log_mark();
-  frm->link().on_reply(0, c.line);
+  frm->link().on_reply(Ksv::ok, c.line);
   EXPECT_EQ(frm->graphs().store().at(0)->count(), c.points_r);
   EXPECT_EQ(frm->graphs().store().at(1)->count(), c.points_t);
   EXPECT_EQ(value_cell(1).toStdString(), c.cell_r);
@@ -159,16 +178,16 @@ TEST_F(Polling_window, FailureCodesAreIgnoredByTheDispatch) {
   write_graphs({{0x1A, 1}, {0x1A, 2}});
   start();
   const std::size_t mark = log_mark();
-  frm->link().on_reply(-3, "1A 01 00 12.5 20.1");
+  frm->link().on_reply(Ksv::timeout_elapsed, "1A 01 00 12.5 20.1");
   EXPECT_EQ(frm->graphs().store().at(0)->count(), 0);
   EXPECT_TRUE(log_since(mark).empty());
 }
 
 TEST_F(Polling_window, PointsAdvanceWithTheMonotonicClock) {
   start_connected();
-  frm->link().on_reply(0, "1A 01 00 12.5 20.1");
+  frm->link().on_reply(Ksv::ok, "1A 01 00 12.5 20.1");
   clock.advance(3600 * 1000);
-  frm->link().on_reply(0, "1A 01 00 12.6 20.2");
+  frm->link().on_reply(Ksv::ok, "1A 01 00 12.6 20.2");
   const Data_ptr g = frm->graphs().store().at(0);
   ASSERT_EQ(g->count(), 2);
   EXPECT_NEAR(g->x(1) - g->x(0), 1.0 / 24, 1e-9);

@@ -1,7 +1,9 @@
 // Start-up, the window's layout, and the saves at close.
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -64,10 +66,50 @@ TEST_F(Startup, MaximizedIgnoresTheStoredGeometryAndIsWrittenBack) {
 }
 
 TEST_F(Startup, StoredGeometryIsUsed) {
-  write_file("ksvmon.ini", "[Form]\nwidth=900\nheight=700\nleft=30\ntop=20\n");
+  write_file("ksvmon.ini", "[Form]\nwidth=700\nheight=500\nleft=30\ntop=20\n");
   start();
-  EXPECT_EQ(frm->size(), QSize(900, 700));
+  EXPECT_EQ(frm->size(), QSize(700, 500));
   EXPECT_EQ(frm->pos(), QPoint(30, 20));
+}
+
+// The window stays inside the available screen (offscreen: 800 x 600): a size that does not fit
+// starts at the default size, a window partly off the screen is moved in, and the close writes
+// what the window is, so a hand-edited giant size is gone after one run.
+TEST_F(Startup, GeometryIsKeptInsideTheScreenAndWrittenBackSo) {
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_GE(avail.width(), 800);
+  ASSERT_GE(avail.height(), 600);
+  struct Row {
+    const char* form;
+    QSize size;
+    QPoint pos;
+  };
+  const int right = avail.right() + 1, bottom = avail.bottom() + 1;
+  const Row rows[] = {
+      {"width=2147483647\nheight=2147483647\nleft=0\ntop=0\n", QSize(800, 600),
+       QPoint(avail.left(), avail.top())},
+      {"width=32767\nheight=300\nleft=10\ntop=10\n", QSize(800, 600),
+       QPoint(std::min(10, right - 800), std::min(10, bottom - 600))},
+      {"width=700\nheight=500\nleft=-200\ntop=-100\n", QSize(700, 500),
+       QPoint(avail.left(), avail.top())},
+      {"width=700\nheight=500\n", QSize(700, 500), QPoint(avail.left(), avail.top())},
+  };
+  for (const Row& r : rows) {
+    write_file("ksvmon.ini", std::string("[Form]\n") + r.form);
+    start();
+    EXPECT_EQ(frm->size(), r.size) << r.form;
+    EXPECT_EQ(frm->pos(), r.pos) << r.form;
+    close();
+    EXPECT_EQ(ini().at("Form").at("width"), std::to_string(r.size.width())) << r.form;
+    EXPECT_EQ(ini().at("Form").at("height"), std::to_string(r.size.height())) << r.form;
+    frm.reset();
+    sim.reset();
+  }
+  // Partly off the right and bottom edges: moved in just so far.
+  write_file("ksvmon.ini", "[Form]\nwidth=700\nheight=500\nleft=" + std::to_string(right - 100) +
+                               "\ntop=" + std::to_string(bottom - 50) + "\n");
+  start();
+  EXPECT_EQ(frm->pos(), QPoint(right - 700, bottom - 500));
 }
 
 TEST_F(Startup, PositionOffEveryScreenMovesToTheTopLeftCorner) {
@@ -109,7 +151,7 @@ TEST_F(Startup, NetworkAndGraphConfigurationsAreLoadedAndGraphPointsNeverSaved) 
   const auto lines = log();
   EXPECT_EQ(lines.at(1), "net configuration changed");
   EXPECT_EQ(lines.at(2), "new timer period: 500 ms");
-  frm->link().on_reply(0, "1A 01 00 12.5 20.1");
+  frm->link().on_reply(Ksv::ok, "1A 01 00 12.5 20.1");
   EXPECT_EQ(frm->graphs().store().at(0)->count(), 1);
   frm->graphs().mark_saved();
   close();
@@ -180,7 +222,7 @@ TEST_F(Startup, CancelledDiscardKeepsTheWindowOpenAndWritesNothing) {
   write_file("ksvmon.ini", "[App]\nLog=1\n");
   write_graphs({{0x1A, 1}, {0x1A, 2}});
   start();
-  frm->link().on_reply(0, "1A 01 00 12.5 20.1");
+  frm->link().on_reply(Ksv::ok, "1A 01 00 12.5 20.1");
   prompts.answers.push_back(Prompt_service::Answer::cancel);
   close();
   EXPECT_TRUE(frm->isVisible());
@@ -232,9 +274,10 @@ TEST_F(Startup, WindowLayoutToolbarAndStatusBar) {
       {"FindNexAction", QKeySequence("F3")}};
   for (const auto& [name, key] : keys) EXPECT_EQ(frm->action(name).shortcut(), key) << name;
 
-  EXPECT_EQ(frm->pages().count(), 2);
+  EXPECT_EQ(frm->pages().count(), 3);
   EXPECT_EQ(frm->pages().tabText(0).toStdString(), "Графики");
   EXPECT_EQ(frm->pages().tabText(1).toStdString(), "Лог");
+  EXPECT_EQ(frm->pages().tabText(2).toStdString(), "Состояние");
   EXPECT_EQ(frm->status_panel(0).width(), 350);
   EXPECT_EQ(frm->status_panel(1).width(), 350);
   EXPECT_GE(frm->status_panel(2).width(), 50);

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Makes the Debian package from a build folder configured with -DCMAKE_INSTALL_PREFIX=/usr
+# (scripts/test.sh configures build/ so) and checks it as a lab's administrator would get it:
+# every file in its place, Depends computed, the executable built for /usr/bin, lintian without
+# errors, and the installed desktop entry and AppStream metadata accepted by their validators.
+#   check_package.sh [BUILD]    (default build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build}
+
+rm -f "$BUILD"/ksvmon_*.deb
+cmake --build "$BUILD" --target package -j"${JOBS:-$(nproc)}"
+shopt -s nullglob
+debs=("$BUILD"/ksvmon_*_*.deb)
+[ ${#debs[@]} -eq 1 ] || { echo "check_package: expected one ksvmon_<version>_<arch>.deb in $BUILD" >&2; exit 1; }
+DEB=${debs[0]}
+echo "== $DEB"
+dpkg-deb -I "$DEB"
+
+fail=0
+contents=$(dpkg-deb -c "$DEB" | awk '{print $6}' | sed 's#^\./#/#')
+want=(/usr/bin/ksvmon
+      /usr/share/applications/ksvmon.desktop
+      /usr/share/icons/hicolor/scalable/apps/ksvmon.svg
+      /usr/share/metainfo/ru.kalvos.ksvmon.metainfo.xml
+      /usr/share/man/man1/ksvmon.1.gz
+      /usr/lib/udev/rules.d/70-ksvmon.rules
+      /usr/share/doc/ksvmon/README.md
+      /usr/share/doc/ksvmon/file-formats.md
+      /usr/share/doc/ksvmon/simulator.md
+      /usr/share/doc/ksvmon/copyright
+      /usr/share/doc/ksvmon/changelog.gz)
+for size in 16 32 48 64 128 256; do want+=("/usr/share/icons/hicolor/${size}x${size}/apps/ksvmon.png"); done
+# The export tool goes with the program whenever the tree builds it.
+if [ -n "$(find "$BUILD" -name ksvmon-export -type f -perm -u+x -print -quit)" ]; then
+  want+=(/usr/bin/ksvmon-export /usr/share/man/man1/ksvmon-export.1.gz)
+fi
+for f in "${want[@]}"; do
+  grep -qxF "$f" <<<"$contents" || { echo "check_package: $f is missing" >&2; fail=1; }
+done
+
+depends=$(dpkg-deb -f "$DEB" Depends)
+for lib in libqt6widgets6 libhidapi-hidraw0 libudev1 qt6-qpa-plugins; do
+  grep -q "\b$lib\b" <<<"$depends" || { echo "check_package: Depends lacks $lib" >&2; fail=1; }
+done
+
+ROOT=$(mktemp -d)
+trap 'rm -rf "$ROOT"' EXIT
+dpkg-deb -x "$DEB" "$ROOT"
+# Installed, the executable keeps its files in the user's folder, never beside itself: run the
+# packaged one as /usr/bin/ksvmon (its bin folder bound over /usr/bin in a mount namespace of its
+# own) and see where it starts its log.
+HOME_T="$ROOT/home"
+mkdir -p "$HOME_T"
+if unshare -m true 2>/dev/null; then
+  env -u XDG_DATA_HOME HOME="$HOME_T" QT_QPA_PLATFORM=offscreen \
+    unshare -m sh -c 'mount --bind "$0/usr/bin" /usr/bin && exec /usr/bin/ksvmon' "$ROOT" \
+    >"$ROOT/run.log" 2>&1 &
+  pid=$!
+  for _ in $(seq 600); do
+    [ -e "$HOME_T/.local/share/ksvmon/log.txt" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  if [ ! -e "$HOME_T/.local/share/ksvmon/log.txt" ]; then
+    echo "check_package: /usr/bin/ksvmon did not start in ~/.local/share/ksvmon:" >&2
+    cat "$ROOT/run.log" >&2
+    fail=1
+  fi
+  if [ -n "$(find "$ROOT/usr/bin" -mindepth 1 ! -name 'ksvmon*' -print -quit)" ]; then
+    echo "check_package: /usr/bin/ksvmon wrote into its own folder" >&2
+    fail=1
+  fi
+else
+  echo "check_package: no mount namespace here, the installed program folder is not checked"
+fi
+for size in 16 32 48 64 128 256; do
+  png="$ROOT/usr/share/icons/hicolor/${size}x${size}/apps/ksvmon.png"
+  [ -f "$png" ] || continue
+  # PNG: the width and height are the big-endian words at bytes 16 and 20.
+  dims=$(od -An -tx1 -j16 -N8 "$png" | tr -d ' \n')
+  [ "$dims" = "$(printf '%08x%08x' "$size" "$size")" ] ||
+    { echo "check_package: the ${size}x${size} icon is $dims" >&2; fail=1; }
+done
+
+desktop-file-validate "$ROOT/usr/share/applications/ksvmon.desktop" || fail=1
+appstreamcli validate-tree --no-net "$ROOT" || fail=1
+echo "== lintian"
+lintian --fail-on error --display-info "$DEB" || fail=1
+
+if [ "$fail" -ne 0 ]; then
+  echo "check_package: FAILED" >&2
+  exit 1
+fi
+echo "check_package: $DEB passed"

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Makes the Debian package ksvmon_<version>_<arch>.deb in build-deb/ (installs what is missing
+# with apt-get, using sudo when not root): a release build for the prefix /usr, without the
+# tests and benchmarks. Install it with: sudo apt-get install ./build-deb/ksvmon_*.deb
+#   KSV_DEB_DIR  build folder (default build-deb)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+BUILD=${KSV_DEB_DIR:-build-deb}
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+      -DKSV_BUILD_TESTS=OFF -DKSV_BUILD_BENCH=OFF
+rm -f "$BUILD"/ksvmon_*.deb
+cmake --build "$BUILD" -j"$(nproc)" --target package
+ls "$BUILD"/ksvmon_*.deb

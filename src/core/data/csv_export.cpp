@@ -1,0 +1,114 @@
+#include "core/data/csv_export.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <queue>
+#include <vector>
+
+#include "core/fileio/atomic_file.h"
+#include "core/netconfig/net_config.h"
+#include "core/text/text.h"
+
+namespace Ksv {
+namespace {
+
+constexpr std::size_t chunk_bytes = 1 << 16;
+
+struct Csv_graph {
+  const Data_series* series;
+  std::string middle;  // ",ADDRESS,K,description," between elapsed_s and value
+  int count;
+};
+
+std::string description_of(const Net_config& config, std::uint32_t address) {
+  for (const Net_config::Node& n : config.nodes()) {
+    if (n.address == address) return u16_to_utf8(n.description);
+  }
+  return {};
+}
+
+// Orders the merge: NaN X (never made by a recording) sorts last instead of breaking the heap.
+double order_key(double x) { return std::isnan(x) ? std::numeric_limits<double>::infinity() : x; }
+
+}  // namespace
+
+std::string csv_field(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+void write_csv(const Data_store& store, const Net_config& config, const Byte_sink& sink) {
+  std::vector<Csv_graph> graphs;
+  for (const Data_ptr& g : store) {
+    const Series_id id = g->id();
+    if (id.value_number == 0) continue;  // not linked: no thermometer value to name
+    std::string middle = ",";
+    middle += u16_to_utf8(hex8(id.address));
+    middle += id.value_number == 1 ? ",R," : ",T,";
+    middle += csv_field(description_of(config, id.address));
+    middle += ',';
+    graphs.push_back({g.get(), std::move(middle), g->count()});
+  }
+  const std::int32_t offset = store.utc_offset_min().value_or(0);
+
+  // A k-way merge over the graphs' points, which each line keeps in X order.
+  using Head = std::pair<double, std::size_t>;  // (X, graph); graph breaks ties in store order
+  std::priority_queue<Head, std::vector<Head>, std::greater<Head>> heads;
+  std::vector<int> next(graphs.size(), 0);
+  for (std::size_t k = 0; k < graphs.size(); ++k) {
+    if (graphs[k].count > 0) heads.push({order_key(graphs[k].series->x(0)), k});
+  }
+
+  std::string out;
+  out.reserve(chunk_bytes + 512);
+  out += csv_header;
+  while (!heads.empty()) {
+    const std::size_t k = heads.top().second;
+    heads.pop();
+    const Csv_graph& g = graphs[k];
+    const int i = next[k]++;
+    const double x = g.series->x(i);
+    if (const auto utc = g.series->utc_ms(i)) append_iso_time(out, *utc, offset);
+    out += ',';
+    char num[64];
+    out.append(num, std::to_chars(num, num + sizeof num, x * 86400.0).ptr);
+    out += g.middle;
+    out.append(num, std::to_chars(num, num + sizeof num, g.series->y(i)).ptr);
+    out += "\r\n";
+    if (next[k] < g.count) heads.push({order_key(g.series->x(next[k])), k});
+    if (out.size() >= chunk_bytes) {
+      sink(out);
+      out.clear();
+    }
+  }
+  if (!out.empty()) sink(out);
+}
+
+std::string csv_text(const Data_store& store, const Net_config& config) {
+  std::string text;
+  write_csv(store, config, [&](std::string_view bytes) { text.append(bytes); });
+  return text;
+}
+
+void save_csv_file(const std::filesystem::path& path, const Data_store& store,
+                   const Net_config& config) {
+  Atomic_file file(path);
+  write_csv(store, config, [&](std::string_view bytes) { file.write(bytes); });
+  file.commit();
+}
+
+bool is_csv_file_name(const std::filesystem::path& path) {
+  const std::string ext = path.extension().string();
+  return ext.size() == 4 && ext[0] == '.' && (ext[1] | 0x20) == 'c' && (ext[2] | 0x20) == 's' &&
+         (ext[3] | 0x20) == 'v';
+}
+
+}  // namespace Ksv

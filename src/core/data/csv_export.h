@@ -1,0 +1,41 @@
+#pragma once
+// The CSV export: one line per point of every linked graph, in time order (tidy form), with the
+// point's wall-clock time and its value at full precision. UTF-8 without a byte-order mark,
+// comma-separated, RFC 4180 quoting, CR LF, one header line:
+//   time,elapsed_s,address,value_kind,description,value
+// time: ISO 8601 with milliseconds and the recording's UTC offset, empty for a point without one;
+// elapsed_s: X in seconds; address: eight upper-case hex digits; value_kind: R or T;
+// description: from the network configuration; value: the shortest text that reads back to the
+// same double. Numbers use "." whatever the locale. Hidden graphs are written, unlinked skipped.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/data/data_series.h"
+
+class Net_config;
+
+namespace Ksv {
+
+inline constexpr std::string_view csv_header =
+    "time,elapsed_s,address,value_kind,description,value\r\n";
+
+// Receives the text in pieces of some tens of kilobytes, in order.
+using Byte_sink = std::function<void(std::string_view bytes)>;
+
+// Points of equal X keep the order of their graphs in the store. The times are shown in the
+// store's recording offset (UTC when it has none).
+void write_csv(const Data_store& store, const Net_config& config, const Byte_sink& sink);
+std::string csv_text(const Data_store& store, const Net_config& config);
+// Streams the file into place atomically; throws File_error.
+void save_csv_file(const std::filesystem::path& path, const Data_store& store,
+                   const Net_config& config);
+
+// The export form a chosen file name asks for: ".csv" in any case.
+bool is_csv_file_name(const std::filesystem::path& path);
+// One RFC 4180 field: quoted (inner quotes doubled) when it holds a comma, a quote, CR or LF.
+std::string csv_field(std::string_view text);
+
+}  // namespace Ksv

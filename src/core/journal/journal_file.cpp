@@ -1,0 +1,130 @@
+#include "core/journal/journal_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <system_error>
+
+#include "core/journal/journal_reader.h"
+#include "core/journal/journal_schema.h"
+#include "core/journal/sqlite_db.h"
+
+Journal_lock::~Journal_lock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Journal_lock::Journal_lock(Journal_lock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+Journal_lock& Journal_lock::operator=(Journal_lock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+Journal_lock Journal_lock::take(const std::filesystem::path& file) {
+  Journal_lock lock;
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return lock;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return lock;
+  }
+  lock.fd_ = fd;
+  return lock;
+}
+
+namespace {
+
+std::string stamp(std::chrono::system_clock::time_point now) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return buf;
+}
+
+// journal-<stamp>.sqlite, or with "-2", "-3", ... when a file of that name exists already.
+std::filesystem::path aside_name(const std::filesystem::path& dir,
+                                 std::chrono::system_clock::time_point now) {
+  const std::string base = "journal-" + stamp(now);
+  std::error_code ec;
+  for (int n = 1;; ++n) {
+    const std::string name = base + (n > 1 ? "-" + std::to_string(n) : "") + ".sqlite";
+    const std::filesystem::path p = dir / name;
+    if (!std::filesystem::exists(p, ec)) return p;
+  }
+}
+
+// Opens the file as the writer will and checks every page of it. Throws.
+void check_file(const std::filesystem::path& file) {
+  Sqlite_db db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  try {
+    Journal_schema::create_or_check(db);
+    Journal_schema::check_thoroughly(db);
+  } catch (const Sqlite_failure& e) {
+    const int c = e.code();
+    if (c == SQLITE_CORRUPT || c == SQLITE_NOTADB || c == SQLITE_FORMAT)
+      throw Journal_unreadable(e.what());
+    throw;
+  }
+}
+
+}  // namespace
+
+Journal_open_result open_journal(const std::filesystem::path& dir,
+                                 std::chrono::system_clock::time_point now) {
+  Journal_open_result r;
+  r.file = dir / Ksv::journal_file_name;
+  r.lock = Journal_lock::take(dir / Ksv::journal_lock_name);
+  if (!r.lock.held()) {
+    std::error_code ec;
+    if (std::filesystem::exists(dir / Ksv::journal_lock_name, ec)) {
+      r.in_use = true;
+      r.reason = "in use by another running copy of the program";
+    } else {
+      r.reason = (dir / Ksv::journal_lock_name).string() + ": cannot be created";
+    }
+    return r;
+  }
+  try {
+    check_file(r.file);
+    r.usable = true;
+    return r;
+  } catch (const Journal_unreadable& e) {
+    r.reason = e.what();
+  } catch (const std::exception& e) {
+    r.reason = e.what();
+    return r;
+  }
+  // Unreadable: moved aside with its write-ahead log, never deleted; then a new one.
+  const std::filesystem::path aside = aside_name(dir, now);
+  std::error_code ec;
+  std::filesystem::rename(r.file, aside, ec);
+  if (ec) {
+    r.reason += "; cannot be moved aside: " + ec.message();
+    return r;
+  }
+  r.moved_to = aside;
+  std::filesystem::path wal = r.file, shm = r.file, aside_wal = aside;
+  wal += "-wal";
+  shm += "-shm";
+  aside_wal += "-wal";
+  if (std::filesystem::exists(wal, ec)) std::filesystem::rename(wal, aside_wal, ec);
+  std::filesystem::remove(shm, ec);
+  try {
+    check_file(r.file);
+    r.usable = true;
+  } catch (const std::exception& e) {
+    r.reason += "; a new journal cannot be made: ";
+    r.reason += e.what();
+  }
+  return r;
+}

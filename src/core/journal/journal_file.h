@@ -1,0 +1,43 @@
+#pragma once
+// The journal file of a program folder, journal.sqlite, taken at start-up: one running copy of
+// the program holds it (through an advisory lock on journal.lock beside it); a file that is not
+// a readable journal is moved aside to journal-<yyyymmdd-hhmmss>.sqlite and a new one begun.
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace Ksv {
+inline constexpr char journal_file_name[] = "journal.sqlite";
+inline constexpr char journal_lock_name[] = "journal.lock";
+}  // namespace Ksv
+
+// An exclusive advisory lock (flock) on a file, released when this object goes, or when the
+// process dies however it dies.
+class Journal_lock {
+ public:
+  Journal_lock() = default;
+  ~Journal_lock();
+  Journal_lock(Journal_lock&& other) noexcept;
+  Journal_lock& operator=(Journal_lock&& other) noexcept;
+  // Taken, or not held when another process holds it (or the file cannot be made).
+  static Journal_lock take(const std::filesystem::path& file);
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+struct Journal_open_result {
+  bool usable = false;  // `file` is a journal this copy holds: a writer may go on it
+  bool in_use = false;  // another running copy holds the folder's journal; it was left alone
+  std::filesystem::path file;
+  std::filesystem::path moved_to;  // not empty: an unreadable journal was moved there
+  std::string reason;              // why it was moved aside, or why there is no journal
+  Journal_lock lock;
+};
+
+// Takes the journal of `dir`: locks it, checks it thoroughly (creating it when absent), and
+// moves an unreadable one aside under a name made from `now` (local time). Never throws.
+Journal_open_result open_journal(const std::filesystem::path& dir,
+                                 std::chrono::system_clock::time_point now);

@@ -1,0 +1,144 @@
+#pragma once
+// The writer of the journal: the caller's thread (the GUI thread) queues what happens to the
+// recording and never waits on the disk; a worker thread of its own commits the queue to the
+// SQLite file in one transaction every `commit_ms` (WAL, synchronous=FULL, so a crash or a
+// power cut loses at most the last commit period). A commit that fails (full disk, the file
+// removed) is kept and tried again every `retry_ms`; health() tells the caller.
+//
+// Ids of recordings and graphs are handed out by the writer on the caller's thread, so points
+// can name their graph before its row is written. All members but health() and
+// committed_points() are for one caller thread.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "core/journal/journal_file.h"
+#include "core/journal/journal_reader.h"
+
+struct Journal_start {
+  std::int64_t id;
+  std::int64_t started_utc_ms;
+  int utc_offset_min;
+  std::string program_version;
+};
+
+struct Journal_point {
+  std::int64_t graph;
+  double t;
+  double value;
+  std::int64_t utc_ms;
+  bool has_utc;  // false: a point of an opened file, without a wall-clock time
+};
+
+class Journal_writer {
+ public:
+  struct Options {
+    unsigned commit_ms = 200;
+    unsigned retry_ms = 3000;
+    unsigned keep_closed = 10;  // closed recordings kept; older ones are removed
+  };
+  struct Health {
+    bool ok = true;
+    std::string reason;  // of the last failure, with the system's reason
+  };
+
+  // Opens `file` (taken with open_journal; `lock` stays held while the writer lives) and starts
+  // the worker. Throws Journal_error when the file cannot be opened.
+  Journal_writer(std::filesystem::path file, Journal_lock lock, Options options);
+  Journal_writer(std::filesystem::path file, Journal_lock lock)
+      : Journal_writer(std::move(file), std::move(lock), Options{}) {}
+  // finish().
+  ~Journal_writer();
+  Journal_writer(const Journal_writer&) = delete;
+  Journal_writer& operator=(const Journal_writer&) = delete;
+
+  std::int64_t new_recording_id() { return next_recording_++; }
+  std::int64_t new_graph_id() { return next_graph_++; }
+
+  // A new open recording; with `existing`, one already in the file that goes on (restored).
+  void begin_recording(const Journal_start& start, bool existing = false);
+  // The graphs of the recording now, in list order; its rows not listed go, with their points.
+  void set_graphs(std::int64_t recording, std::vector<Journal_graph_row> rows);
+  void append(const Journal_point& p);
+  void add_event(std::int64_t recording, std::int64_t utc_ms, std::string text);
+  void set_saved(std::int64_t recording, bool saved);
+  // Closes the recording (kept) and removes the oldest closed ones beyond keep_closed.
+  void close_recording(std::int64_t recording);
+
+  // Asks for a commit now and waits for it; true when everything queued before is committed.
+  bool sync(std::chrono::milliseconds timeout);
+  // One last commit of everything queued, then the worker ends. Idempotent.
+  void finish();
+
+  Health health() const;
+  std::uint64_t committed_points() const;
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  struct Begin {
+    Journal_start start;
+    bool existing;
+  };
+  struct Graphs {
+    std::int64_t recording;
+    std::vector<Journal_graph_row> rows;
+  };
+  struct Points {
+    std::vector<Journal_point> points;
+  };
+  struct Event {
+    std::int64_t recording;
+    std::int64_t utc_ms;
+    std::string text;
+  };
+  struct Saved {
+    std::int64_t recording;
+    bool saved;
+  };
+  struct Close {
+    std::int64_t recording;
+  };
+  using Op = std::variant<Begin, Graphs, Points, Event, Saved, Close>;
+  struct Connection;
+
+  void enqueue(Op op);
+  void run();
+  // Applies `work` in one transaction; false (with health set) on a failure.
+  bool commit(const std::vector<Op>& work);
+  void apply(const Op& op);
+  void replay();
+
+  std::filesystem::path file_;
+  Journal_lock lock_;
+  Options options_;
+  std::int64_t next_recording_ = 1;
+  std::int64_t next_graph_ = 1;
+
+  // Worker only: the connection and, for a file made anew after it was removed, the open
+  // recordings with their graphs as last written.
+  std::unique_ptr<Connection> conn_;
+  std::map<std::int64_t, Graphs> open_recordings_;
+  std::map<std::int64_t, Journal_start> open_starts_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::vector<Op> pending_;
+  std::uint64_t queued_ = 0;     // calls queued so far
+  std::uint64_t committed_ = 0;  // of those, committed
+  std::uint64_t failures_ = 0;
+  std::uint64_t committed_points_ = 0;
+  bool flush_ = false;
+  bool stop_ = false;
+  Health health_;
+  std::thread worker_;
+};

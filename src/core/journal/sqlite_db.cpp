@@ -1,0 +1,101 @@
+#include "core/journal/sqlite_db.h"
+
+#include <cstring>
+#include <system_error>
+
+Sqlite_db::Sqlite_db(const std::filesystem::path& file, int flags) {
+  const int rc = sqlite3_open_v2(file.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string text = file.string() + ": " + message(rc);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw Sqlite_failure(rc, text);
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  // A reader or the sqlite3 shell may hold the file for a moment.
+  sqlite3_busy_timeout(db_, 2000);
+}
+
+Sqlite_db::~Sqlite_db() {
+  if (db_ != nullptr) sqlite3_close_v2(db_);
+}
+
+std::string Sqlite_db::message(int code) const {
+  std::string text = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+  const int err = db_ != nullptr ? sqlite3_system_errno(db_) : 0;
+  if (err != 0) text += " (" + std::system_category().message(err) + ")";
+  return text;
+}
+
+void Sqlite_db::fail(int code) const { throw Sqlite_failure(code, message(code)); }
+
+void Sqlite_db::exec(const char* sql) {
+  const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) fail(rc);
+}
+
+std::int64_t Sqlite_db::scalar_int(const char* sql) {
+  Sqlite_stmt s(*this, sql);
+  return s.step() ? s.int64(0) : 0;
+}
+
+std::string Sqlite_db::scalar_text(const char* sql) {
+  Sqlite_stmt s(*this, sql);
+  return s.step() ? s.text(0) : std::string();
+}
+
+Sqlite_stmt::Sqlite_stmt(const Sqlite_db& db, const char* sql) : db_(db) {
+  const int rc = sqlite3_prepare_v2(db.get(), sql, -1, &stmt_, nullptr);
+  if (rc != SQLITE_OK) db.fail(rc);
+}
+
+Sqlite_stmt::~Sqlite_stmt() { sqlite3_finalize(stmt_); }
+
+Sqlite_stmt& Sqlite_stmt::bind(int index, std::int64_t value) {
+  const int rc = sqlite3_bind_int64(stmt_, index, value);
+  if (rc != SQLITE_OK) db_.fail(rc);
+  return *this;
+}
+
+Sqlite_stmt& Sqlite_stmt::bind(int index, double value) {
+  const int rc = sqlite3_bind_double(stmt_, index, value);
+  if (rc != SQLITE_OK) db_.fail(rc);
+  return *this;
+}
+
+Sqlite_stmt& Sqlite_stmt::bind(int index, std::string_view text) {
+  const int rc =
+      sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  if (rc != SQLITE_OK) db_.fail(rc);
+  return *this;
+}
+
+Sqlite_stmt& Sqlite_stmt::bind_null(int index) {
+  const int rc = sqlite3_bind_null(stmt_, index);
+  if (rc != SQLITE_OK) db_.fail(rc);
+  return *this;
+}
+
+bool Sqlite_stmt::step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  Sqlite_failure failure(rc, db_.message(rc));
+  sqlite3_reset(stmt_);
+  throw failure;
+}
+
+void Sqlite_stmt::run() {
+  step();
+  reset();
+}
+
+void Sqlite_stmt::reset() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
+std::string Sqlite_stmt::text(int column) const {
+  const unsigned char* p = sqlite3_column_text(stmt_, column);
+  return p != nullptr ? std::string(reinterpret_cast<const char*>(p)) : std::string();
+}

@@ -1,0 +1,177 @@
+#include "core/journal/store_journal.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+Store_journal::Store_journal(std::unique_ptr<Journal_writer> writer, Wall_clock clock,
+                             std::string program_version)
+    : writer_(std::move(writer)), clock_(std::move(clock)), version_(std::move(program_version)) {}
+
+Store_journal::~Store_journal() = default;
+
+std::int64_t Store_journal::graph_id(const Data_ptr& g) const {
+  const auto it = ids_.find(g.get());
+  // A graph made at the address of a deleted one is a new graph.
+  if (it == ids_.end() || it->second.graph.lock() != g) return 0;
+  return it->second.id;
+}
+
+void Store_journal::values_added(const Data_store& store, std::uint32_t address,
+                                 std::int64_t utc_ms) {
+  if (!writer_) return;
+  if (recording_ == 0) begin(store);
+  if (saved_) {
+    saved_ = false;
+    writer_->set_saved(recording_, false);
+  }
+  for (std::int32_t n = 1; n <= 2; ++n) {
+    const Data_ptr g = store.find(Series_id{address, n});
+    if (!g || g->count() == 0) continue;
+    std::int64_t id = graph_id(g);
+    if (id == 0) {
+      graphs_changed(store);
+      id = graph_id(g);
+    }
+    const int last = g->count() - 1;
+    writer_->append(Journal_point{id, g->x(last), g->y(last), utc_ms, true});
+  }
+}
+
+void Store_journal::graphs_changed(const Data_store& store) {
+  if (!writer_ || recording_ == 0) return;
+  std::unordered_map<const Data_series*, Known> ids;
+  std::vector<Journal_graph_row> rows;
+  int position = 0;
+  for (const Data_ptr& g : store) {
+    std::int64_t id = graph_id(g);
+    if (id == 0) id = writer_->new_graph_id();
+    ids[g.get()] = Known{g, id};
+    rows.push_back(Journal_graph_row{id, position++, g->id().address, g->id().value_number,
+                                     g->color(), g->visible()});
+  }
+  ids_ = std::move(ids);
+  writer_->set_graphs(recording_, std::move(rows));
+}
+
+void Store_journal::begin(const Data_store& store) {
+  const std::int64_t now = clock_();
+  recording_ = writer_->new_recording_id();
+  saved_ = false;
+  ids_.clear();
+  writer_->begin_recording(Journal_start{recording_, now, utc_offset_minutes(now), version_});
+  graphs_changed(store);
+}
+
+void Store_journal::close_current() {
+  if (recording_ == 0) return;
+  writer_->close_recording(recording_);
+  recording_ = 0;
+  ids_.clear();
+}
+
+void Store_journal::event(const char* text) { writer_->add_event(recording_, clock_(), text); }
+
+void Store_journal::record_started(const Data_store& store) {
+  if (!writer_) return;
+  if (recording_ == 0) begin(store);
+  event("start");
+}
+
+void Store_journal::record_stopped() {
+  if (!writer_) return;
+  event("stop");
+}
+
+void Store_journal::cleared(const Data_store& store) {
+  if (!writer_) return;
+  event("clear");
+  close_current();
+  begin(store);
+}
+
+void Store_journal::opened(const Data_store& store) {
+  if (!writer_) return;
+  close_current();
+  begin(store);
+  event("open");
+  for (const Data_ptr& g : store) {
+    const std::int64_t id = graph_id(g);
+    for (int i = 0; i < g->count(); ++i)
+      writer_->append(Journal_point{id, g->x(i), g->y(i), 0, false});
+  }
+  // What was just opened is what the file holds.
+  saved_ = true;
+  writer_->set_saved(recording_, true);
+}
+
+void Store_journal::saved() {
+  if (!writer_) return;
+  if (recording_ == 0) return;
+  saved_ = true;
+  writer_->set_saved(recording_, true);
+  event("save");
+}
+
+void Store_journal::restore(const Journal_reader& reader, const Journal_recording& recording,
+                            Data_store& store) {
+  std::unordered_map<std::int64_t, Data_ptr> by_id;
+  std::unordered_map<const Data_series*, Known> ids;
+  const std::vector<Journal_graph_row> rows = reader.graphs(recording.id);
+  for (const Journal_graph_row& r : rows) {
+    const Data_ptr g = store.append(Series_id{r.address, r.value_number});
+    g->set_color(r.colour);
+    g->set_visible(r.visible);
+    by_id[r.id] = g;
+    ids[g.get()] = Known{g, r.id};
+  }
+  reader.points(recording.id, [&](const Journal_point_row& p) {
+    const auto it = by_id.find(p.graph);
+    if (it != by_id.end()) it->second->add_point(p.t, p.value);
+  });
+  if (!writer_) return;
+  recording_ = recording.id;
+  saved_ = false;
+  ids_ = std::move(ids);
+  writer_->begin_recording(Journal_start{recording.id, recording.started_utc_ms,
+                                         recording.utc_offset_min, recording.program_version},
+                           true);
+  // The positions as the store has them now (rows may have had gaps).
+  graphs_changed(store);
+  event("restore");
+}
+
+void Store_journal::discard(std::int64_t recording) {
+  if (!writer_) return;
+  writer_->add_event(recording, clock_(), "close");
+  writer_->close_recording(recording);
+}
+
+void Store_journal::finish(bool keep_open) {
+  if (!writer_) return;
+  if (!keep_open && recording_ != 0) {
+    event("close");
+    close_current();
+  }
+  writer_->finish();
+}
+
+int utc_offset_minutes(std::int64_t utc_ms) {
+  const std::time_t t = static_cast<std::time_t>(utc_ms / 1000);
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  return static_cast<int>(tm.tm_gmtoff / 60);
+}
+
+std::string journal_time_text(std::int64_t utc_ms, int offset_min) {
+  using namespace std::chrono;
+  const sys_time<milliseconds> local{milliseconds(utc_ms + std::int64_t{offset_min} * 60000)};
+  const sys_days day = floor<days>(local);
+  const year_month_day ymd{day};
+  const hh_mm_ss<milliseconds> hms{local - day};
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%02u.%02u.%04d %d:%02d", static_cast<unsigned>(ymd.day()),
+                static_cast<unsigned>(ymd.month()), static_cast<int>(ymd.year()),
+                static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()));
+  return buf;
+}

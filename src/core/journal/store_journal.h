@@ -1,0 +1,74 @@
+#pragma once
+// The journal following the main data store: the recording that is open, the graph row that
+// each graph of the store is, and every point as it is stored. "Очистка" and opening a file
+// close the recording and begin a new one; a save marks it saved. Without a writer (no journal
+// this run) every call does nothing. GUI thread only; the writer does the disk work.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "core/data/data_series.h"
+#include "core/journal/journal_writer.h"
+
+class Store_journal {
+ public:
+  using Wall_clock = std::function<std::int64_t()>;  // UTC milliseconds
+
+  // `writer` may be null.
+  Store_journal(std::unique_ptr<Journal_writer> writer, Wall_clock clock,
+                std::string program_version);
+  ~Store_journal();
+
+  bool active() const { return writer_ != nullptr; }
+  Journal_writer* writer() { return writer_.get(); }
+  // The recording being written, 0 when none is open yet.
+  std::int64_t recording() const { return recording_; }
+
+  // After Data_store::add_values(address, ...): the newest point of the graphs (address, 1)
+  // and (address, 2), with the reply's wall-clock time.
+  void values_added(const Data_store& store, std::uint32_t address, std::int64_t utc_ms);
+  // Graphs were added, deleted, linked, recoloured, shown or hidden.
+  void graphs_changed(const Data_store& store);
+  // "Запись" / "Стоп": a recording is begun when none is open.
+  void record_started(const Data_store& store);
+  void record_stopped();
+  // The values were cleared, or a file was opened into the store (its points go in, without
+  // wall-clock times): the recording is closed and a new one begun.
+  void cleared(const Data_store& store);
+  void opened(const Data_store& store);
+  void saved();
+
+  // Reads the recording's graphs and points into `store` (which should be empty) and goes on
+  // writing into it. Throws Journal_error.
+  void restore(const Journal_reader& reader, const Journal_recording& recording, Data_store& store);
+  // Closes a recording of an earlier run, keeping it.
+  void discard(std::int64_t recording);
+  // At the end of the program: closes the recording unless `keep_open` (it is then restorable),
+  // and commits everything.
+  void finish(bool keep_open);
+
+ private:
+  struct Known {
+    std::weak_ptr<Data_series> graph;
+    std::int64_t id;
+  };
+  void begin(const Data_store& store);
+  void close_current();
+  void event(const char* text);
+  std::int64_t graph_id(const Data_ptr& g) const;
+
+  std::unique_ptr<Journal_writer> writer_;
+  Wall_clock clock_;
+  std::string version_;
+  std::int64_t recording_ = 0;
+  bool saved_ = false;
+  std::unordered_map<const Data_series*, Known> ids_;
+};
+
+// Local time minus UTC at `utc_ms`, in minutes.
+int utc_offset_minutes(std::int64_t utc_ms);
+// "dd.mm.yyyy h:nn" of a UTC time shown at the given offset.
+std::string journal_time_text(std::int64_t utc_ms, int offset_min);

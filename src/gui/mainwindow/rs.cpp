@@ -1,0 +1,168 @@
+#include "gui/mainwindow/rs.h"
+
+namespace Rs {
+
+// Message boxes.
+const QString Error = QStringLiteral("Ошибка");
+const QString Warning = QStringLiteral("Предупреждение");
+const QString Message = QStringLiteral("Сообщение");
+
+// Common buttons and file filters.
+const QString Ok = QStringLiteral("OK");
+const QString Cancel = QStringLiteral("Отмена");
+const QString Close = QStringLiteral("Закрыть");
+const QString Open = QStringLiteral("Открыть");
+const QString Save = QStringLiteral("Сохранить");
+const QString All_files_filter = QStringLiteral("Все файлы (*.*)");
+
+// Main window: tabs, toolbar, status bar.
+const QString Main_title = QStringLiteral("Utility for network laboratory thermometer");
+const QString Graphs_tab = QStringLiteral("Графики");
+const QString Log_tab = QStringLiteral("Лог");
+const QString Toolbar_title = QStringLiteral("Панель инструментов");
+const QString Open_hint = QStringLiteral("Открыть графики");
+const QString Save_hint = QStringLiteral("Сохранить графики");
+const QString Print = QStringLiteral("Печать");
+const QString Print_hint = QStringLiteral("Печать графиков");
+const QString Copy = QStringLiteral("Копировать");
+const QString Copy_hint = QStringLiteral("Копировать графики в буфер обмена");
+const QString Export = QStringLiteral("Экспорт в файл");
+const QString Export_hint = QStringLiteral("Экспортировать значения в файл");
+const QString Export_short = QStringLiteral("Экспорт");
+const QString Settings = QStringLiteral("Настройки");
+const QString Program_settings = QStringLiteral("Настройки программы");
+const QString Adapters = QStringLiteral("Адаптеры");
+const QString Adapters_hint = QStringLiteral("Список подключенных адаптеров");
+const QString No_adapters_found = QStringLiteral("Адаптеры не найдены");
+const QString Net = QStringLiteral("Сеть");
+const QString Net_hint = QStringLiteral("Конфигурирование сети термометров");
+const QString Params = QStringLiteral("Параметры");
+const QString Params_hint = QStringLiteral("Настроить параметры термометров");
+const QString Stats = QStringLiteral("Статистика");
+const QString Reset_stats = QStringLiteral("Статистика сбросов");
+const QString Net_configured = QStringLiteral("Сеть сконфигурирована");
+const QString Net_not_configured = QStringLiteral("Сеть не сконфигурирована");
+const QString Adapter_prefix = QStringLiteral("Адаптер: ");
+const QString No_adapter_selected = QStringLiteral("Адаптер: не выбран");
+const QString Open_net_config_failed =
+    QStringLiteral("Не удалось открыть файл конфигурации сети.\n");
+const QString Command_line_hint = QStringLiteral("Строка для непосредственной отправки в сеть");
+
+// Graphs page: recording, files, export, printing.
+const QString Graph_file_filter = QStringLiteral("Файлы приложения (*.ngd)");
+const QString Clear_values = QStringLiteral("Очистка");
+const QString Clear_values_hint = QStringLiteral("Удалить все измеренные значения");
+const QString Stop = QStringLiteral("Стоп");
+const QString Record = QStringLiteral("Запись");
+const QString Stop_hint = QStringLiteral("Остановить запись");
+const QString Record_hint = QStringLiteral("Начать запись");
+const QString No_net_config = QStringLiteral("Не задана конфигурация сети");
+const QString Clear_values_query =
+    QStringLiteral("Все измеренные значения будут удалены.\nПродолжить?");
+const QString Values_not_saved =
+    QStringLiteral("Измеренные значения не сохранены.\nСохранить их в файл?");
+const QString Save_graphs_title = QStringLiteral("Сохранение файла данных сети");
+const QString Save_graphs_failed = QStringLiteral("Не удалось сохранить графики.\n");
+const QString Open_graphs_title = QStringLiteral("Открытие файла данных сети");
+const QString Export_title = QStringLiteral("Экспорт значений в файл");
+const QString Excel_file_filter = QStringLiteral("Файлы Excel (*.xls)");
+const QString Text_file_filter = QStringLiteral("Текстовые файлы (*.txt)");
+const QString Csv_file_filter = QStringLiteral("Файлы CSV (*.csv)");
+const QString Export_failed = QStringLiteral("Не удалось экспортировать значения.\n");
+const QString Print_failed = QStringLiteral("Не удалось начать печать");
+
+// Graph list.
+const QString Add_graph = QStringLiteral("Добавить");
+const QString Add_graph_hint = QStringLiteral("Добавить график");
+const QString Delete_graph = QStringLiteral("Удалить");
+const QString Delete_graph_hint = QStringLiteral("Удалить выделенный график");
+const QString Link_column = QStringLiteral("Связать с ...");
+const QString Color_column = QStringLiteral("Цвет");
+const QString Visible_column = QStringLiteral("Видимость");
+const QString Value_column = QStringLiteral("Значение");
+const QString Link_hint = QStringLiteral("Связать график с данными");
+const QString Color_hint = QStringLiteral("Цвет графика");
+const QString Visible_hint = QStringLiteral("Показать/скрыть график");
+const QString Value_hint = QStringLiteral("Текущее значение");
+const QString Graph_exist = QStringLiteral("Такой график уже существует");
+const QString Delete_graph_query = QStringLiteral("График будет безвозвратно удален.\nПродолжить?");
+
+// Chart view.
+const QString Frame_5_min = QStringLiteral("5 минут");
+const QString Frame_15_min = QStringLiteral("15 минут");
+const QString Frame_30_min = QStringLiteral("30 минут");
+const QString Frame_1_hour = QStringLiteral("1 час");
+const QString Frame_2_hours = QStringLiteral("2 часа");
+const QString Whole_record = QStringLiteral("Вся запись");
+const QString Whole_record_hint = QStringLiteral("Показать всю запись");
+const QString Y_scale_hint = QStringLiteral("Коэффициент масштаба");
+const QString Y_auto = QStringLiteral("Авто");
+const QString Y_auto_hint = QStringLiteral("Автомасштаб");
+const QString Scale_hint = QStringLiteral("Масштаб");
+const QString Frame = QStringLiteral("Фрейм");
+const QString Frame_hint = QStringLiteral("Длительность отображаемого интервала");
+const QString Catch = QStringLiteral("Захват");
+const QString Catch_hint = QStringLiteral("Следить за графиком");
+const QString Catch_none = QStringLiteral("Нет");
+const QString Catch_empty_link = QStringLiteral("Пустой");
+
+// Find dialog.
+const QString Find_title = QStringLiteral("Поиск");
+const QString Find_label = QStringLiteral("&Найти:");
+const QString Match_case = QStringLiteral("С учётом &регистра");
+const QString Whole_word = QStringLiteral("Только слово &целиком");
+const QString Find_next = QStringLiteral("Найти &далее");
+
+// Network configuration dialog.
+const QString Net_config_title = QStringLiteral("Конфигурация сети термометров");
+const QString Net_config_hint = QStringLiteral(
+    "Задайте адреса термометров, подключенных к сети.  Задайте описание "
+    "термометров. Строки с пустым адресом игнорируются. Порядок следования "
+    "адресов неважен.");
+const QString Net_config_filter = QStringLiteral("Файлы конфигурации сети (*.ncf)");
+const QString Address = QStringLiteral("Адрес");
+const QString Description = QStringLiteral("Описание");
+const QString Open_net_config_title = QStringLiteral("Открытие файла конфигурации сети");
+const QString Save_net_config_title = QStringLiteral("Сохранение конфигурации сети");
+const QString Save_net_config_failed =
+    QStringLiteral("Не удалось сохранить файл конфигурации сети.\n");
+
+// Parameters dialog.
+const QString Params_title = QStringLiteral("Настройка параметров термометров");
+const QString Device_group = QStringLiteral("Устройство");
+const QString Address_hint = QStringLiteral("Сетевой адрес устройства");
+const QString Password = QStringLiteral("Пароль");
+const QString Password_hint =
+    QStringLiteral("Пароль для указанного устройства. Нужен для записи параметров");
+const QString Calibration = QStringLiteral("Калибровка");
+const QString Ro1_hint = QStringLiteral("Опорное сопротивление 1");
+const QString Ro2_hint = QStringLiteral("Опорное сопротивление 2");
+const QString Rx1_hint = QStringLiteral("Измеренное сопротивление 1");
+const QString Rx2_hint = QStringLiteral("Измеренное сопротивление 2");
+const QString Ro1_label = QStringLiteral("Ro1=");
+const QString Rx1_label = QStringLiteral("Rx1=");
+const QString Ro2_label = QStringLiteral("Ro2=");
+const QString Rx2_label = QStringLiteral("Rx2=");
+const QString Calc_hint = QStringLiteral("Расчитать А и В коэфф.");
+const QString Read = QStringLiteral("Считать");
+const QString Read_hint = QStringLiteral("Считать данные из устройства");
+const QString Write = QStringLiteral("Записать");
+const QString Write_hint = QStringLiteral("Записать данные в устройство");
+const QString Done = QStringLiteral("Выполнено");
+
+// Settings dialog.
+const QString Load_last_net_config = QStringLiteral("Загружать последнюю конфигурацию сети");
+const QString Load_last_graph_config = QStringLiteral("Загружать последнюю конфигурацию графиков");
+const QString Auto_connect = QStringLiteral("Автоматически подключаться к адаптеру");
+const QString Keep_log = QStringLiteral("Вести лог");
+const QString Export_to_txt = QStringLiteral("Экспорт в .txt (не в .xls)");
+const QString Polling_period = QStringLiteral("Период опроса, с");
+
+// Reset statistics dialog.
+const QString Thermometer = QStringLiteral("Термометр");
+const QString Thermometer_hint = QStringLiteral("Сетевой адрес термометра");
+const QString Total = QStringLiteral("Суммарно");
+const QString Total_hint = QStringLiteral("Суммарное количество сбросов");
+const QString Clear = QStringLiteral("Очистить");
+
+}  // namespace Rs

@@ -1,0 +1,165 @@
+#pragma once
+// The resource strings of the main window and the dialogs: every message, caption and hint
+// that the user reads, in one place. Plain QString constants over static data (QStringLiteral),
+// so using one costs no allocation. Defined in rs.cpp; not for other static initialisers.
+
+#include <QString>
+
+namespace Rs {
+
+// Message boxes.
+extern const QString Error;
+extern const QString Warning;
+extern const QString Message;
+
+// Common buttons and file filters.
+extern const QString Ok;
+extern const QString Cancel;
+extern const QString Close;
+extern const QString Open;
+extern const QString Save;
+extern const QString All_files_filter;
+
+// Main window: tabs, toolbar, status bar.
+extern const QString Main_title;
+extern const QString Graphs_tab;
+extern const QString Log_tab;
+extern const QString Toolbar_title;
+extern const QString Open_hint;
+extern const QString Save_hint;
+extern const QString Print;
+extern const QString Print_hint;
+extern const QString Copy;
+extern const QString Copy_hint;
+extern const QString Export;
+extern const QString Export_hint;
+extern const QString Export_short;
+extern const QString Settings;
+extern const QString Program_settings;
+extern const QString Adapters;
+extern const QString Adapters_hint;
+extern const QString No_adapters_found;
+extern const QString Net;
+extern const QString Net_hint;
+extern const QString Params;
+extern const QString Params_hint;
+extern const QString Stats;
+extern const QString Reset_stats;
+extern const QString Net_configured;
+extern const QString Net_not_configured;
+extern const QString Adapter_prefix;
+extern const QString No_adapter_selected;
+extern const QString Open_net_config_failed;
+extern const QString Command_line_hint;
+
+// Graphs page: recording, files, export, printing.
+extern const QString Graph_file_filter;
+extern const QString Clear_values;
+extern const QString Clear_values_hint;
+extern const QString Stop;
+extern const QString Record;
+extern const QString Stop_hint;
+extern const QString Record_hint;
+extern const QString No_net_config;
+extern const QString Clear_values_query;
+extern const QString Values_not_saved;
+extern const QString Save_graphs_title;
+extern const QString Save_graphs_failed;
+extern const QString Open_graphs_title;
+extern const QString Export_title;
+extern const QString Excel_file_filter;
+extern const QString Text_file_filter;
+extern const QString Csv_file_filter;
+extern const QString Export_failed;
+extern const QString Print_failed;
+
+// Graph list.
+extern const QString Add_graph;
+extern const QString Add_graph_hint;
+extern const QString Delete_graph;
+extern const QString Delete_graph_hint;
+extern const QString Link_column;
+extern const QString Color_column;
+extern const QString Visible_column;
+extern const QString Value_column;
+extern const QString Link_hint;
+extern const QString Color_hint;
+extern const QString Visible_hint;
+extern const QString Value_hint;
+extern const QString Graph_exist;
+extern const QString Delete_graph_query;
+
+// Chart view.
+extern const QString Frame_5_min;
+extern const QString Frame_15_min;
+extern const QString Frame_30_min;
+extern const QString Frame_1_hour;
+extern const QString Frame_2_hours;
+extern const QString Whole_record;
+extern const QString Whole_record_hint;
+extern const QString Y_scale_hint;
+extern const QString Y_auto;
+extern const QString Y_auto_hint;
+extern const QString Scale_hint;
+extern const QString Frame;
+extern const QString Frame_hint;
+extern const QString Catch;
+extern const QString Catch_hint;
+extern const QString Catch_none;
+extern const QString Catch_empty_link;
+
+// Find dialog.
+extern const QString Find_title;
+extern const QString Find_label;
+extern const QString Match_case;
+extern const QString Whole_word;
+extern const QString Find_next;
+
+// Network configuration dialog.
+extern const QString Net_config_title;
+extern const QString Net_config_hint;
+extern const QString Net_config_filter;
+extern const QString Address;
+extern const QString Description;
+extern const QString Open_net_config_title;
+extern const QString Save_net_config_title;
+extern const QString Save_net_config_failed;
+
+// Parameters dialog.
+extern const QString Params_title;
+extern const QString Device_group;
+extern const QString Address_hint;
+extern const QString Password;
+extern const QString Password_hint;
+extern const QString Calibration;
+extern const QString Ro1_hint;
+extern const QString Ro2_hint;
+extern const QString Rx1_hint;
+extern const QString Rx2_hint;
+extern const QString Ro1_label;
+extern const QString Rx1_label;
+extern const QString Ro2_label;
+extern const QString Rx2_label;
+extern const QString Calc_hint;
+extern const QString Read;
+extern const QString Read_hint;
+extern const QString Write;
+extern const QString Write_hint;
+extern const QString Done;
+
+// Settings dialog.
+extern const QString Load_last_net_config;
+extern const QString Load_last_graph_config;
+extern const QString Auto_connect;
+extern const QString Keep_log;
+extern const QString Export_to_txt;
+extern const QString Polling_period;
+
+// Reset statistics dialog.
+extern const QString Thermometer;
+extern const QString Thermometer_hint;
+extern const QString Total;
+extern const QString Total_hint;
+extern const QString Clear;
+
+}  // namespace Rs

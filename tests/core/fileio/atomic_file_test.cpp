@@ -1,0 +1,74 @@
+#include "core/fileio/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+std::string text_of(const std::filesystem::path& p) {
+  std::string bytes;
+  EXPECT_TRUE(Ksv::read_file(p, bytes));
+  return bytes;
+}
+
+mode_t mode_of(const std::filesystem::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(p.c_str(), &st), 0);
+  return st.st_mode & 07777;
+}
+
+// A link at the target (in a folder that others can write) is not written through: the write
+// fails, and neither the link nor the file it points to changes.
+TEST(Atomic_file, SymbolicLinkAtTheTargetIsRefused) {
+  Temp_dir dir;
+  { std::ofstream(dir / "victim", std::ios::binary) << "precious"; }
+  std::filesystem::create_symlink(dir / "victim", dir / "ksvmon.ini");
+  std::filesystem::create_symlink(dir / "missing", dir / "dangling.ini");
+  for (const char* name : {"ksvmon.ini", "dangling.ini"}) {
+    EXPECT_THROW(Ksv::write_file_atomic(dir / name, "new"), Ksv::File_error) << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / name)) << name;
+  }
+  EXPECT_EQ(text_of(dir / "victim"), "precious");
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+  // No temporary file is left behind.
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 3);
+}
+
+// A new file gets 0644 (less the umask), a replaced one keeps its own mode, never a wider one.
+TEST(Atomic_file, ModesAreTheOldFilesOr0644) {
+  Temp_dir dir;
+  const mode_t old_mask = ::umask(022);
+  Ksv::write_file_atomic(dir / "new.txt", "a");
+  EXPECT_EQ(mode_of(dir / "new.txt"), 0644u);
+  ::chmod((dir / "new.txt").c_str(), 0600);
+  Ksv::write_file_atomic(dir / "new.txt", "b");
+  EXPECT_EQ(mode_of(dir / "new.txt"), 0600u);
+  ::chmod((dir / "new.txt").c_str(), 04755);  // set-id bits are not carried over
+  Ksv::write_file_atomic(dir / "new.txt", "c");
+  EXPECT_EQ(mode_of(dir / "new.txt"), 0755u);
+  ::umask(077);
+  Ksv::write_file_atomic(dir / "private.txt", "d");
+  EXPECT_EQ(mode_of(dir / "private.txt"), 0600u);
+  ::umask(old_mask);
+  EXPECT_EQ(text_of(dir / "new.txt"), "c");
+}
+
+TEST(Atomic_file, ReadRefusesAFileLargerThanItsLimit) {
+  Temp_dir dir;
+  { std::ofstream(dir / "f", std::ios::binary) << std::string(101, 'x'); }
+  std::string bytes = "untouched";
+  EXPECT_THROW(Ksv::read_file(dir / "f", bytes, 100), Ksv::File_error);
+  EXPECT_EQ(bytes, "untouched");
+  EXPECT_TRUE(Ksv::read_file(dir / "f", bytes, 101));
+  EXPECT_EQ(bytes.size(), 101u);
+}
+
+}  // namespace

@@ -1,0 +1,484 @@
+// The journal: what the writer commits, the reader gives back bit for bit; the store's journal
+// follows graphs, clears, opens and saves; damaged files are moved aside; failures heal.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <thread>
+
+#include "core/data/chart_line.h"
+#include "core/data/data_series.h"
+#include "core/journal/journal_file.h"
+#include "core/journal/journal_reader.h"
+#include "core/journal/journal_writer.h"
+#include "core/journal/sqlite_db.h"
+#include "core/journal/store_journal.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::uint64_t bits(double v) {
+  std::uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+std::unique_ptr<Journal_writer> make_writer(const std::filesystem::path& dir,
+                                            Journal_writer::Options o = {}) {
+  Journal_open_result r = open_journal(dir, std::chrono::system_clock::now());
+  EXPECT_TRUE(r.usable) << r.reason;
+  return std::make_unique<Journal_writer>(r.file, std::move(r.lock), o);
+}
+
+std::vector<Journal_point_row> all_points(const Journal_reader& reader, std::int64_t rec) {
+  std::vector<Journal_point_row> out;
+  reader.points(rec, [&](const Journal_point_row& p) { out.push_back(p); });
+  return out;
+}
+
+void write_bytes(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST(Journal, WhatIsCommittedReadsBackBitForBit) {
+  Temp_dir dir;
+  auto w = make_writer(dir.path());
+  const std::int64_t rec = w->new_recording_id();
+  const std::int64_t g1 = w->new_graph_id(), g2 = w->new_graph_id();
+  w->begin_recording(Journal_start{rec, 1735689600123, 180, "1.0.0"});
+  w->set_graphs(rec, {{g1, 0, 0x1A, 1, 0xFF0000, true}, {g2, 1, 0xFFFFFFFF, 2, 0xFF, false}});
+  // Values a REAL column cannot keep, next to ordinary ones.
+  const std::vector<double> values = {23.456789012345,
+                                      -0.0,
+                                      std::numeric_limits<double>::quiet_NaN(),
+                                      5e-324,
+                                      -1e308,
+                                      HUGE_VAL,
+                                      3.0,
+                                      1.0 / 3};
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const double t = i == 1 ? -0.0 : 0.0001 * static_cast<double>(i) + 1e-17;
+    w->append(
+        Journal_point{i % 2 ? g2 : g1, t, values[i], 1735689600000 + std::int64_t(i), i != 3});
+  }
+  ASSERT_TRUE(w->sync(30s)) << w->health().reason;
+  EXPECT_EQ(w->committed_points(), values.size());
+
+  // Read while the writer still holds the file.
+  const Journal_reader reader(w->file());
+  const auto recs = reader.recordings();
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].id, rec);
+  EXPECT_EQ(recs[0].started_utc_ms, 1735689600123);
+  EXPECT_EQ(recs[0].utc_offset_min, 180);
+  EXPECT_EQ(recs[0].program_version, "1.0.0");
+  EXPECT_TRUE(recs[0].open);
+  EXPECT_FALSE(recs[0].saved);
+  EXPECT_EQ(recs[0].points, static_cast<std::int64_t>(values.size()));
+  const auto graphs = reader.graphs(rec);
+  ASSERT_EQ(graphs.size(), 2u);
+  EXPECT_EQ(graphs[1].address, 0xFFFFFFFFu);
+  EXPECT_EQ(graphs[1].value_number, 2);
+  EXPECT_EQ(graphs[1].colour, 0xFFu);
+  EXPECT_FALSE(graphs[1].visible);
+  const auto points = all_points(reader, rec);
+  ASSERT_EQ(points.size(), values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(i);
+    const double t = i == 1 ? -0.0 : 0.0001 * static_cast<double>(i) + 1e-17;
+    EXPECT_EQ(points[i].graph, i % 2 ? g2 : g1);
+    EXPECT_EQ(bits(points[i].t), bits(t));
+    EXPECT_EQ(bits(points[i].value), bits(values[i]));
+    EXPECT_EQ(points[i].utc_ms.has_value(), i != 3);
+  }
+
+  w->set_saved(rec, true);
+  w->close_recording(rec);
+  w->finish();
+  const auto after = Journal_reader(dir / "journal.sqlite").recordings();
+  EXPECT_FALSE(after[0].open);
+  EXPECT_TRUE(after[0].saved);
+}
+
+TEST(Journal, KeepsTheLastTenClosedRecordings) {
+  Temp_dir dir;
+  auto w = make_writer(dir.path());
+  std::int64_t open_one = 0;
+  for (int i = 0; i < 14; ++i) {
+    const std::int64_t rec = w->new_recording_id();
+    const std::int64_t g = w->new_graph_id();
+    w->begin_recording(Journal_start{rec, 1000 + i, 0, "x"});
+    w->set_graphs(rec, {{g, 0, 1, 1, 0, true}});
+    w->append(Journal_point{g, 0.5, double(i), 0, true});
+    if (i == 2)
+      open_one = rec;  // never closed: not counted, not removed
+    else
+      w->close_recording(rec);
+  }
+  ASSERT_TRUE(w->sync(30s));
+  const auto recs = Journal_reader(w->file()).recordings();
+  ASSERT_EQ(recs.size(), 11u);
+  EXPECT_EQ(recs[0].id, open_one);
+  EXPECT_TRUE(recs[0].open);
+  EXPECT_EQ(recs[1].started_utc_ms, 1004);
+  // Their graphs and points went with them.
+  Sqlite_db db(w->file(), SQLITE_OPEN_READONLY);
+  EXPECT_EQ(db.scalar_int("SELECT count(*) FROM graph"), 11);
+  EXPECT_EQ(db.scalar_int("SELECT count(*) FROM points"), 11);
+}
+
+TEST(Journal, ReaderRefusesWhatIsNoJournal) {
+  Temp_dir dir;
+  EXPECT_THROW(Journal_reader(dir / "missing.sqlite"), Journal_error);
+  write_bytes(dir / "text.sqlite", "(00001a 1) ff0000 1\r\n");
+  EXPECT_THROW(Journal_reader(dir / "text.sqlite"), Journal_unreadable);
+  {
+    Sqlite_db other(dir / "other.sqlite", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    other.exec("CREATE TABLE t (x)");
+  }
+  EXPECT_THROW(Journal_reader(dir / "other.sqlite"), Journal_unreadable);
+}
+
+// ---- the store's journal -----------------------------------------------------------------
+
+struct Store_fixture : ::testing::Test {
+  In_memory_chart chart;
+  Data_store store{chart, {}};
+  Temp_dir dir;
+  std::int64_t now = 1735689600000;
+  std::unique_ptr<Store_journal> journal;
+
+  void start() {
+    journal = std::make_unique<Store_journal>(
+        make_writer(dir.path()), [this] { return now; }, "1.0.0");
+  }
+  Journal_writer& writer() { return *journal->writer(); }
+  void add(std::uint32_t address, float r, float t, double x) {
+    store.add_values(address, {r, t}, x);
+    journal->values_added(store, address, now);
+    now += 250;
+  }
+};
+
+TEST_F(Store_fixture, FollowsTheStoreAndRestoresItExactly) {
+  store.add(Series_id{0x1A, 1});
+  store.add(Series_id{0x1A, 2});
+  store.add(Series_id{0x2B, 1});
+  store.add(Series_id{});
+  store.at(1)->set_color(0x123456);
+  store.at(2)->set_visible(false);
+  start();
+  journal->record_started(store);
+  for (int i = 0; i < 50; ++i) add(i % 2 ? 0x2B : 0x1A, 100.0f + i / 7.0f, -0.0f, i / 86400.0 / 3);
+  // Deleting a graph takes its points out of the recording; linking one keeps its points.
+  store.remove(Series_id{0x2B, 1});
+  store.find(Series_id{})->set_id(Series_id{0x2B, 2});
+  journal->graphs_changed(store);
+  for (int i = 0; i < 10; ++i) add(0x2B, 1.0f, 2.0f + i, 0.5 + i);
+  ASSERT_TRUE(writer().sync(30s));
+
+  const Journal_reader reader(writer().file());
+  const auto recs = reader.recordings();
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].points, 25 + 25 + 10);
+  In_memory_chart chart2;
+  Data_store restored(chart2, {});
+  Store_journal again(
+      nullptr, [this] { return now; }, "1.0.0");
+  again.restore(reader, recs[0], restored);
+  ASSERT_EQ(restored.size(), store.size());
+  for (unsigned k = 0; k < store.size(); ++k) {
+    SCOPED_TRACE(k);
+    const Data_ptr a = store.at(k), b = restored.at(k);
+    EXPECT_EQ(a->id(), b->id());
+    EXPECT_EQ(a->color(), b->color());
+    EXPECT_EQ(a->visible(), b->visible());
+    ASSERT_EQ(a->count(), b->count());
+    for (int i = 0; i < a->count(); ++i) {
+      EXPECT_EQ(bits(a->x(i)), bits(b->x(i)));
+      EXPECT_EQ(bits(a->y(i)), bits(b->y(i)));
+    }
+  }
+  EXPECT_TRUE(std::signbit(restored.at(1)->y(0)));
+}
+
+TEST_F(Store_fixture, ClearAndOpenBeginNewRecordingsAndSaveMarksThem) {
+  store.add(Series_id{0x1A, 1});
+  store.add(Series_id{0x1A, 2});
+  start();
+  journal->record_started(store);
+  add(0x1A, 1, 2, 0.1);
+  journal->saved();
+  add(0x1A, 3, 4, 0.2);  // after the save: unsaved again
+  const std::int64_t first = journal->recording();
+  store.clear_values();
+  journal->cleared(store);
+  EXPECT_NE(journal->recording(), first);
+  add(0x1A, 5, 6, 0.0);
+  journal->saved();
+  const std::int64_t second = journal->recording();
+  // An opened file: its graphs (two of one id) and points, no wall-clock times, saved.
+  Data_store file(chart, {});  // the program opens into the shown chart, too
+  file.append(Series_id{7, 1})->add_point(0.25, 9.5);
+  file.append(Series_id{7, 1})->add_point(0.5, 8.5);
+  store.swap(file);
+  journal->opened(store);
+  const std::int64_t third = journal->recording();
+  journal->finish(true);  // keep the last one open, as a signal does
+
+  const Journal_reader reader(dir / "journal.sqlite");
+  const auto recs = reader.recordings();
+  ASSERT_EQ(recs.size(), 3u);
+  EXPECT_EQ(recs[0].id, first);
+  EXPECT_FALSE(recs[0].open);
+  EXPECT_FALSE(recs[0].saved);
+  EXPECT_EQ(recs[0].points, 4);
+  EXPECT_EQ(recs[1].id, second);
+  EXPECT_TRUE(recs[1].saved);
+  EXPECT_EQ(recs[2].id, third);
+  EXPECT_TRUE(recs[2].open);
+  EXPECT_TRUE(recs[2].saved);
+  const auto graphs = reader.graphs(third);
+  ASSERT_EQ(graphs.size(), 2u);
+  EXPECT_NE(graphs[0].id, graphs[1].id);
+  const auto points = all_points(reader, third);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0].graph, graphs[0].id);
+  EXPECT_EQ(points[1].graph, graphs[1].id);
+  EXPECT_FALSE(points[0].utc_ms.has_value());
+  const auto first_points = all_points(reader, first);
+  ASSERT_EQ(first_points.size(), 4u);
+  EXPECT_EQ(first_points[3].utc_ms, 1735689600000 + 250);
+  Sqlite_db db(dir / "journal.sqlite", SQLITE_OPEN_READONLY);
+  EXPECT_EQ(db.scalar_text("SELECT group_concat(text, ',') FROM events"),
+            "start,save,clear,save,open");
+}
+
+TEST(Journal, TimeText) {
+  EXPECT_EQ(journal_time_text(1735689600000, 0), "01.01.2025 0:00");
+  EXPECT_EQ(journal_time_text(1735689600000 + 3600000 * 13 + 60000 * 7, 180), "01.01.2025 16:07");
+  EXPECT_EQ(journal_time_text(1735689600000, -60), "31.12.2024 23:00");
+}
+
+// ---- the journal file of a folder ---------------------------------------------------------
+
+struct Damage {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> make;
+};
+
+class Damaged : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(Damaged, IsMovedAsideAndANewOneBegun) {
+  Temp_dir dir;
+  const auto file = dir / "journal.sqlite";
+  {
+    auto w = make_writer(dir.path());
+    const std::int64_t rec = w->new_recording_id(), g = w->new_graph_id();
+    w->begin_recording(Journal_start{rec, 1, 0, "1"});
+    w->set_graphs(rec, {{g, 0, 1, 1, 0, true}});
+    for (int i = 0; i < 20000; ++i) w->append(Journal_point{g, i * 1e-5, i * 0.5, i, true});
+    w->finish();
+  }
+  GetParam().make(file);
+  std::string before;
+  {
+    std::ifstream in(file, std::ios::binary);
+    before.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const auto when = std::chrono::system_clock::now();
+  Journal_open_result r = open_journal(dir.path(), when);
+  ASSERT_TRUE(r.usable) << r.reason;
+  ASSERT_FALSE(r.moved_to.empty()) << "accepted as a journal";
+  EXPECT_FALSE(r.reason.empty());
+  const std::string name = r.moved_to.filename().string();
+  EXPECT_TRUE(name.rfind("journal-", 0) == 0 && name.size() == 30 && name.substr(23) == ".sqlite")
+      << name;
+  std::string moved;
+  {
+    std::ifstream in(r.moved_to, std::ios::binary);
+    moved.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_EQ(moved, before) << "the damaged file is kept as it was";
+  EXPECT_TRUE(Journal_reader(file).recordings().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Damaged,
+    ::testing::Values(Damage{"Truncated",
+                             [](const std::filesystem::path& f) {
+                               std::filesystem::resize_file(f, std::filesystem::file_size(f) / 3);
+                             }},
+                      Damage{"RandomBytes",
+                             [](const std::filesystem::path& f) {
+                               std::mt19937 rng(5);
+                               std::string s(8192, '\0');
+                               for (char& c : s) c = static_cast<char>(rng());
+                               write_bytes(f, s);
+                             }},
+                      Damage{"PagesOverwritten",
+                             [](const std::filesystem::path& f) {
+                               std::fstream io(f, std::ios::binary | std::ios::in | std::ios::out);
+                               io.seekp(4096 * 3);
+                               const std::string junk(4096 * 4, '\x5A');
+                               io.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+                             }},
+                      Damage{"NewerSchema",
+                             [](const std::filesystem::path& f) {
+                               Sqlite_db db(f, SQLITE_OPEN_READWRITE);
+                               db.exec("PRAGMA user_version = 2");
+                               db.exec("PRAGMA journal_mode = DELETE");
+                             }},
+                      Damage{"AnotherProgramsDatabase",
+                             [](const std::filesystem::path& f) {
+                               std::filesystem::remove(f);
+                               Sqlite_db db(f, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+                               db.exec("CREATE TABLE notes (x)");
+                             }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JournalFile, InUseByAnotherCopyIsLeftAlone) {
+  Temp_dir dir;
+  Journal_open_result first = open_journal(dir.path(), std::chrono::system_clock::now());
+  ASSERT_TRUE(first.usable);
+  Journal_open_result second = open_journal(dir.path(), std::chrono::system_clock::now());
+  EXPECT_FALSE(second.usable);
+  EXPECT_TRUE(second.in_use);
+  EXPECT_TRUE(second.moved_to.empty());
+  first = Journal_open_result{};  // the first copy ends
+  EXPECT_TRUE(open_journal(dir.path(), std::chrono::system_clock::now()).usable);
+}
+
+TEST(JournalFile, AFolderThatCannotBeWrittenGivesNoJournal) {
+  Temp_dir dir;
+  const auto missing = dir / "gone";
+  Journal_open_result r = open_journal(missing, std::chrono::system_clock::now());
+  EXPECT_FALSE(r.usable);
+  EXPECT_FALSE(r.in_use);
+  EXPECT_FALSE(r.reason.empty());
+}
+
+// ---- failures ----------------------------------------------------------------------------
+
+TEST(Journal, ARemovedFolderFailsOnceAndHealsWhenItIsBack) {
+  Temp_dir base;
+  const auto dir = base / "lab";
+  std::filesystem::create_directories(dir);
+  Journal_writer::Options o;
+  o.commit_ms = 20;
+  o.retry_ms = 50;
+  auto w = make_writer(dir, o);
+  const std::int64_t rec = w->new_recording_id(), g = w->new_graph_id();
+  w->begin_recording(Journal_start{rec, 1, 0, "1"});
+  w->set_graphs(rec, {{g, 0, 0x1A, 1, 0xFF, true}});
+  w->append(Journal_point{g, 0.1, 1.0, 1, true});
+  ASSERT_TRUE(w->sync(30s));
+
+  std::filesystem::remove_all(dir);
+  w->append(Journal_point{g, 0.2, 2.0, 2, true});
+  EXPECT_FALSE(w->sync(30s));
+  const Journal_writer::Health h = w->health();
+  EXPECT_FALSE(h.ok);
+  EXPECT_NE(h.reason.find("No such file or directory"), std::string::npos) << h.reason;
+
+  std::filesystem::create_directories(dir);
+  w->append(Journal_point{g, 0.3, 3.0, 3, true});
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!w->sync(1s) && std::chrono::steady_clock::now() < deadline) {
+  }
+  EXPECT_TRUE(w->health().ok);
+  w->finish();
+  // The new file holds the recording, its graphs and what was kept while it failed.
+  const Journal_reader reader(dir / "journal.sqlite");
+  const auto recs = reader.recordings();
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].id, rec);
+  EXPECT_EQ(reader.graphs(rec).size(), 1u);
+  const auto points = all_points(reader, rec);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0].value, 2.0);
+  EXPECT_EQ(points[1].value, 3.0);
+}
+
+// A writer killed at random moments, mostly in the middle of its commits of big batches: the
+// journal opens every time, as a journal, holding whole commits only, in order.
+TEST(Journal, SurvivesAKillDuringACommit) {
+  Temp_dir dir;
+  std::mt19937 rng(11);
+  std::int64_t committed_before = 0;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    // The child says when its first batch is committed, so that every round kills a writer
+    // at work however slowly it starts (sanitizers, a loaded machine).
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      Journal_open_result r = open_journal(dir.path(), std::chrono::system_clock::now());
+      if (!r.usable) ::_exit(3);
+      Journal_writer w(r.file, std::move(r.lock), Journal_writer::Options{5, 100, 10});
+      Journal_reader reader(r.file);
+      const auto recs = reader.recordings();
+      std::int64_t rec = recs.empty() ? w.new_recording_id() : recs[0].id;
+      std::int64_t g = 1;
+      std::int64_t next = recs.empty() ? 0 : recs[0].points;
+      if (recs.empty()) {
+        w.begin_recording(Journal_start{rec, 1, 0, "1"});
+        g = w.new_graph_id();
+        w.set_graphs(rec, {{g, 0, 1, 1, 0, true}});
+      }
+      for (;;) {
+        for (int i = 0; i < 20000; ++i, ++next)
+          w.append(Journal_point{g, double(next), double(next), next, true});
+        w.sync(std::chrono::seconds(60));
+        if (ready[1] >= 0) {
+          const char c = 1;
+          if (::write(ready[1], &c, 1) != 1) ::_exit(4);
+          ::close(ready[1]);
+          ready[1] = -1;
+        }
+      }
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150 + rng() % 400));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+
+    Journal_open_result r = open_journal(dir.path(), std::chrono::system_clock::now());
+    ASSERT_TRUE(r.usable) << r.reason;
+    ASSERT_TRUE(r.moved_to.empty()) << r.reason;
+    const Journal_reader reader(r.file);
+    const auto recs = reader.recordings();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_GE(recs[0].points, committed_before);
+    std::int64_t expect = 0;
+    bool in_order = true;
+    reader.points(recs[0].id, [&](const Journal_point_row& p) {
+      in_order = in_order && p.value == double(expect) && p.utc_ms == expect;
+      ++expect;
+    });
+    EXPECT_TRUE(in_order);
+    EXPECT_EQ(expect, recs[0].points);
+    committed_before = recs[0].points;
+  }
+  EXPECT_GT(committed_before, 0);
+}
+
+}  // namespace
