@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/settings/setting_ranges.h"
+
 namespace Ksv {
 
 namespace {
@@ -18,7 +20,8 @@ bool parse_side(std::string_view s, std::optional<double>& out) {
   }
   double v = 0;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return false;
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !Ranges::limit.contains(v))
+    return false;
   out = v;
   return true;
 }

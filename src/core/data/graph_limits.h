@@ -22,8 +22,8 @@ struct Limit_pair {
 namespace Ksv {
 // "low;high" with the shortest text of each number, an empty side for none.
 std::string format_limits(const Limit_pair& limits);
-// The reverse; false (and `out` untouched) unless both sides are empty or finite numbers with
-// "." and exactly one ";" between them, and low is not above high.
+// The reverse; false (and `out` untouched) unless both sides are empty or numbers with "." in
+// Ranges::limit, exactly one ";" between them, and low is not above high.
 bool parse_limits(std::string_view text, Limit_pair& out);
 // "(00001a 2)": the id as the graph data file writes it.
 std::string limits_key(Series_id id);

@@ -113,7 +113,7 @@ Graph_list::Graph_list(QWidget* parent, Data_store& store, const Net_config& con
 
   GridPopup = new QMenu(this);
   GridPopup->setObjectName(QStringLiteral("GridPopup"));
-  LimitsAction = GridPopup->addAction(QStringLiteral("Пределы…"));
+  LimitsAction = GridPopup->addAction(Rs::Limits_action);
   LimitsAction->setObjectName(QStringLiteral("LimitsAction"));
   connect(LimitsAction, &QAction::triggered, this, [this] { emit limits_requested(menu_row_); });
 

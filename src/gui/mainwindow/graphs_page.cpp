@@ -255,7 +255,7 @@ void Graphs_page::tell_change(Series_id id, const Graph_limits::Change& change, 
                                                           : QStringLiteral(" > ")) +
                 QString::fromStdString(Ksv::format_number(change.limit)))
                    .toStdU16String());
-    emit alarm_changed(id, QStringLiteral("Тревога: ") + caption + QLatin1Char(' ') + v);
+    emit alarm_changed(id, Rs::Alarm_prefix + caption + QLatin1Char(' ') + v);
   } else {
     log_.write((QStringLiteral("alarm cleared: ") + caption).toStdU16String());
     emit alarm_changed(id, QString());

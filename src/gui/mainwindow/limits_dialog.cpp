@@ -9,12 +9,11 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "gui/common/dialog_font.h"
 #include "gui/common/prompt_service.h"
+#include "gui/mainwindow/rs.h"
 
 namespace {
-
-const char* const bad_limit = "Неверный формат предела";
-const char* const crossed_limits = "Нижний предел больше верхнего";
 
 QString limit_text(const std::optional<double>& v) {
   return v ? QString::fromStdString(Ksv::format_number(*v)) : QString();
@@ -25,14 +24,15 @@ QString limit_text(const std::optional<double>& v) {
 Limits_dialog::Limits_dialog(QWidget* parent, Prompt_service& prompts, const QString& caption,
                              const Limit_pair& current)
     : QDialog(parent), prompts_(prompts), result_(current) {
-  setWindowTitle(QStringLiteral("Пределы ") + caption);
+  setWindowTitle(Rs::Limits_title + QLatin1Char(' ') + caption);
+  set_close_only_border(this);
   setObjectName(QStringLiteral("LimitsDlg"));
   auto* grid = new QGridLayout;
   const auto row = [&](int r, const QString& label, QLineEdit*& ed, QCheckBox*& none,
                        const std::optional<double>& value, const char* name) {
     ed = new QLineEdit(limit_text(value), this);
     ed->setObjectName(QString::fromLatin1(name));
-    none = new QCheckBox(QStringLiteral("Нет предела"), this);
+    none = new QCheckBox(Rs::No_limit, this);
     none->setObjectName(QStringLiteral("cbNo") + QString::fromLatin1(name + 2));
     none->setChecked(!value);
     ed->setEnabled(value.has_value());
@@ -41,13 +41,13 @@ Limits_dialog::Limits_dialog(QWidget* parent, Prompt_service& prompts, const QSt
     grid->addWidget(ed, r, 1);
     grid->addWidget(none, r, 2);
   };
-  row(0, QStringLiteral("Нижний предел"), edLow, cbNoLow, current.low, "edLow");
-  row(1, QStringLiteral("Верхний предел"), edHigh, cbNoHigh, current.high, "edHigh");
+  row(0, Rs::Low_limit, edLow, cbNoLow, current.low, "edLow");
+  row(1, Rs::High_limit, edHigh, cbNoHigh, current.high, "edHigh");
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(Rs::Ok, this);
   ok->setObjectName(QStringLiteral("OkBtn"));
   ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
+  auto* cancel = new QPushButton(Rs::Cancel, this);
   cancel->setObjectName(QStringLiteral("CancelBtn"));
   connect(ok, &QPushButton::clicked, this, &Limits_dialog::OkBtnClick);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -78,20 +78,20 @@ void Limits_dialog::OkBtnClick() {
   double v = 0;
   if (!cbNoLow->isChecked()) {
     if (!parse_limit(edLow->text(), v)) {
-      prompts_.error(this, QString::fromUtf8(bad_limit));
+      prompts_.error(this, Rs::Bad_limit);
       return;
     }
     l.low = v;
   }
   if (!cbNoHigh->isChecked()) {
     if (!parse_limit(edHigh->text(), v)) {
-      prompts_.error(this, QString::fromUtf8(bad_limit));
+      prompts_.error(this, Rs::Bad_limit);
       return;
     }
     l.high = v;
   }
   if (l.low && l.high && *l.low > *l.high) {
-    prompts_.error(this, QString::fromUtf8(crossed_limits));
+    prompts_.error(this, Rs::Crossed_limits);
     return;
   }
   result_ = l;

@@ -32,7 +32,7 @@ TMainFrm::TMainFrm(const Deps& deps)
       polling_(log_, link_, net_config_, stats_, app_settings_, deps.timers) {
   create_controls();
   state_page_ = new State_page(PageControl, net_config_, polling_.exchange(), timers_);
-  PageControl->addTab(state_page_, QStringLiteral("Состояние"));
+  PageControl->addTab(state_page_, Rs::State_tab);
   log_.set_view(&log_page_->log_view());
   log_.set_file_state_handler([this](bool writing, const std::u16string& reason) {
     stLog->setText(writing ? QString()
@@ -241,7 +241,7 @@ void TMainFrm::silence_changed(std::uint32_t address, bool silent) {
   const QString hex = QString::fromStdU16String(Ksv::hex8(address));
   QString text;
   if (silent) {
-    text = QStringLiteral("Нет ответа: ") + hex;
+    text = Rs::No_reply_prefix + hex;
     for (const Net_config::Node& n : net_config_.nodes())
       if (n.address == address && !n.description.empty())
         text += QLatin1Char(' ') + QString::fromStdU16String(n.description);

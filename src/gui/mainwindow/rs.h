@@ -51,6 +51,16 @@ extern const QString Adapter_prefix;
 extern const QString No_adapter_selected;
 extern const QString Open_net_config_failed;
 extern const QString Command_line_hint;
+extern const QString No_reply_prefix;
+
+// State page: tab, column headers and their hints, the age of the last reply.
+extern const QString State_tab;
+extern const QString State_headers[12];
+extern const QString State_hints[12];
+extern const QString Age_seconds;
+extern const QString Age_minutes;
+extern const QString Age_hours;
+extern const QString No_polls;
 
 // Graphs page: recording, files, export, printing.
 extern const QString Graph_file_filter;
@@ -88,6 +98,16 @@ extern const QString Visible_hint;
 extern const QString Value_hint;
 extern const QString Graph_exist;
 extern const QString Delete_graph_query;
+extern const QString Limits_action;
+
+// Limits dialog.
+extern const QString Limits_title;
+extern const QString Low_limit;
+extern const QString High_limit;
+extern const QString No_limit;
+extern const QString Bad_limit;
+extern const QString Crossed_limits;
+extern const QString Alarm_prefix;
 
 // Chart view.
 extern const QString Frame_5_min;
@@ -146,6 +166,8 @@ extern const QString Read_hint;
 extern const QString Write;
 extern const QString Write_hint;
 extern const QString Done;
+extern const QString Coeffs_mismatch;
+extern const QString Write_interrupted;
 
 // Settings dialog.
 extern const QString Load_last_net_config;

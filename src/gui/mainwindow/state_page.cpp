@@ -5,36 +5,23 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <chrono>
+#include <iterator>
 
 #include "core/netconfig/net_config.h"
 #include "core/stats/exchange_stats.h"
 #include "core/text/text.h"
+#include "gui/mainwindow/rs.h"
 
 namespace {
 
-const char* const headers[] = {"Адрес",   "Описание", "Ответы",           "Тайм-ауты",
-                               "Неверные", "Ошибки статуса", "Сбросы",     "R",
-                               "T",        "Последний ответ", "Давность", "Отвечено"};
-const char* const hints[] = {"Сетевой адрес термометра",
-                             "Описание из конфигурации сети",
-                             "Принятые ответы",
-                             "Опросы без ответа",
-                             "Ответы неверного формата",
-                             "Ответы с ошибкой в статусе",
-                             "Сообщения о сбросе",
-                             "Последнее измеренное сопротивление",
-                             "Последняя измеренная температура",
-                             "Время последнего ответа",
-                             "Сколько прошло с последнего ответа",
-                             "Доля опросов с ответом"};
-static_assert(std::size(headers) == Net_state_model::column_count);
-static_assert(std::size(hints) == Net_state_model::column_count);
+static_assert(std::size(Rs::State_headers) == Net_state_model::column_count);
+static_assert(std::size(Rs::State_hints) == Net_state_model::column_count);
 
 QString age_text(std::uint64_t ms) {
   const std::uint64_t s = ms / 1000;
-  if (s < 60) return QStringLiteral("%1 с назад").arg(s);
-  if (s < 3600) return QStringLiteral("%1 мин %2 с назад").arg(s / 60).arg(s % 60);
-  return QStringLiteral("%1 ч %2 мин назад").arg(s / 3600).arg(s / 60 % 60);
+  if (s < 60) return Rs::Age_seconds.arg(s);
+  if (s < 3600) return Rs::Age_minutes.arg(s / 60).arg(s % 60);
+  return Rs::Age_hours.arg(s / 3600).arg(s / 60 % 60);
 }
 
 }  // namespace
@@ -55,8 +42,8 @@ int Net_state_model::columnCount(const QModelIndex& parent) const {
 
 QVariant Net_state_model::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= column_count) return {};
-  if (role == Qt::DisplayRole) return QString::fromUtf8(headers[section]);
-  if (role == Qt::ToolTipRole) return QString::fromUtf8(hints[section]);
+  if (role == Qt::DisplayRole) return Rs::State_headers[section];
+  if (role == Qt::ToolTipRole) return Rs::State_hints[section];
   return {};
 }
 
@@ -79,7 +66,7 @@ QVariant Net_state_model::data(const QModelIndex& index, int role) const {
     default:
       break;
   }
-  if (c == nullptr) return index.column() == col_share ? QStringLiteral("—") : QString();
+  if (c == nullptr) return index.column() == col_share ? Rs::No_polls : QString();
   switch (index.column()) {
     case col_replies:
       return c->replies;
@@ -108,7 +95,7 @@ QVariant Net_state_model::data(const QModelIndex& index, int role) const {
       return age_text(now > c->last_reply_ms ? now - c->last_reply_ms : 0);
     }
     case col_share:
-      if (c->polls == 0) return QStringLiteral("—");
+      if (c->polls == 0) return Rs::No_polls;
       return QStringLiteral("%1 %").arg(
           QString::number(100.0 * c->answered / c->polls, 'f', c->answered == c->polls ? 0 : 1));
     default:
