@@ -15,6 +15,20 @@ namespace Ksv {
 
 namespace {
 
+// One line per write: a line break inside a message becomes a blank.
+std::string one_line(std::string s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' || s[i] == '\n') {
+      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      out += ' ';
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
 std::string joined(const std::vector<std::string>& values) {
   std::string out;
   for (const std::string& v : values) {
@@ -40,13 +54,13 @@ std::string calibration_csv_line(const Write_record& r) {
   line += ',';
   line += u16_to_utf8(hex8(r.address));
   line += ',';
-  line += csv_field(u16_to_utf8(r.what));
+  line += csv_field(one_line(u16_to_utf8(r.what)));
   line += ',';
-  line += csv_field(joined(r.written));
+  line += csv_field(one_line(joined(r.written)));
   line += ',';
-  line += csv_field(joined(r.read_back));
+  line += csv_field(one_line(joined(r.read_back)));
   line += ',';
-  line += csv_field(r.outcome);
+  line += csv_field(one_line(r.outcome));
   line += "\r\n";
   return line;
 }

@@ -30,7 +30,8 @@ bool coeffs_match(const std::vector<std::string>& written, const std::vector<std
 inline constexpr std::string_view calibration_csv_header =
     "time,address,what,written,read_back,outcome\r\n";
 // One CSV line with its CR LF: the time as ISO 8601 with milliseconds and offset, the address as
-// eight upper-case hex digits; several values in one field are separated by blanks.
+// eight upper-case hex digits; several values in one field are separated by blanks, and a line
+// break in a text (the time-out message has one) becomes a blank.
 std::string calibration_csv_line(const Write_record& r);
 // Appends the line, and the header first when the file is new or empty, in one write of whole
 // lines (O_APPEND, so two programs on one folder never interleave within a line). A symbolic
