@@ -1,5 +1,5 @@
 // ksv_screens <program folder> <output folder>: starts the program on a (demo) program folder,
-// records for a few seconds and saves PNG screenshots of both pages of the main window, the
+// records for a few seconds and saves PNG screenshots of the three pages of the main window, the
 // "Адаптеры" menu, every dialog and the question at close. Meant for scripts/screenshots.sh,
 // under Xvfb; the program is assembled exactly as the entry does it (src/app/program.h).
 
@@ -180,8 +180,12 @@ void script(Screens& s, int record_ms) {
     page.chart_view().time_auto_box().click();
     frm.pages().setCurrentIndex(1);
   });
-  s.add(300, [&s, &frm, &page] {
+  s.add(300, [&s, &frm] {
     s.save(with_caption(frm), QStringLiteral("02-log.png"));
+    frm.pages().setCurrentIndex(2);
+  });
+  s.add(600, [&s, &frm, &page] {
+    s.save(with_caption(frm), QStringLiteral("02b-state.png"));
     frm.pages().setCurrentIndex(0);
     page.record_button().click();  // "Стоп": "Сеть" works only while not recording
   });

@@ -102,8 +102,9 @@ void TMainFrm::create_controls() {
   statusBar()->addPermanentWidget(stLog);
   stAlert = new QLabel(this);
   stAlert->setObjectName(QStringLiteral("stAlert"));
-  stAlert->setMinimumWidth(250);
   stAlert->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+  // Shown only while an alert is on, so that the read-out keeps its room otherwise.
+  stAlert->hide();
   statusBar()->addPermanentWidget(stAlert);
 
   connect(graphs_.get(), &Graphs_page::recording_changed, this, &TMainFrm::recording_changed);
@@ -252,12 +253,17 @@ void TMainFrm::silence_changed(std::uint32_t address, bool silent) {
 void TMainFrm::set_alert(const QString& key, const QString& text) {
   std::erase_if(alerts_, [&key](const auto& a) { return a.first == key; });
   if (!text.isEmpty()) alerts_.emplace_back(key, text);
+  show_alert();
+}
+
+void TMainFrm::show_alert() {
   stAlert->setText(alerts_.empty() ? QString() : alerts_.back().second);
+  stAlert->setVisible(!alerts_.empty());
 }
 
 void TMainFrm::clear_silence_alerts() {
   std::erase_if(alerts_, [](const auto& a) { return a.first.startsWith(QStringLiteral("silent ")); });
-  stAlert->setText(alerts_.empty() ? QString() : alerts_.back().second);
+  show_alert();
 }
 
 void TMainFrm::restart_counters() {
@@ -282,7 +288,7 @@ void TMainFrm::apply_net_config(const Net_config& config) {
       if (n.address == address) return false;
     return true;
   });
-  if (stAlert != nullptr) stAlert->setText(alerts_.empty() ? QString() : alerts_.back().second);
+  if (stAlert != nullptr) show_alert();
   polling_.update_poll_period();
   stNet->setText(net_config_.size() > 0 ? Rs::Net_configured : Rs::Net_not_configured);
 }

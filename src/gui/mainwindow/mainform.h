@@ -100,6 +100,7 @@ class TMainFrm : public QMainWindow {
   void silence_changed(std::uint32_t address, bool silent);
   // The alert panel shows the newest alert still on; an empty text ends the alert of `key`.
   void set_alert(const QString& key, const QString& text);
+  void show_alert();
   void clear_silence_alerts();
   void restart_counters();
 
