@@ -16,8 +16,8 @@ namespace Ksv {
 
 struct Write_record {
   Wall_time time;
-  std::uint32_t address = 0;           // the thermometer written to (before an address change)
-  std::u16string what;                 // the tab: "T коэфф.", "R коэфф.", "Адрес", "Пароль"
+  std::uint32_t address = 0;  // the thermometer written to (before an address change)
+  std::u16string what;  // the tab: "T коэфф.", "R коэфф.", "Адрес", "Пароль"
   std::vector<std::string> written;    // as sent; "password changed" for a password
   std::vector<std::string> read_back;  // as the final read gave them; empty for other tabs
   std::string outcome;                 // "ok", "mismatch", or the failure message (UTF-8)

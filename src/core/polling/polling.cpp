@@ -98,8 +98,8 @@ void Polling::dispatch_reply(Ksv::Exchange_status code, const std::string& text)
     log_.write(std::string(Ksv::send_prefix) + std::string(Ksv::invalid_response_text));
     return;
   }
-  if (exchange_.replied(reply.addr, reply.status, polled && *polled == reply.addr,
-                        timers_.now_ms(), std::chrono::system_clock::now())) {
+  if (exchange_.replied(reply.addr, reply.status, polled && *polled == reply.addr, timers_.now_ms(),
+                        std::chrono::system_clock::now())) {
     log_.write("reply again: " + Ksv::u16_to_utf8(Ksv::hex8(reply.addr)));
     if (on_silence_) on_silence_(reply.addr, false);
   }

@@ -21,8 +21,8 @@ struct Exchange_counters {
   bool silent = false;              // missed_in_row reached Exchange_stats::silence_polls
   bool has_values = false;          // r and t hold the values of a measured-values reply
   float r = 0, t = 0;
-  bool has_reply = false;             // the two times below hold the last reply
-  std::uint64_t last_reply_ms = 0;    // on the monotonic clock of the timer service
+  bool has_reply = false;           // the two times below hold the last reply
+  std::uint64_t last_reply_ms = 0;  // on the monotonic clock of the timer service
   std::chrono::system_clock::time_point last_reply_time;  // wall clock, for showing
 };
 

@@ -1,7 +1,5 @@
 #include "gui/common/prompt_service.h"
 
-#include "gui/mainwindow/limits_dialog.h"
-
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -9,6 +7,7 @@
 #include <QPrinter>
 
 #include "gui/common/dialog_font.h"
+#include "gui/mainwindow/limits_dialog.h"
 #include "gui/mainwindow/rs.h"
 
 namespace {

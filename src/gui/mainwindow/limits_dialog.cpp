@@ -66,8 +66,7 @@ bool Limits_dialog::parse_limit(const QString& text, double& out) {
   const QByteArray bytes = t.toLatin1();
   Limit_pair probe;
   // The same reading as [Limits] in ksvmon.ini, so that what is typed is what is kept.
-  if (t.isEmpty() || !Ksv::parse_limits(std::string(bytes.constData()) + ";", probe) ||
-      !probe.low)
+  if (t.isEmpty() || !Ksv::parse_limits(std::string(bytes.constData()) + ";", probe) || !probe.low)
     return false;
   out = *probe.low;
   return true;

@@ -18,8 +18,8 @@
 #include "gui/mainwindow/graphs_page.h"
 #include "gui/mainwindow/log_page.h"
 #include "gui/mainwindow/main_dialogs.h"
-#include "gui/mainwindow/state_page.h"
 #include "gui/mainwindow/rs.h"
+#include "gui/mainwindow/state_page.h"
 #include "gui/mainwindow/toolbar_icons.h"
 
 TMainFrm::TMainFrm(const Deps& deps)
@@ -45,7 +45,8 @@ TMainFrm::TMainFrm(const Deps& deps)
       Adapters_menu::Hooks{[this] { show_connected(); }, [this] { show_disconnected(); }});
   polling_.set_values_handler(
       [this](std::uint32_t a, const std::vector<float>& v) { dispatch_values(a, v); });
-  polling_.set_silence_handler([this](std::uint32_t a, bool silent) { silence_changed(a, silent); });
+  polling_.set_silence_handler(
+      [this](std::uint32_t a, bool silent) { silence_changed(a, silent); });
 
   link_.on_reply = [this](Ksv::Exchange_status code, const std::string& text) {
     polling_.dispatch_reply(code, text);
@@ -262,7 +263,8 @@ void TMainFrm::show_alert() {
 }
 
 void TMainFrm::clear_silence_alerts() {
-  std::erase_if(alerts_, [](const auto& a) { return a.first.startsWith(QStringLiteral("silent ")); });
+  std::erase_if(alerts_,
+                [](const auto& a) { return a.first.startsWith(QStringLiteral("silent ")); });
   show_alert();
 }
 

@@ -8,8 +8,8 @@
 
 #include "core/data/graph_file.h"
 #include "core/fileio/atomic_file.h"
-#include "core/settings/limits_settings.h"
 #include "core/netconfig/net_config.h"
+#include "core/settings/limits_settings.h"
 #include "gui/common/prompt_service.h"
 #include "gui/mainwindow/adapters_menu.h"
 #include "gui/mainwindow/graphs_page.h"

@@ -52,9 +52,9 @@ const QString No_reply_prefix = QStringLiteral("Нет ответа: ");
 // State page.
 const QString State_tab = QStringLiteral("Состояние");
 const QString State_headers[12] = {
-    QStringLiteral("Адрес"),    QStringLiteral("Описание"),       QStringLiteral("Ответы"),
-    QStringLiteral("Тайм-ауты"), QStringLiteral("Неверные"),       QStringLiteral("Ошибки статуса"),
-    QStringLiteral("Сбросы"),   QStringLiteral("R"),              QStringLiteral("T"),
+    QStringLiteral("Адрес"),           QStringLiteral("Описание"), QStringLiteral("Ответы"),
+    QStringLiteral("Тайм-ауты"),       QStringLiteral("Неверные"), QStringLiteral("Ошибки статуса"),
+    QStringLiteral("Сбросы"),          QStringLiteral("R"),        QStringLiteral("T"),
     QStringLiteral("Последний ответ"), QStringLiteral("Давность"), QStringLiteral("Отвечено")};
 const QString State_hints[12] = {QStringLiteral("Сетевой адрес термометра"),
                                  QStringLiteral("Описание из конфигурации сети"),

@@ -97,7 +97,8 @@ QVariant Net_state_model::data(const QModelIndex& index, int role) const {
     case col_share:
       if (c->polls == 0) return Rs::No_polls;
       return QStringLiteral("%1 %").arg(
-          QString::number(100.0 * c->answered / c->polls, 'f', c->answered == c->polls || c->answered == 0 ? 0 : 1));
+          QString::number(100.0 * c->answered / c->polls, 'f',
+                          c->answered == c->polls || c->answered == 0 ? 0 : 1));
     default:
       return {};
   }

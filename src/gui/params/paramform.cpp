@@ -369,8 +369,11 @@ void TParamFrm::WriteBtnClick() {
     return;
   }
   if (!r.queue.empty()) {
-    write_ = Ksv::Write_record{wall_clock_(), r.address, Ksv::param_tab_info(current_tab_).caption,
-                               std::move(r.written), {}, {}};
+    write_.emplace();
+    write_->time = wall_clock_();
+    write_->address = r.address;
+    write_->what = Ksv::param_tab_info(current_tab_).caption;
+    write_->written = std::move(r.written);
     write_tab_ = current_tab_;
   }
   start_sequence(std::move(r.queue));
@@ -403,8 +406,7 @@ void TParamFrm::send_next_cmd() {
       };
       if (log_ != nullptr)
         log_->write("coefficients mismatch: " + Ksv::u16_to_utf8(Ksv::hex8(write_->address)) +
-                    " written " + joined(write_->written) + ", read " +
-                    joined(write_->read_back));
+                    " written " + joined(write_->written) + ", read " + joined(write_->read_back));
       record_outcome("mismatch");
       prompts_.error(this, Rs::Coeffs_mismatch);
       return;

@@ -73,7 +73,7 @@ TEST(Graph_limits, AlarmRaisedOncePerCrossingAndClearedOnReturn) {
   EXPECT_EQ(up.side, Graph_limits::Side::above);
   EXPECT_EQ(up.limit, 20.0);
   EXPECT_TRUE(g.alarmed(id));
-  EXPECT_EQ(g.check(id, 26).kind, C::none);  // still out: told once
+  EXPECT_EQ(g.check(id, 26).kind, C::none);     // still out: told once
   EXPECT_EQ(g.check(id, 20).kind, C::cleared);  // on the limit is inside
   EXPECT_FALSE(g.alarmed(id));
   // Straight from above to below is a new crossing.

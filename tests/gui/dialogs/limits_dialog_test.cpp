@@ -54,13 +54,12 @@ TEST_P(Limits_dialog_refuses, WithItsMessageAndStaysOpen) {
   EXPECT_EQ(dlg.result(), (Limit_pair{1.0, 2.0}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Limits_dialog_refuses,
-    ::testing::Values(Bad_case{"", "2", "Неверный формат предела"},
-                      Bad_case{"1", "abc", "Неверный формат предела"},
-                      Bad_case{"1;2", "3", "Неверный формат предела"},
-                      Bad_case{"nan", "3", "Неверный формат предела"},
-                      Bad_case{"1e12", "3", "Неверный формат предела"},
-                      Bad_case{"5", "4", "Нижний предел больше верхнего"}));
+INSTANTIATE_TEST_SUITE_P(Table, Limits_dialog_refuses,
+                         ::testing::Values(Bad_case{"", "2", "Неверный формат предела"},
+                                           Bad_case{"1", "abc", "Неверный формат предела"},
+                                           Bad_case{"1;2", "3", "Неверный формат предела"},
+                                           Bad_case{"nan", "3", "Неверный формат предела"},
+                                           Bad_case{"1e12", "3", "Неверный формат предела"},
+                                           Bad_case{"5", "4", "Нижний предел больше верхнего"}));
 
 }  // namespace

@@ -69,10 +69,9 @@ TEST_F(Param_record, MatchingWriteIsRecordedOk) {
   EXPECT_EQ(status(), QStringLiteral("Выполнено"));
   EXPECT_TRUE(prompts.records.empty());
   EXPECT_TRUE(mismatch_lines().empty());
-  EXPECT_EQ(csv_lines(),
-            (Lines{"2026-12-31T12:05:05.123+03:00,0000001A,T коэфф.,"
-                   "5.001360E+02 3.900000E-03 -5.800000E-07 0.000000E+00,"
-                   "5.001360E+02 3.900000E-03 -5.800000E-07 0.000000E+00,ok"}));
+  EXPECT_EQ(csv_lines(), (Lines{"2026-12-31T12:05:05.123+03:00,0000001A,T коэфф.,"
+                                "5.001360E+02 3.900000E-03 -5.800000E-07 0.000000E+00,"
+                                "5.001360E+02 3.900000E-03 -5.800000E-07 0.000000E+00,ok"}));
 }
 
 TEST_F(Param_record, AlteredCoefficientsAreCaughtLoggedAndRecorded) {
@@ -154,7 +153,8 @@ TEST_F(Param_record, WriteStoppedByClosingIsRecordedAndAnUnwritableRecordIsLogge
   EXPECT_EQ(status(), QStringLiteral("Выполнено"));
   bool told = false;
   for (const std::u16string& l : view.lines)
-    told = told || Ksv::u16_to_utf8(l).find("calibration record not written: ") != std::string::npos;
+    told =
+        told || Ksv::u16_to_utf8(l).find("calibration record not written: ") != std::string::npos;
   EXPECT_TRUE(told);
 }
 

@@ -1,10 +1,11 @@
 // The page "Состояние", the silence of a thermometer, and the limits of graphs with their
 // alarms, in the main window on the simulated network and the manual clock.
 
+#include <qcustomplot.h>
+
 #include <QAction>
 #include <QMenu>
 #include <QTableView>
-#include <qcustomplot.h>
 
 #include "core/data/graph_limits.h"
 #include "gui/chart/qcp_chart.h"
@@ -212,8 +213,8 @@ TEST_F(Limits_window, ContextMenuSetsLimitsDrawnDashedAndKeptInTheSettings) {
   close();
   const Ini_map ini = this->ini();
   ASSERT_TRUE(ini.count("Limits"));
-  EXPECT_EQ(ini.at("Limits"), (std::map<std::string, std::string>{{"(00001a 1)", "10;20"},
-                                                                   {"(00001a 2)", ";30.5"}}));
+  EXPECT_EQ(ini.at("Limits"),
+            (std::map<std::string, std::string>{{"(00001a 1)", "10;20"}, {"(00001a 2)", ";30.5"}}));
   // lgc.txt keeps its own form.
   EXPECT_EQ(read_file("lgc.txt").find("30.5"), std::string::npos);
 }
