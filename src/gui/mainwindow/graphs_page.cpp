@@ -133,6 +133,8 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Tim
   list_->set_limits(&limits_);
   connect(list_, &Graph_list::limits_requested, this, &Graphs_page::LimitsActionExecute);
   connect(list_, &Graph_list::graphs_changed, this, &Graphs_page::update_limit_lines);
+  // After the chart view has put every line on its value axis for this replot.
+  connect(plot, &QCustomPlot::beforeReplot, this, &Graphs_page::follow_value_axes);
   connect(list_, &Graph_list::deleting, this, [this](int row) {
     // Limits belong to the graph: they go with it.
     const Data_ptr g = list_->graph_of_row(row);
@@ -297,6 +299,7 @@ void Graphs_page::update_limit_lines() {
   QCustomPlot& p = plot();
   for (QCPItemStraightLine* l : limit_lines_) p.removeItem(l);
   limit_lines_.clear();
+  limit_graphs_.clear();
   for (const Data_ptr& g : *store_) {
     if (g->id().empty() || !g->visible()) continue;
     const Limit_pair l = limits_.get(g->id());
@@ -307,14 +310,26 @@ void Graphs_page::update_limit_lines() {
       line->setLayer(QStringLiteral("main"));
       line->setSelectable(false);
       line->setPen(pen);
-      for (QCPItemPosition* pos : {line->point1, line->point2})
-        pos->setAxes(&chart_->time_axis(), &chart_->value_axis());
       line->point1->setCoords(0, *y);
       line->point2->setCoords(1, *y);
       limit_lines_.push_back(line);
+      limit_graphs_.push_back(g);
     }
   }
+  follow_value_axes();
   chart_->request_replot();
+}
+
+void Graphs_page::follow_value_axes() {
+  // A limit is drawn against the axis its graph is drawn against (T may have the left one).
+  for (std::size_t i = 0; i < limit_lines_.size(); ++i) {
+    QCPAxis* axis = &chart_->value_axis();
+    if (const Data_ptr g = limit_graphs_[i].lock())
+      if (const auto* line = dynamic_cast<const Qcp_line*>(&g->line()))
+        axis = line->graph()->valueAxis();
+    for (QCPItemPosition* pos : {limit_lines_[i]->point1, limit_lines_[i]->point2})
+      if (pos->valueAxis() != axis) pos->setAxes(&chart_->time_axis(), axis);
+  }
 }
 
 void Graphs_page::follow_latest() { view_->follow_latest(); }

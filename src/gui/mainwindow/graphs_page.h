@@ -121,6 +121,7 @@ class Graphs_page : public QWidget {
   void update_record_button();
   void tell_change(Series_id id, const Graph_limits::Change& change, double value);
   void update_limit_lines();
+  void follow_value_axes();
 
   Prompt_service& prompts_;
   Log& log_;
@@ -138,6 +139,7 @@ class Graphs_page : public QWidget {
 
   Graph_limits limits_;
   std::vector<QCPItemStraightLine*> limit_lines_;
+  std::vector<std::weak_ptr<Data_series>> limit_graphs_;  // the graph of each limit line
 
   bool recording_ = false;
   double record_offset_ = 0.0;  // days

@@ -35,9 +35,7 @@ TMainFrm::TMainFrm(const Deps& deps)
   PageControl->addTab(state_page_, Rs::State_tab);
   log_.set_view(&log_page_->log_view());
   log_.set_file_state_handler([this](bool writing, const std::u16string& reason) {
-    stLog->setText(writing ? QString()
-                           : QStringLiteral("Лог не записывается: ") +
-                                 QString::fromStdU16String(reason));
+    stLog->setText(writing ? QString() : Rs::Log_not_written + QString::fromStdU16String(reason));
     stLog->setVisible(!writing);
   });
   adapters_ = std::make_unique<Adapters_menu>(

@@ -63,10 +63,9 @@ void TMainFrm::FormCreate() {
       // close would lose the user's thermometers.
       config.clear();
       keep_net_file_ = true;
-      prompts_.error(this, QStringLiteral("Не удалось прочитать файл конфигурации сети:\n") +
-                               QString::fromStdString((dir_ / net_file).string()) +
-                               QStringLiteral("\nКодировка текста не распознана (ожидается "
-                                              "UTF-16 или UTF-8). Файл не будет перезаписан."));
+      prompts_.error(this, Rs::Net_config_not_understood.arg(
+                               QString::fromStdString((dir_ / net_file).string())) +
+                               Rs::Net_config_kept);
     } catch (const Ksv::File_error& e) {
       // The one start-up file whose failure is told: the user would otherwise find the
       // thermometers gone without a word.
@@ -147,6 +146,8 @@ void TMainFrm::FormClose() {
   s.raxis = chart.raxis;
   s.frame = chart.frame;
   s.max_y = chart.max_y;
+  s.clock = chart.clock;
+  s.t_axis = chart.t_axis;
   try {
     // Read again, so that keys the user changed meanwhile and keys the program does not write
     // are kept. A file that cannot be read is not overwritten.

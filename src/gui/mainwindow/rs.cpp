@@ -46,6 +46,11 @@ const QString Adapter_prefix = QStringLiteral("Адаптер: ");
 const QString No_adapter_selected = QStringLiteral("Адаптер: не выбран");
 const QString Open_net_config_failed =
     QStringLiteral("Не удалось открыть файл конфигурации сети.\n");
+const QString Net_config_not_understood = QStringLiteral(
+    "Не удалось прочитать файл конфигурации сети:\n%1\n"
+    "Кодировка текста не распознана (ожидается UTF-16 или UTF-8).");
+const QString Net_config_kept = QStringLiteral(" Файл не будет перезаписан.");
+const QString Log_not_written = QStringLiteral("Лог не записывается: ");
 const QString Command_line_hint = QStringLiteral("Строка для непосредственной отправки в сеть");
 const QString No_reply_prefix = QStringLiteral("Нет ответа: ");
 
@@ -140,6 +145,10 @@ const QString Catch = QStringLiteral("Захват");
 const QString Catch_hint = QStringLiteral("Следить за графиком");
 const QString Catch_none = QStringLiteral("Нет");
 const QString Catch_empty_link = QStringLiteral("Пустой");
+const QString Elapsed_axis = QStringLiteral("Время от начала записи");
+const QString Clock_axis = QStringLiteral("Время суток");
+const QString T_left_axis = QStringLiteral("Температура на левой оси");
+const QString T_axis_label = QStringLiteral("°C");
 
 // Find dialog.
 const QString Find_title = QStringLiteral("Поиск");
@@ -195,6 +204,7 @@ const QString Auto_connect = QStringLiteral("Автоматически подк
 const QString Keep_log = QStringLiteral("Вести лог");
 const QString Export_to_txt = QStringLiteral("Экспорт в .txt (не в .xls)");
 const QString Polling_period = QStringLiteral("Период опроса, с");
+const QString Polling_period_range = QStringLiteral("Период опроса должен быть от %1 до %2 с.");
 
 // Reset statistics dialog.
 const QString Thermometer = QStringLiteral("Термометр");

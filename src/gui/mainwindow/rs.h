@@ -50,6 +50,9 @@ extern const QString Net_not_configured;
 extern const QString Adapter_prefix;
 extern const QString No_adapter_selected;
 extern const QString Open_net_config_failed;
+extern const QString Net_config_not_understood;  // %1: the file
+extern const QString Net_config_kept;
+extern const QString Log_not_written;
 extern const QString Command_line_hint;
 extern const QString No_reply_prefix;
 
@@ -127,6 +130,10 @@ extern const QString Catch;
 extern const QString Catch_hint;
 extern const QString Catch_none;
 extern const QString Catch_empty_link;
+extern const QString Elapsed_axis;
+extern const QString Clock_axis;
+extern const QString T_left_axis;
+extern const QString T_axis_label;
 
 // Find dialog.
 extern const QString Find_title;
@@ -176,6 +183,7 @@ extern const QString Auto_connect;
 extern const QString Keep_log;
 extern const QString Export_to_txt;
 extern const QString Polling_period;
+extern const QString Polling_period_range;  // %1, %2: the bounds
 
 // Reset statistics dialog.
 extern const QString Thermometer;

@@ -10,12 +10,14 @@
 #include <QVBoxLayout>
 
 #include "core/log/helper.h"
+#include "core/settings/setting_ranges.h"
 #include "gui/common/char_filter.h"
 #include "gui/common/dialog_font.h"
+#include "gui/common/prompt_service.h"
 #include "gui/mainwindow/rs.h"
 
-TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings)
-    : QDialog(parent), settings_(settings) {
+TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_service& prompts)
+    : QDialog(parent), settings_(settings), prompts_(prompts) {
   setWindowTitle(Rs::Program_settings);
   set_close_only_border(this);
   setFont(dialog_font(13));
@@ -86,14 +88,23 @@ void TSettingsFrm::FormActivate() {
 }
 
 void TSettingsFrm::OkBtnClick() {
+  // An empty or malformed period reads as 1 s. A number outside the range that the settings
+  // file allows too (a day at most: more would wrap the period in milliseconds and stop the
+  // polling without a word) is refused, naming the range, and the dialog stays open unchanged.
+  std::uint32_t period = 1;
+  if (str_to_uint(edPollingTime->text().toStdU16String(), period, 10) &&
+      !Ksv::Ranges::polling_time.contains(period)) {
+    prompts_.error(this, Rs::Polling_period_range.arg(Ksv::Ranges::polling_time.min)
+                             .arg(Ksv::Ranges::polling_time.max));
+    edPollingTime->setFocus();
+    edPollingTime->selectAll();
+    return;
+  }
   settings_.net_cfg = cbNetCfg->isChecked();
   settings_.graph_cfg = cbGraphCfg->isChecked();
   settings_.adapter = cbAdapter->isChecked();
   settings_.log = cbLog->isChecked();
   settings_.export2txt = cbExport->isChecked();
-  // An empty or malformed period reads as 1 s; one too large for 32 bits as the largest value.
-  std::uint32_t period = 1;
-  str_to_uint(edPollingTime->text().toStdU16String(), period, 10);
   settings_.polling_time = period;
   accept();
 }

@@ -359,6 +359,24 @@ TEST(JournalFile, InUseByAnotherCopyIsLeftAlone) {
   EXPECT_TRUE(open_journal(dir.path(), std::chrono::system_clock::now()).usable);
 }
 
+// A link in place of the journal or its lock (in a folder that others can write) is not written
+// through: no journal, a reason, and the link's target as it was.
+TEST(JournalFile, SymbolicLinksAreNotWrittenThrough) {
+  for (const char* name : {Ksv::journal_file_name, Ksv::journal_lock_name}) {
+    Temp_dir dir;
+    { std::ofstream(dir / "victim", std::ios::binary) << "precious"; }
+    std::filesystem::create_symlink(dir / "victim", dir / name);
+    const Journal_open_result r = open_journal(dir.path(), std::chrono::system_clock::now());
+    EXPECT_FALSE(r.usable) << name;
+    EXPECT_FALSE(r.in_use) << name;
+    EXPECT_TRUE(r.moved_to.empty()) << name;
+    EXPECT_FALSE(r.reason.empty()) << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / name)) << name;
+    std::ifstream in(dir / "victim", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious") << name;
+  }
+}
+
 TEST(JournalFile, AFolderThatCannotBeWrittenGivesNoJournal) {
   Temp_dir dir;
   const auto missing = dir / "gone";

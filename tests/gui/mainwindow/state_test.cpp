@@ -9,6 +9,7 @@
 
 #include "core/data/graph_limits.h"
 #include "gui/chart/qcp_chart.h"
+#include "gui/mainwindow/chart_view.h"
 #include "gui/mainwindow/graph_list.h"
 #include "gui/mainwindow/state_page.h"
 #include "main_fixture.h"
@@ -200,6 +201,15 @@ TEST_F(Limits_window, ContextMenuSetsLimitsDrawnDashedAndKeptInTheSettings) {
   EXPECT_EQ(prompts.limits_offered[0], Limit_pair{});
   EXPECT_EQ(frm->graphs().limits().get(Series_id{0x1A, 2}), (Limit_pair{std::nullopt, 30.5}));
   EXPECT_EQ(lines.size(), 3u);
+
+  // T on a left axis of its own takes its limit with it.
+  frm->graphs().chart_view().set_t_axis(true);
+  frm->graphs().plot().replot();
+  EXPECT_EQ(lines[2]->point1->valueAxis(), frm->graphs().plot().yAxis);
+  EXPECT_EQ(lines[0]->point1->valueAxis(), frm->graphs().plot().yAxis2);
+  frm->graphs().chart_view().set_t_axis(false);
+  frm->graphs().plot().replot();
+  EXPECT_EQ(lines[2]->point1->valueAxis(), frm->graphs().plot().yAxis2);
 
   // A value already outside the new limits alarms at once.
   reply("15 31");
