@@ -266,16 +266,14 @@ void Graphs_page::tell_change(Series_id id, const Graph_limits::Change& change, 
 }
 
 void Graphs_page::set_limits(Series_id id, const Limit_pair& limits) {
-  const bool was = limits_.alarmed(id);
-  const Graph_limits::Change c = limits_.set(id, limits);
-  if (c.kind == Graph_limits::Change::raised) {
-    // Judged against the last value, whose text is the cell's.
-    const Data_ptr g = store_->find(id);
-    const double last = g && g->count() > 0 ? g->y(g->count() - 1) : 0.0;
-    tell_change(id, c, last);
-  } else if (c.kind == Graph_limits::Change::cleared || (was && !limits_.alarmed(id))) {
-    tell_change(id, Graph_limits::Change{Graph_limits::Change::cleared}, 0.0);
-  }
+  Graph_limits::Change c = limits_.set(id, limits);
+  // The newest point is judged at once: a value already outside does not wait for the next one.
+  const Data_ptr g = store_->find(id);
+  const bool has_last = g && g->count() > 0;
+  const double last = has_last ? g->y(g->count() - 1) : 0.0;
+  if (c.kind == Graph_limits::Change::none && has_last && !limits.none())
+    c = limits_.check(id, last);
+  if (c.kind != Graph_limits::Change::none) tell_change(id, c, last);
   update_limit_lines();
 }
 

@@ -194,6 +194,8 @@ TEST_F(Limits_window, ContextMenuSetsLimitsDrawnDashedAndKeptInTheSettings) {
   list().GridMouseDown(Graph_list::col_value, 2, Qt::RightButton);
   EXPECT_TRUE(list().context_menu().isVisible());
   EXPECT_EQ(list().limits_action().text(), QStringLiteral("Пределы…"));
+  reply("15 31");
+  EXPECT_EQ(alert(), QString());
   prompts.limit_answers.push_back(Limit_pair{std::nullopt, 30.5});
   list().limits_action().trigger();
   list().context_menu().hide();
@@ -211,9 +213,11 @@ TEST_F(Limits_window, ContextMenuSetsLimitsDrawnDashedAndKeptInTheSettings) {
   frm->graphs().plot().replot();
   EXPECT_EQ(lines[2]->point1->valueAxis(), frm->graphs().plot().yAxis2);
 
-  // A value already outside the new limits alarms at once.
-  reply("15 31");
+  // The value already outside the new limits alarms at once, and the next one says nothing.
   EXPECT_EQ(alert(), QStringLiteral("Тревога: 0000001A-T 31"));
+  const std::size_t mark = log_mark();
+  reply("15 32");
+  EXPECT_TRUE(log_since(mark).empty());
 
   // Cancelled: the limits stay.
   list().GridMouseDown(Graph_list::col_value, 1, Qt::RightButton);
