@@ -26,6 +26,7 @@ Limits_dialog::Limits_dialog(QWidget* parent, Prompt_service& prompts, const QSt
     : QDialog(parent), prompts_(prompts), result_(current) {
   setWindowTitle(Rs::Limits_title + QLatin1Char(' ') + caption);
   set_close_only_border(this);
+  setFont(dialog_font(13));
   setObjectName(QStringLiteral("LimitsDlg"));
   auto* grid = new QGridLayout;
   const auto row = [&](int r, const QString& label, QLineEdit*& ed, QCheckBox*& none,
