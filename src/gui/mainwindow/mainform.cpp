@@ -18,6 +18,7 @@
 #include "gui/mainwindow/graphs_page.h"
 #include "gui/mainwindow/log_page.h"
 #include "gui/mainwindow/main_dialogs.h"
+#include "gui/mainwindow/recording_journal.h"
 #include "gui/mainwindow/rs.h"
 #include "gui/mainwindow/state_page.h"
 #include "gui/mainwindow/toolbar_icons.h"
@@ -52,8 +53,44 @@ TMainFrm::TMainFrm(const Deps& deps)
   link_.on_traffic = [this](Ksv::Traffic_direction direction, const std::string& text) {
     polling_.log_traffic(direction, text);
   };
+  journal_ = std::make_unique<Recording_journal>(
+      dir_, log_, timers_, [this] { return graphs_->wall_time().utc_ms; },
+      [this](const QString& text) {
+        stJournal->setText(text);
+        stJournal->setVisible(!text.isEmpty());
+      });
+  connect_journal();
 
   FormCreate();
+}
+
+void TMainFrm::connect_journal() {
+  Graphs_page* page = graphs_.get();
+  // Looked up on every call: the journal's store object is replaced when the journal opens.
+  const auto sj = [this]() -> Store_journal& { return journal_->store_journal(); };
+  connect(page, &Graphs_page::graphs_edited, this,
+          [this, sj] { sj().graphs_changed(graphs_->store()); });
+  connect(page, &Graphs_page::values_cleared, this, [this, sj] {
+    resume_pending_ = false;
+    set_record_pause(false);
+    sj().cleared(graphs_->store());
+  });
+  connect(page, &Graphs_page::file_opened, this, [this, sj] {
+    resume_pending_ = false;
+    set_record_pause(false);
+    sj().opened(graphs_->store());
+  });
+  connect(page, &Graphs_page::values_saved, this, [sj] { sj().saved(); });
+  connect(page, &Graphs_page::record_command, this, [this] {
+    resume_pending_ = false;
+    set_record_pause(false);
+  });
+  connect(page, &Graphs_page::recording_changed, this, [this, sj](bool on) {
+    if (on)
+      sj().record_started(graphs_->store());
+    else
+      sj().record_stopped();
+  });
 }
 
 void TMainFrm::start_adapters() {
@@ -63,6 +100,8 @@ void TMainFrm::start_adapters() {
 }
 
 TMainFrm::~TMainFrm() {
+  // Gone without a close (an error escaped): what was not saved stays restorable.
+  if (!closed_) journal_->finish(graphs_->unsaved());
   link_.on_reply = nullptr;
   link_.on_traffic = nullptr;
   polling_.set_running(false);
@@ -99,6 +138,15 @@ void TMainFrm::create_controls() {
   stLog->setObjectName(QStringLiteral("stLog"));
   stLog->hide();
   statusBar()->addPermanentWidget(stLog);
+  // Shown only while the journal is not written, and while a recording waits for its adapter.
+  stJournal = new QLabel(this);
+  stJournal->setObjectName(QStringLiteral("stJournal"));
+  stJournal->hide();
+  statusBar()->addPermanentWidget(stJournal);
+  stRecord = new QLabel(this);
+  stRecord->setObjectName(QStringLiteral("stRecord"));
+  stRecord->hide();
+  statusBar()->addPermanentWidget(stRecord);
   stAlert = new QLabel(this);
   stAlert->setObjectName(QStringLiteral("stAlert"));
   stAlert->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
@@ -192,11 +240,22 @@ void TMainFrm::create_toolbar() {
 }
 
 QLabel& TMainFrm::status_panel(int index) {
-  return index == 0   ? *stAdapter
-         : index == 1 ? *stNet
-         : index == 2 ? *stReadout
-         : index == 3 ? *stLog
-                      : *stAlert;
+  switch (index) {
+    case 0:
+      return *stAdapter;
+    case 1:
+      return *stNet;
+    case 2:
+      return *stReadout;
+    case 3:
+      return *stLog;
+    case 4:
+      return *stJournal;
+    case 5:
+      return *stRecord;
+    default:
+      return *stAlert;
+  }
 }
 
 QAction& TMainFrm::action(const char* name) {
@@ -231,7 +290,9 @@ void TMainFrm::CopyActionExecute() {
 
 void TMainFrm::dispatch_values(std::uint32_t address, const std::vector<float>& values) {
   const double t = graphs_->record_time();
-  graphs_->store().add_values(address, values, t, graphs_->wall_time());
+  const Wall_time when = graphs_->wall_time();
+  graphs_->store().add_values(address, values, t, when);
+  journal_->store_journal().values_added(graphs_->store(), address, values, t, when.utc_ms);
   graphs_->show_values(address, values);
   graphs_->check_limits(address, values);
   graphs_->follow_latest();
@@ -299,12 +360,34 @@ void TMainFrm::show_connected() {
   stAdapter->setText(Rs::Adapter_prefix + name);
   graphs_->set_record_enabled(true);
   action("ParamBtn").setEnabled(true);
+  // The recording a lost adapter cut off goes on when that adapter is back; [App] AutoRecord
+  // starts one on the first connection after start-up.
+  // Nothing starts in a window already closed (an arrival after the session's end).
+  const bool resume = !closed_ && resume_pending_ && app_settings_.resume &&
+                      adapters_->connected_name() == resume_adapter_;
+  const bool autostart = !closed_ && auto_record_armed_;
+  auto_record_armed_ = false;
+  if (resume) {
+    resume_pending_ = false;
+    set_record_pause(false);
+  }
+  if (resume || autostart) graphs_->start_recording();
+}
+
+void TMainFrm::set_record_pause(bool paused) {
+  stRecord->setText(paused ? Rs::Record_paused_no_adapter : QString());
+  stRecord->setVisible(paused);
 }
 
 void TMainFrm::show_disconnected() {
   if (adapters_->connected())
     log_.write(u"disconnected from the adapter: " + adapters_->connected_name());
   stAdapter->setText(Rs::No_adapter_selected);
+  if (graphs_->recording() && adapters_->connected() && app_settings_.resume) {
+    resume_pending_ = true;
+    resume_adapter_ = adapters_->connected_name();
+    set_record_pause(true);
+  }
   graphs_->stop_recording();
   graphs_->set_record_enabled(false);
   action("ParamBtn").setEnabled(false);
@@ -343,11 +426,18 @@ void TMainFrm::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  if (!graphs_->confirm_discard()) {
+  if (!quiet_ && !graphs_->confirm_discard()) {
     event->ignore();
     return;
   }
   FormClose();
   closed_ = true;
   event->accept();
+}
+
+void TMainFrm::end_session() {
+  if (closed_) return;
+  quiet_ = true;
+  log_.write(std::u16string(u"closing at the end of the session"));
+  close();
 }

@@ -197,6 +197,17 @@ const QString Coeffs_mismatch =
     QStringLiteral("Коэффициенты в термометре не совпадают с записанными");
 const QString Write_interrupted = QStringLiteral("Запись прервана закрытием окна");
 
+// The journal of the recording and the recording's own course.
+const QString Restore_recording_query =
+    QStringLiteral("Обнаружена несохранённая запись от %1 (%2 точек).\nВосстановить её?");
+const QString Restore_failed = QStringLiteral("Не удалось восстановить запись:\n");
+const QString Journal_moved_aside =
+    QStringLiteral("Журнал записи не читается и перенесён в файл\n%1\n(%2).\nНачат новый журнал.");
+const QString Journal_unavailable = QStringLiteral("Журнал записи недоступен");
+const QString Journal_in_use =
+    QStringLiteral("Журнал записи ведёт другая копия программы: запись без журнала");
+const QString Record_paused_no_adapter = QStringLiteral("Запись приостановлена: нет адаптера");
+
 // Settings dialog.
 const QString Load_last_net_config = QStringLiteral("Загружать последнюю конфигурацию сети");
 const QString Load_last_graph_config = QStringLiteral("Загружать последнюю конфигурацию графиков");
@@ -204,6 +215,9 @@ const QString Auto_connect = QStringLiteral("Автоматически подк
 const QString Keep_log = QStringLiteral("Вести лог");
 const QString Export_to_txt = QStringLiteral("Экспорт в .txt (не в .xls)");
 const QString Polling_period = QStringLiteral("Период опроса, с");
+const QString Resume_after_reconnect =
+    QStringLiteral("Продолжать запись после переподключения адаптера");
+const QString Record_at_start = QStringLiteral("Начинать запись при запуске");
 const QString Polling_period_range = QStringLiteral("Период опроса должен быть от %1 до %2 с.");
 
 // Reset statistics dialog.

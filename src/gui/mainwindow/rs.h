@@ -176,6 +176,15 @@ extern const QString Done;
 extern const QString Coeffs_mismatch;
 extern const QString Write_interrupted;
 
+// The journal of the recording and the recording's own course.
+// "Обнаружена несохранённая запись от %1 (%2 точек).\nВосстановить её?"
+extern const QString Restore_recording_query;
+extern const QString Restore_failed;
+extern const QString Journal_moved_aside;
+extern const QString Journal_unavailable;
+extern const QString Journal_in_use;
+extern const QString Record_paused_no_adapter;
+
 // Settings dialog.
 extern const QString Load_last_net_config;
 extern const QString Load_last_graph_config;
@@ -183,6 +192,8 @@ extern const QString Auto_connect;
 extern const QString Keep_log;
 extern const QString Export_to_txt;
 extern const QString Polling_period;
+extern const QString Resume_after_reconnect;
+extern const QString Record_at_start;
 extern const QString Polling_period_range;  // %1, %2: the bounds
 
 // Reset statistics dialog.

@@ -63,7 +63,7 @@ TEST_F(Watching, PulledOutThermometerIsRedWithinThreePollsWithOneLogLine) {
   run_for(3 * 4 * period);
   EXPECT_TRUE(red(3));
   EXPECT_FALSE(red(0));
-  EXPECT_EQ(frm().status_panel(4).text(), QStringLiteral("Нет ответа: 0000002D Контрольный"));
+  EXPECT_EQ(frm().status_panel(6).text(), QStringLiteral("Нет ответа: 0000002D Контрольный"));
   run_for(3 * 4 * period);
   close_and_end();
   EXPECT_EQ(logged("no reply: 0000002D"), 1);

@@ -39,11 +39,11 @@ TEST_F(Startup, FirstStartWithoutSettingsUsesDefaultsAndWritesExactlyTheCloseKey
   std::set<std::string> written;
   for (const auto& [section, entries] : keys)
     for (const auto& [key, value] : entries) written.insert(section + "." + key);
-  EXPECT_EQ(written,
-            (std::set<std::string>{"App.NetCfg", "App.GraphCfg", "App.Adapter", "App.Log",
-                                   "App.Export2txt", "App.Polling_time", "Form.maximized",
-                                   "Form.width", "Form.height", "Form.left", "Form.top", "Calc.Ro1",
-                                   "Calc.Ro2", "Chart.RAxis", "Chart.Frame", "Chart.MaxY"}));
+  EXPECT_EQ(written, (std::set<std::string>{
+                         "App.NetCfg", "App.GraphCfg", "App.Adapter", "App.Log", "App.Export2txt",
+                         "App.Polling_time", "App.Resume", "App.AutoRecord", "Form.maximized",
+                         "Form.width", "Form.height", "Form.left", "Form.top", "Calc.Ro1",
+                         "Calc.Ro2", "Chart.RAxis", "Chart.Frame", "Chart.MaxY"}));
   EXPECT_EQ(keys.at("Form").at("width"), "800");
   EXPECT_EQ(keys.at("Form").at("maximized"), "0");
   EXPECT_EQ(keys.at("App").at("Log"), "0");

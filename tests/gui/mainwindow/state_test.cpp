@@ -52,7 +52,7 @@ class State_window : public Main_fixture {
     const auto l = log_since(mark);
     return std::count(l.begin(), l.end(), line);
   }
-  QString alert() { return frm->status_panel(4).text(); }
+  QString alert() { return frm->status_panel(6).text(); }
 };
 
 TEST_F(State_window, PulledOutThermometerIsToldOnceMarkedRedAndWelcomedBack) {
@@ -147,7 +147,7 @@ class Limits_window : public Main_fixture {
   }
   void reply(const char* r) { frm->link().on_reply(Ksv::ok, std::string("1A 01 00 ") + r); }
   Graph_list& list() { return frm->graphs().graph_list(); }
-  QString alert() { return frm->status_panel(4).text(); }
+  QString alert() { return frm->status_panel(6).text(); }
 };
 
 TEST_F(Limits_window, CrossingShownAndLoggedOnceReturnLoggedOnce) {
