@@ -266,7 +266,7 @@ QAction& TMainFrm::action(const char* name) {
 
 void TMainFrm::recording_changed(bool on) {
   // The counters and the alarms tell about this recording.
-  if (on) {
+  if (on && !resuming_) {
     restart_counters();
     graphs_->reset_alarms();
   }
@@ -371,7 +371,10 @@ void TMainFrm::show_connected() {
     resume_pending_ = false;
     set_record_pause(false);
   }
+  // A resumed recording is the same recording: its counters and alarms go on.
+  resuming_ = resume;
   if (resume || autostart) graphs_->start_recording();
+  resuming_ = false;
 }
 
 void TMainFrm::set_record_pause(bool paused) {

@@ -162,4 +162,5 @@ class TMainFrm : public QMainWindow {
   QLabel* stJournal = nullptr;
   QLabel* stRecord = nullptr;
   QLabel* stAlert = nullptr;
+  bool resuming_ = false;  // a recording cut off by a lost adapter is starting again
 };

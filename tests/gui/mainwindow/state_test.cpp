@@ -112,6 +112,24 @@ TEST_F(State_window, SilenceWithoutDescriptionAndOfThermometerLeavingTheConfigur
   EXPECT_EQ(model().rowCount(), 1);
 }
 
+TEST_F(State_window, RecordingResumedAfterALostAdapterKeepsItsCounters) {
+  start_connected();
+  record();
+  rotations(2);
+  ASSERT_EQ(cell(0, Net_state_model::col_replies), QStringLiteral("2"));
+  sim->unplug();
+  clock.advance(5);
+  QApplication::processEvents();
+  ASSERT_FALSE(frm->graphs().recording());
+  sim->replug();
+  clock.advance(5);
+  ASSERT_TRUE(frm->graphs().recording());  // resumed by itself
+  clock.advance(300);
+  EXPECT_EQ(cell(0, Net_state_model::col_replies), QStringLiteral("2"));
+  rotations(1);
+  EXPECT_EQ(cell(0, Net_state_model::col_replies), QStringLiteral("3"));
+}
+
 TEST_F(State_window, PageShowsTheLastValuesAndTheAgeAndRefreshesAtMostFourTimesASecond) {
   start_connected();
   frm->link().on_reply(Ksv::ok, "1A 01 00 108.25 21.3");
