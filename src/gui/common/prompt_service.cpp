@@ -10,6 +10,7 @@
 #include <QProgressDialog>
 
 #include "gui/common/dialog_font.h"
+#include "gui/mainwindow/limits_dialog.h"
 #include "gui/mainwindow/rs.h"
 
 namespace {
@@ -130,4 +131,11 @@ std::unique_ptr<Prompt_service::Progress_box> Qt_prompt_service::progress(QWidge
                                                                           const QString& title,
                                                                           const QString& text) {
   return std::make_unique<Qt_progress_box>(parent, title, text);
+}
+
+std::optional<Limit_pair> Qt_prompt_service::limits(QWidget* parent, const QString& caption,
+                                                    const Limit_pair& current) {
+  Limits_dialog dlg(parent, *this, caption, current);
+  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  return dlg.result();
 }
