@@ -30,9 +30,14 @@ struct Sim_config {
   std::uint32_t seed = 1;
   unsigned reply_delay_ms = 20;
   double temperature = 20.0;      // degC around which the first thermometer drifts
+  double step = 1.5;              // degC by which each further thermometer sits warmer
+  double ro = 1000.0;             // ohm at 0 degC of every sensor (Pt1000; 100 for a Pt100)
   double noise = 0.002;           // degC, standard deviation of the reading noise
   double split_rate = 0.3;        // a reply comes in two input reports
   double apply_reset_rate = 0.3;  // request 05 answered with a soft-reset report
+  // Written coefficients (08, 09) are stored as value * (1 + coeff_error): a thermometer whose
+  // memory does not keep what it was sent, for the check after a write. 0: stored as sent.
+  double coeff_error = 0;
   Sim_faults faults;
 };
 

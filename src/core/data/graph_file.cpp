@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/fileio/atomic_file.h"
+#include "core/fileio/progress.h"
 
 namespace Ksv {
 namespace {
@@ -211,11 +212,13 @@ std::string format_general6(double value) {
   return out;
 }
 
-std::string write_graph_data(const Data_store& store) {
-  std::string out;
-  std::size_t points = 0;
-  for (const auto& g : store) points += static_cast<std::size_t>(g->count());
-  out.reserve(store.size() * 24 + points * 26);
+namespace {
+
+constexpr std::size_t piece_bytes = 1 << 16;
+
+// The blocks of every graph, handed to `flush` whenever the text passes `piece` bytes.
+template <class Flush>
+void write_blocks(const Data_store& store, std::string& out, std::size_t piece, Flush&& flush) {
   for (const auto& g : store) {
     out.push_back('(');
     append_hex(out, g->id().address, 6);
@@ -231,8 +234,23 @@ std::string write_graph_data(const Data_store& store) {
       out.push_back(' ');
       append_general6(out, line.y(i));
       out += "\r\n";
+      if (out.size() >= piece) flush(out);
     }
   }
+}
+
+std::uint64_t point_count(const Data_store& store) {
+  std::uint64_t points = 0;
+  for (const auto& g : store) points += static_cast<std::uint64_t>(g->count());
+  return points;
+}
+
+}  // namespace
+
+std::string write_graph_data(const Data_store& store) {
+  std::string out;
+  out.reserve(store.size() * 24 + point_count(store) * 26);
+  write_blocks(store, out, std::string::npos, [](std::string&) {});
   return out;
 }
 
@@ -274,9 +292,9 @@ enum class Read_state { good, failed, cancelled };
 // Points between two progress reports.
 constexpr unsigned report_points = 16384;
 
-// The reading rules over any reader. `done_before` and `total` are what progress hears.
+// The reading rules over any reader. Progress hears done_before + offset / share of total.
 Read_state read_blocks(Reader& in, Data_store& store, const Block_lines& lines,
-                       const Stream_progress& progress, std::uint64_t done_before,
+                       const Progress& progress, std::uint64_t done_before, unsigned share,
                        std::uint64_t total) {
   unsigned since_report = 0;
   for (std::size_t block = 0;; ++block) {
@@ -298,7 +316,7 @@ Read_state read_blocks(Reader& in, Data_store& store, const Block_lines& lines,
       graph->read_point(x, y);
       if (progress && ++since_report == report_points) {
         since_report = 0;
-        if (!progress(done_before + in.offset(), total)) {
+        if (!progress(done_before + in.offset() / share, total)) {
           graph->end_read();
           return Read_state::cancelled;
         }
@@ -311,16 +329,16 @@ Read_state read_blocks(Reader& in, Data_store& store, const Block_lines& lines,
 
 }  // namespace
 
-bool read_graph_data(std::string_view text, Data_store& store, const Stream_progress& progress) {
+bool read_graph_data(std::string_view text, Data_store& store, const Progress& progress) {
   Block_lines lines;
   lines.feed(text.data(), text.data() + text.size());
   lines.finish();
   Reader in(text);
-  return read_blocks(in, store, lines, progress, 0, text.size()) == Read_state::good;
+  return read_blocks(in, store, lines, progress, 0, 1, text.size()) == Read_state::good;
 }
 
-Graph_load_result read_graph_stream(std::istream& in, Data_store& store,
-                                    const Stream_progress& progress, std::size_t block) {
+Graph_load_result read_graph_stream(std::istream& in, Data_store& store, const Progress& progress,
+                                    std::size_t block) {
   Graph_load_result result;
   result.opened = true;
   const auto origin = in.tellg();
@@ -338,7 +356,8 @@ Graph_load_result read_graph_stream(std::istream& in, Data_store& store,
     while (const std::size_t got = source.read(buf.data(), buf.size())) {
       lines.feed(buf.data(), buf.data() + got);
       done += got;
-      if (progress && !progress(done, 2 * size)) {
+      // The bytes of the file as progress hears them: the first pass the first half.
+      if (progress && !progress(std::min(done, size) / 2, size)) {
         result.cancelled = true;
         return result;
       }
@@ -350,19 +369,34 @@ Graph_load_result read_graph_stream(std::istream& in, Data_store& store,
   in.seekg(origin);
   Block_source source(in);
   Reader reader(source, block);
-  const Read_state state = read_blocks(reader, store, lines, progress, size, 2 * size);
+  const Read_state state = read_blocks(reader, store, lines, progress, size / 2, 2, size);
   result.cancelled = state == Read_state::cancelled;
   // A read error mid-way is no good read of a shorter file.
   result.good = state == Read_state::good && !source.failed();
   return result;
 }
 
-void save_graph_file(const std::filesystem::path& path, const Data_store& store) {
-  write_file_atomic(path, write_graph_data(store));
+bool save_graph_file(const std::filesystem::path& path, const Data_store& store,
+                     const Progress& progress) {
+  try {
+    Counted_file file(path, store.size() + point_count(store), progress);
+    std::string out;
+    out.reserve(piece_bytes + 64);
+    const auto flush = [&](std::string& text) {
+      file.write(text);
+      text.clear();
+    };
+    write_blocks(store, out, piece_bytes, flush);
+    flush(out);
+    file.commit();
+  } catch (const Cancelled&) {
+    return false;
+  }
+  return true;
 }
 
 Graph_load_result load_graph_file(const std::filesystem::path& path, Data_store& store,
-                                  const Stream_progress& progress) {
+                                  const Progress& progress) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec)) return {};
   std::ifstream in(path, std::ios::binary);

@@ -11,25 +11,25 @@
 #include <string_view>
 
 #include "core/data/data_series.h"
+#include "core/fileio/progress.h"
 
 namespace Ksv {
 
 // The file text of every graph of the store, in store order.
 std::string write_graph_data(const Data_store& store);
 
-// How far a read is: `done` of `total` bytes. Returning false cancels it; the store then holds
-// what was read until then (each line in time order) and the read is not good.
-using Stream_progress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
-
 // Reads graph blocks into the store. Returns true for the good state (read to the end with no
 // rejected block) and false for the failed state; graphs read before a rejected block stay.
 // Each block's points are appended as they come and put in time order once at its end (equal
-// times keep their file order), with room reserved from the block's line count.
-bool read_graph_data(std::string_view text, Data_store& store,
-                     const Stream_progress& progress = {});
+// times keep their file order), with room reserved from the block's line count. `progress`
+// hears the bytes read of the text; when it cancels, the result is false and the store holds
+// what was read until then (each line in time order).
+bool read_graph_data(std::string_view text, Data_store& store, const Progress& progress = {});
 
-// Writes the store's file atomically; throws File_error.
-void save_graph_file(const std::filesystem::path& path, const Data_store& store);
+// Streams the store's file into place atomically, telling `progress` the lines written; throws
+// File_error. False when the progress cancelled: the old file stays whole, no temporary is left.
+bool save_graph_file(const std::filesystem::path& path, const Data_store& store,
+                     const Progress& progress = {});
 
 struct Graph_load_result {
   bool opened = false;     // the file exists and could be read
@@ -38,12 +38,12 @@ struct Graph_load_result {
 };
 // The same rules over a stream from its position to its end, read twice in blocks of `block`
 // bytes (the line count of each block first), never held whole; progress hears the bytes of
-// both passes. A read error leaves the result not good.
+// the file, the first pass taking the first half. A read error leaves the result not good.
 Graph_load_result read_graph_stream(std::istream& in, Data_store& store,
-                                    const Stream_progress& progress = {},
+                                    const Progress& progress = {},
                                     std::size_t block = std::size_t{1} << 20);
 Graph_load_result load_graph_file(const std::filesystem::path& path, Data_store& store,
-                                  const Stream_progress& progress = {});
+                                  const Progress& progress = {});
 
 // The 6-significant-digit general form ("%g"), locale-free.
 std::string format_general6(double value);

@@ -1,10 +1,32 @@
 #include "gui/chart/qcp_chart.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 constexpr double seconds_per_day = 86400.0;
+
+QEvent::Type replot_event_type() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+// Where the chart's replot is posted; deleting it drops one still waiting.
+class Replot_target : public QObject {
+ public:
+  explicit Replot_target(std::function<void()> run) : run_(std::move(run)) {}
+  bool event(QEvent* e) override {
+    if (e->type() != replot_event_type()) return QObject::event(e);
+    run_();
+    return true;
+  }
+
+ private:
+  std::function<void()> run_;
+};
 
 // Keys are days; the time ticker works in seconds. Rounding to milliseconds keeps 59.9999 s
 // from being labelled one second short.
@@ -156,16 +178,7 @@ void Qcp_line::click(int index) {
 Qcp_chart::Qcp_chart(QCustomPlot& plot) : plot_(plot) {
   // The chart shows no legend; adding every line to it would search it once per line.
   plot_.setAutoAddPlottableToLegend(false);
-  replot_timer_.setSingleShot(true);
-  QObject::connect(&replot_timer_, &QTimer::timeout, &plot_,
-                   [this] { plot_.replot(QCustomPlot::rpQueuedReplot); });
-  replot_started_ = QObject::connect(&plot_, &QCustomPlot::beforeReplot, [this] {
-    replot_clock_.start();
-    replot_end_ms_ = 0;
-  });
-  replot_ended_ = QObject::connect(&plot_, &QCustomPlot::afterReplot, [this] {
-    replot_ms_ = replot_end_ms_ = replot_clock_.elapsed();
-  });
+  replot_target_ = std::make_unique<Replot_target>([this] { replot_now(); });
   click_connection_ =
       QObject::connect(&plot_, &QCustomPlot::plottableClick,
                        [this](QCPAbstractPlottable* plottable, int index, QMouseEvent*) {
@@ -173,11 +186,7 @@ Qcp_chart::Qcp_chart(QCustomPlot& plot) : plot_(plot) {
                        });
 }
 
-Qcp_chart::~Qcp_chart() {
-  QObject::disconnect(click_connection_);
-  QObject::disconnect(replot_started_);
-  QObject::disconnect(replot_ended_);
-}
+Qcp_chart::~Qcp_chart() { QObject::disconnect(click_connection_); }
 
 std::unique_ptr<Chart_line> Qcp_chart::create_line() {
   // The plot registers the graph on construction, as addGraph would.
@@ -192,15 +201,30 @@ std::unique_ptr<Chart_line> Qcp_chart::create_line() {
 }
 
 void Qcp_chart::request_replot() {
-  if (replot_timer_.isActive()) return;  // already due
-  if (replot_ms_ >= slow_replot_ms && replot_clock_.isValid()) {
-    const qint64 wait = replot_end_ms_ + replot_gap_factor * replot_ms_ - replot_clock_.elapsed();
-    if (wait > 0) {
-      replot_timer_.start(static_cast<int>(wait));
-      return;
-    }
+  if (replot_holds_ > 0) {
+    replot_waiting_ = true;
+    return;
   }
-  plot_.replot(QCustomPlot::rpQueuedReplot);
+  if (replot_posted_) return;
+  replot_posted_ = true;
+  QCoreApplication::postEvent(replot_target_.get(), new QEvent(replot_event_type()),
+                              Qt::LowEventPriority);
+}
+
+void Qcp_chart::replot_now() {
+  replot_posted_ = false;
+  if (replot_holds_ > 0) {
+    replot_waiting_ = true;
+    return;
+  }
+  plot_.replot();
+}
+
+void Qcp_chart::release_replots() {
+  if (replot_holds_ > 0 && --replot_holds_ == 0 && replot_waiting_) {
+    replot_waiting_ = false;
+    request_replot();
+  }
 }
 
 Qcp_line* Qcp_chart::line_of(const QCPAbstractPlottable* graph) const {

@@ -7,8 +7,6 @@
 #include <qcustomplot.h>
 
 #include <QColor>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -93,13 +91,15 @@ class Qcp_chart : public Chart {
   QCPAxis& value_axis() const { return *plot_.yAxis2; }
   // The left axis: T graphs, when they have an axis of their own.
   QCPAxis& left_axis() const { return *plot_.yAxis; }
-  // One repaint at the next turn of the event loop, however often it is asked for; when
-  // repaints take long (slow_replot_ms or more), the next one starts no sooner than
-  // replot_gap_factor times that long after the last ended, so that the event loop keeps most
-  // of its time for what arrives (replies, input).
+  // One repaint once the events already waiting are handled (it is posted at low priority),
+  // however often it is asked for: replies and input that arrive while a slow replot draws are
+  // all handled before the next one, which then covers them all, so replies never queue
+  // behind drawing and the drawing rate falls as replots get longer.
   void request_replot();
-  static constexpr qint64 slow_replot_ms = 10;
-  static constexpr qint64 replot_gap_factor = 4;
+  // While held (holds nest), replot requests wait, and the last release asks for one: a file
+  // being read behind a progress dialog is neither drawn half-read nor redrawn on every turn.
+  void hold_replots() { ++replot_holds_; }
+  void release_replots();
   // The line drawn by this graph, or nullptr.
   Qcp_line* line_of(const QCPAbstractPlottable* graph) const;
 
@@ -115,10 +115,10 @@ class Qcp_chart : public Chart {
   QCustomPlot& plot_;
   QHash<const QCPAbstractPlottable*, Qcp_line*> lines_;
   QMetaObject::Connection click_connection_;
-  QMetaObject::Connection replot_started_, replot_ended_;
   bool points_added_ = false;
-  QElapsedTimer replot_clock_;  // runs from the start of the last replot
-  qint64 replot_ms_ = 0;        // how long the last replot took
-  qint64 replot_end_ms_ = 0;    // when it ended, on replot_clock_
-  QTimer replot_timer_;         // a replot held back after a slow one
+  void replot_now();
+  std::unique_ptr<QObject> replot_target_;  // receives the posted replot
+  bool replot_posted_ = false;
+  int replot_holds_ = 0;
+  bool replot_waiting_ = false;
 };

@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -30,15 +33,6 @@
 namespace {
 
 constexpr double ms_per_day = 86400000.0;
-
-Prompt_service::File_dialog graph_file_dialog(const QString& title) {
-  Prompt_service::File_dialog d;
-  d.title = title;
-  d.filters = {Rs::Graph_file_filter, Rs::All_files_filter};
-  d.filter_index = 0;
-  d.default_suffix = QStringLiteral("ngd");
-  return d;
-}
 
 // A font in points is resolved at the resolution of the device painted on, and the painter's
 // scale would then enlarge it once more: while the chart is printed its fonts are given in the
@@ -130,10 +124,25 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Tim
   connect(clear_btn_, &QPushButton::clicked, this, &Graphs_page::ClearBtnClick);
   connect(list_, &Graph_list::graphs_changed, view_, &Chart_view::build_capture_menu);
   connect(list_, &Graph_list::deleting, view_, &Chart_view::adjust_capture_for_delete);
+  list_->set_limits(&limits_);
+  connect(list_, &Graph_list::limits_requested, this, &Graphs_page::LimitsActionExecute);
+  connect(list_, &Graph_list::graphs_changed, this, &Graphs_page::update_limit_lines);
+  // After the chart view has put every line on its value axis for this replot.
+  connect(plot, &QCustomPlot::beforeReplot, this, &Graphs_page::follow_value_axes);
+  connect(list_, &Graph_list::deleting, this, [this](int row) {
+    // Limits belong to the graph: they go with it.
+    const Data_ptr g = list_->graph_of_row(row);
+    if (!g || g->id().empty()) return;
+    if (limits_.alarmed(g->id())) emit alarm_changed(g->id(), QString());
+    limits_.erase(g->id());
+  });
   connect(list_, &Graph_list::appearance_changed, this, [this] {
+    update_limit_lines();
     view_->update_auto_ranges();
     chart_->request_replot();
   });
+  connect(list_, &Graph_list::graphs_changed, this, &Graphs_page::graphs_edited);
+  connect(list_, &Graph_list::appearance_changed, this, &Graphs_page::graphs_edited);
 }
 
 Graphs_page::~Graphs_page() {
@@ -149,6 +158,7 @@ QCustomPlot& Graphs_page::plot() { return chart_->plot(); }
 void Graphs_page::start_up(const Chart_settings& chart) {
   list_->init_graph_list();
   view_->start_up(chart);
+  update_limit_lines();
   chart_->set_points_added(false);
   chart_->request_replot();
 }
@@ -158,7 +168,22 @@ Chart_settings Graphs_page::chart_settings() const { return view_->chart_setting
 void Graphs_page::set_record_enabled(bool on) { record_btn_->setEnabled(on); }
 
 void Graphs_page::stop_recording() {
-  if (recording_) RecordBtnClick();
+  if (recording_) set_recording(false);
+}
+
+bool Graphs_page::start_recording() {
+  if (recording_) return true;
+  if (config_.size() == 0 || !record_btn_->isEnabled()) return false;
+  set_recording(true);
+  return true;
+}
+
+void Graphs_page::show_restored() {
+  list_->fill_graph_rows();
+  view_->build_capture_menu();
+  view_->reset_after_open();
+  chart_->set_points_added(true);
+  chart_->request_replot();
 }
 
 double Graphs_page::record_time() const {
@@ -177,20 +202,23 @@ void Graphs_page::update_record_button() {
 }
 
 void Graphs_page::RecordBtnClick() {
-  if (recording_) {
-    list_->set_editing_enabled(true);
-    recording_ = false;
-    update_record_button();
-    log_.write(std::u16string(u"stop record"));
-  } else if (config_.size() > 0) {
-    list_->set_editing_enabled(false);
-    recording_ = true;
-    update_record_button();
+  if (!recording_ && config_.size() == 0) {
+    prompts_.error(this, Rs::No_net_config);
+    return;
+  }
+  emit record_command();
+  set_recording(!recording_);
+}
+
+void Graphs_page::set_recording(bool on) {
+  list_->set_editing_enabled(!on);
+  recording_ = on;
+  update_record_button();
+  if (on) {
     set_record_offset();
     log_.write(std::u16string(u"start record"));
   } else {
-    prompts_.error(this, Rs::No_net_config);
-    return;
+    log_.write(std::u16string(u"stop record"));
   }
   emit recording_changed(recording_);
 }
@@ -198,10 +226,12 @@ void Graphs_page::RecordBtnClick() {
 void Graphs_page::ClearBtnClick() {
   if (prompts_.question(this, Rs::Clear_values_query) != Prompt_service::Answer::yes) return;
   store_->clear_values();
+  reset_alarms();
   view_->reset_after_clear();
   set_record_offset();
   chart_->set_points_added(false);
   chart_->request_replot();
+  emit values_cleared();
 }
 
 void Graphs_page::show_values(std::uint32_t address, const std::vector<float>& values) {
@@ -212,6 +242,99 @@ void Graphs_page::show_values(std::uint32_t address, const std::vector<float>& v
     list_->set_value_text(
         index + 1,
         QString::asprintf("%8.2f", static_cast<double>(values[static_cast<std::size_t>(k - 1)])));
+  }
+}
+
+void Graphs_page::check_limits(std::uint32_t address, const std::vector<float>& values) {
+  if (limits_.empty() || values.size() < 2) return;
+  for (std::int32_t k : {1, 2}) {
+    const Series_id id{address, k};
+    const double v = values[static_cast<std::size_t>(k - 1)];
+    const Graph_limits::Change c = limits_.check(id, v);
+    if (c.kind != Graph_limits::Change::none) tell_change(id, c, v);
+  }
+}
+
+void Graphs_page::tell_change(Series_id id, const Graph_limits::Change& change, double value) {
+  const QString caption = Graph_list::link_caption(id).trimmed();
+  // The value as the thermometer sent it (single precision), the limit as it was set.
+  const QString v = QString::fromStdString(Ksv::format_number(static_cast<float>(value)));
+  if (change.kind == Graph_limits::Change::raised) {
+    log_.write((QStringLiteral("alarm: ") + caption + QLatin1Char(' ') + v +
+                (change.side == Graph_limits::Side::below ? QStringLiteral(" < ")
+                                                          : QStringLiteral(" > ")) +
+                QString::fromStdString(Ksv::format_number(change.limit)))
+                   .toStdU16String());
+    emit alarm_changed(id, Rs::Alarm_prefix + caption + QLatin1Char(' ') + v);
+  } else {
+    log_.write((QStringLiteral("alarm cleared: ") + caption).toStdU16String());
+    emit alarm_changed(id, QString());
+  }
+  list_->grid().viewport()->update();
+}
+
+void Graphs_page::set_limits(Series_id id, const Limit_pair& limits) {
+  Graph_limits::Change c = limits_.set(id, limits);
+  // The newest point is judged at once: a value already outside does not wait for the next one.
+  const Data_ptr g = store_->find(id);
+  const bool has_last = g && g->count() > 0;
+  const double last = has_last ? g->y(g->count() - 1) : 0.0;
+  if (c.kind == Graph_limits::Change::none && has_last && !limits.none())
+    c = limits_.check(id, last);
+  if (c.kind != Graph_limits::Change::none) tell_change(id, c, last);
+  update_limit_lines();
+}
+
+void Graphs_page::reset_alarms() {
+  for (const auto& [id, l] : limits_.all())
+    if (limits_.alarmed(id)) emit alarm_changed(id, QString());
+  limits_.reset_alarms();
+  list_->grid().viewport()->update();
+}
+
+void Graphs_page::LimitsActionExecute(int row) {
+  const Data_ptr g = list_->graph_of_row(row);
+  if (!g || g->id().empty()) return;
+  const Series_id id = g->id();
+  const auto answer =
+      prompts_.limits(this, Graph_list::link_caption(id).trimmed(), limits_.get(id));
+  if (answer) set_limits(id, *answer);
+}
+
+void Graphs_page::update_limit_lines() {
+  QCustomPlot& p = plot();
+  for (QCPItemStraightLine* l : limit_lines_) p.removeItem(l);
+  limit_lines_.clear();
+  limit_graphs_.clear();
+  for (const Data_ptr& g : *store_) {
+    if (g->id().empty() || !g->visible()) continue;
+    const Limit_pair l = limits_.get(g->id());
+    QPen pen(Qcp_chart::to_qcolor(g->color()), 1, Qt::DashLine);
+    for (const std::optional<double>& y : {l.low, l.high}) {
+      if (!y) continue;
+      auto* line = new QCPItemStraightLine(&p);
+      line->setLayer(QStringLiteral("main"));
+      line->setSelectable(false);
+      line->setPen(pen);
+      line->point1->setCoords(0, *y);
+      line->point2->setCoords(1, *y);
+      limit_lines_.push_back(line);
+      limit_graphs_.push_back(g);
+    }
+  }
+  follow_value_axes();
+  chart_->request_replot();
+}
+
+void Graphs_page::follow_value_axes() {
+  // A limit is drawn against the axis its graph is drawn against (T may have the left one).
+  for (std::size_t i = 0; i < limit_lines_.size(); ++i) {
+    QCPAxis* axis = &chart_->value_axis();
+    if (const Data_ptr g = limit_graphs_[i].lock())
+      if (const auto* line = dynamic_cast<const Qcp_line*>(&g->line()))
+        axis = line->graph()->valueAxis();
+    for (QCPItemPosition* pos : {limit_lines_[i]->point1, limit_lines_[i]->point2})
+      if (pos->valueAxis() != axis) pos->setAxes(&chart_->time_axis(), axis);
   }
 }
 
@@ -235,16 +358,68 @@ bool Graphs_page::confirm_discard() {
   }
 }
 
+Prompt_service::File_dialog Graphs_page::file_dialog(const QString& title) const {
+  Prompt_service::File_dialog d;
+  d.title = title;
+  // Never the process's working folder, which an empty directory would mean to the dialog.
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!last_dir_.isEmpty() && QFileInfo(last_dir_).isDir())
+    d.directory = last_dir_;
+  else if (!documents.isEmpty() && QFileInfo(documents).isDir())
+    d.directory = documents;
+  else
+    d.directory = QDir::homePath();
+  return d;
+}
+
+std::optional<QString> Graphs_page::choose_file(const Prompt_service::File_dialog& d, bool save) {
+  auto file = save ? prompts_.save_file(this, d) : prompts_.open_file(this, d);
+  if (file) last_dir_ = QFileInfo(*file).absolutePath();
+  return file;
+}
+
+Prompt_service::File_dialog Graphs_page::graph_file_dialog(const QString& title) const {
+  Prompt_service::File_dialog d = file_dialog(title);
+  d.filters = {Rs::Graph_file_filter, Rs::All_files_filter};
+  d.filter_index = 0;
+  d.default_suffix = QStringLiteral("ngd");
+  return d;
+}
+
+namespace {
+
+// The core's progress told to a progress dialog.
+Ksv::Progress progress_of(Prompt_service::Progress_box& box) {
+  return [&box](std::uint64_t done, std::uint64_t total) { return box.update(done, total); };
+}
+
+class Replot_hold {
+ public:
+  explicit Replot_hold(Qcp_chart& chart) : chart_(chart) { chart_.hold_replots(); }
+  ~Replot_hold() { chart_.release_replots(); }
+  Replot_hold(const Replot_hold&) = delete;
+  Replot_hold& operator=(const Replot_hold&) = delete;
+
+ private:
+  Qcp_chart& chart_;
+};
+
+}  // namespace
+
 bool Graphs_page::save_to_file() {
-  const auto file = prompts_.save_file(this, graph_file_dialog(Rs::Save_graphs_title));
+  const auto file = choose_file(graph_file_dialog(Rs::Save_graphs_title), true);
   if (!file) return false;
   try {
-    Ksv::save_graph_file(to_path(*file), *store_);
+    const auto box =
+        prompts_.progress(this, Rs::Save_graphs_title, QDir::toNativeSeparators(*file));
+    // Cancelled: the old file stays, and so does the unsaved state.
+    if (!Ksv::save_graph_file(to_path(*file), *store_, progress_of(*box))) return false;
   } catch (const Ksv::File_error& e) {
     prompts_.error(this, Rs::Save_graphs_failed + QString::fromUtf8(e.what()));
     return false;
   }
   chart_->set_points_added(false);
+  emit values_saved();
   return true;
 }
 
@@ -252,51 +427,57 @@ void Graphs_page::save_graphs() { save_to_file(); }
 
 void Graphs_page::open_graphs() {
   if (!confirm_discard()) return;
-  const auto file = prompts_.open_file(this, graph_file_dialog(Rs::Open_graphs_title));
+  const auto file = choose_file(graph_file_dialog(Rs::Open_graphs_title), false);
   if (!file) return;
+  const QString name = QDir::toNativeSeparators(*file);
   const bool was_unsaved = chart_->points_added();
+  Ksv::Graph_load_result result;
   bool swapped = false;
   {
+    const Replot_hold hold(*chart_);
     Data_store loaded(store_->chart(), store_->click_handler());
-    Ksv::Graph_load_result result;
-    try {
-      result = Ksv::load_graph_file(to_path(*file), loaded);
-    } catch (const Ksv::File_error&) {
-      result = {};
+    {
+      const auto box = prompts_.progress(this, Rs::Open_graphs_title, name);
+      result = Ksv::load_graph_file(to_path(*file), loaded, progress_of(*box));
     }
     if (result.opened && result.good) {
       store_->swap(loaded);
       swapped = true;
     }
-  }  // the graphs not shown now leave the chart here
+  }  // the graphs not shown now leave the chart here, then the chart is drawn once
   if (!swapped) {
-    // An unreadable file leaves the shown graphs as they were.
+    // An unreadable or cancelled file leaves the shown graphs as they were.
     chart_->set_points_added(was_unsaved);
+    if (!result.cancelled)
+      prompts_.error(this, (result.opened ? Rs::Not_a_graph_file : Rs::Open_graphs_failed) + name);
     return;
   }
   list_->fill_graph_rows();
   view_->build_capture_menu();
+  update_limit_lines();
   view_->reset_after_open();
   chart_->set_points_added(false);
+  emit file_opened();
 }
 
 void Graphs_page::export_values() {
-  Prompt_service::File_dialog d;
-  d.title = Rs::Export_title;
+  Prompt_service::File_dialog d = file_dialog(Rs::Export_title);
   d.filters = {Rs::Excel_file_filter, Rs::Text_file_filter, Rs::Csv_file_filter,
                Rs::All_files_filter};
   d.filter_index = settings_.export2txt ? 1 : 0;
   d.default_suffix = settings_.export2txt ? QStringLiteral("txt") : QStringLiteral("xls");
   d.filter_suffixes = {QString(), QString(), QStringLiteral("csv"), QString()};
-  const auto file = prompts_.save_file(this, d);
+  const auto file = choose_file(d, true);
   if (!file) return;
   try {
+    const auto box = prompts_.progress(this, Rs::Export_title, QDir::toNativeSeparators(*file));
     // The name decides the form: .csv the timestamped table, anything else the lab's old form.
+    // A cancel keeps the old file.
     const std::filesystem::path path = to_path(*file);
     if (Ksv::is_csv_file_name(path))
-      Ksv::save_csv_file(path, *store_, config_);
+      Ksv::save_csv_file(path, *store_, config_, progress_of(*box));
     else
-      Ksv::save_export_file(path, *store_);
+      Ksv::save_export_file(path, *store_, progress_of(*box));
   } catch (const Ksv::File_error& e) {
     prompts_.error(this, Rs::Export_failed + QString::fromUtf8(e.what()));
   }

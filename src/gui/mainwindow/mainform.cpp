@@ -11,12 +11,16 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "core/log/helper.h"
+#include "core/text/text.h"
 #include "gui/common/prompt_service.h"
 #include "gui/mainwindow/adapters_menu.h"
 #include "gui/mainwindow/graphs_page.h"
 #include "gui/mainwindow/log_page.h"
 #include "gui/mainwindow/main_dialogs.h"
+#include "gui/mainwindow/recording_journal.h"
 #include "gui/mainwindow/rs.h"
+#include "gui/mainwindow/state_page.h"
 #include "gui/mainwindow/toolbar_icons.h"
 
 TMainFrm::TMainFrm(const Deps& deps)
@@ -28,6 +32,8 @@ TMainFrm::TMainFrm(const Deps& deps)
       link_(nullptr, Net_adapter::Timing{250, 300}, deps.timers),
       polling_(log_, link_, net_config_, stats_, app_settings_, deps.timers) {
   create_controls();
+  state_page_ = new State_page(PageControl, net_config_, polling_.exchange(), timers_);
+  PageControl->addTab(state_page_, Rs::State_tab);
   log_.set_view(&log_page_->log_view());
   log_.set_file_state_handler([this](bool writing, const std::u16string& reason) {
     stLog->setText(writing ? QString() : Rs::Log_not_written + QString::fromStdU16String(reason));
@@ -38,6 +44,8 @@ TMainFrm::TMainFrm(const Deps& deps)
       Adapters_menu::Hooks{[this] { show_connected(); }, [this] { show_disconnected(); }});
   polling_.set_values_handler(
       [this](std::uint32_t a, const std::vector<float>& v) { dispatch_values(a, v); });
+  polling_.set_silence_handler(
+      [this](std::uint32_t a, bool silent) { silence_changed(a, silent); });
 
   link_.on_reply = [this](Ksv::Exchange_status code, const std::string& text) {
     polling_.dispatch_reply(code, text);
@@ -45,8 +53,44 @@ TMainFrm::TMainFrm(const Deps& deps)
   link_.on_traffic = [this](Ksv::Traffic_direction direction, const std::string& text) {
     polling_.log_traffic(direction, text);
   };
+  journal_ = std::make_unique<Recording_journal>(
+      dir_, log_, timers_, [this] { return graphs_->wall_time().utc_ms; },
+      [this](const QString& text) {
+        stJournal->setText(text);
+        stJournal->setVisible(!text.isEmpty());
+      });
+  connect_journal();
 
   FormCreate();
+}
+
+void TMainFrm::connect_journal() {
+  Graphs_page* page = graphs_.get();
+  // Looked up on every call: the journal's store object is replaced when the journal opens.
+  const auto sj = [this]() -> Store_journal& { return journal_->store_journal(); };
+  connect(page, &Graphs_page::graphs_edited, this,
+          [this, sj] { sj().graphs_changed(graphs_->store()); });
+  connect(page, &Graphs_page::values_cleared, this, [this, sj] {
+    resume_pending_ = false;
+    set_record_pause(false);
+    sj().cleared(graphs_->store());
+  });
+  connect(page, &Graphs_page::file_opened, this, [this, sj] {
+    resume_pending_ = false;
+    set_record_pause(false);
+    sj().opened(graphs_->store());
+  });
+  connect(page, &Graphs_page::values_saved, this, [sj] { sj().saved(); });
+  connect(page, &Graphs_page::record_command, this, [this] {
+    resume_pending_ = false;
+    set_record_pause(false);
+  });
+  connect(page, &Graphs_page::recording_changed, this, [this, sj](bool on) {
+    if (on)
+      sj().record_started(graphs_->store());
+    else
+      sj().record_stopped();
+  });
 }
 
 void TMainFrm::start_adapters() {
@@ -56,6 +100,8 @@ void TMainFrm::start_adapters() {
 }
 
 TMainFrm::~TMainFrm() {
+  // Gone without a close (an error escaped): what was not saved stays restorable.
+  if (!closed_) journal_->finish(graphs_->unsaved());
   link_.on_reply = nullptr;
   link_.on_traffic = nullptr;
   polling_.set_running(false);
@@ -92,9 +138,28 @@ void TMainFrm::create_controls() {
   stLog->setObjectName(QStringLiteral("stLog"));
   stLog->hide();
   statusBar()->addPermanentWidget(stLog);
+  // Shown only while the journal is not written, and while a recording waits for its adapter.
+  stJournal = new QLabel(this);
+  stJournal->setObjectName(QStringLiteral("stJournal"));
+  stJournal->hide();
+  statusBar()->addPermanentWidget(stJournal);
+  stRecord = new QLabel(this);
+  stRecord->setObjectName(QStringLiteral("stRecord"));
+  stRecord->hide();
+  statusBar()->addPermanentWidget(stRecord);
+  stAlert = new QLabel(this);
+  stAlert->setObjectName(QStringLiteral("stAlert"));
+  stAlert->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+  // Shown only while an alert is on, so that the read-out keeps its room otherwise.
+  stAlert->hide();
+  statusBar()->addPermanentWidget(stAlert);
 
   connect(graphs_.get(), &Graphs_page::recording_changed, this, &TMainFrm::recording_changed);
   connect(graphs_.get(), &Graphs_page::readout_changed, stReadout, &QLabel::setText);
+  connect(graphs_.get(), &Graphs_page::alarm_changed, this, [this](Series_id id, const QString& t) {
+    set_alert(QString::fromStdString("alarm " + Ksv::limits_key(id)), t);
+  });
+  connect(graphs_.get(), &Graphs_page::values_cleared, this, &TMainFrm::restart_counters);
   connect(log_page_, &Log_page::command_entered, this, &TMainFrm::edComandSend);
 }
 
@@ -175,7 +240,22 @@ void TMainFrm::create_toolbar() {
 }
 
 QLabel& TMainFrm::status_panel(int index) {
-  return index == 0 ? *stAdapter : index == 1 ? *stNet : index == 2 ? *stReadout : *stLog;
+  switch (index) {
+    case 0:
+      return *stAdapter;
+    case 1:
+      return *stNet;
+    case 2:
+      return *stReadout;
+    case 3:
+      return *stLog;
+    case 4:
+      return *stJournal;
+    case 5:
+      return *stRecord;
+    default:
+      return *stAlert;
+  }
 }
 
 QAction& TMainFrm::action(const char* name) {
@@ -185,6 +265,11 @@ QAction& TMainFrm::action(const char* name) {
 }
 
 void TMainFrm::recording_changed(bool on) {
+  // The counters and the alarms tell about this recording.
+  if (on && !resuming_) {
+    restart_counters();
+    graphs_->reset_alarms();
+  }
   polling_.set_running(on);
   // Disabling the actions refuses their shortcuts too: a file opened during a recording would
   // replace the graphs being recorded.
@@ -205,9 +290,46 @@ void TMainFrm::CopyActionExecute() {
 
 void TMainFrm::dispatch_values(std::uint32_t address, const std::vector<float>& values) {
   const double t = graphs_->record_time();
-  graphs_->store().add_values(address, values, t, graphs_->wall_time());
+  const Wall_time when = graphs_->wall_time();
+  graphs_->store().add_values(address, values, t, when);
+  journal_->store_journal().values_added(graphs_->store(), address, values, t, when.utc_ms);
   graphs_->show_values(address, values);
+  graphs_->check_limits(address, values);
   graphs_->follow_latest();
+}
+
+void TMainFrm::silence_changed(std::uint32_t address, bool silent) {
+  const QString hex = QString::fromStdU16String(Ksv::hex8(address));
+  QString text;
+  if (silent) {
+    text = Rs::No_reply_prefix + hex;
+    for (const Net_config::Node& n : net_config_.nodes())
+      if (n.address == address && !n.description.empty())
+        text += QLatin1Char(' ') + QString::fromStdU16String(n.description);
+  }
+  set_alert(QStringLiteral("silent ") + hex, text);
+}
+
+void TMainFrm::set_alert(const QString& key, const QString& text) {
+  std::erase_if(alerts_, [&key](const auto& a) { return a.first == key; });
+  if (!text.isEmpty()) alerts_.emplace_back(key, text);
+  show_alert();
+}
+
+void TMainFrm::show_alert() {
+  stAlert->setText(alerts_.empty() ? QString() : alerts_.back().second);
+  stAlert->setVisible(!alerts_.empty());
+}
+
+void TMainFrm::clear_silence_alerts() {
+  std::erase_if(alerts_,
+                [](const auto& a) { return a.first.startsWith(QStringLiteral("silent ")); });
+  show_alert();
+}
+
+void TMainFrm::restart_counters() {
+  polling_.exchange().clear();
+  clear_silence_alerts();
 }
 
 void TMainFrm::edComandSend(const QString& text) {
@@ -218,6 +340,16 @@ void TMainFrm::edComandSend(const QString& text) {
 void TMainFrm::apply_net_config(const Net_config& config) {
   log_.write(u"net configuration changed");
   net_config_ = config;
+  // A thermometer that left the configuration is no longer watched.
+  std::erase_if(alerts_, [this](const auto& a) {
+    if (!a.first.startsWith(QStringLiteral("silent "))) return false;
+    std::uint32_t address = 0;
+    str_to_uint(a.first.mid(7).toStdU16String(), address, 16);
+    for (const Net_config::Node& n : net_config_.nodes())
+      if (n.address == address) return false;
+    return true;
+  });
+  if (stAlert != nullptr) show_alert();
   polling_.update_poll_period();
   stNet->setText(net_config_.size() > 0 ? Rs::Net_configured : Rs::Net_not_configured);
 }
@@ -228,12 +360,37 @@ void TMainFrm::show_connected() {
   stAdapter->setText(Rs::Adapter_prefix + name);
   graphs_->set_record_enabled(true);
   action("ParamBtn").setEnabled(true);
+  // The recording a lost adapter cut off goes on when that adapter is back; [App] AutoRecord
+  // starts one on the first connection after start-up.
+  // Nothing starts in a window already closed (an arrival after the session's end).
+  const bool resume = !closed_ && resume_pending_ && app_settings_.resume &&
+                      adapters_->connected_name() == resume_adapter_;
+  const bool autostart = !closed_ && auto_record_armed_;
+  auto_record_armed_ = false;
+  if (resume) {
+    resume_pending_ = false;
+    set_record_pause(false);
+  }
+  // A resumed recording is the same recording: its counters and alarms go on.
+  resuming_ = resume;
+  if (resume || autostart) graphs_->start_recording();
+  resuming_ = false;
+}
+
+void TMainFrm::set_record_pause(bool paused) {
+  stRecord->setText(paused ? Rs::Record_paused_no_adapter : QString());
+  stRecord->setVisible(paused);
 }
 
 void TMainFrm::show_disconnected() {
   if (adapters_->connected())
     log_.write(u"disconnected from the adapter: " + adapters_->connected_name());
   stAdapter->setText(Rs::No_adapter_selected);
+  if (graphs_->recording() && adapters_->connected() && app_settings_.resume) {
+    resume_pending_ = true;
+    resume_adapter_ = adapters_->connected_name();
+    set_record_pause(true);
+  }
   graphs_->stop_recording();
   graphs_->set_record_enabled(false);
   action("ParamBtn").setEnabled(false);
@@ -272,11 +429,18 @@ void TMainFrm::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  if (!graphs_->confirm_discard()) {
+  if (!quiet_ && !graphs_->confirm_discard()) {
     event->ignore();
     return;
   }
   FormClose();
   closed_ = true;
   event->accept();
+}
+
+void TMainFrm::end_session() {
+  if (closed_) return;
+  quiet_ = true;
+  log_.write(std::u16string(u"closing at the end of the session"));
+  close();
 }

@@ -4,16 +4,19 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 
 #include "core/data/graph_file.h"
 #include "core/fileio/atomic_file.h"
 #include "core/netconfig/net_config.h"
+#include "core/settings/limits_settings.h"
 #include "gui/common/prompt_service.h"
 #include "gui/mainwindow/adapters_menu.h"
 #include "gui/mainwindow/graphs_page.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/recording_journal.h"
 #include "gui/mainwindow/rs.h"
 
 namespace {
@@ -84,10 +87,44 @@ void TMainFrm::FormCreate() {
   }
   if (store.size() == 0) store.add(Series_id{});
 
+  read_limits(ini, graphs_->limits());
   adapters_->set_last_adapter(start_.last_adapter);
+  graphs_->set_last_dir(QString::fromStdU16String(start_.last_dir));
   graphs_->start_up(start_.chart);
   app_settings_.ro1 = start_.app.ro1;
   app_settings_.ro2 = start_.app.ro2;
+
+  start_journal();
+  auto_record_armed_ = app_settings_.auto_record;
+}
+
+void TMainFrm::start_journal() {
+  // Told from the event loop: an unattended start (AutoRecord) connects and records while the
+  // box waits for somebody to read it.
+  const QString error = journal_->open();
+  if (!error.isEmpty()) QTimer::singleShot(0, this, [this, error] { prompts_.error(this, error); });
+  std::int64_t kept = 0;
+  if (const std::optional<Journal_recording> rec = journal_->restorable()) {
+    // Unattended (AutoRecord), the lab PC carries on by itself: restored without asking. A
+    // question left unanswered (the session ended meanwhile) keeps it for the next start.
+    const Prompt_service::Answer answer =
+        app_settings_.auto_record
+            ? Prompt_service::Answer::yes
+            : prompts_.question(this, Recording_journal::restore_question(*rec));
+    if (answer == Prompt_service::Answer::cancel) kept = rec->id;
+    if (answer == Prompt_service::Answer::yes) {
+      try {
+        journal_->restore(*rec, graphs_->store());
+        graphs_->show_restored();
+        kept = rec->id;
+      } catch (const std::exception& e) {
+        log_.write(std::string("recording cannot be restored: ") + e.what());
+        prompts_.error(this, Rs::Restore_failed + QString::fromUtf8(e.what()));
+      }
+    }
+  }
+  // "No" closes it and keeps it: measurements are never deleted on a guess.
+  journal_->close_left_open(kept);
 }
 
 void TMainFrm::keep_on_screen() {
@@ -140,6 +177,7 @@ void TMainFrm::FormClose() {
   s.ro2 = dialogs_ != nullptr ? dialogs_->ro2_text() : app_settings_.ro2;
   s.connected = adapters_->connected();
   s.adapter_name = adapters_->connected_name();
+  s.last_dir = graphs_->last_dir().toStdU16String();
   const Chart_settings chart = graphs_->chart_settings();
   s.raxis = chart.raxis;
   s.frame = chart.frame;
@@ -151,6 +189,7 @@ void TMainFrm::FormClose() {
     // are kept. A file that cannot be read is not overwritten.
     Ini_file ini(dir_ / settings_file);
     store_close_settings(ini, s);
+    write_limits(ini, graphs_->limits());
     ini.save(dir_ / settings_file);
   } catch (const std::exception& e) {
     note(e);
@@ -162,6 +201,10 @@ void TMainFrm::FormClose() {
     note(e);
   }
 
+  // Committed before the points leave the store. Closing for a signal keeps what was not
+  // saved restorable; a close the user answered has saved it or chosen to drop it.
+  journal_->finish(quiet_ && graphs_->unsaved());
+
   Data_store& store = graphs_->store();
   store.clear_values();
   try {
@@ -171,5 +214,11 @@ void TMainFrm::FormClose() {
     note(e);
   }
 
-  if (!errors.isEmpty()) prompts_.error(this, errors.join(QLatin1Char('\n')));
+  if (errors.isEmpty()) return;
+  if (quiet_) {
+    // Nobody is there to answer a box at the session's end.
+    for (const QString& e : errors) log_.write(e.toStdU16String());
+    return;
+  }
+  prompts_.error(this, errors.join(QLatin1Char('\n')));
 }

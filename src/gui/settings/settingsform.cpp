@@ -33,6 +33,8 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_servi
   cbAdapter = check("cbAdapter", Rs::Auto_connect);
   cbLog = check("cbLog", Rs::Keep_log);
   cbExport = check("cbExport", Rs::Export_to_txt);
+  cbResume = check("cbResume", Rs::Resume_after_reconnect);
+  cbAutoRecord = check("cbAutoRecord", Rs::Record_at_start);
   edPollingTime = new QLineEdit(group);
   edPollingTime->setObjectName(QStringLiteral("edPollingTime"));
   edPollingTime->setFixedWidth(80);
@@ -44,7 +46,8 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_servi
   auto* gl = new QVBoxLayout(group);
   gl->setSpacing(2);
   gl->setContentsMargins(10, 6, 10, 6);
-  for (QCheckBox* c : {cbNetCfg, cbGraphCfg, cbAdapter, cbLog, cbExport}) gl->addWidget(c);
+  for (QCheckBox* c : {cbNetCfg, cbGraphCfg, cbAdapter, cbLog, cbExport, cbResume, cbAutoRecord})
+    gl->addWidget(c);
   auto* polling = new QHBoxLayout;
   polling->addWidget(edPollingTime);
   polling->addWidget(new QLabel(Rs::Polling_period, group));
@@ -70,7 +73,8 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_servi
   main->setSpacing(6);
   main->addWidget(group, 1);
   main->addLayout(buttons);
-  fix_dialog_size(this, QSize(356, 232));
+  // Taller than the five check boxes needed, for the two recording options.
+  fix_dialog_size(this, QSize(356, 284));
 }
 
 void TSettingsFrm::showEvent(QShowEvent* event) {
@@ -84,6 +88,8 @@ void TSettingsFrm::FormActivate() {
   cbAdapter->setChecked(settings_.adapter);
   cbLog->setChecked(settings_.log);
   cbExport->setChecked(settings_.export2txt);
+  cbResume->setChecked(settings_.resume);
+  cbAutoRecord->setChecked(settings_.auto_record);
   edPollingTime->setText(QString::number(settings_.polling_time));
 }
 
@@ -105,6 +111,8 @@ void TSettingsFrm::OkBtnClick() {
   settings_.adapter = cbAdapter->isChecked();
   settings_.log = cbLog->isChecked();
   settings_.export2txt = cbExport->isChecked();
+  settings_.resume = cbResume->isChecked();
+  settings_.auto_record = cbAutoRecord->isChecked();
   settings_.polling_time = period;
   accept();
 }

@@ -1,8 +1,9 @@
 #pragma once
-// "Настройки программы": the start-up options, automatic connection, the log, the export format
-// and the polling period. OK stores the controls into the main window's App_settings; Cancel,
-// Esc and the close box leave it as it was. A polling period outside its range is refused with
-// an error box that names the range; the dialog then stays open.
+// "Настройки программы": the start-up options, automatic connection, the log, the export format,
+// the polling period, and what a recording does on its own (resume after a lost adapter, start
+// at start-up). OK stores the controls into the main window's App_settings; Cancel, Esc and the
+// close box leave it as it was. A polling period outside its range is refused with an error box
+// that names the range; the dialog then stays open.
 
 #include <QDialog>
 
@@ -32,6 +33,8 @@ class TSettingsFrm : public QDialog {
   QCheckBox* cbAdapter = nullptr;
   QCheckBox* cbLog = nullptr;
   QCheckBox* cbExport = nullptr;
+  QCheckBox* cbResume = nullptr;
+  QCheckBox* cbAutoRecord = nullptr;
   QLineEdit* edPollingTime = nullptr;
   QPushButton* OkBtn = nullptr;
   QPushButton* CancelBtn = nullptr;

@@ -231,7 +231,8 @@ TEST(Graph_read, PointsOutOfTimeOrderAreSortedEqualTimesKeepingTheirOrder) {
   }
 }
 
-// The progress hears both passes over the bytes, in order, and may stop the read.
+// The progress hears the bytes of the file (both passes, each half of them), in order, and
+// may stop the read.
 TEST(Graph_read, ProgressCountsBothPassesAndCancels) {
   std::string text = "(00001a 1) ff 1\r\n";
   for (int i = 0; i < 40000; ++i) text += std::to_string(i) + " 1.5\r\n";
@@ -249,19 +250,20 @@ TEST(Graph_read, ProgressCountsBothPassesAndCancels) {
   }
   ASSERT_GE(heard.size(), 4u);
   for (std::size_t i = 0; i < heard.size(); ++i) {
-    EXPECT_EQ(heard[i].second, 2 * text.size());
+    EXPECT_EQ(heard[i].second, text.size());
     EXPECT_LE(heard[i].first, heard[i].second);
     if (i > 0) {
       EXPECT_GE(heard[i].first, heard[i - 1].first);
     }
   }
-  EXPECT_EQ(heard[std::size_t{0}].first, 65536u);
+  EXPECT_EQ(heard[std::size_t{0}].first, 65536u / 2);
+  EXPECT_GT(heard.back().first, text.size() * 9 / 10);
   In_memory_chart chart;
   Data_store store(chart, {});
   std::istringstream in(text);
   // Halfway through the second pass.
   const auto r = Ksv::read_graph_stream(
-      in, store, [&](std::uint64_t done, std::uint64_t) { return done < text.size() * 3 / 2; },
+      in, store, [&](std::uint64_t done, std::uint64_t) { return done < text.size() * 3 / 4; },
       65536);
   EXPECT_TRUE(r.cancelled);
   EXPECT_FALSE(r.good);

@@ -211,7 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
         Calc_case{u"100", u"200", u"1e39", u"199", u"", u"",
                   u"Какое-то значение сопротивления - неверное число"},
         Calc_case{u"100", u"200", u"99", u"", u"", u"",
-                  u"Какое-то значение сопротивления - неверное число"}));
+                  u"Какое-то значение сопротивления - неверное число"},
+        // A leading "+" is read in double precision too: close resistances keep their slope.
+        Calc_case{u"+500.136", u"+500.236", u"+500.100", u" +500.200", u"1.000000E+00",
+                  u"3.600000E-02", u""}));
 
 TEST(Calibrate, CloseResistancesKeepTheirDifference) {
   // Ro 500.136 / 500.236 against Rx 500.100 / 500.200: a slope of exactly 1 in double precision.
@@ -242,7 +245,7 @@ TEST(DefaultCoeffs, Iec60751ThousandOhms) {
 std::vector<Ksv::Grid_row> rows(std::initializer_list<const char16_t*> addresses) {
   std::vector<Ksv::Grid_row> out;
   int i = 0;
-  for (const char16_t* a : addresses) out.push_back({a, u"d" + std::u16string(1, u'0' + i++)});
+  for (const char16_t* a : addresses) out.push_back({a, std::u16string(u"d").append(1, static_cast<char16_t>(u'0' + i++))});
   return out;
 }
 

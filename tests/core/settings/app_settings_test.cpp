@@ -31,6 +31,8 @@ TEST(Start_settings, DefaultsWithoutAFile) {
   EXPECT_FALSE(s.app.service);
   EXPECT_EQ(s.app.polling_time, 1u);
   EXPECT_EQ(s.app.net_nodes, 10);
+  EXPECT_TRUE(s.app.resume);
+  EXPECT_FALSE(s.app.auto_record);
   EXPECT_TRUE(s.app.ro1.empty());
   EXPECT_TRUE(s.app.ro2.empty());
   EXPECT_EQ(s.timing.timeout, 250);
@@ -51,14 +53,16 @@ TEST(Start_settings, EveryKeyOfTheFile) {
   const Start_settings s = load_start_settings(
       ini_of("[Form]\nmaximized=1\nwidth=1000\nheight=700\nleft=10\ntop=$20\n"
              "[App]\nNetCfg=0\nGraphCfg=0\nAdapter=0\nLog=1\nExport2txt=0\nPolling_time=5\n"
-             "Service=1\nNet_nodes=32\n"
+             "Service=1\nNet_nodes=32\nResume=0\nAutoRecord=1\n"
              "[Timing]\ntimeout=50\nwaiting=400\nupdate=900\n"
              "[Net]\npass=0x12345678\nbroadcast=0\n"
-             "[PrevSettings]\nLastAdapter=KALVOS USB\n"
+             "[PrevSettings]\nLastAdapter=KALVOS USB\nDir=/home/lab/замеры\n"
              "[Chart]\nMaxY=1500\nRAxis=4\nFrame=3\nClock=1\nTAxis=1\n"
              "[Calc]\nRo1=100.0\nRo2=25,5\n"
              "[Adapters]\nA1=USB-RS485\nA2=KALVOS Net\nA4=skipped\n"));
   EXPECT_TRUE(s.form.maximized);
+  EXPECT_FALSE(s.app.resume);
+  EXPECT_TRUE(s.app.auto_record);
   EXPECT_EQ(s.form.width, 1000);
   EXPECT_EQ(s.form.height, 700);
   EXPECT_EQ(s.form.left, 10);
@@ -77,6 +81,7 @@ TEST(Start_settings, EveryKeyOfTheFile) {
   EXPECT_EQ(s.net_params.pass, 0x12345678);
   EXPECT_EQ(s.net_params.broadcast, 0);
   EXPECT_TRUE(s.last_adapter == u"KALVOS USB");
+  EXPECT_TRUE(s.last_dir == u"/home/lab/замеры");
   EXPECT_EQ(s.chart.max_y, 1500.0);
   EXPECT_EQ(s.chart.raxis, 4);
   EXPECT_EQ(s.chart.frame, 3);
@@ -182,7 +187,7 @@ TEST(Start_settings, EveryIntegerKeyIsKeptInItsRange) {
 TEST(Start_settings, AdaptersListStopsAtItsLimit) {
   std::string text = "[Adapters]\n";
   for (int n = 1; n <= 200; ++n)
-    text += "A" + std::to_string(n) + "=name" + std::to_string(n) + "\n";
+    text.append("A").append(std::to_string(n)).append("=name").append(std::to_string(n)) += '\n';
   const Start_settings s = load_start_settings(ini_of(text));
   ASSERT_EQ(s.product_names.size(), Ksv::Ranges::max_adapters);
   EXPECT_TRUE(s.product_names.back() == u"name64");
@@ -207,7 +212,7 @@ TEST(Close_settings, WritesExactlyTheCloseKeys) {
   store_close_settings(ini, sample_close());
   EXPECT_EQ(ini.text(),
             "[App]\r\nNetCfg=0\r\nGraphCfg=1\r\nAdapter=1\r\nLog=1\r\nExport2txt=1\r\n"
-            "Polling_time=3\r\n"
+            "Polling_time=3\r\nResume=1\r\nAutoRecord=0\r\n"
             "[Form]\r\nmaximized=0\r\nwidth=1024\r\nheight=768\r\nleft=5\r\ntop=-4\r\n"
             "[Calc]\r\nRo1=100\r\nRo2=\r\n"
             "[Chart]\r\nRAxis=2\r\nFrame=0\r\nMaxY=2000\r\n");

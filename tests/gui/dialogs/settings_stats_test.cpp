@@ -23,6 +23,8 @@ class Settings_dialog : public ::testing::Test {
     settings.log = false;
     settings.export2txt = true;
     settings.polling_time = 5;
+    settings.resume = true;
+    settings.auto_record = false;
     dlg = std::make_unique<TSettingsFrm>(nullptr, settings, prompts);
     dlg->show();
   }
@@ -38,13 +40,18 @@ TEST_F(Settings_dialog, LoadsTheSettingsWithTheirCaptions) {
   EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Настройки программы"));
   // The designed client size, larger only where the installed face needs it.
   EXPECT_GE(dlg->width(), 356);
-  EXPECT_EQ(dlg->height(), 232);
+  EXPECT_EQ(dlg->height(), 284);
   EXPECT_GE(dlg->width(), dlg->minimumSizeHint().width());
   EXPECT_EQ(box("cbNetCfg")->text(), QStringLiteral("Загружать последнюю конфигурацию сети"));
   EXPECT_EQ(box("cbGraphCfg")->text(), QStringLiteral("Загружать последнюю конфигурацию графиков"));
   EXPECT_EQ(box("cbAdapter")->text(), QStringLiteral("Автоматически подключаться к адаптеру"));
   EXPECT_EQ(box("cbLog")->text(), QStringLiteral("Вести лог"));
   EXPECT_EQ(box("cbExport")->text(), QStringLiteral("Экспорт в .txt (не в .xls)"));
+  EXPECT_EQ(box("cbResume")->text(),
+            QStringLiteral("Продолжать запись после переподключения адаптера"));
+  EXPECT_EQ(box("cbAutoRecord")->text(), QStringLiteral("Начинать запись при запуске"));
+  EXPECT_TRUE(box("cbResume")->isChecked());
+  EXPECT_FALSE(box("cbAutoRecord")->isChecked());
   EXPECT_TRUE(box("cbNetCfg")->isChecked());
   EXPECT_FALSE(box("cbGraphCfg")->isChecked());
   EXPECT_FALSE(box("cbLog")->isChecked());
@@ -60,12 +67,16 @@ class Settings_period : public Settings_dialog,
 TEST_P(Settings_period, OkStoresEverything) {
   box("cbLog")->setChecked(true);
   box("cbNetCfg")->setChecked(false);
+  box("cbResume")->setChecked(false);
+  box("cbAutoRecord")->setChecked(true);
   period()->setText(QString::fromLatin1(GetParam().text));
   QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("OkBtn")), Qt::LeftButton);
   EXPECT_EQ(dlg->result(), QDialog::Accepted);
   EXPECT_TRUE(settings.log);
   EXPECT_FALSE(settings.net_cfg);
   EXPECT_FALSE(settings.graph_cfg);
+  EXPECT_FALSE(settings.resume);
+  EXPECT_TRUE(settings.auto_record);
   EXPECT_EQ(settings.polling_time, GetParam().stored);
   dlg->show();
   EXPECT_EQ(period()->text(), QString::number(GetParam().stored));

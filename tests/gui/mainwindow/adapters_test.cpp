@@ -7,6 +7,7 @@
 
 #include "core/adapter/hid_controllers.h"
 #include "gui/mainwindow/adapters_menu.h"
+#include "gui/mainwindow/recording_journal.h"
 #include "main_fixture.h"
 
 using Adapters = Main_fixture;
@@ -67,6 +68,43 @@ TEST_F(Adapters, AnotherLastAdapterIsNotConnected) {
   EXPECT_EQ(frm->link().device(), nullptr);
 }
 
+// Two simulated adapters: the one used last, arriving again while the user works on the other,
+// does not take the link over.
+TEST_F(Adapters, TheLastAdapterArrivingWhileAnotherIsConnectedIsOnlyListed) {
+  write_file("ksvmon.ini",
+             "[App]\nAdapter=1\nLog=1\n[PrevSettings]\nLastAdapter=KSV Simulator #SIM0002\n"
+             "[Adapters]\nA1=KSV Simulator\n");
+  Hid_controller_group group;
+  Sim_config first = quiet_sim(), second = quiet_sim();
+  second.serial = u"SIM0002";
+  Sim_controller& one = group.add(std::make_unique<Sim_controller>(first, clock));
+  Sim_controller& two = group.add(std::make_unique<Sim_controller>(second, clock));
+  // The window goes before the controllers it uses, also when an assertion ends the test.
+  struct Window_first {
+    std::unique_ptr<TMainFrm>& frm;
+    ~Window_first() { frm.reset(); }
+  } window_first{frm};
+  frm = std::make_unique<TMainFrm>(TMainFrm::Deps{dir, prompts, clock, group});
+  frm->set_dialogs(&dialogs);
+  frm->start_adapters();
+  frm->show();
+  QApplication::processEvents();
+  clock.advance(1);
+  ASSERT_EQ(frm->link().device(), two.device()) << "the one used last, by itself";
+
+  QAction* entry = frm->adapters().entry_of(one.device());
+  ASSERT_NE(entry, nullptr);
+  entry->trigger();
+  ASSERT_EQ(frm->link().device(), one.device());
+  two.unplug();
+  clock.advance(5);
+  two.replug();
+  clock.advance(5);
+  EXPECT_TRUE(logged("arrival: KSV Simulator #SIM0002"));
+  EXPECT_EQ(frm->link().device(), one.device());
+  EXPECT_NE(frm->adapters().entry_of(two.device()), nullptr) << "listed";
+}
+
 TEST_F(Adapters, UnrecognisedProductChangesNothing) {
   write_file("ksvmon.ini", "[App]\nLog=1\n[Adapters]\nA1=Other adapter\n");
   start();
@@ -74,12 +112,18 @@ TEST_F(Adapters, UnrecognisedProductChangesNothing) {
   EXPECT_TRUE(entries(frm->adapters_popup()).empty());
 }
 
-TEST_F(Adapters, RemovalDuringARecordingStopsItInOrder) {
-  write_ini_connecting();
+// With [App] Resume (the default) the recording waits for its adapter and goes on when it is
+// back; without it the recording ends for good. The log lines of the removal are the same.
+class Adapter_lost : public Adapters, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Adapter_lost, RemovalDuringARecordingStopsItInOrder) {
+  const bool resume = GetParam();
+  write_ini_connecting(resume ? "" : "[App]\nResume=0\n");
   write_net_config({0x1A});
   start();
   frm->graphs().RecordBtnClick();
   ASSERT_TRUE(frm->graphs().recording());
+  const std::int64_t recording = frm->journal().store_journal().recording();
   const std::size_t mark = log_mark();
   sim->unplug();
   clock.advance(5);
@@ -97,12 +141,43 @@ TEST_F(Adapters, RemovalDuringARecordingStopsItInOrder) {
   EXPECT_EQ(frm->link().device(), nullptr);
   EXPECT_TRUE(entries(frm->adapters_popup()).empty());
   EXPECT_EQ(frm->status_panel(0).text().toStdString(), "Адаптер: не выбран");
+  EXPECT_EQ(frm->status_panel(5).isVisibleTo(frm.get()), resume);
+  if (resume) {
+    EXPECT_EQ(frm->status_panel(5).text().toStdString(), "Запись приостановлена: нет адаптера");
+  }
 
-  // Plugged in again, it is reconnected by itself.
+  // Plugged in again, it is reconnected by itself, and the recording goes on when asked to.
+  const std::size_t back = log_mark();
   sim->replug();
   clock.advance(5);
   EXPECT_EQ(frm->link().device(), sim->device());
-  EXPECT_EQ(log().back(), std::string("connected to the adapter: ") + sim_name);
+  std::vector<std::string> expected{std::string("arrival: ") + sim_name,
+                                    std::string("connected to the adapter: ") + sim_name};
+  if (resume) expected.push_back("start record");
+  EXPECT_EQ(log_since(back), expected);
+  EXPECT_EQ(frm->graphs().recording(), resume);
+  EXPECT_EQ(frm->polling().DataTimer().enabled(), resume);
+  EXPECT_FALSE(frm->status_panel(5).isVisibleTo(frm.get()));
+  // One recording in the journal across the pause.
+  EXPECT_EQ(frm->journal().store_journal().recording(), recording);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resume, Adapter_lost, ::testing::Bool());
+
+TEST_F(Adapters, APressOfStopOrAClearWhileTheAdapterIsAwayEndsTheWait) {
+  write_ini_connecting();
+  write_net_config({0x1A});
+  start();
+  frm->graphs().RecordBtnClick();
+  sim->unplug();
+  clock.advance(5);
+  prompts.answers.push_back(Prompt_service::Answer::yes);
+  frm->graphs().ClearBtnClick();
+  EXPECT_FALSE(frm->status_panel(5).isVisibleTo(frm.get()));
+  sim->replug();
+  clock.advance(5);
+  EXPECT_EQ(frm->link().device(), sim->device());
+  EXPECT_FALSE(frm->graphs().recording());
 }
 
 TEST_F(Adapters, RemovalOfAnAdapterNotConnectedOnlyLogsTheRemoval) {

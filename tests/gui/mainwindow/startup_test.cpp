@@ -39,11 +39,11 @@ TEST_F(Startup, FirstStartWithoutSettingsUsesDefaultsAndWritesExactlyTheCloseKey
   std::set<std::string> written;
   for (const auto& [section, entries] : keys)
     for (const auto& [key, value] : entries) written.insert(section + "." + key);
-  EXPECT_EQ(written,
-            (std::set<std::string>{"App.NetCfg", "App.GraphCfg", "App.Adapter", "App.Log",
-                                   "App.Export2txt", "App.Polling_time", "Form.maximized",
-                                   "Form.width", "Form.height", "Form.left", "Form.top", "Calc.Ro1",
-                                   "Calc.Ro2", "Chart.RAxis", "Chart.Frame", "Chart.MaxY"}));
+  EXPECT_EQ(written, (std::set<std::string>{
+                         "App.NetCfg", "App.GraphCfg", "App.Adapter", "App.Log", "App.Export2txt",
+                         "App.Polling_time", "App.Resume", "App.AutoRecord", "Form.maximized",
+                         "Form.width", "Form.height", "Form.left", "Form.top", "Calc.Ro1",
+                         "Calc.Ro2", "Chart.RAxis", "Chart.Frame", "Chart.MaxY"}));
   EXPECT_EQ(keys.at("Form").at("width"), "800");
   EXPECT_EQ(keys.at("Form").at("maximized"), "0");
   EXPECT_EQ(keys.at("App").at("Log"), "0");
@@ -138,6 +138,51 @@ TEST_F(Startup, UnknownKeysAndLastAdapterSurviveACloseWithoutAdapter) {
   EXPECT_EQ(keys.at("Timing").at("timeout"), "400");
   EXPECT_EQ(keys.at("Own").at("x"), "y");
   EXPECT_NE(read_file("ksvmon.ini").find("; comment"), std::string::npos);
+}
+
+TEST_F(Startup, TheFolderOfTheLastFileChosenIsKeptAcrossRuns) {
+  start();
+  close();
+  const auto keys = ini();
+  EXPECT_TRUE(keys.count("PrevSettings") == 0 || keys.at("PrevSettings").count("Dir") == 0)
+      << "nothing chosen, nothing written";
+  frm.reset();
+  sim.reset();
+
+  const std::filesystem::path first = dir / "замеры", second = dir / "отчёты";
+  std::filesystem::create_directory(first);
+  std::filesystem::create_directory(second);
+  write_file("ksvmon.ini", "[PrevSettings]\nDir=" + first.string() + "\n");
+  start();
+  frm->graphs().open_graphs();  // cancelled
+  ASSERT_EQ(prompts.file_dialogs.size(), 1u);
+  EXPECT_EQ(prompts.file_dialogs[0].directory.toStdString(), first.string());
+  prompts.files.push_back(QString::fromStdString((second / "a.txt").string()));
+  frm->graphs().export_values();
+  close();
+  EXPECT_EQ(ini().at("PrevSettings").at("Dir"), second.string());
+}
+
+// DataTimer starts at 600 ms: start-up logs its first period only when it is another.
+TEST_F(Startup, TheFirstPeriodIsLoggedWhenItDiffersFromTheTimersInitialOne) {
+  const struct {
+    const char* polling_time;
+    std::vector<std::string> lines;
+  } cases[] = {{"1", {"new timer period: 1000 ms"}}, {"0", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.polling_time);
+    write_file("ksvmon.ini", std::string("[App]\nLog=1\nPolling_time=") + c.polling_time + "\n");
+    write_net_config({0x1A});
+    start();
+    std::vector<std::string> periods;
+    for (const std::string& l : log())
+      if (l.rfind("new timer period", 0) == 0) periods.push_back(l);
+    EXPECT_EQ(periods, c.lines);
+    close();
+    frm.reset();
+    sim.reset();
+    std::filesystem::remove(dir / "log.txt");
+  }
 }
 
 TEST_F(Startup, NetworkAndGraphConfigurationsAreLoadedAndGraphPointsNeverSaved) {
@@ -323,9 +368,10 @@ TEST_F(Startup, WindowLayoutToolbarAndStatusBar) {
       {"FindNexAction", QKeySequence("F3")}};
   for (const auto& [name, key] : keys) EXPECT_EQ(frm->action(name).shortcut(), key) << name;
 
-  EXPECT_EQ(frm->pages().count(), 2);
+  EXPECT_EQ(frm->pages().count(), 3);
   EXPECT_EQ(frm->pages().tabText(0).toStdString(), "Графики");
   EXPECT_EQ(frm->pages().tabText(1).toStdString(), "Лог");
+  EXPECT_EQ(frm->pages().tabText(2).toStdString(), "Состояние");
   EXPECT_EQ(frm->status_panel(0).width(), 350);
   EXPECT_EQ(frm->status_panel(1).width(), 350);
   EXPECT_GE(frm->status_panel(2).width(), 50);
