@@ -125,9 +125,15 @@ void Store_journal::restore(const Journal_reader& reader, const Journal_recordin
     by_id[r.id] = g;
     ids[g.get()] = Known{g, r.id};
   }
+  // The points keep their wall-clock times (for the clock axis and the CSV export).
+  store.set_utc_offset_min(recording.utc_offset_min);
   reader.points(recording.id, [&](const Journal_point_row& p) {
     const auto it = by_id.find(p.graph);
-    if (it != by_id.end()) it->second->add_point(p.t, p.value);
+    if (it == by_id.end()) return;
+    if (p.utc_ms)
+      it->second->add_point(p.t, p.value, *p.utc_ms);
+    else
+      it->second->add_point(p.t, p.value);
   });
   if (!writer_) return;
   recording_ = recording.id;

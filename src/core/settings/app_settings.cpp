@@ -55,6 +55,8 @@ Start_settings load_start_settings(const Ini_file& ini) {
   // Only the five frame indexes exist; anything else starts on the default frame.
   const std::int32_t frame = ini.read_int("Chart", "Frame", c.frame);
   c.frame = R::frame.contains(frame) ? frame : Chart_settings{}.frame;
+  c.clock = ini.read_bool("Chart", "Clock", c.clock);
+  c.t_axis = ini.read_bool("Chart", "TAxis", c.t_axis);
 
   a.ro1 = ini.read_string("Calc", "Ro1", a.ro1);
   a.ro2 = ini.read_string("Calc", "Ro2", a.ro2);
@@ -102,4 +104,9 @@ void store_close_settings(Ini_file& ini, const Close_settings& s) {
   ini.write_int("Chart", "RAxis", s.raxis);
   ini.write_int("Chart", "Frame", s.frame);
   ini.write_int("Chart", "MaxY", max_y_key(s.max_y));
+  // The chart's own options: written once used, so the file of a user who never turns them on
+  // keeps exactly the keys it always had; once present, the key follows the choice.
+  for (const auto& [key, on] : {std::pair{"Clock", s.clock}, std::pair{"TAxis", s.t_axis}}) {
+    if (on || ini.has_key("Chart", key)) ini.write_bool("Chart", key, on);
+  }
 }

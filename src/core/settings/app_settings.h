@@ -43,6 +43,8 @@ struct Chart_settings {
   double max_y = 2000;
   std::int32_t raxis = 0;  // clamped to 0..9 when read
   std::int32_t frame = 1;  // 0..4; any other value reads as the default 1
+  bool clock = false;      // [Chart] Clock: the time axis shows the time of day
+  bool t_axis = false;     // [Chart] TAxis: T graphs on a left axis of their own
 };
 
 // Everything the main window reads from ksvmon.ini at start-up.
@@ -68,6 +70,8 @@ struct Close_settings {
   std::int32_t raxis = 0;
   std::int32_t frame = 1;
   double max_y = 2000;  // written as max_y + 0.5 truncated toward zero
+  bool clock = false;
+  bool t_axis = false;
 };
 
 void store_close_settings(Ini_file& ini, const Close_settings& s);

@@ -145,6 +145,8 @@ void TMainFrm::FormClose() {
   s.raxis = chart.raxis;
   s.frame = chart.frame;
   s.max_y = chart.max_y;
+  s.clock = chart.clock;
+  s.t_axis = chart.t_axis;
   try {
     // Read again, so that keys the user changed meanwhile and keys the program does not write
     // are kept. A file that cannot be read is not overwritten.

@@ -105,6 +105,10 @@ const QString Catch = QStringLiteral("Захват");
 const QString Catch_hint = QStringLiteral("Следить за графиком");
 const QString Catch_none = QStringLiteral("Нет");
 const QString Catch_empty_link = QStringLiteral("Пустой");
+const QString Elapsed_axis = QStringLiteral("Время от начала записи");
+const QString Clock_axis = QStringLiteral("Время суток");
+const QString T_left_axis = QStringLiteral("Температура на левой оси");
+const QString T_axis_label = QStringLiteral("°C");
 
 // Find dialog.
 const QString Find_title = QStringLiteral("Поиск");

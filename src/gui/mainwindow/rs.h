@@ -107,6 +107,10 @@ extern const QString Catch;
 extern const QString Catch_hint;
 extern const QString Catch_none;
 extern const QString Catch_empty_link;
+extern const QString Elapsed_axis;
+extern const QString Clock_axis;
+extern const QString T_left_axis;
+extern const QString T_axis_label;
 
 // Find dialog.
 extern const QString Find_title;

@@ -228,8 +228,7 @@ TEST_F(Store_fixture, ClearAndOpenBeginNewRecordingsAndSaveMarksThem) {
   journal->saved();
   const std::int64_t second = journal->recording();
   // An opened file: its graphs (two of one id) and points, no wall-clock times, saved.
-  In_memory_chart chart2;
-  Data_store file(chart2, {});
+  Data_store file(chart, {});  // the program opens into the shown chart, too
   file.append(Series_id{7, 1})->add_point(0.25, 9.5);
   file.append(Series_id{7, 1})->add_point(0.5, 8.5);
   store.swap(file);
@@ -419,9 +418,14 @@ TEST(Journal, SurvivesAKillDuringACommit) {
   std::int64_t committed_before = 0;
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
+    // The child says when its first batch is committed, so that every round kills a writer
+    // at work however slowly it starts (sanitizers, a loaded machine).
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      ::close(ready[0]);
       Journal_open_result r = open_journal(dir.path(), std::chrono::system_clock::now());
       if (!r.usable) ::_exit(3);
       Journal_writer w(r.file, std::move(r.lock), Journal_writer::Options{5, 100, 10});
@@ -439,8 +443,18 @@ TEST(Journal, SurvivesAKillDuringACommit) {
         for (int i = 0; i < 20000; ++i, ++next)
           w.append(Journal_point{g, double(next), double(next), next, true});
         w.sync(std::chrono::seconds(60));
+        if (ready[1] >= 0) {
+          const char c = 1;
+          if (::write(ready[1], &c, 1) != 1) ::_exit(4);
+          ::close(ready[1]);
+          ready[1] = -1;
+        }
       }
     }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
     std::this_thread::sleep_for(std::chrono::milliseconds(150 + rng() % 400));
     ::kill(child, SIGKILL);
     int status = 0;

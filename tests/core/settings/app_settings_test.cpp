@@ -43,6 +43,8 @@ TEST(Start_settings, DefaultsWithoutAFile) {
   EXPECT_EQ(s.chart.max_y, 2000.0);
   EXPECT_EQ(s.chart.raxis, 0);
   EXPECT_EQ(s.chart.frame, 1);
+  EXPECT_FALSE(s.chart.clock);
+  EXPECT_FALSE(s.chart.t_axis);
 }
 
 TEST(Start_settings, EveryKeyOfTheFile) {
@@ -53,7 +55,7 @@ TEST(Start_settings, EveryKeyOfTheFile) {
              "[Timing]\ntimeout=50\nwaiting=400\nupdate=900\n"
              "[Net]\npass=0x12345678\nbroadcast=0\n"
              "[PrevSettings]\nLastAdapter=KALVOS USB\n"
-             "[Chart]\nMaxY=1500\nRAxis=4\nFrame=3\n"
+             "[Chart]\nMaxY=1500\nRAxis=4\nFrame=3\nClock=1\nTAxis=1\n"
              "[Calc]\nRo1=100.0\nRo2=25,5\n"
              "[Adapters]\nA1=USB-RS485\nA2=KALVOS Net\nA4=skipped\n"));
   EXPECT_TRUE(s.form.maximized);
@@ -78,6 +80,8 @@ TEST(Start_settings, EveryKeyOfTheFile) {
   EXPECT_EQ(s.chart.max_y, 1500.0);
   EXPECT_EQ(s.chart.raxis, 4);
   EXPECT_EQ(s.chart.frame, 3);
+  EXPECT_TRUE(s.chart.clock);
+  EXPECT_TRUE(s.chart.t_axis);
   EXPECT_TRUE(s.app.ro1 == u"100.0");
   EXPECT_TRUE(s.app.ro2 == u"25,5");
   EXPECT_EQ(s.product_names, (std::vector<std::u16string>{u"USB-RS485", u"KALVOS Net"}));
@@ -207,6 +211,21 @@ TEST(Close_settings, WritesExactlyTheCloseKeys) {
             "[Form]\r\nmaximized=0\r\nwidth=1024\r\nheight=768\r\nleft=5\r\ntop=-4\r\n"
             "[Calc]\r\nRo1=100\r\nRo2=\r\n"
             "[Chart]\r\nRAxis=2\r\nFrame=0\r\nMaxY=2000\r\n");
+}
+
+// The chart options appear once turned on and then follow the choice, also back to 0.
+TEST(Close_settings, ChartOptionsAreWrittenOnceUsed) {
+  Ini_file ini;
+  Close_settings c = sample_close();
+  c.t_axis = true;
+  store_close_settings(ini, c);
+  EXPECT_FALSE(ini.has_key("Chart", "Clock"));
+  EXPECT_TRUE(ini.read_string("Chart", "TAxis", u"") == u"1");
+  c.t_axis = false;
+  c.clock = true;
+  store_close_settings(ini, c);
+  EXPECT_TRUE(ini.read_string("Chart", "TAxis", u"") == u"0");
+  EXPECT_TRUE(ini.read_string("Chart", "Clock", u"") == u"1");
 }
 
 TEST(Close_settings, LastAdapterOnlyWhileConnectedAndUserKeysStay) {
