@@ -4,6 +4,7 @@
 # with apt-get, using sudo when not root): a release build for the prefix /usr, without the
 # tests and benchmarks. Install it with: sudo apt-get install ./build-deb/ksvmon_*.deb
 #   KSV_DEB_DIR  build folder (default build-deb)
+#   JOBS         parallel compile jobs (default: the number of processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -11,5 +12,5 @@ BUILD=${KSV_DEB_DIR:-build-deb}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
       -DKSV_BUILD_TESTS=OFF -DKSV_BUILD_BENCH=OFF
 rm -f "$BUILD"/ksvmon_*.deb
-cmake --build "$BUILD" -j"$(nproc)" --target package
+cmake --build "$BUILD" -j"${JOBS:-$(nproc)}" --target package
 ls "$BUILD"/ksvmon_*.deb
