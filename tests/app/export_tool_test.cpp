@@ -95,7 +95,7 @@ struct Tool_fixture : ::testing::Test {
   }
   void add(std::uint32_t address, float r, float t, double x) {
     store.add_values(address, {r, t}, x, Wall_time{now, utc_offset_minutes(now)});
-    journal->values_added(store, address, now);
+    journal->values_added(store, address, {r, t}, x, now);
     now += 1000;
   }
   std::string path(const fs::path& p) const { return p.string(); }

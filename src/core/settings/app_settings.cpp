@@ -40,6 +40,8 @@ Start_settings load_start_settings(const Ini_file& ini) {
       ini.read_int("App", "Polling_time", static_cast<std::int32_t>(a.polling_time)))));
   a.service = ini.read_bool("App", "Service", a.service);
   a.net_nodes = read_in(ini, "App", "Net_nodes", a.net_nodes, R::net_nodes);
+  a.resume = ini.read_bool("App", "Resume", a.resume);
+  a.auto_record = ini.read_bool("App", "AutoRecord", a.auto_record);
 
   s.timing.timeout = read_in(ini, "Timing", "timeout", s.timing.timeout, R::timeout);
   s.timing.waiting = read_in(ini, "Timing", "waiting", s.timing.waiting, R::waiting);
@@ -90,6 +92,8 @@ void store_close_settings(Ini_file& ini, const Close_settings& s) {
   ini.write_bool("App", "Export2txt", s.app.export2txt);
   ini.write_int("App", "Polling_time",
                 Ksv::Ranges::polling_time.clamp(static_cast<std::int64_t>(s.app.polling_time)));
+  ini.write_bool("App", "Resume", s.app.resume);
+  ini.write_bool("App", "AutoRecord", s.app.auto_record);
 
   ini.write_bool("Form", "maximized", s.form.maximized);
   ini.write_int("Form", "width", s.form.width);

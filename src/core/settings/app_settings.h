@@ -18,6 +18,11 @@ struct App_settings {
   std::u16string ro1;
   std::u16string ro2;
   std::int32_t net_nodes = 10;
+  // [App] Resume: a recording cut off by a lost adapter starts again when it comes back.
+  bool resume = true;
+  // [App] AutoRecord: record as soon as an adapter is connected after start-up, restoring an
+  // unsaved recording of the journal without asking.
+  bool auto_record = false;
 };
 
 struct Timing_settings {
@@ -62,7 +67,7 @@ Start_settings load_start_settings(const Ini_file& ini);
 
 // What the main window writes at close.
 struct Close_settings {
-  App_settings app;             // NetCfg, GraphCfg, Adapter, Log, Export2txt, Polling_time
+  App_settings app;  // NetCfg, GraphCfg, Adapter, Log, Export2txt, Polling_time, Resume, AutoRecord
   Form_settings form;           // maximized and the geometry at this moment
   std::u16string ro1, ro2;      // the texts of the parameters dialog's reference fields
   bool connected = false;       // LastAdapter is written only while connected
