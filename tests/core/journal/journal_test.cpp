@@ -2,6 +2,7 @@
 // follows graphs, clears, opens and saves; damaged files are moved aside; failures heal.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -419,9 +420,14 @@ TEST(Journal, SurvivesAKillDuringACommit) {
   std::int64_t committed_before = 0;
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
+    // The child tells through the pipe when its first batch is committed, so that the kill
+    // falls among its commits however slow the machine.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      ::close(ready[0]);
       Journal_open_result r = open_journal(dir.path(), std::chrono::system_clock::now());
       if (!r.usable) ::_exit(3);
       Journal_writer w(r.file, std::move(r.lock), Journal_writer::Options{5, 100, 10});
@@ -438,14 +444,25 @@ TEST(Journal, SurvivesAKillDuringACommit) {
       for (;;) {
         for (int i = 0; i < 20000; ++i, ++next)
           w.append(Journal_point{g, double(next), double(next), next, true});
-        w.sync(std::chrono::seconds(60));
+        if (w.sync(std::chrono::seconds(60)) && ready[1] >= 0) {
+          const char c = 1;
+          if (::write(ready[1], &c, 1) != 1) ::_exit(4);
+          ::close(ready[1]);
+          ready[1] = -1;
+        }
       }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(150 + rng() % 400));
+    ::close(ready[1]);
+    pollfd p{ready[0], POLLIN, 0};
+    char c = 0;
+    const bool committed = ::poll(&p, 1, 60000) == 1 && ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    if (committed) std::this_thread::sleep_for(std::chrono::milliseconds(150 + rng() % 400));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_TRUE(committed);
 
     Journal_open_result r = open_journal(dir.path(), std::chrono::system_clock::now());
     ASSERT_TRUE(r.usable) << r.reason;
