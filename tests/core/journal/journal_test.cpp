@@ -228,9 +228,9 @@ TEST_F(Store_fixture, ClearAndOpenBeginNewRecordingsAndSaveMarksThem) {
   add(0x1A, 5, 6, 0.0);
   journal->saved();
   const std::int64_t second = journal->recording();
-  // An opened file: its graphs (two of one id) and points, no wall-clock times, saved.
-  In_memory_chart chart2;
-  Data_store file(chart2, {});
+  // An opened file: its graphs (two of one id) and points, no wall-clock times, saved. Loaded
+  // on the store's chart, as the graph page does: the lines outlive the swap with the store.
+  Data_store file(chart, {});
   file.append(Series_id{7, 1})->add_point(0.25, 9.5);
   file.append(Series_id{7, 1})->add_point(0.5, 8.5);
   store.swap(file);
