@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,9 @@
 #include "core/adapter/timer.h"
 #include "core/data/export_file.h"
 #include "core/data/graph_file.h"
+#include "core/journal/journal_file.h"
+#include "core/journal/journal_writer.h"
+#include "core/journal/store_journal.h"
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
 #include "core/polling/polling.h"
@@ -222,5 +226,56 @@ void BM_store_memory(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_store_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The journal of a recording. Arg 0: what one stored point costs the GUI thread (the store's
+// journal queueing both points of a reply for the writer, which commits meanwhile on its own
+// thread); goal 2 us a point. Arg 1: the sustained rate of the writer, 100,000 points queued and
+// committed to the disk (WAL, synchronous=FULL) per iteration; goal 100,000 points a second.
+void BM_journal_append(benchmark::State& state) {
+  const Temp_dir dir;
+  Journal_open_result opened = open_journal(dir.path(), std::chrono::system_clock::now());
+  if (!opened.usable) {
+    state.SkipWithError(opened.reason.c_str());
+    return;
+  }
+  Bench_store data(2);
+  std::int64_t utc = 1798699265000;
+  Store_journal journal(
+      std::make_unique<Journal_writer>(opened.file, std::move(opened.lock)), [&utc] { return utc; },
+      "bench");
+  journal.record_started(data.store());
+  const std::vector<float> values{109.7351f, 25.0012f};
+  double t = 0;
+  const auto reply = [&](std::uint32_t address) {
+    journal.values_added(data.store(), address, values, t, utc);
+    t += 1.0 / 86400.0;
+    ++utc;
+  };
+  std::int64_t points = 0;
+  if (state.range(0) == 0) {
+    for (auto _ : state) {
+      reply(0x1A);
+      points += 2;
+    }
+    // Seconds of the GUI thread per point (shown as e.g. "116n").
+    state.counters["per_point"] = benchmark::Counter(
+        static_cast<double>(points), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  } else {
+    constexpr int batch = 100000;
+    for (auto _ : state) {
+      for (int i = 0; i < batch / 2; ++i) reply(i % 2 ? 0x1B : 0x1A);
+      if (!journal.writer()->sync(std::chrono::seconds(120))) {
+        state.SkipWithError(journal.writer()->health().reason.c_str());
+        break;
+      }
+      points += batch;
+    }
+  }
+  state.SetItemsProcessed(points);
+  journal.finish(false);
+  if (journal.writer()->committed_points() < static_cast<std::uint64_t>(points))
+    state.SkipWithError("points did not reach the journal");
+}
+BENCHMARK(BM_journal_append)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,11 +3,15 @@
 # Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for SECONDS seconds
 # (default 60), starting from its committed seeds. New inputs go to a scratch corpus in the
 # build folder; a crash stops with the failing input there (crash-*), to be copied into
-# fuzz/regressions/<target>/ once fixed.
-#   scripts/fuzz.sh [SECONDS] [TARGET...]
+# fuzz/regressions/<target>/ once fixed. Inputs go up to MAX_LEN bytes (default 1 MiB + 4 KiB,
+# past the settings file's size limit), so that size problems are in reach; the length limit is
+# not grown step by step (-len_control=0), else a minute's run stays below a few KiB. An input
+# that takes longer than 10 s or more than 2 GB is a failure too.
+#   [MAX_LEN=n] scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-60}
+MAX_LEN=${MAX_LEN:-1052672}
 shift || true
 ROOT=$PWD
 BUILD=$(realpath -m "${KSV_FUZZ_BUILD_DIR:-build-fuzz}")
@@ -32,11 +36,14 @@ for t in "${TARGETS[@]}"; do
   work="$BUILD/fuzz/run/$t"
   mkdir -p "$work/corpus"
   echo "== $t: ${SECONDS_EACH}s"
-  if ! (cd "$work" && "$BUILD/fuzz/$t" -max_total_time="$SECONDS_EACH" -max_len=4096 \
-        -print_final_stats=1 corpus "$ROOT/fuzz/corpus/$t" 2>"$work/log.txt"); then
+  if ! (cd "$work" && "$BUILD/fuzz/$t" -max_total_time="$SECONDS_EACH" -max_len="$MAX_LEN" \
+        -len_control=0 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 corpus "$ROOT/fuzz/corpus/$t" 2>"$work/log.txt"); then
     echo "   FAILED: see $work/log.txt and $work/crash-*"
     status=1
   fi
-  grep -E "^(stat::number_of_executed_units|Done)" "$work/log.txt" | sed 's/^/   /' || true
+  grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|Done)" "$work/log.txt" | sed 's/^/   /' || true
+  # The largest input the run kept.
+  largest=$(find "$work/corpus" -type f -printf '%s\n' 2>/dev/null | sort -n | tail -1)
+  echo "   largest kept input: ${largest:-0} bytes"
 done
 exit $status

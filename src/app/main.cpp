@@ -3,11 +3,13 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 #include <QTranslator>
 #include <exception>
 #include <memory>
 
 #include "app/program.h"
+#include "app/quit_signals.h"
 #include "app/startup.h"
 #include "core/fileio/program_folder.h"
 #include "core/log/helper.h"
@@ -53,8 +55,22 @@ class Ksv_application : public QApplication {
 int run(const std::filesystem::path& dir) {
   Qt_prompt_service prompts;
   Qt_timer_service timers;
+  // Before the program: a signal during the start-up's questions ends them unanswered (an
+  // unsaved recording stays restorable), and the program then ends as below.
+  Quit_signals quit_signals;
+  Program* built = nullptr;
+  // A signal or the session's end closes as the close command does, without questions; every
+  // event loop ends then, a modal dialog's too.
+  const auto end = [&built] {
+    if (built != nullptr) built->window().end_session();
+    QCoreApplication::exit(0);
+  };
+  QObject::connect(&quit_signals, &Quit_signals::received, qApp, end);
   Program program(dir, prompts, timers, Program::Options{});
+  built = &program;
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, &program.window(), end);
   program.start();
+  if (quit_signals.last_received() != 0) QTimer::singleShot(0, &program.window(), end);
   return QApplication::exec();
 }
 

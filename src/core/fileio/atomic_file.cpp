@@ -37,7 +37,8 @@ Atomic_file::Atomic_file(const std::filesystem::path& target) : target_(target) 
   // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + string at -O3.
   std::string name = ".";
   name += target.filename().string();
-  name += ".XXXXXX";
+  name += temp_file_marker;
+  name += "XXXXXX";
   tmp_ = (dir / name).string();
   fd_ = ::mkostemp(tmp_.data(), O_CLOEXEC);
   if (fd_ < 0) fail(target, errno);
@@ -106,6 +107,23 @@ void Atomic_file::commit() {
     ::unlink(tmp_.c_str());
     fail(target_, err);
   }
+}
+
+std::vector<std::string> remove_stale_temp_files(const std::filesystem::path& dir) {
+  std::vector<std::string> removed;
+  std::error_code ec;
+  const std::string marker = temp_file_marker;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    // ".<name>.ksvtmp-" and the six characters of mkstemp.
+    const std::size_t at = name.rfind(marker);
+    if (name.size() < 2 || name[0] != '.' || at == std::string::npos || at < 2 ||
+        name.size() != at + marker.size() + 6)
+      continue;
+    std::error_code rm;
+    if (it->is_regular_file(rm) && std::filesystem::remove(it->path(), rm)) removed.push_back(name);
+  }
+  return removed;
 }
 
 void write_file_atomic(const std::filesystem::path& target, std::string_view bytes) {

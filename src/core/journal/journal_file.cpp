@@ -29,7 +29,7 @@ Journal_lock& Journal_lock::operator=(Journal_lock&& other) noexcept {
 
 Journal_lock Journal_lock::take(const std::filesystem::path& file) {
   Journal_lock lock;
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return lock;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
@@ -86,7 +86,9 @@ Journal_open_result open_journal(const std::filesystem::path& dir,
   r.lock = Journal_lock::take(dir / Ksv::journal_lock_name);
   if (!r.lock.held()) {
     std::error_code ec;
-    if (std::filesystem::exists(dir / Ksv::journal_lock_name, ec)) {
+    if (std::filesystem::is_symlink(dir / Ksv::journal_lock_name, ec)) {
+      r.reason = (dir / Ksv::journal_lock_name).string() + ": a symbolic link, not written through";
+    } else if (std::filesystem::exists(dir / Ksv::journal_lock_name, ec)) {
       r.in_use = true;
       r.reason = "in use by another running copy of the program";
     } else {

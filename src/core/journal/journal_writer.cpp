@@ -73,6 +73,9 @@ struct Journal_writer::Connection {
   Sqlite_stmt drop_graphs{db, "DELETE FROM graph WHERE recording = ?"};
   Sqlite_stmt drop_events{db, "DELETE FROM events WHERE recording = ?"};
   Sqlite_stmt drop_recording{db, "DELETE FROM recording WHERE id = ?"};
+  Sqlite_stmt any_point{db,
+                        "SELECT EXISTS (SELECT 1 FROM points WHERE graph IN "
+                        "(SELECT id FROM graph WHERE recording = ?))"};
 };
 
 Journal_writer::Journal_writer(std::filesystem::path file, Journal_lock lock, Options options)
@@ -113,6 +116,12 @@ void Journal_writer::append(const Journal_point& p) {
   }
   std::get<Points>(pending_.back()).points.push_back(p);
   ++queued_;
+}
+
+void Journal_writer::append_untimed(std::int64_t graph, std::vector<double> x,
+                                    std::vector<double> y) {
+  if (y.size() != x.size()) y.resize(x.size());
+  enqueue(Untimed{graph, std::move(x), std::move(y)});
 }
 
 void Journal_writer::add_event(std::int64_t recording, std::int64_t utc_ms, std::string text) {
@@ -180,8 +189,10 @@ void Journal_writer::run() {
     bool ok = true;
     std::size_t points = 0;
     if (!work.empty()) {
-      for (const Op& op : work)
+      for (const Op& op : work) {
         if (const auto* p = std::get_if<Points>(&op)) points += p->points.size();
+        if (const auto* u = std::get_if<Untimed>(&op)) points += u->x.size();
+      }
       ok = commit(work);
     }
     {
@@ -240,6 +251,13 @@ bool Journal_writer::commit(const std::vector<Op>& work) {
   }
 }
 
+void Journal_writer::drop_recording(Connection& c, std::int64_t id) {
+  c.drop_points.bind(1, id).run();
+  c.drop_graphs.bind(1, id).run();
+  c.drop_events.bind(1, id).run();
+  c.drop_recording.bind(1, id).run();
+}
+
 void Journal_writer::apply(const Op& op) {
   Connection& c = *conn_;
   if (const auto* b = std::get_if<Begin>(&op)) {
@@ -278,6 +296,15 @@ void Journal_writer::apply(const Op& op) {
       if (Journal_schema::needs_bits(pt.value)) s.bind(6, Journal_schema::bits_of(pt.value));
       s.run();
     }
+  } else if (const auto* u = std::get_if<Untimed>(&op)) {
+    Sqlite_stmt& s = c.insert_point;
+    for (std::size_t i = 0; i < u->x.size(); ++i) {
+      const double t = u->x[i], v = u->y[i];
+      s.bind(1, u->graph).bind(2, t).bind(3, v);
+      if (Journal_schema::needs_bits(t)) s.bind(5, Journal_schema::bits_of(t));
+      if (Journal_schema::needs_bits(v)) s.bind(6, Journal_schema::bits_of(v));
+      s.run();
+    }
   } else if (const auto* e = std::get_if<Event>(&op)) {
     Sqlite_stmt& s = c.insert_event;
     if (e->recording > 0) s.bind(1, e->recording);
@@ -290,14 +317,15 @@ void Journal_writer::apply(const Op& op) {
     open_starts_.erase(cl->recording);
     open_recordings_.erase(cl->recording);
     std::vector<std::int64_t> old;
+    // A recording without a point holds no measurement: it goes, so that clearing an empty
+    // chart a few times cannot push real recordings out of the last ones kept.
+    c.any_point.bind(1, cl->recording);
+    const bool empty = c.any_point.step() && c.any_point.int64(0) == 0;
+    c.any_point.reset();
+    if (empty) drop_recording(c, cl->recording);
     c.old_closed.bind(1, static_cast<std::int64_t>(options_.keep_closed));
     while (c.old_closed.step()) old.push_back(c.old_closed.int64(0));
     c.old_closed.reset();
-    for (std::int64_t id : old) {
-      c.drop_points.bind(1, id).run();
-      c.drop_graphs.bind(1, id).run();
-      c.drop_events.bind(1, id).run();
-      c.drop_recording.bind(1, id).run();
-    }
+    for (std::int64_t id : old) drop_recording(c, id);
   }
 }

@@ -69,6 +69,9 @@ class Journal_writer {
   // The graphs of the recording now, in list order; its rows not listed go, with their points.
   void set_graphs(std::int64_t recording, std::vector<Journal_graph_row> rows);
   void append(const Journal_point& p);
+  // Points of one graph without wall-clock times (an opened file), in 16 bytes a point while
+  // they wait for the worker instead of a Journal_point each. x and y have the same length.
+  void append_untimed(std::int64_t graph, std::vector<double> x, std::vector<double> y);
   void add_event(std::int64_t recording, std::int64_t utc_ms, std::string text);
   void set_saved(std::int64_t recording, bool saved);
   // Closes the recording (kept) and removes the oldest closed ones beyond keep_closed.
@@ -95,6 +98,10 @@ class Journal_writer {
   struct Points {
     std::vector<Journal_point> points;
   };
+  struct Untimed {
+    std::int64_t graph;
+    std::vector<double> x, y;
+  };
   struct Event {
     std::int64_t recording;
     std::int64_t utc_ms;
@@ -107,7 +114,7 @@ class Journal_writer {
   struct Close {
     std::int64_t recording;
   };
-  using Op = std::variant<Begin, Graphs, Points, Event, Saved, Close>;
+  using Op = std::variant<Begin, Graphs, Points, Untimed, Event, Saved, Close>;
   struct Connection;
 
   void enqueue(Op op);
@@ -115,6 +122,7 @@ class Journal_writer {
   // Applies `work` in one transaction; false (with health set) on a failure.
   bool commit(const std::vector<Op>& work);
   void apply(const Op& op);
+  static void drop_recording(Connection& c, std::int64_t id);
   void replay();
 
   std::filesystem::path file_;

@@ -4,6 +4,8 @@
 #include <system_error>
 
 Sqlite_db::Sqlite_db(const std::filesystem::path& file, int flags) {
+  // In a folder that others can write, a link would let them choose which file gets written.
+  if (flags & SQLITE_OPEN_READWRITE) flags |= SQLITE_OPEN_NOFOLLOW;
   const int rc = sqlite3_open_v2(file.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string text = file.string() + ": " + message(rc);

@@ -24,7 +24,9 @@ class Sqlite_failure : public std::runtime_error {
 
 class Sqlite_db {
  public:
-  // flags: SQLITE_OPEN_READONLY or SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE.
+  // flags: SQLITE_OPEN_READONLY or SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE. A file opened
+  // for writing that is a symbolic link is refused (SQLITE_CANTOPEN), as every file the
+  // program writes in its folder.
   Sqlite_db(const std::filesystem::path& file, int flags);
   ~Sqlite_db();
   Sqlite_db(const Sqlite_db&) = delete;

@@ -18,8 +18,8 @@ std::int64_t Store_journal::graph_id(const Data_ptr& g) const {
 }
 
 void Store_journal::values_added(const Data_store& store, std::uint32_t address,
-                                 std::int64_t utc_ms) {
-  if (!writer_) return;
+                                 const std::vector<float>& values, double t, std::int64_t utc_ms) {
+  if (!writer_ || values.size() < 2) return;
   if (recording_ == 0) begin(store);
   if (saved_) {
     saved_ = false;
@@ -27,14 +27,15 @@ void Store_journal::values_added(const Data_store& store, std::uint32_t address,
   }
   for (std::int32_t n = 1; n <= 2; ++n) {
     const Data_ptr g = store.find(Series_id{address, n});
-    if (!g || g->count() == 0) continue;
+    if (!g) continue;
     std::int64_t id = graph_id(g);
     if (id == 0) {
       graphs_changed(store);
       id = graph_id(g);
     }
-    const int last = g->count() - 1;
-    writer_->append(Journal_point{id, g->x(last), g->y(last), utc_ms, true});
+    // What add_values stored, whatever index the point landed at.
+    writer_->append(Journal_point{
+        id, t, static_cast<double>(values[static_cast<std::size_t>(n - 1)]), utc_ms, true});
   }
 }
 
@@ -96,9 +97,13 @@ void Store_journal::opened(const Data_store& store) {
   begin(store);
   event("open");
   for (const Data_ptr& g : store) {
-    const std::int64_t id = graph_id(g);
-    for (int i = 0; i < g->count(); ++i)
-      writer_->append(Journal_point{id, g->x(i), g->y(i), 0, false});
+    const int n = g->count();
+    std::vector<double> x(static_cast<std::size_t>(n)), y(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      x[static_cast<std::size_t>(i)] = g->x(i);
+      y[static_cast<std::size_t>(i)] = g->y(i);
+    }
+    writer_->append_untimed(graph_id(g), std::move(x), std::move(y));
   }
   // What was just opened is what the file holds.
   saved_ = true;
@@ -125,9 +130,15 @@ void Store_journal::restore(const Journal_reader& reader, const Journal_recordin
     by_id[r.id] = g;
     ids[g.get()] = Known{g, r.id};
   }
+  // The points keep their wall-clock times (for the clock axis and the CSV export).
+  store.set_utc_offset_min(recording.utc_offset_min);
   reader.points(recording.id, [&](const Journal_point_row& p) {
     const auto it = by_id.find(p.graph);
-    if (it != by_id.end()) it->second->add_point(p.t, p.value);
+    if (it == by_id.end()) return;
+    if (p.utc_ms)
+      it->second->add_point(p.t, p.value, *p.utc_ms);
+    else
+      it->second->add_point(p.t, p.value);
   });
   if (!writer_) return;
   recording_ = recording.id;
@@ -154,6 +165,12 @@ void Store_journal::finish(bool keep_open) {
     close_current();
   }
   writer_->finish();
+}
+
+std::optional<Journal_recording> restorable_recording(const std::vector<Journal_recording>& recs) {
+  for (auto it = recs.rbegin(); it != recs.rend(); ++it)
+    if (it->open && !it->saved && it->points > 0) return *it;
+  return std::nullopt;
 }
 
 int utc_offset_minutes(std::int64_t utc_ms) {

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/data/data_series.h"
 #include "core/journal/journal_writer.h"
@@ -27,9 +29,10 @@ class Store_journal {
   // The recording being written, 0 when none is open yet.
   std::int64_t recording() const { return recording_; }
 
-  // After Data_store::add_values(address, ...): the newest point of the graphs (address, 1)
-  // and (address, 2), with the reply's wall-clock time.
-  void values_added(const Data_store& store, std::uint32_t address, std::int64_t utc_ms);
+  // After Data_store::add_values(address, values, t, ...): the points it stored in the graphs
+  // (address, 1) and (address, 2), as the chart holds them, with the reply's wall-clock time.
+  void values_added(const Data_store& store, std::uint32_t address,
+                    const std::vector<float>& values, double t, std::int64_t utc_ms);
   // Graphs were added, deleted, linked, recoloured, shown or hidden.
   void graphs_changed(const Data_store& store);
   // "Запись" / "Стоп": a recording is begun when none is open.
@@ -41,8 +44,8 @@ class Store_journal {
   void opened(const Data_store& store);
   void saved();
 
-  // Reads the recording's graphs and points into `store` (which should be empty) and goes on
-  // writing into it. Throws Journal_error.
+  // Reads the recording's graphs and points (with their wall-clock times) into `store` (which
+  // should be empty) and goes on writing into it. Throws Journal_error.
   void restore(const Journal_reader& reader, const Journal_recording& recording, Data_store& store);
   // Closes a recording of an earlier run, keeping it.
   void discard(std::int64_t recording);
@@ -67,6 +70,10 @@ class Store_journal {
   bool saved_ = false;
   std::unordered_map<const Data_series*, Known> ids_;
 };
+
+// The recording a start-up offers to restore: the newest one left open (the program did not end
+// normally) with points that were never saved; none when there is no such recording.
+std::optional<Journal_recording> restorable_recording(const std::vector<Journal_recording>& recs);
 
 // Local time minus UTC at `utc_ms`, in minutes.
 int utc_offset_minutes(std::int64_t utc_ms);

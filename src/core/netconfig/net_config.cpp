@@ -66,9 +66,9 @@ constexpr const char* not_understood = "not a text in UTF-16 or UTF-8";
 
 enum class Encoding { utf16le, utf16be, utf8, unknown };
 
-// The mark decides; without one, the zero bytes of the ASCII address lines and line ends give
-// UTF-16 away (high bytes zero: odd offsets for LE, even ones for BE), and a text without zero
-// bytes is UTF-8 when it is well-formed. Anything else is not understood.
+// The mark decides; without one, zero bytes give UTF-16 away (the high bytes of the ASCII
+// address lines and line ends), its byte order then taken from where the line ends fall, and a
+// text without zero bytes is UTF-8 when it is well-formed. Anything else is not understood.
 Encoding detect(std::string_view b, std::size_t& skip) {
   const auto at = [&](std::size_t i) { return static_cast<unsigned char>(b[i]); };
   skip = 0;
@@ -85,10 +85,21 @@ Encoding detect(std::string_view b, std::size_t& skip) {
     return is_valid_utf8(b.substr(3)) ? Encoding::utf8 : Encoding::unknown;
   }
   std::size_t zero_even = 0, zero_odd = 0;
-  for (std::size_t i = 0; i < b.size(); ++i)
+  std::size_t ends_le = 0, ends_be = 0;  // CR and LF code units read either way
+  const auto line_end = [](unsigned char c) { return c == '\r' || c == '\n'; };
+  for (std::size_t i = 0; i < b.size(); ++i) {
     if (b[i] == 0) ++(i % 2 == 0 ? zero_even : zero_odd);
+    if (i % 2 == 0 && i + 1 < b.size()) {
+      if (line_end(at(i)) && at(i + 1) == 0) ++ends_le;
+      if (at(i) == 0 && line_end(at(i + 1))) ++ends_be;
+    }
+  }
   if (zero_even == 0 && zero_odd == 0) return is_valid_utf8(b) ? Encoding::utf8 : Encoding::unknown;
-  // A character such as U+0400 has a zero low byte too: the clear majority decides.
+  // Every line of the file ends in CR LF: the byte order that gives line ends decides. Text in
+  // a script whose characters have a zero low byte (U+0100, U+4E00) would fool a count of zero
+  // bytes alone.
+  if (ends_le != ends_be) return ends_le > ends_be ? Encoding::utf16le : Encoding::utf16be;
+  // Not settled so (a single line): the clear majority of the zero bytes decides.
   if (zero_odd > 4 * zero_even) return Encoding::utf16le;
   if (zero_even > 4 * zero_odd) return Encoding::utf16be;
   return Encoding::unknown;

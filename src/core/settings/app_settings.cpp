@@ -40,6 +40,8 @@ Start_settings load_start_settings(const Ini_file& ini) {
       ini.read_int("App", "Polling_time", static_cast<std::int32_t>(a.polling_time)))));
   a.service = ini.read_bool("App", "Service", a.service);
   a.net_nodes = read_in(ini, "App", "Net_nodes", a.net_nodes, R::net_nodes);
+  a.resume = ini.read_bool("App", "Resume", a.resume);
+  a.auto_record = ini.read_bool("App", "AutoRecord", a.auto_record);
 
   s.timing.timeout = read_in(ini, "Timing", "timeout", s.timing.timeout, R::timeout);
   s.timing.waiting = read_in(ini, "Timing", "waiting", s.timing.waiting, R::waiting);
@@ -55,6 +57,8 @@ Start_settings load_start_settings(const Ini_file& ini) {
   // Only the five frame indexes exist; anything else starts on the default frame.
   const std::int32_t frame = ini.read_int("Chart", "Frame", c.frame);
   c.frame = R::frame.contains(frame) ? frame : Chart_settings{}.frame;
+  c.clock = ini.read_bool("Chart", "Clock", c.clock);
+  c.t_axis = ini.read_bool("Chart", "TAxis", c.t_axis);
 
   a.ro1 = ini.read_string("Calc", "Ro1", a.ro1);
   a.ro2 = ini.read_string("Calc", "Ro2", a.ro2);
@@ -88,6 +92,8 @@ void store_close_settings(Ini_file& ini, const Close_settings& s) {
   ini.write_bool("App", "Export2txt", s.app.export2txt);
   ini.write_int("App", "Polling_time",
                 Ksv::Ranges::polling_time.clamp(static_cast<std::int64_t>(s.app.polling_time)));
+  ini.write_bool("App", "Resume", s.app.resume);
+  ini.write_bool("App", "AutoRecord", s.app.auto_record);
 
   ini.write_bool("Form", "maximized", s.form.maximized);
   ini.write_int("Form", "width", s.form.width);
@@ -102,4 +108,9 @@ void store_close_settings(Ini_file& ini, const Close_settings& s) {
   ini.write_int("Chart", "RAxis", s.raxis);
   ini.write_int("Chart", "Frame", s.frame);
   ini.write_int("Chart", "MaxY", max_y_key(s.max_y));
+  // The chart's own options: written once used, so the file of a user who never turns them on
+  // keeps exactly the keys it always had; once present, the key follows the choice.
+  for (const auto& [key, on] : {std::pair{"Clock", s.clock}, std::pair{"TAxis", s.t_axis}}) {
+    if (on || ini.has_key("Chart", key)) ini.write_bool("Chart", key, on);
+  }
 }

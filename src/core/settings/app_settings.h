@@ -18,6 +18,11 @@ struct App_settings {
   std::u16string ro1;
   std::u16string ro2;
   std::int32_t net_nodes = 10;
+  // [App] Resume: a recording cut off by a lost adapter starts again when it comes back.
+  bool resume = true;
+  // [App] AutoRecord: record as soon as an adapter is connected after start-up, restoring an
+  // unsaved recording of the journal without asking.
+  bool auto_record = false;
 };
 
 struct Timing_settings {
@@ -43,6 +48,8 @@ struct Chart_settings {
   double max_y = 2000;
   std::int32_t raxis = 0;  // clamped to 0..9 when read
   std::int32_t frame = 1;  // 0..4; any other value reads as the default 1
+  bool clock = false;      // [Chart] Clock: the time axis shows the time of day
+  bool t_axis = false;     // [Chart] TAxis: T graphs on a left axis of their own
 };
 
 // Everything the main window reads from ksvmon.ini at start-up.
@@ -60,7 +67,7 @@ Start_settings load_start_settings(const Ini_file& ini);
 
 // What the main window writes at close.
 struct Close_settings {
-  App_settings app;             // NetCfg, GraphCfg, Adapter, Log, Export2txt, Polling_time
+  App_settings app;  // NetCfg, GraphCfg, Adapter, Log, Export2txt, Polling_time, Resume, AutoRecord
   Form_settings form;           // maximized and the geometry at this moment
   std::u16string ro1, ro2;      // the texts of the parameters dialog's reference fields
   bool connected = false;       // LastAdapter is written only while connected
@@ -68,6 +75,8 @@ struct Close_settings {
   std::int32_t raxis = 0;
   std::int32_t frame = 1;
   double max_y = 2000;  // written as max_y + 0.5 truncated toward zero
+  bool clock = false;
+  bool t_axis = false;
 };
 
 void store_close_settings(Ini_file& ini, const Close_settings& s);

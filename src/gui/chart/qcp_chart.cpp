@@ -102,6 +102,12 @@ void Qcp_line::set_color(std::uint32_t color) {
   chart_.request_replot();
 }
 
+void Qcp_line::set_value_axis(QCPAxis* axis) {
+  if (axis == nullptr || graph_->valueAxis() == axis) return;
+  graph_->setValueAxis(axis);
+  chart_.request_replot();
+}
+
 void Qcp_line::click(int index) {
   if (index < 0 || index >= count() || !handler_) return;
   handler_(*this, index);

@@ -51,6 +51,8 @@ class Qcp_line : public Chart_line {
   double max_y() const { return max_y_; }
 
   QCPGraph* graph() const { return graph_; }
+  // The value axis the line is drawn against (the right one unless moved).
+  void set_value_axis(QCPAxis* axis);
   // A click on point `index` of the drawn line; out-of-range indexes are ignored.
   void click(int index);
 
@@ -81,6 +83,8 @@ class Qcp_chart : public Chart {
   QCustomPlot& plot() const { return plot_; }
   QCPAxis& time_axis() const { return *plot_.xAxis; }
   QCPAxis& value_axis() const { return *plot_.yAxis2; }
+  // The left axis: T graphs, when they have an axis of their own.
+  QCPAxis& left_axis() const { return *plot_.yAxis; }
   // One repaint at the next turn of the event loop, however often it is asked for.
   void request_replot();
   // The line drawn by this graph, or nullptr.

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <utility>
 
+#include "core/data/clock_map.h"
+#include "gui/chart/clock_ticker.h"
 #include "gui/chart/qcp_chart.h"
 #include "gui/mainwindow/graph_icons.h"
 #include "gui/mainwindow/rs.h"
@@ -41,7 +43,9 @@ constexpr std::array<Scale, Chart_view::scale_count> scales = {{{"1000", 1},
 
 constexpr std::array<double, Chart_view::frame_count> frame_minutes = {5, 15, 30, 60, 120};
 
-const Qcp_line* qcp_line(const Data_series& g) { return dynamic_cast<const Qcp_line*>(&g.line()); }
+Qcp_line* qcp_line(Data_series& g) { return dynamic_cast<Qcp_line*>(&g.line()); }
+
+bool is_t_graph(const Data_series& g) { return g.id().value_number == 2; }
 
 }  // namespace
 
@@ -134,6 +138,22 @@ Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Dat
   }
   CatchPopup = new QMenu(this);
 
+  ChartPopup = new QMenu(this);
+  auto* time_group = new QActionGroup(this);
+  elapsed_item_ = ChartPopup->addAction(Rs::Elapsed_axis);
+  clock_item_ = ChartPopup->addAction(Rs::Clock_axis);
+  for (QAction* a : {elapsed_item_, clock_item_}) {
+    a->setCheckable(true);
+    time_group->addAction(a);
+  }
+  elapsed_item_->setChecked(true);
+  ChartPopup->addSeparator();
+  t_axis_item_ = ChartPopup->addAction(Rs::T_left_axis);
+  t_axis_item_->setCheckable(true);
+  connect(elapsed_item_, &QAction::triggered, this, [this] { set_clock_axis(false); });
+  connect(clock_item_, &QAction::triggered, this, [this] { set_clock_axis(true); });
+  connect(t_axis_item_, &QAction::triggered, this, [this](bool on) { set_t_axis(on); });
+
   connect(TrackBar, &QSlider::valueChanged, this, [this] { TrackBarChange(); });
   connect(cbYAuto, &QCheckBox::clicked, this, [this] { cbYAutoClick(); });
   connect(cbXAuto, &QCheckBox::clicked, this, [this] { cbXAutoClick(); });
@@ -154,7 +174,12 @@ void Chart_view::set_up_plot() {
   plot_->setBackground(Qt::white);
   plot_->legend->setVisible(false);
   plot_->setMinimumSize(240, 160);
-  plot_->xAxis->setTicker(QSharedPointer<Elapsed_time_ticker>::create());
+  elapsed_ticker_ = QSharedPointer<Elapsed_time_ticker>::create();
+  clock_ticker_ = QSharedPointer<Clock_time_ticker>::create(
+      [this](double x) { return Ksv::wall_time_at(store_, x); });
+  plot_->xAxis->setTicker(elapsed_ticker_);
+  plot_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(plot_, &QWidget::customContextMenuRequested, this, &Chart_view::ChartContextPopup);
   // The left and top axes carry no ticks or labels; their lines close the plotting area's
   // black frame (on white, so a black graph stays visible).
   for (QCPAxis* axis : {plot_->yAxis, plot_->xAxis2}) {
@@ -180,6 +205,7 @@ void Chart_view::set_up_plot() {
   connect(plot_, &QCustomPlot::beforeReplot, this, [this] {
     // Time labels are wide: about one per 110 pixels keeps them apart in a narrow window.
     plot_->xAxis->ticker()->setTickCount(std::max(2, plot_->axisRect()->width() / 110));
+    update_value_axes();
     update_auto_ranges();
   });
   connect(plot_, &QCustomPlot::mousePress, this, [this] { ChartClick(); });
@@ -219,6 +245,8 @@ void Chart_view::start_up(const Chart_settings& settings) {
 
   reset_capture();
   build_capture_menu();
+  set_clock_axis(settings.clock);
+  set_t_axis(settings.t_axis);
 }
 
 Chart_settings Chart_view::chart_settings() const {
@@ -226,8 +254,55 @@ Chart_settings Chart_view::chart_settings() const {
   s.max_y = max_y_;
   s.raxis = TrackBar->value();
   s.frame = frame_index_;
+  s.clock = clock_;
+  s.t_axis = t_axis_;
   return s;
 }
+
+void Chart_view::ChartContextPopup(const QPoint& pos) {
+  ChartPopup->popup(plot_->mapToGlobal(pos));
+}
+
+void Chart_view::set_clock_axis(bool on) {
+  clock_ = on;
+  (on ? clock_item_ : elapsed_item_)->setChecked(true);
+  plot_->xAxis->setTicker(on ? clock_ticker_ : elapsed_ticker_);
+  chart_.request_replot();
+}
+
+void Chart_view::set_t_axis(bool on) {
+  t_axis_ = on;
+  t_axis_item_->setChecked(on);
+  show_left_axis(on);
+  update_value_axes();
+  // What "Авто" and the capture act on has changed.
+  if (cbYAuto->isChecked()) cbYAutoClick();
+  update_auto_ranges();
+  chart_.request_replot();
+}
+
+void Chart_view::show_left_axis(bool on) {
+  QCPAxis* axis = plot_->yAxis;
+  axis->setTicks(on);
+  axis->setTickLabels(on);
+  axis->setLabel(on ? Rs::T_axis_label : QString());
+}
+
+void Chart_view::update_value_axes() {
+  for (const Data_ptr& g : store_) {
+    if (Qcp_line* line = qcp_line(*g))
+      line->set_value_axis(t_axis_ && is_t_graph(*g) ? plot_->yAxis : plot_->yAxis2);
+  }
+}
+
+bool Chart_view::capture_on_left() const {
+  if (!t_axis_ || capture_ <= 0) return false;
+  const Data_ptr g = store_.at(static_cast<unsigned>(capture_ - 1));
+  return g && is_t_graph(*g);
+}
+
+double Chart_view::t_min() const { return plot_->yAxis->range().lower; }
+double Chart_view::t_max() const { return plot_->yAxis->range().upper; }
 
 double Chart_view::time_min() const { return plot_->xAxis->range().lower; }
 double Chart_view::time_max() const { return plot_->xAxis->range().upper; }
@@ -264,7 +339,7 @@ void Chart_view::cbYAutoClick() {
     return;
   }
   TrackBar->setEnabled(false);
-  if (capture_ == 0) {
+  if (capture_ == 0 || capture_on_left()) {
     value_auto_ = true;
     update_auto_ranges();
     chart_.request_replot();
@@ -370,7 +445,8 @@ void Chart_view::adjust_capture_for_delete(int selected_row) {
 }
 
 void Chart_view::follow_latest() {
-  if (capture_ > 0) {
+  // A captured T graph on the left axis is followed there by its automatic range.
+  if (capture_ > 0 && !capture_on_left()) {
     const Data_ptr g = store_.at(static_cast<unsigned>(capture_ - 1));
     if (g && g->count() > 0) {
       const double y = g->y(g->count() - 1);
@@ -410,15 +486,25 @@ void Chart_view::reset_after_open() {
 }
 
 void Chart_view::update_auto_ranges() {
-  if (!time_auto_ && !value_auto_) return;
-  double x_lo = 0, x_hi = 0, y_lo = 0, y_hi = 0;
-  bool any_x = false, any_y = false;
+  if (!time_auto_ && !value_auto_ && !t_axis_) return;
+  double x_lo = 0, x_hi = 0, y_lo = 0, y_hi = 0, t_lo = 0, t_hi = 0;
+  bool any_x = false, any_y = false, any_t = false;
+  const Data_series* captured_t =
+      capture_on_left() ? store_.at(static_cast<unsigned>(capture_ - 1)).get() : nullptr;
   for (const Data_ptr& g : store_) {
     const Qcp_line* line = qcp_line(*g);
     if (!line || !g->visible() || g->count() == 0) continue;
     x_lo = any_x ? std::min(x_lo, line->min_x()) : line->min_x();
     x_hi = any_x ? std::max(x_hi, line->max_x()) : line->max_x();
     any_x = true;
+    if (t_axis_ && is_t_graph(*g)) {
+      if (line->min_y() <= line->max_y() && (captured_t == nullptr || captured_t == g.get())) {
+        t_lo = any_t ? std::min(t_lo, line->min_y()) : line->min_y();
+        t_hi = any_t ? std::max(t_hi, line->max_y()) : line->max_y();
+        any_t = true;
+      }
+      continue;
+    }
     if (line->min_y() <= line->max_y()) {
       y_lo = any_y ? std::min(y_lo, line->min_y()) : line->min_y();
       y_hi = any_y ? std::max(y_hi, line->max_y()) : line->max_y();
@@ -442,5 +528,11 @@ void Chart_view::update_auto_ranges() {
     // A little room above and below, so that the extreme values do not lie on the frame.
     const double pad = (y_hi - y_lo) * value_auto_margin;
     plot_->yAxis2->setRange(y_lo - pad, y_hi + pad);
+  }
+  if (t_axis_ && any_t) {
+    // A small margin, so that the newest point is not drawn on the frame.
+    const double pad =
+        t_hi - t_lo > 1e-12 ? (t_hi - t_lo) * 0.05 : std::max(std::abs(t_hi) * 1e-4, 0.001);
+    plot_->yAxis->setRange(t_lo - pad, t_hi + pad);
   }
 }

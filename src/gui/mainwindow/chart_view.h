@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QPoint>
+#include <QSharedPointer>
 #include <QString>
 #include <array>
 #include <functional>
@@ -13,7 +14,9 @@
 #include "core/data/data_series.h"
 #include "core/settings/app_settings.h"
 
+class QAction;
 class QActionGroup;
+class QCPAxisTicker;
 class QCheckBox;
 class QCustomPlot;
 class QLabel;
@@ -63,6 +66,11 @@ class Chart_view : public QFrame {
   void build_capture_menu();
   void follow_latest();
   void ChartClick();
+  // The chart's context menu: "Время от начала записи" / "Время суток", and
+  // "Температура на левой оси".
+  void ChartContextPopup(const QPoint& pos);
+  void set_clock_axis(bool on);
+  void set_t_axis(bool on);
 
   // The graph of `row` is about to be deleted while `row` is selected in the graph list.
   void adjust_capture_for_delete(int selected_row);
@@ -84,6 +92,11 @@ class Chart_view : public QFrame {
   double max_y() const { return max_y_; }
   bool time_auto() const { return time_auto_; }
   bool value_auto() const { return value_auto_; }
+  bool clock_axis() const { return clock_; }
+  bool t_axis() const { return t_axis_; }
+  // Current range of the left (T) axis.
+  double t_min() const;
+  double t_max() const;
   // Current axis ranges.
   double time_min() const;
   double time_max() const;
@@ -104,10 +117,16 @@ class Chart_view : public QFrame {
   QScrollBar& scroll_bar() { return *ScrollBar; }
   QMenu& frame_menu() { return *FramePopup; }
   QMenu& capture_menu() { return *CatchPopup; }
+  QMenu& chart_menu() { return *ChartPopup; }
 
  private:
   void set_up_plot();
   void scroll_time(double amount);
+  // The graphs linked to value 2 go to the left axis while it is on, all others to the right.
+  void update_value_axes();
+  void show_left_axis(bool on);
+  // The captured graph is a T graph followed by the left axis, not by the right one.
+  bool capture_on_left() const;
   double margin() const { return frame_length_ / 60.0; }
 
   QCustomPlot* plot_;
@@ -125,6 +144,12 @@ class Chart_view : public QFrame {
   QScrollBar* ScrollBar = nullptr;
   QMenu* FramePopup = nullptr;
   QMenu* CatchPopup = nullptr;
+  QMenu* ChartPopup = nullptr;
+  QAction* elapsed_item_ = nullptr;
+  QAction* clock_item_ = nullptr;
+  QAction* t_axis_item_ = nullptr;
+  QSharedPointer<QCPAxisTicker> elapsed_ticker_;
+  QSharedPointer<QCPAxisTicker> clock_ticker_;
   QActionGroup* frame_group_ = nullptr;
   QActionGroup* capture_group_ = nullptr;
   QTimer* hover_timer_ = nullptr;
@@ -140,4 +165,6 @@ class Chart_view : public QFrame {
   int capture_ = 0;
   bool time_auto_ = false;   // the whole record
   bool value_auto_ = false;  // automatic value axis over all shown graphs
+  bool clock_ = false;       // time-of-day labels
+  bool t_axis_ = false;      // T graphs on the left axis
 };

@@ -134,6 +134,8 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Tim
     view_->update_auto_ranges();
     chart_->request_replot();
   });
+  connect(list_, &Graph_list::graphs_changed, this, &Graphs_page::graphs_edited);
+  connect(list_, &Graph_list::appearance_changed, this, &Graphs_page::graphs_edited);
 }
 
 Graphs_page::~Graphs_page() {
@@ -158,7 +160,22 @@ Chart_settings Graphs_page::chart_settings() const { return view_->chart_setting
 void Graphs_page::set_record_enabled(bool on) { record_btn_->setEnabled(on); }
 
 void Graphs_page::stop_recording() {
-  if (recording_) RecordBtnClick();
+  if (recording_) set_recording(false);
+}
+
+bool Graphs_page::start_recording() {
+  if (recording_) return true;
+  if (config_.size() == 0 || !record_btn_->isEnabled()) return false;
+  set_recording(true);
+  return true;
+}
+
+void Graphs_page::show_restored() {
+  list_->fill_graph_rows();
+  view_->build_capture_menu();
+  view_->reset_after_open();
+  chart_->set_points_added(true);
+  chart_->request_replot();
 }
 
 double Graphs_page::record_time() const {
@@ -177,20 +194,23 @@ void Graphs_page::update_record_button() {
 }
 
 void Graphs_page::RecordBtnClick() {
-  if (recording_) {
-    list_->set_editing_enabled(true);
-    recording_ = false;
-    update_record_button();
-    log_.write(std::u16string(u"stop record"));
-  } else if (config_.size() > 0) {
-    list_->set_editing_enabled(false);
-    recording_ = true;
-    update_record_button();
+  if (!recording_ && config_.size() == 0) {
+    prompts_.error(this, Rs::No_net_config);
+    return;
+  }
+  emit record_command();
+  set_recording(!recording_);
+}
+
+void Graphs_page::set_recording(bool on) {
+  list_->set_editing_enabled(!on);
+  recording_ = on;
+  update_record_button();
+  if (on) {
     set_record_offset();
     log_.write(std::u16string(u"start record"));
   } else {
-    prompts_.error(this, Rs::No_net_config);
-    return;
+    log_.write(std::u16string(u"stop record"));
   }
   emit recording_changed(recording_);
 }
@@ -202,6 +222,7 @@ void Graphs_page::ClearBtnClick() {
   set_record_offset();
   chart_->set_points_added(false);
   chart_->request_replot();
+  emit values_cleared();
 }
 
 void Graphs_page::show_values(std::uint32_t address, const std::vector<float>& values) {
@@ -251,6 +272,7 @@ bool Graphs_page::save_to_file() {
     return false;
   }
   chart_->set_points_added(false);
+  emit values_saved();
   return true;
 }
 
@@ -284,6 +306,7 @@ void Graphs_page::open_graphs() {
   view_->build_capture_menu();
   view_->reset_after_open();
   chart_->set_points_added(false);
+  emit file_opened();
 }
 
 void Graphs_page::export_values() {

@@ -46,8 +46,15 @@ class Graphs_page : public QWidget {
   bool recording() const { return recording_; }
   // "Запись" is enabled only while an adapter is connected.
   void set_record_enabled(bool on);
-  // What "Стоп" does, when a recording is on; nothing otherwise.
+  // What "Стоп" does, when a recording is on; nothing otherwise. Not a command of the user.
   void stop_recording();
+  // What "Запись" does, when no recording is on, but started by the program itself (after a
+  // lost adapter came back, or at start-up): false, and no box, without a network
+  // configuration.
+  bool start_recording();
+  // The store was filled from the journal: the list and the chart show it, and its points count
+  // as unsaved.
+  void show_restored();
   // X of a new point: elapsed days on the monotonic clock minus the record time offset.
   double record_time() const;
   // When a new point is measured, on the wall clock (the system's unless replaced, e.g. by
@@ -93,11 +100,21 @@ class Graphs_page : public QWidget {
   void recording_changed(bool on);
   // Text for the third status bar panel (the clicked point).
   void readout_changed(const QString& text);
+  // The user pressed "Запись" or "Стоп".
+  void record_command();
+  // Graphs were added, deleted, linked, recoloured, shown or hidden.
+  void graphs_edited();
+  // The values were cleared ("Очистка"), a graph file was opened into the store, or the store
+  // was saved to a graph file.
+  void values_cleared();
+  void file_opened();
+  void values_saved();
 
  private:
   bool save_to_file();
   void point_click(Chart_line& line, int index);
   void set_record_offset();
+  void set_recording(bool on);
   void update_record_button();
 
   Prompt_service& prompts_;

@@ -16,6 +16,7 @@
 #include "gui/mainwindow/graphs_page.h"
 #include "gui/mainwindow/log_page.h"
 #include "gui/mainwindow/main_dialogs.h"
+#include "gui/mainwindow/recording_journal.h"
 #include "gui/mainwindow/rs.h"
 #include "gui/mainwindow/toolbar_icons.h"
 
@@ -30,9 +31,7 @@ TMainFrm::TMainFrm(const Deps& deps)
   create_controls();
   log_.set_view(&log_page_->log_view());
   log_.set_file_state_handler([this](bool writing, const std::u16string& reason) {
-    stLog->setText(writing ? QString()
-                           : QStringLiteral("Лог не записывается: ") +
-                                 QString::fromStdU16String(reason));
+    stLog->setText(writing ? QString() : Rs::Log_not_written + QString::fromStdU16String(reason));
     stLog->setVisible(!writing);
   });
   adapters_ = std::make_unique<Adapters_menu>(
@@ -47,8 +46,44 @@ TMainFrm::TMainFrm(const Deps& deps)
   link_.on_traffic = [this](Ksv::Traffic_direction direction, const std::string& text) {
     polling_.log_traffic(direction, text);
   };
+  journal_ = std::make_unique<Recording_journal>(
+      dir_, log_, timers_, [this] { return graphs_->wall_time().utc_ms; },
+      [this](const QString& text) {
+        stJournal->setText(text);
+        stJournal->setVisible(!text.isEmpty());
+      });
+  connect_journal();
 
   FormCreate();
+}
+
+void TMainFrm::connect_journal() {
+  Graphs_page* page = graphs_.get();
+  // Looked up on every call: the journal's store object is replaced when the journal opens.
+  const auto sj = [this]() -> Store_journal& { return journal_->store_journal(); };
+  connect(page, &Graphs_page::graphs_edited, this,
+          [this, sj] { sj().graphs_changed(graphs_->store()); });
+  connect(page, &Graphs_page::values_cleared, this, [this, sj] {
+    resume_pending_ = false;
+    set_record_pause(false);
+    sj().cleared(graphs_->store());
+  });
+  connect(page, &Graphs_page::file_opened, this, [this, sj] {
+    resume_pending_ = false;
+    set_record_pause(false);
+    sj().opened(graphs_->store());
+  });
+  connect(page, &Graphs_page::values_saved, this, [sj] { sj().saved(); });
+  connect(page, &Graphs_page::record_command, this, [this] {
+    resume_pending_ = false;
+    set_record_pause(false);
+  });
+  connect(page, &Graphs_page::recording_changed, this, [this, sj](bool on) {
+    if (on)
+      sj().record_started(graphs_->store());
+    else
+      sj().record_stopped();
+  });
 }
 
 void TMainFrm::start_adapters() {
@@ -58,6 +93,8 @@ void TMainFrm::start_adapters() {
 }
 
 TMainFrm::~TMainFrm() {
+  // Gone without a close (an error escaped): what was not saved stays restorable.
+  if (!closed_) journal_->finish(graphs_->unsaved());
   link_.on_reply = nullptr;
   link_.on_traffic = nullptr;
   polling_.set_running(false);
@@ -94,6 +131,15 @@ void TMainFrm::create_controls() {
   stLog->setObjectName(QStringLiteral("stLog"));
   stLog->hide();
   statusBar()->addPermanentWidget(stLog);
+  // Shown only while the journal is not written, and while a recording waits for its adapter.
+  stJournal = new QLabel(this);
+  stJournal->setObjectName(QStringLiteral("stJournal"));
+  stJournal->hide();
+  statusBar()->addPermanentWidget(stJournal);
+  stRecord = new QLabel(this);
+  stRecord->setObjectName(QStringLiteral("stRecord"));
+  stRecord->hide();
+  statusBar()->addPermanentWidget(stRecord);
 
   connect(graphs_.get(), &Graphs_page::recording_changed, this, &TMainFrm::recording_changed);
   connect(graphs_.get(), &Graphs_page::readout_changed, stReadout, &QLabel::setText);
@@ -177,7 +223,20 @@ void TMainFrm::create_toolbar() {
 }
 
 QLabel& TMainFrm::status_panel(int index) {
-  return index == 0 ? *stAdapter : index == 1 ? *stNet : index == 2 ? *stReadout : *stLog;
+  switch (index) {
+    case 0:
+      return *stAdapter;
+    case 1:
+      return *stNet;
+    case 2:
+      return *stReadout;
+    case 3:
+      return *stLog;
+    case 4:
+      return *stJournal;
+    default:
+      return *stRecord;
+  }
 }
 
 QAction& TMainFrm::action(const char* name) {
@@ -207,7 +266,9 @@ void TMainFrm::CopyActionExecute() {
 
 void TMainFrm::dispatch_values(std::uint32_t address, const std::vector<float>& values) {
   const double t = graphs_->record_time();
-  graphs_->store().add_values(address, values, t, graphs_->wall_time());
+  const Wall_time when = graphs_->wall_time();
+  graphs_->store().add_values(address, values, t, when);
+  journal_->store_journal().values_added(graphs_->store(), address, values, t, when.utc_ms);
   graphs_->show_values(address, values);
   graphs_->follow_latest();
 }
@@ -230,12 +291,34 @@ void TMainFrm::show_connected() {
   stAdapter->setText(Rs::Adapter_prefix + name);
   graphs_->set_record_enabled(true);
   action("ParamBtn").setEnabled(true);
+  // The recording a lost adapter cut off goes on when that adapter is back; [App] AutoRecord
+  // starts one on the first connection after start-up.
+  // Nothing starts in a window already closed (an arrival after the session's end).
+  const bool resume = !closed_ && resume_pending_ && app_settings_.resume &&
+                      adapters_->connected_name() == resume_adapter_;
+  const bool autostart = !closed_ && auto_record_armed_;
+  auto_record_armed_ = false;
+  if (resume) {
+    resume_pending_ = false;
+    set_record_pause(false);
+  }
+  if (resume || autostart) graphs_->start_recording();
+}
+
+void TMainFrm::set_record_pause(bool paused) {
+  stRecord->setText(paused ? Rs::Record_paused_no_adapter : QString());
+  stRecord->setVisible(paused);
 }
 
 void TMainFrm::show_disconnected() {
   if (adapters_->connected())
     log_.write(u"disconnected from the adapter: " + adapters_->connected_name());
   stAdapter->setText(Rs::No_adapter_selected);
+  if (graphs_->recording() && adapters_->connected() && app_settings_.resume) {
+    resume_pending_ = true;
+    resume_adapter_ = adapters_->connected_name();
+    set_record_pause(true);
+  }
   graphs_->stop_recording();
   graphs_->set_record_enabled(false);
   action("ParamBtn").setEnabled(false);
@@ -274,11 +357,18 @@ void TMainFrm::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  if (!graphs_->confirm_discard()) {
+  if (!quiet_ && !graphs_->confirm_discard()) {
     event->ignore();
     return;
   }
   FormClose();
   closed_ = true;
   event->accept();
+}
+
+void TMainFrm::end_session() {
+  if (closed_) return;
+  quiet_ = true;
+  log_.write(std::u16string(u"closing at the end of the session"));
+  close();
 }

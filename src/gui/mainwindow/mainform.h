@@ -26,6 +26,7 @@ class QLabel;
 class QMenu;
 class QTabWidget;
 class QToolBar;
+class Recording_journal;
 class Timer_service;
 
 class TMainFrm : public QMainWindow {
@@ -62,10 +63,12 @@ class TMainFrm : public QMainWindow {
   Log_page& log_page() { return *log_page_; }
   Adapters_menu& adapters() { return *adapters_; }
   Polling& polling() { return polling_; }
+  Recording_journal& journal() { return *journal_; }
   QMenu& adapters_popup() { return *DevPopup; }
   QToolBar& toolbar() { return *ToolBar; }
   QTabWidget& pages() { return *PageControl; }
-  // 0 adapter, 1 network configuration, 2 read-out, 3 the log file's failure (hidden while fine).
+  // 0 adapter, 1 network configuration, 2 read-out, 3 the log file's failure, 4 the journal's
+  // failure, 5 a recording paused for a lost adapter (3 to 5 hidden while there is nothing to say).
   QLabel& status_panel(int index);
   QAction& action(const char* name);
 
@@ -75,6 +78,11 @@ class TMainFrm : public QMainWindow {
   void SettingsBtnClick();
   void StatBtnClick();
   void CopyActionExecute();
+
+  // The end of the desktop session or a termination signal: closes as the close command does
+  // (settings, lnc.txt, lgc.txt, the journal committed) without asking anything; the journal
+  // keeps unsaved points for the next start.
+  void end_session();
 
   // Takes `config` as the network configuration in use and shows it.
   void apply_net_config(const Net_config& config);
@@ -88,11 +96,14 @@ class TMainFrm : public QMainWindow {
   void create_controls();
   void create_toolbar();
   void FormCreate();
+  void start_journal();
   void FormClose();
   void keep_on_screen();
   void recording_changed(bool on);
   void edComandSend(const QString& text);
   void dispatch_values(std::uint32_t address, const std::vector<float>& values);
+  void connect_journal();
+  void set_record_pause(bool paused);
 
   std::filesystem::path dir_;
   Prompt_service& prompts_;
@@ -100,6 +111,12 @@ class TMainFrm : public QMainWindow {
   Hid_controller& controller_;
   Main_dialogs* dialogs_ = nullptr;
   bool closed_ = false;
+  bool quiet_ = false;  // closing for the session's end or a signal: no questions
+  // A recording cut off by a lost adapter, to start again when that adapter is back.
+  bool resume_pending_ = false;
+  std::u16string resume_adapter_;
+  // [App] AutoRecord: the first connection after start-up starts a recording.
+  bool auto_record_armed_ = false;
 
   // Settings; declared first so that they outlive everything that reads them.
   Start_settings start_;
@@ -118,6 +135,8 @@ class TMainFrm : public QMainWindow {
   Net_adapter link_;
   RStats stats_;
   Polling polling_;
+  // Destroyed first: its last commit reads nothing of the others.
+  std::unique_ptr<Recording_journal> journal_;
 
   // Controls (owned by the window).
   QToolBar* ToolBar = nullptr;
@@ -128,4 +147,6 @@ class TMainFrm : public QMainWindow {
   QLabel* stNet = nullptr;
   QLabel* stReadout = nullptr;
   QLabel* stLog = nullptr;
+  QLabel* stJournal = nullptr;
+  QLabel* stRecord = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 
 #include "core/data/graph_file.h"
@@ -14,6 +15,7 @@
 #include "gui/mainwindow/graphs_page.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/recording_journal.h"
 #include "gui/mainwindow/rs.h"
 
 namespace {
@@ -62,10 +64,9 @@ void TMainFrm::FormCreate() {
       // close would lose the user's thermometers.
       config.clear();
       keep_net_file_ = true;
-      prompts_.error(this, QStringLiteral("Не удалось прочитать файл конфигурации сети:\n") +
-                               QString::fromStdString((dir_ / net_file).string()) +
-                               QStringLiteral("\nКодировка текста не распознана (ожидается "
-                                              "UTF-16 или UTF-8). Файл не будет перезаписан."));
+      prompts_.error(this, Rs::Net_config_not_understood.arg(
+                               QString::fromStdString((dir_ / net_file).string())) +
+                               Rs::Net_config_kept);
     } catch (const Ksv::File_error& e) {
       // The one start-up file whose failure is told: the user would otherwise find the
       // thermometers gone without a word.
@@ -89,6 +90,38 @@ void TMainFrm::FormCreate() {
   graphs_->start_up(start_.chart);
   app_settings_.ro1 = start_.app.ro1;
   app_settings_.ro2 = start_.app.ro2;
+
+  start_journal();
+  auto_record_armed_ = app_settings_.auto_record;
+}
+
+void TMainFrm::start_journal() {
+  // Told from the event loop: an unattended start (AutoRecord) connects and records while the
+  // box waits for somebody to read it.
+  const QString error = journal_->open();
+  if (!error.isEmpty()) QTimer::singleShot(0, this, [this, error] { prompts_.error(this, error); });
+  std::int64_t kept = 0;
+  if (const std::optional<Journal_recording> rec = journal_->restorable()) {
+    // Unattended (AutoRecord), the lab PC carries on by itself: restored without asking. A
+    // question left unanswered (the session ended meanwhile) keeps it for the next start.
+    const Prompt_service::Answer answer =
+        app_settings_.auto_record
+            ? Prompt_service::Answer::yes
+            : prompts_.question(this, Recording_journal::restore_question(*rec));
+    if (answer == Prompt_service::Answer::cancel) kept = rec->id;
+    if (answer == Prompt_service::Answer::yes) {
+      try {
+        journal_->restore(*rec, graphs_->store());
+        graphs_->show_restored();
+        kept = rec->id;
+      } catch (const std::exception& e) {
+        log_.write(std::string("recording cannot be restored: ") + e.what());
+        prompts_.error(this, Rs::Restore_failed + QString::fromUtf8(e.what()));
+      }
+    }
+  }
+  // "No" closes it and keeps it: measurements are never deleted on a guess.
+  journal_->close_left_open(kept);
 }
 
 void TMainFrm::keep_on_screen() {
@@ -145,6 +178,8 @@ void TMainFrm::FormClose() {
   s.raxis = chart.raxis;
   s.frame = chart.frame;
   s.max_y = chart.max_y;
+  s.clock = chart.clock;
+  s.t_axis = chart.t_axis;
   try {
     // Read again, so that keys the user changed meanwhile and keys the program does not write
     // are kept. A file that cannot be read is not overwritten.
@@ -161,6 +196,10 @@ void TMainFrm::FormClose() {
     note(e);
   }
 
+  // Committed before the points leave the store. Closing for a signal keeps what was not
+  // saved restorable; a close the user answered has saved it or chosen to drop it.
+  journal_->finish(quiet_ && graphs_->unsaved());
+
   Data_store& store = graphs_->store();
   store.clear_values();
   try {
@@ -170,5 +209,11 @@ void TMainFrm::FormClose() {
     note(e);
   }
 
-  if (!errors.isEmpty()) prompts_.error(this, errors.join(QLatin1Char('\n')));
+  if (errors.isEmpty()) return;
+  if (quiet_) {
+    // Nobody is there to answer a box at the session's end.
+    for (const QString& e : errors) log_.write(e.toStdU16String());
+    return;
+  }
+  prompts_.error(this, errors.join(QLatin1Char('\n')));
 }

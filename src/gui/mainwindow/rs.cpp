@@ -46,6 +46,11 @@ const QString Adapter_prefix = QStringLiteral("Адаптер: ");
 const QString No_adapter_selected = QStringLiteral("Адаптер: не выбран");
 const QString Open_net_config_failed =
     QStringLiteral("Не удалось открыть файл конфигурации сети.\n");
+const QString Net_config_not_understood = QStringLiteral(
+    "Не удалось прочитать файл конфигурации сети:\n%1\n"
+    "Кодировка текста не распознана (ожидается UTF-16 или UTF-8).");
+const QString Net_config_kept = QStringLiteral(" Файл не будет перезаписан.");
+const QString Log_not_written = QStringLiteral("Лог не записывается: ");
 const QString Command_line_hint = QStringLiteral("Строка для непосредственной отправки в сеть");
 
 // Graphs page: recording, files, export, printing.
@@ -105,6 +110,10 @@ const QString Catch = QStringLiteral("Захват");
 const QString Catch_hint = QStringLiteral("Следить за графиком");
 const QString Catch_none = QStringLiteral("Нет");
 const QString Catch_empty_link = QStringLiteral("Пустой");
+const QString Elapsed_axis = QStringLiteral("Время от начала записи");
+const QString Clock_axis = QStringLiteral("Время суток");
+const QString T_left_axis = QStringLiteral("Температура на левой оси");
+const QString T_axis_label = QStringLiteral("°C");
 
 // Find dialog.
 const QString Find_title = QStringLiteral("Поиск");
@@ -150,6 +159,17 @@ const QString Write = QStringLiteral("Записать");
 const QString Write_hint = QStringLiteral("Записать данные в устройство");
 const QString Done = QStringLiteral("Выполнено");
 
+// The journal of the recording and the recording's own course.
+const QString Restore_recording_query =
+    QStringLiteral("Обнаружена несохранённая запись от %1 (%2 точек).\nВосстановить её?");
+const QString Restore_failed = QStringLiteral("Не удалось восстановить запись:\n");
+const QString Journal_moved_aside =
+    QStringLiteral("Журнал записи не читается и перенесён в файл\n%1\n(%2).\nНачат новый журнал.");
+const QString Journal_unavailable = QStringLiteral("Журнал записи недоступен");
+const QString Journal_in_use =
+    QStringLiteral("Журнал записи ведёт другая копия программы: запись без журнала");
+const QString Record_paused_no_adapter = QStringLiteral("Запись приостановлена: нет адаптера");
+
 // Settings dialog.
 const QString Load_last_net_config = QStringLiteral("Загружать последнюю конфигурацию сети");
 const QString Load_last_graph_config = QStringLiteral("Загружать последнюю конфигурацию графиков");
@@ -157,6 +177,10 @@ const QString Auto_connect = QStringLiteral("Автоматически подк
 const QString Keep_log = QStringLiteral("Вести лог");
 const QString Export_to_txt = QStringLiteral("Экспорт в .txt (не в .xls)");
 const QString Polling_period = QStringLiteral("Период опроса, с");
+const QString Resume_after_reconnect =
+    QStringLiteral("Продолжать запись после переподключения адаптера");
+const QString Record_at_start = QStringLiteral("Начинать запись при запуске");
+const QString Polling_period_range = QStringLiteral("Период опроса должен быть от %1 до %2 с.");
 
 // Reset statistics dialog.
 const QString Thermometer = QStringLiteral("Термометр");

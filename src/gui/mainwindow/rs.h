@@ -50,6 +50,9 @@ extern const QString Net_not_configured;
 extern const QString Adapter_prefix;
 extern const QString No_adapter_selected;
 extern const QString Open_net_config_failed;
+extern const QString Net_config_not_understood;  // %1: the file
+extern const QString Net_config_kept;
+extern const QString Log_not_written;
 extern const QString Command_line_hint;
 
 // Graphs page: recording, files, export, printing.
@@ -107,6 +110,10 @@ extern const QString Catch;
 extern const QString Catch_hint;
 extern const QString Catch_none;
 extern const QString Catch_empty_link;
+extern const QString Elapsed_axis;
+extern const QString Clock_axis;
+extern const QString T_left_axis;
+extern const QString T_axis_label;
 
 // Find dialog.
 extern const QString Find_title;
@@ -147,6 +154,15 @@ extern const QString Write;
 extern const QString Write_hint;
 extern const QString Done;
 
+// The journal of the recording and the recording's own course.
+// "Обнаружена несохранённая запись от %1 (%2 точек).\nВосстановить её?"
+extern const QString Restore_recording_query;
+extern const QString Restore_failed;
+extern const QString Journal_moved_aside;
+extern const QString Journal_unavailable;
+extern const QString Journal_in_use;
+extern const QString Record_paused_no_adapter;
+
 // Settings dialog.
 extern const QString Load_last_net_config;
 extern const QString Load_last_graph_config;
@@ -154,6 +170,9 @@ extern const QString Auto_connect;
 extern const QString Keep_log;
 extern const QString Export_to_txt;
 extern const QString Polling_period;
+extern const QString Resume_after_reconnect;
+extern const QString Record_at_start;
+extern const QString Polling_period_range;  // %1, %2: the bounds
 
 // Reset statistics dialog.
 extern const QString Thermometer;

@@ -260,9 +260,7 @@ void TNetFrm::OpenActionExecute() {
       throw Ksv::File_error(QFile::encodeName(*file).toStdString() + ": no such file");
   } catch (const Ksv::Config_format_error&) {
     // The grid keeps what it had: nothing of the user's is replaced by a misread.
-    prompts_.error(this, QStringLiteral("Не удалось прочитать файл конфигурации сети:\n") + *file +
-                             QStringLiteral("\nКодировка текста не распознана (ожидается UTF-16 "
-                                            "или UTF-8)."));
+    prompts_.error(this, Rs::Net_config_not_understood.arg(*file));
     return;
   } catch (const std::exception& e) {
     prompts_.error(this, Rs::Open_net_config_failed + QString::fromUtf8(e.what()));

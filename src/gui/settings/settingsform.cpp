@@ -10,12 +10,14 @@
 #include <QVBoxLayout>
 
 #include "core/log/helper.h"
+#include "core/settings/setting_ranges.h"
 #include "gui/common/char_filter.h"
 #include "gui/common/dialog_font.h"
+#include "gui/common/prompt_service.h"
 #include "gui/mainwindow/rs.h"
 
-TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings)
-    : QDialog(parent), settings_(settings) {
+TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_service& prompts)
+    : QDialog(parent), settings_(settings), prompts_(prompts) {
   setWindowTitle(Rs::Program_settings);
   set_close_only_border(this);
   setFont(dialog_font(13));
@@ -31,6 +33,8 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings)
   cbAdapter = check("cbAdapter", Rs::Auto_connect);
   cbLog = check("cbLog", Rs::Keep_log);
   cbExport = check("cbExport", Rs::Export_to_txt);
+  cbResume = check("cbResume", Rs::Resume_after_reconnect);
+  cbAutoRecord = check("cbAutoRecord", Rs::Record_at_start);
   edPollingTime = new QLineEdit(group);
   edPollingTime->setObjectName(QStringLiteral("edPollingTime"));
   edPollingTime->setFixedWidth(80);
@@ -42,7 +46,8 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings)
   auto* gl = new QVBoxLayout(group);
   gl->setSpacing(2);
   gl->setContentsMargins(10, 6, 10, 6);
-  for (QCheckBox* c : {cbNetCfg, cbGraphCfg, cbAdapter, cbLog, cbExport}) gl->addWidget(c);
+  for (QCheckBox* c : {cbNetCfg, cbGraphCfg, cbAdapter, cbLog, cbExport, cbResume, cbAutoRecord})
+    gl->addWidget(c);
   auto* polling = new QHBoxLayout;
   polling->addWidget(edPollingTime);
   polling->addWidget(new QLabel(Rs::Polling_period, group));
@@ -68,7 +73,8 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings)
   main->setSpacing(6);
   main->addWidget(group, 1);
   main->addLayout(buttons);
-  fix_dialog_size(this, QSize(356, 232));
+  // Taller than the five check boxes needed, for the two recording options.
+  fix_dialog_size(this, QSize(356, 284));
 }
 
 void TSettingsFrm::showEvent(QShowEvent* event) {
@@ -82,18 +88,31 @@ void TSettingsFrm::FormActivate() {
   cbAdapter->setChecked(settings_.adapter);
   cbLog->setChecked(settings_.log);
   cbExport->setChecked(settings_.export2txt);
+  cbResume->setChecked(settings_.resume);
+  cbAutoRecord->setChecked(settings_.auto_record);
   edPollingTime->setText(QString::number(settings_.polling_time));
 }
 
 void TSettingsFrm::OkBtnClick() {
+  // An empty or malformed period reads as 1 s. A number outside the range that the settings
+  // file allows too (a day at most: more would wrap the period in milliseconds and stop the
+  // polling without a word) is refused, naming the range, and the dialog stays open unchanged.
+  std::uint32_t period = 1;
+  if (str_to_uint(edPollingTime->text().toStdU16String(), period, 10) &&
+      !Ksv::Ranges::polling_time.contains(period)) {
+    prompts_.error(this, Rs::Polling_period_range.arg(Ksv::Ranges::polling_time.min)
+                             .arg(Ksv::Ranges::polling_time.max));
+    edPollingTime->setFocus();
+    edPollingTime->selectAll();
+    return;
+  }
   settings_.net_cfg = cbNetCfg->isChecked();
   settings_.graph_cfg = cbGraphCfg->isChecked();
   settings_.adapter = cbAdapter->isChecked();
   settings_.log = cbLog->isChecked();
   settings_.export2txt = cbExport->isChecked();
-  // An empty or malformed period reads as 1 s; one too large for 32 bits as the largest value.
-  std::uint32_t period = 1;
-  str_to_uint(edPollingTime->text().toStdU16String(), period, 10);
+  settings_.resume = cbResume->isChecked();
+  settings_.auto_record = cbAutoRecord->isChecked();
   settings_.polling_time = period;
   accept();
 }

@@ -1,19 +1,22 @@
 #pragma once
-// "Настройки программы": the start-up options, automatic connection, the log, the export format
-// and the polling period. OK stores the controls into the main window's App_settings; Cancel,
-// Esc and the close box leave it as it was.
+// "Настройки программы": the start-up options, automatic connection, the log, the export format,
+// the polling period, and what a recording does on its own (resume after a lost adapter, start
+// at start-up). OK stores the controls into the main window's App_settings; Cancel, Esc and the
+// close box leave it as it was. A polling period outside its range is refused with an error box
+// that names the range; the dialog then stays open.
 
 #include <QDialog>
 
 #include "core/settings/app_settings.h"
 
+class Prompt_service;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
 class TSettingsFrm : public QDialog {
  public:
-  TSettingsFrm(QWidget* parent, App_settings& settings);
+  TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_service& prompts);
 
   void OkBtnClick();
 
@@ -24,11 +27,14 @@ class TSettingsFrm : public QDialog {
   void FormActivate();
 
   App_settings& settings_;
+  Prompt_service& prompts_;
   QCheckBox* cbNetCfg = nullptr;
   QCheckBox* cbGraphCfg = nullptr;
   QCheckBox* cbAdapter = nullptr;
   QCheckBox* cbLog = nullptr;
   QCheckBox* cbExport = nullptr;
+  QCheckBox* cbResume = nullptr;
+  QCheckBox* cbAutoRecord = nullptr;
   QLineEdit* edPollingTime = nullptr;
   QPushButton* OkBtn = nullptr;
   QPushButton* CancelBtn = nullptr;

@@ -42,6 +42,46 @@ TEST(Atomic_file, SymbolicLinkAtTheTargetIsRefused) {
   EXPECT_EQ(files, 3);
 }
 
+int entries(const Temp_dir& dir) {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++n;
+  return n;
+}
+
+// Written piece by piece: a link put at the target after the file was opened is still refused at
+// commit(), and a file given up before commit() (an exception on the way) leaves the old one.
+TEST(Atomic_file, StreamedFileRefusesALinkPutThereMeanwhileAndLeavesNoTemporaryFile) {
+  Temp_dir dir;
+  { std::ofstream(dir / "victim", std::ios::binary) << "precious"; }
+  {
+    Ksv::Atomic_file f(dir / "export.csv");
+    f.write("a;b\r\n");
+    std::filesystem::create_symlink(dir / "victim", dir / "export.csv");
+    f.write("1;2\r\n");
+    EXPECT_THROW(f.commit(), Ksv::File_error);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "export.csv"));
+  EXPECT_EQ(text_of(dir / "victim"), "precious");
+  EXPECT_EQ(entries(dir), 2);
+
+  { std::ofstream(dir / "old.csv", std::ios::binary) << "old"; }
+  {
+    Ksv::Atomic_file f(dir / "old.csv");
+    f.write(std::string(100000, 'x'));
+  }
+  EXPECT_EQ(text_of(dir / "old.csv"), "old");
+  EXPECT_EQ(entries(dir), 3);
+  {
+    Ksv::Atomic_file f(dir / "old.csv");
+    f.write("new, ");
+    f.write("in two pieces");
+    f.commit();
+    EXPECT_THROW(f.write("after"), Ksv::File_error);
+  }
+  EXPECT_EQ(text_of(dir / "old.csv"), "new, in two pieces");
+  EXPECT_EQ(entries(dir), 3);
+}
+
 // A new file gets 0644 (less the umask), a replaced one keeps its own mode, never a wider one.
 TEST(Atomic_file, ModesAreTheOldFilesOr0644) {
   Temp_dir dir;

@@ -152,7 +152,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A character whose low byte is zero (U+0400) does not turn LE into BE.
         Load_case{"Utf16LeWithoutMarkZeroLowByte",
                   le(u"0000001A\r\n\u0400\u0400\r\n"),
-                  {{0x1A, u"\u0400\u0400"}}}),
+                  {{0x1A, u"\u0400\u0400"}}},
+        // Nor do many of them (CJK text): where the line ends fall decides the byte order.
+        Load_case{"Utf16WithoutMarkManyZeroLowBytes",
+                  le(u"1A\r\n" + std::u16string(12, u'\u4E00') + u"\r\n"),
+                  {{0x1A, std::u16string(12, u'\u4E00')}}},
+        Load_case{"Utf16BeWithoutMarkManyZeroLowBytes",
+                  be(u"1A\r\n" + std::u16string(12, u'\u0100') + u"\r\n"),
+                  {{0x1A, std::u16string(12, u'\u0100')}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Net_config, MissingFileKeepsTheContentAndUnreadableFileThrows) {

@@ -31,6 +31,8 @@ TEST(Start_settings, DefaultsWithoutAFile) {
   EXPECT_FALSE(s.app.service);
   EXPECT_EQ(s.app.polling_time, 1u);
   EXPECT_EQ(s.app.net_nodes, 10);
+  EXPECT_TRUE(s.app.resume);
+  EXPECT_FALSE(s.app.auto_record);
   EXPECT_TRUE(s.app.ro1.empty());
   EXPECT_TRUE(s.app.ro2.empty());
   EXPECT_EQ(s.timing.timeout, 250);
@@ -43,20 +45,24 @@ TEST(Start_settings, DefaultsWithoutAFile) {
   EXPECT_EQ(s.chart.max_y, 2000.0);
   EXPECT_EQ(s.chart.raxis, 0);
   EXPECT_EQ(s.chart.frame, 1);
+  EXPECT_FALSE(s.chart.clock);
+  EXPECT_FALSE(s.chart.t_axis);
 }
 
 TEST(Start_settings, EveryKeyOfTheFile) {
   const Start_settings s = load_start_settings(
       ini_of("[Form]\nmaximized=1\nwidth=1000\nheight=700\nleft=10\ntop=$20\n"
              "[App]\nNetCfg=0\nGraphCfg=0\nAdapter=0\nLog=1\nExport2txt=0\nPolling_time=5\n"
-             "Service=1\nNet_nodes=32\n"
+             "Service=1\nNet_nodes=32\nResume=0\nAutoRecord=1\n"
              "[Timing]\ntimeout=50\nwaiting=400\nupdate=900\n"
              "[Net]\npass=0x12345678\nbroadcast=0\n"
              "[PrevSettings]\nLastAdapter=KALVOS USB\n"
-             "[Chart]\nMaxY=1500\nRAxis=4\nFrame=3\n"
+             "[Chart]\nMaxY=1500\nRAxis=4\nFrame=3\nClock=1\nTAxis=1\n"
              "[Calc]\nRo1=100.0\nRo2=25,5\n"
              "[Adapters]\nA1=USB-RS485\nA2=KALVOS Net\nA4=skipped\n"));
   EXPECT_TRUE(s.form.maximized);
+  EXPECT_FALSE(s.app.resume);
+  EXPECT_TRUE(s.app.auto_record);
   EXPECT_EQ(s.form.width, 1000);
   EXPECT_EQ(s.form.height, 700);
   EXPECT_EQ(s.form.left, 10);
@@ -78,6 +84,8 @@ TEST(Start_settings, EveryKeyOfTheFile) {
   EXPECT_EQ(s.chart.max_y, 1500.0);
   EXPECT_EQ(s.chart.raxis, 4);
   EXPECT_EQ(s.chart.frame, 3);
+  EXPECT_TRUE(s.chart.clock);
+  EXPECT_TRUE(s.chart.t_axis);
   EXPECT_TRUE(s.app.ro1 == u"100.0");
   EXPECT_TRUE(s.app.ro2 == u"25,5");
   EXPECT_EQ(s.product_names, (std::vector<std::u16string>{u"USB-RS485", u"KALVOS Net"}));
@@ -203,10 +211,25 @@ TEST(Close_settings, WritesExactlyTheCloseKeys) {
   store_close_settings(ini, sample_close());
   EXPECT_EQ(ini.text(),
             "[App]\r\nNetCfg=0\r\nGraphCfg=1\r\nAdapter=1\r\nLog=1\r\nExport2txt=1\r\n"
-            "Polling_time=3\r\n"
+            "Polling_time=3\r\nResume=1\r\nAutoRecord=0\r\n"
             "[Form]\r\nmaximized=0\r\nwidth=1024\r\nheight=768\r\nleft=5\r\ntop=-4\r\n"
             "[Calc]\r\nRo1=100\r\nRo2=\r\n"
             "[Chart]\r\nRAxis=2\r\nFrame=0\r\nMaxY=2000\r\n");
+}
+
+// The chart options appear once turned on and then follow the choice, also back to 0.
+TEST(Close_settings, ChartOptionsAreWrittenOnceUsed) {
+  Ini_file ini;
+  Close_settings c = sample_close();
+  c.t_axis = true;
+  store_close_settings(ini, c);
+  EXPECT_FALSE(ini.has_key("Chart", "Clock"));
+  EXPECT_TRUE(ini.read_string("Chart", "TAxis", u"") == u"1");
+  c.t_axis = false;
+  c.clock = true;
+  store_close_settings(ini, c);
+  EXPECT_TRUE(ini.read_string("Chart", "TAxis", u"") == u"0");
+  EXPECT_TRUE(ini.read_string("Chart", "Clock", u"") == u"1");
 }
 
 TEST(Close_settings, LastAdapterOnlyWhileConnectedAndUserKeysStay) {

@@ -32,7 +32,7 @@ TEST(Dialog_borders, DialogsAndMessageBoxesHaveTheCloseButtonOnly) {
   App_settings settings;
   RStats stats;
   Scripted_prompt_service prompts;
-  expect_close_only(TSettingsFrm(nullptr, settings), "settings");
+  expect_close_only(TSettingsFrm(nullptr, settings, prompts), "settings");
   expect_close_only(TStatFrm(nullptr, stats), "statistics");
   expect_close_only(TNetFrm(nullptr, prompts), "network");
   for (auto icon : {QMessageBox::Critical, QMessageBox::Warning, QMessageBox::Information}) {

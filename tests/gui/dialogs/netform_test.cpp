@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
@@ -275,6 +276,40 @@ TEST_F(Net_dialog, FailedOpenShowsTheReasonAndKeepsTheGrid) {
   EXPECT_TRUE(prompts.records[0].text.contains(QStringLiteral("missing.ncf")));
   EXPECT_EQ(dlg->cell(0, 0), QStringLiteral("00001A2B"));
   EXPECT_TRUE(dlg->isVisible());
+}
+
+// "Открыть" reads what editors save (UTF-8, UTF-16 BE); a text that is not understood is told
+// and the grid keeps what it had.
+TEST_F(Net_dialog, OpenReadsUtf8AndUtf16BeAndRefusesATextNotUnderstood) {
+  open();
+  const auto put = [this](const char* name, const std::string& bytes) {
+    QFile f(path(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  };
+  put("utf8.ncf", "1C\nТермостат\n");
+  put("be.ncf", std::string("\xFE\xFF\0"
+                            "1\0"
+                            "D\0\r\0\n\0x\0\r\0\n",
+                            16));
+  put("bad.ncf", "1E\r\n\xED\xA0\x80\r\n");
+  prompts.files = {path("utf8.ncf")};
+  dlg->OpenActionExecute();
+  EXPECT_EQ(dlg->cell(0, 0), QStringLiteral("1C"));
+  EXPECT_EQ(dlg->cell(0, 1), QStringLiteral("Термостат"));
+  prompts.files = {path("be.ncf")};
+  dlg->OpenActionExecute();
+  EXPECT_EQ(dlg->cell(0, 0), QStringLiteral("1D"));
+  EXPECT_EQ(dlg->cell(0, 1), QStringLiteral("x"));
+  EXPECT_TRUE(prompts.records.empty());
+  prompts.files = {path("bad.ncf")};
+  dlg->OpenActionExecute();
+  ASSERT_EQ(prompts.records.size(), 1u);
+  EXPECT_EQ(prompts.records[0].kind, Prompt_service::Kind::error);
+  EXPECT_TRUE(prompts.records[0].text.startsWith(
+      QStringLiteral("Не удалось прочитать файл конфигурации сети")));
+  EXPECT_TRUE(prompts.records[0].text.contains(QStringLiteral("bad.ncf")));
+  EXPECT_EQ(dlg->cell(0, 0), QStringLiteral("1D"));
 }
 
 TEST_F(Net_dialog, SaveWritesEveryRowAsTyped) {

@@ -10,6 +10,7 @@
 #include "core/stats/rstats.h"
 #include "gui/settings/settingsform.h"
 #include "gui/stats/statform.h"
+#include "support/scripted_prompt_service.h"
 
 namespace {
 
@@ -22,13 +23,16 @@ class Settings_dialog : public ::testing::Test {
     settings.log = false;
     settings.export2txt = true;
     settings.polling_time = 5;
-    dlg = std::make_unique<TSettingsFrm>(nullptr, settings);
+    settings.resume = true;
+    settings.auto_record = false;
+    dlg = std::make_unique<TSettingsFrm>(nullptr, settings, prompts);
     dlg->show();
   }
   QCheckBox* box(const char* name) { return dlg->findChild<QCheckBox*>(QString::fromLatin1(name)); }
   QLineEdit* period() { return dlg->findChild<QLineEdit*>(QStringLiteral("edPollingTime")); }
 
   App_settings settings;
+  Scripted_prompt_service prompts;
   std::unique_ptr<TSettingsFrm> dlg;
 };
 
@@ -36,13 +40,18 @@ TEST_F(Settings_dialog, LoadsTheSettingsWithTheirCaptions) {
   EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Настройки программы"));
   // The designed client size, larger only where the installed face needs it.
   EXPECT_GE(dlg->width(), 356);
-  EXPECT_EQ(dlg->height(), 232);
+  EXPECT_EQ(dlg->height(), 284);
   EXPECT_GE(dlg->width(), dlg->minimumSizeHint().width());
   EXPECT_EQ(box("cbNetCfg")->text(), QStringLiteral("Загружать последнюю конфигурацию сети"));
   EXPECT_EQ(box("cbGraphCfg")->text(), QStringLiteral("Загружать последнюю конфигурацию графиков"));
   EXPECT_EQ(box("cbAdapter")->text(), QStringLiteral("Автоматически подключаться к адаптеру"));
   EXPECT_EQ(box("cbLog")->text(), QStringLiteral("Вести лог"));
   EXPECT_EQ(box("cbExport")->text(), QStringLiteral("Экспорт в .txt (не в .xls)"));
+  EXPECT_EQ(box("cbResume")->text(),
+            QStringLiteral("Продолжать запись после переподключения адаптера"));
+  EXPECT_EQ(box("cbAutoRecord")->text(), QStringLiteral("Начинать запись при запуске"));
+  EXPECT_TRUE(box("cbResume")->isChecked());
+  EXPECT_FALSE(box("cbAutoRecord")->isChecked());
   EXPECT_TRUE(box("cbNetCfg")->isChecked());
   EXPECT_FALSE(box("cbGraphCfg")->isChecked());
   EXPECT_FALSE(box("cbLog")->isChecked());
@@ -58,12 +67,16 @@ class Settings_period : public Settings_dialog,
 TEST_P(Settings_period, OkStoresEverything) {
   box("cbLog")->setChecked(true);
   box("cbNetCfg")->setChecked(false);
+  box("cbResume")->setChecked(false);
+  box("cbAutoRecord")->setChecked(true);
   period()->setText(QString::fromLatin1(GetParam().text));
   QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("OkBtn")), Qt::LeftButton);
   EXPECT_EQ(dlg->result(), QDialog::Accepted);
   EXPECT_TRUE(settings.log);
   EXPECT_FALSE(settings.net_cfg);
   EXPECT_FALSE(settings.graph_cfg);
+  EXPECT_FALSE(settings.resume);
+  EXPECT_TRUE(settings.auto_record);
   EXPECT_EQ(settings.polling_time, GetParam().stored);
   dlg->show();
   EXPECT_EQ(period()->text(), QString::number(GetParam().stored));
@@ -71,7 +84,29 @@ TEST_P(Settings_period, OkStoresEverything) {
 INSTANTIATE_TEST_SUITE_P(Table, Settings_period,
                          ::testing::Values(Period_case{"", 1}, Period_case{"0", 0},
                                            Period_case{"12", 12}, Period_case{"1x", 1},
-                                           Period_case{"99999999999", 4294967295u}));
+                                           Period_case{"86400", 86400}));
+
+// A period past its range is refused with a message naming the range; the dialog stays open and
+// App_settings keeps every old value, so polling can never be stopped by a typo.
+TEST_F(Settings_dialog, PeriodOutsideItsRangeIsRefusedAndTheDialogStaysOpen) {
+  for (const char* text : {"86401", "99999999999", "4294967295", "-5"}) {
+    prompts.clear_records();
+    box("cbLog")->setChecked(true);
+    period()->setText(QString::fromLatin1(text));
+    QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("OkBtn")), Qt::LeftButton);
+    EXPECT_TRUE(dlg->isVisible()) << text;
+    EXPECT_EQ(prompts.texts(),
+              QStringList{QStringLiteral("Период опроса должен быть от 0 до 86400 с.")})
+        << text;
+    EXPECT_EQ(settings.polling_time, 5u) << text;
+    EXPECT_FALSE(settings.log) << text;
+    EXPECT_EQ(period()->text(), QString::fromLatin1(text));
+  }
+  period()->setText(QStringLiteral("60"));
+  QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("OkBtn")), Qt::LeftButton);
+  EXPECT_EQ(dlg->result(), QDialog::Accepted);
+  EXPECT_EQ(settings.polling_time, 60u);
+}
 
 TEST_F(Settings_dialog, CancelAndEscChangeNothing) {
   box("cbAdapter")->setChecked(false);

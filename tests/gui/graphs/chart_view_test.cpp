@@ -1,5 +1,9 @@
+#include <qcustomplot.h>
+
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
@@ -9,6 +13,7 @@
 namespace {
 
 constexpr double eps = 1e-9;
+constexpr double value_auto_share = 0.05;  // room kept by "Авто" on each side
 
 class Chart_view_test : public Page_test {};
 
@@ -207,6 +212,146 @@ TEST_F(Chart_view_test, time_labels_count_hours_past_a_day) {
   view().plot().replot();
   EXPECT_TRUE(view().plot().xAxis->tickVectorLabels().contains(QStringLiteral("-0:10:00")));
   EXPECT_TRUE(view().plot().xAxis->tickVectorLabels().contains(QStringLiteral("0:00:00")));
+}
+
+constexpr double second = 1.0 / 86400.0;
+// 2026-12-31 23:59:50 at UTC+03:00.
+constexpr std::int64_t before_midnight = 1798750790000;
+
+QStringList menu_texts(const QMenu& menu) {
+  QStringList texts;
+  for (const QAction* a : menu.actions())
+    texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  return texts;
+}
+
+QStringList tick_labels(Chart_view& view, double lower, double upper) {
+  view.set_time_range(lower, upper);
+  view.plot().replot();
+  const QVector<QString> labels = view.plot().xAxis->tickVectorLabels();
+  return QStringList(labels.begin(), labels.end());
+}
+
+Qcp_line& line_of(const Data_ptr& g) { return dynamic_cast<Qcp_line&>(g->line()); }
+
+// Time of day across midnight: "hh:mm:ss", the date under the first label and under the first
+// label of the new day; back on the elapsed axis the record time again. The choice is kept.
+TEST_F(Chart_view_test, clock_axis_labels_the_time_of_day_with_the_date_once_a_day) {
+  two_graphs();
+  EXPECT_EQ(menu_texts(view().chart_menu()),
+            (QStringList{QStringLiteral("Время от начала записи"), QStringLiteral("Время суток"),
+                         QStringLiteral("-"), QStringLiteral("Температура на левой оси")}));
+  EXPECT_TRUE(view().chart_menu().actions().at(0)->isChecked());
+  emit view().plot().customContextMenuRequested(QPoint(40, 40));  // a right click
+  EXPECT_TRUE(view().chart_menu().isVisible());
+  view().chart_menu().hide();
+  for (int i = 0; i <= 30; ++i)
+    store().add_values(0x1A, {1000.f, 25.f}, i * second,
+                       Wall_time{before_midnight + i * 1000, 180});
+
+  view().chart_menu().actions().at(1)->trigger();
+  EXPECT_TRUE(view().clock_axis());
+  EXPECT_FALSE(view().chart_menu().actions().at(0)->isChecked());
+  EXPECT_TRUE(page->chart_settings().clock);
+  const QStringList labels = tick_labels(view(), 0, 30 * second);
+  ASSERT_GE(labels.size(), 3) << labels.join(' ').toStdString();
+  // Round clock times in the recording's offset: the range starts on one.
+  EXPECT_EQ(labels.front(), QStringLiteral("23:59:50\n31.12"));
+  EXPECT_TRUE(labels.contains(QStringLiteral("00:00:00\n01.01"))) << labels.join(' ').toStdString();
+  int dated = 0;
+  for (const QString& l : labels) {
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d(\\n\\d\\d\\.\\d\\d)?$"))
+                    .match(l)
+                    .hasMatch())
+        << l.toStdString();
+    dated += l.contains('\n') ? 1 : 0;
+  }
+  EXPECT_EQ(dated, 2);
+  view().chart_menu().actions().at(0)->trigger();
+  EXPECT_FALSE(page->chart_settings().clock);
+  {
+    const QStringList l = tick_labels(view(), 0, 30 * second);
+    EXPECT_TRUE(l.contains(QStringLiteral("0:00:10"))) << l.join(' ').toStdString();
+  }
+}
+
+// Points opened from a graph file carry no time: the clock axis keeps the elapsed labels.
+TEST_F(Chart_view_test, clock_axis_without_times_keeps_the_elapsed_labels) {
+  store().add(Series_id{0x1A, 1});
+  Chart_settings s;
+  s.clock = true;
+  start(s);
+  EXPECT_TRUE(view().chart_menu().actions().at(1)->isChecked());
+  for (int i = 0; i <= 30; ++i) store().add_values(0x1A, {1000.f, 25.f}, i * second);
+  {
+    const QStringList l = tick_labels(view(), 0, 30 * second);
+    EXPECT_TRUE(l.contains(QStringLiteral("0:00:10"))) << l.join(' ').toStdString();
+  }
+}
+
+// T on its own axis: T lines go to the left axis, which follows the shown T graphs; "Авто", the
+// slider and the right axis keep to R. Off, everything is on the right axis again.
+TEST_F(Chart_view_test, t_graphs_on_the_left_axis_scale_on_their_own) {
+  two_graphs();
+  for (int i = 0; i < 10; ++i)
+    store().add_values(0x1A, {1000.f + i, 25.f + 0.001f * i}, i * minute);
+  QCPAxis* left = view().plot().yAxis;
+  QCPAxis* right = view().plot().yAxis2;
+  view().chart_menu().actions().at(3)->trigger();
+  EXPECT_TRUE(page->chart_settings().t_axis);
+  view().plot().replot();
+  EXPECT_EQ(line_of(store().at(0)).graph()->valueAxis(), right);
+  EXPECT_EQ(line_of(store().at(1)).graph()->valueAxis(), left);
+  EXPECT_TRUE(left->tickLabels());
+  EXPECT_EQ(left->label(), QStringLiteral("°C"));
+  const double t_lo = 25.0, t_hi = double(25.f + 0.009f);
+  EXPECT_LT(view().t_min(), t_lo);
+  EXPECT_GT(view().t_min(), t_lo - 0.001);
+  EXPECT_GT(view().t_max(), t_hi);
+  EXPECT_LT(view().t_max(), t_hi + 0.001);
+
+  view().value_auto_box().click();  // over R only
+  EXPECT_NEAR(view().value_min(), 1000 - 9 * value_auto_share, 1e-9);
+  EXPECT_NEAR(view().value_max(), 1009 + 9 * value_auto_share, 1e-9);
+  view().value_auto_box().click();
+  view().scale_slider().setValue(3);  // the slider moves the right axis only
+  EXPECT_NEAR(view().value_max(), 20.0, eps);
+  EXPECT_LT(view().t_max(), t_hi + 0.001);
+
+  store().at(1)->set_visible(false);  // a hidden T graph leaves the left axis where it is
+  store().add_values(0x1A, {1000.f, 40.f}, 11 * minute);
+  view().plot().replot();
+  EXPECT_LT(view().t_max(), t_hi + 0.001);
+
+  view().chart_menu().actions().at(3)->trigger();
+  view().plot().replot();
+  EXPECT_EQ(line_of(store().at(1)).graph()->valueAxis(), right);
+  EXPECT_FALSE(left->tickLabels());
+  EXPECT_FALSE(page->chart_settings().t_axis);
+}
+
+// A captured T graph is followed by the left axis alone; the right axis stays as it was.
+TEST_F(Chart_view_test, captured_t_graph_moves_to_the_left_axis_following) {
+  store().add(Series_id{0x1A, 1});
+  store().add(Series_id{0x1A, 2});
+  store().add(Series_id{0x1B, 2});
+  Chart_settings s;
+  s.t_axis = true;
+  start(s);
+  store().add_values(0x1A, {1000.f, 25.f}, 0.0);
+  store().add_values(0x1A, {1000.f, 26.f}, minute);
+  store().add_values(0x1B, {0.f, 80.f}, minute);
+  view().capture_item_click(2);
+  const double right_lo = view().value_min(), right_hi = view().value_max();
+  view().plot().replot();
+  EXPECT_LT(view().t_max(), 27.0) << "the other T graph does not widen the axis";
+  EXPECT_GT(view().t_max(), 26.0);
+  store().add_values(0x1A, {1000.f, 30.f}, 2 * minute);
+  page->follow_latest();
+  view().plot().replot();
+  EXPECT_GT(view().t_max(), 30.0);
+  EXPECT_EQ(view().value_min(), right_lo);
+  EXPECT_EQ(view().value_max(), right_hi);
 }
 
 }  // namespace

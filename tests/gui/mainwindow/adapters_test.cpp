@@ -7,6 +7,7 @@
 
 #include "core/adapter/hid_controllers.h"
 #include "gui/mainwindow/adapters_menu.h"
+#include "gui/mainwindow/recording_journal.h"
 #include "main_fixture.h"
 
 using Adapters = Main_fixture;
@@ -74,12 +75,18 @@ TEST_F(Adapters, UnrecognisedProductChangesNothing) {
   EXPECT_TRUE(entries(frm->adapters_popup()).empty());
 }
 
-TEST_F(Adapters, RemovalDuringARecordingStopsItInOrder) {
-  write_ini_connecting();
+// With [App] Resume (the default) the recording waits for its adapter and goes on when it is
+// back; without it the recording ends for good. The log lines of the removal are the same.
+class Adapter_lost : public Adapters, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Adapter_lost, RemovalDuringARecordingStopsItInOrder) {
+  const bool resume = GetParam();
+  write_ini_connecting(resume ? "" : "[App]\nResume=0\n");
   write_net_config({0x1A});
   start();
   frm->graphs().RecordBtnClick();
   ASSERT_TRUE(frm->graphs().recording());
+  const std::int64_t recording = frm->journal().store_journal().recording();
   const std::size_t mark = log_mark();
   sim->unplug();
   clock.advance(5);
@@ -97,12 +104,43 @@ TEST_F(Adapters, RemovalDuringARecordingStopsItInOrder) {
   EXPECT_EQ(frm->link().device(), nullptr);
   EXPECT_TRUE(entries(frm->adapters_popup()).empty());
   EXPECT_EQ(frm->status_panel(0).text().toStdString(), "Адаптер: не выбран");
+  EXPECT_EQ(frm->status_panel(5).isVisibleTo(frm.get()), resume);
+  if (resume) {
+    EXPECT_EQ(frm->status_panel(5).text().toStdString(), "Запись приостановлена: нет адаптера");
+  }
 
-  // Plugged in again, it is reconnected by itself.
+  // Plugged in again, it is reconnected by itself, and the recording goes on when asked to.
+  const std::size_t back = log_mark();
   sim->replug();
   clock.advance(5);
   EXPECT_EQ(frm->link().device(), sim->device());
-  EXPECT_EQ(log().back(), std::string("connected to the adapter: ") + sim_name);
+  std::vector<std::string> expected{std::string("arrival: ") + sim_name,
+                                    std::string("connected to the adapter: ") + sim_name};
+  if (resume) expected.push_back("start record");
+  EXPECT_EQ(log_since(back), expected);
+  EXPECT_EQ(frm->graphs().recording(), resume);
+  EXPECT_EQ(frm->polling().DataTimer().enabled(), resume);
+  EXPECT_FALSE(frm->status_panel(5).isVisibleTo(frm.get()));
+  // One recording in the journal across the pause.
+  EXPECT_EQ(frm->journal().store_journal().recording(), recording);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resume, Adapter_lost, ::testing::Bool());
+
+TEST_F(Adapters, APressOfStopOrAClearWhileTheAdapterIsAwayEndsTheWait) {
+  write_ini_connecting();
+  write_net_config({0x1A});
+  start();
+  frm->graphs().RecordBtnClick();
+  sim->unplug();
+  clock.advance(5);
+  prompts.answers.push_back(Prompt_service::Answer::yes);
+  frm->graphs().ClearBtnClick();
+  EXPECT_FALSE(frm->status_panel(5).isVisibleTo(frm.get()));
+  sim->replug();
+  clock.advance(5);
+  EXPECT_EQ(frm->link().device(), sim->device());
+  EXPECT_FALSE(frm->graphs().recording());
 }
 
 TEST_F(Adapters, RemovalOfAnAdapterNotConnectedOnlyLogsTheRemoval) {

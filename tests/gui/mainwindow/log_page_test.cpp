@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <algorithm>
 
 #include "gui/mainwindow/find_dialog.h"
 #include "main_fixture.h"
@@ -161,6 +162,72 @@ TEST_F(Log_page_window, CtrlCElsewhereCopiesTheChart) {
   ASSERT_NE(data, nullptr);
   EXPECT_FALSE(data->formats().isEmpty());
   EXPECT_TRUE(data->text().isEmpty());
+}
+
+// The view keeps the newest lines only: past either limit the oldest tenth goes at once; the
+// caret and a selection in what stays keep pointing at the same text; search sees what is held.
+TEST_F(Log_search, ViewDropsItsOldestLinesPastEitherLimit) {
+  Log_text_view& view = page.log_view();
+  EXPECT_EQ(view.max_lines(), 200000);
+  EXPECT_EQ(view.max_chars(), 25000000);
+  view.set_limits(100, 1000000);
+  for (int i = 0; i < 95; ++i) view.append_line(u"line " + QString::number(i).toStdU16String());
+  QTextCursor c = view.textCursor();
+  const int at = view.document()->findBlockByNumber(90).position();
+  c.setPosition(at);
+  c.setPosition(at + 7, QTextCursor::KeepAnchor);
+  view.setTextCursor(c);
+  const QString selected = selection();
+  for (int i = 95; i < 110; ++i) view.append_line(u"line " + QString::number(i).toStdU16String());
+  EXPECT_LE(view.document()->blockCount(), 100);
+  EXPECT_EQ(view.document()->lastBlock().text(), QStringLiteral("line 109"));
+  EXPECT_EQ(selection(), selected);
+  EXPECT_TRUE(view.document()->find(QStringLiteral("alpha")).isNull());
+
+  // The character limit: a few long lines push out many short ones.
+  view.set_limits(100000, 2000);
+  EXPECT_LE(view.document()->characterCount(), 2000);
+  view.append_line(std::u16string(1500, u'x'));
+  view.append_line(std::u16string(1500, u'y'));
+  EXPECT_LE(view.document()->characterCount(), 2000);
+  EXPECT_EQ(view.document()->lastBlock().text(), QString(1500, QLatin1Char('y')));
+}
+
+// A day of recording on the manual clock with the log on (one thermometer polled each minute,
+// the view's limits set small): the view stays within its limits all day, the newest line is
+// shown, and log.txt keeps every request of the day.
+TEST_F(Log_page_window, DayOfRecordingKeepsTheViewBoundedAndTheFileWhole) {
+  write_ini_connecting("[Timing]\nupdate=0\n");
+  write_file("ksvmon.ini", read_file("ksvmon.ini") + "[App]\nPolling_time=60\n");
+  write_net_config({0x1A});
+  start(quiet_sim({0x1A}));
+  ASSERT_EQ(frm->link().device(), sim->device());
+  Log_text_view& view = frm->log_page().log_view();
+  view.set_limits(500, 40000);
+  frm->graphs().RecordBtnClick();
+  ASSERT_EQ(frm->polling().DataTimer().interval(), 60000u);
+  int most_lines = 0, most_chars = 0;
+  for (int hour = 0; hour < 24; ++hour) {
+    for (int minute = 0; minute < 60; ++minute) clock.advance(60000);
+    most_lines = std::max(most_lines, view.document()->blockCount());
+    most_chars = std::max(most_chars, view.document()->characterCount());
+  }
+  EXPECT_LE(most_lines, 500);
+  EXPECT_LE(most_chars, 40000);
+  // The view ends with the file's newest line.
+  const std::string file = read_file("log.txt");
+  ASSERT_GE(file.size(), 2u);
+  const std::size_t last = file.rfind("\r\n", file.size() - 3);
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(view.document()->lastBlock().text().toStdString(),
+            file.substr(last + 2, file.size() - last - 4));
+  EXPECT_FALSE(view.document()->find(QStringLiteral("<---\t1A 01 00")).isNull());
+  std::size_t requests = 0;
+  for (std::size_t at = file.find("--->\t1A 01\r\n"); at != std::string::npos;
+       at = file.find("--->\t1A 01\r\n", at + 1))
+    ++requests;
+  EXPECT_GE(requests, 24u * 60u - 1u);
+  EXPECT_LE(requests, 24u * 60u + 1u);
 }
 
 TEST_F(Log_page_window, TheLogOpensAtItsNewestLineAndFollowsLikeTailF) {

@@ -39,11 +39,11 @@ TEST_F(Startup, FirstStartWithoutSettingsUsesDefaultsAndWritesExactlyTheCloseKey
   std::set<std::string> written;
   for (const auto& [section, entries] : keys)
     for (const auto& [key, value] : entries) written.insert(section + "." + key);
-  EXPECT_EQ(written,
-            (std::set<std::string>{"App.NetCfg", "App.GraphCfg", "App.Adapter", "App.Log",
-                                   "App.Export2txt", "App.Polling_time", "Form.maximized",
-                                   "Form.width", "Form.height", "Form.left", "Form.top", "Calc.Ro1",
-                                   "Calc.Ro2", "Chart.RAxis", "Chart.Frame", "Chart.MaxY"}));
+  EXPECT_EQ(written, (std::set<std::string>{
+                         "App.NetCfg", "App.GraphCfg", "App.Adapter", "App.Log", "App.Export2txt",
+                         "App.Polling_time", "App.Resume", "App.AutoRecord", "Form.maximized",
+                         "Form.width", "Form.height", "Form.left", "Form.top", "Calc.Ro1",
+                         "Calc.Ro2", "Chart.RAxis", "Chart.Frame", "Chart.MaxY"}));
   EXPECT_EQ(keys.at("Form").at("width"), "800");
   EXPECT_EQ(keys.at("Form").at("maximized"), "0");
   EXPECT_EQ(keys.at("App").at("Log"), "0");
@@ -200,6 +200,55 @@ TEST_F(Startup, UnreadableNetConfigurationIsNotOverwrittenAtClose) {
   EXPECT_TRUE(prompts.records.empty()) << prompts.texts().join(u'|').toStdString();
   EXPECT_TRUE(std::filesystem::is_directory(dir / "lnc.txt"));
   EXPECT_TRUE(exists("lgc.txt"));
+}
+
+// An lnc.txt an editor saved as UTF-8 is read; one whose text is not understood is told at
+// start and kept as it is at close, until the user sets a configuration.
+TEST_F(Startup, NetConfigurationInUtf8IsReadAndOneNotUnderstoodIsKept) {
+  write_file("lnc.txt",
+             "\xEF\xBB\xBF"
+             "0000001A\r\nБаня\r\n");
+  start();
+  ASSERT_EQ(frm->net_config().size(), 1u);
+  EXPECT_TRUE(frm->net_config().description(0) == u"Баня");
+  EXPECT_TRUE(prompts.records.empty());
+  close();
+  frm.reset();
+  sim.reset();
+
+  const std::string garbage = "0000001A\r\n\xC0\xAF\xFF\r\n";
+  write_file("lnc.txt", garbage);
+  start();
+  EXPECT_EQ(frm->net_config().size(), 0u);
+  EXPECT_EQ(frm->status_panel(1).text().toStdString(), "Сеть не сконфигурирована");
+  ASSERT_EQ(prompts.records.size(), 1u);
+  EXPECT_EQ(prompts.records[0].kind, Prompt_service::Kind::error);
+  EXPECT_TRUE(prompts.records[0].text.startsWith(
+      QStringLiteral("Не удалось прочитать файл конфигурации сети")));
+  EXPECT_TRUE(prompts.records[0].text.contains(QStringLiteral("lnc.txt")));
+  prompts.clear_records();
+  close();
+  EXPECT_TRUE(prompts.records.empty()) << prompts.texts().join(u'|').toStdString();
+  EXPECT_EQ(read_file("lnc.txt"), garbage);
+}
+
+// log.txt a link (in a folder others can write): nothing reaches the link's target, the
+// status bar and the log view say so once.
+TEST_F(Startup, LogFileThatIsALinkIsRefusedAndTheStatusBarSaysSo) {
+  write_file("target.txt", "");
+  std::filesystem::create_symlink(dir / "target.txt", dir / "log.txt");
+  write_file("ksvmon.ini", "[App]\nLog=1\n");
+  start();
+  frm->log().write(u"one more");
+  EXPECT_EQ(read_file("target.txt"), "");
+  const QLabel& panel = frm->status_panel(3);
+  EXPECT_FALSE(panel.isHidden());
+  EXPECT_TRUE(panel.text().startsWith(QStringLiteral("Лог не записывается: ")))
+      << panel.text().toStdString();
+  int told = 0;
+  for (const std::string& line : log())
+    if (line.rfind("log file not written: ", 0) == 0) ++told;
+  EXPECT_EQ(told, 1);
 }
 
 TEST_F(Startup, FailingSavesAtCloseAreShownOnceAndTheOtherSavesStillRun) {

@@ -1,0 +1,287 @@
+#include "app/export_tool.h"
+
+#include <charconv>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <system_error>
+
+#include "core/data/chart_line.h"
+#include "core/data/csv_export.h"
+#include "core/data/data_series.h"
+#include "core/data/graph_file.h"
+#include "core/data/wall_clock.h"
+#include "core/fileio/atomic_file.h"
+#include "core/journal/journal_reader.h"
+#include "core/journal/recording_load.h"
+#include "core/netconfig/net_config.h"
+
+namespace Export_tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* usage_text =
+    "Usage: ksvmon-export [--recording N] [--config FILE] JOURNAL OUT.csv\n"
+    "       ksvmon-export --list JOURNAL\n"
+    "       ksvmon-export [--config FILE] GRAPHS.ngd OUT.csv\n"
+    "       ksvmon-export --help\n"
+    "\n"
+    "Writes a recording of a ksvmon journal (journal.sqlite; the newest recording unless\n"
+    "--recording names one) or a graph data file (.ngd) as CSV: UTF-8, comma-separated,\n"
+    "CR LF, one line per point: time,elapsed_s,address,value_kind,description,value.\n"
+    "\n"
+    "  --recording N  export recording N (an id that --list shows)\n"
+    "  --list         list the journal's recordings: id, start, points, state\n"
+    "  --config FILE  take the descriptions from this network configuration (lnc.txt, .ncf);\n"
+    "                 for a journal, lnc.txt beside it is read when this is not given\n"
+    "  --help         show this text\n"
+    "\n"
+    "Exit status: 0 done, 2 wrong arguments, 3 an input file missing or unreadable,\n"
+    "4 a damaged journal or graph file, 5 no such recording, 6 the output not written.\n";
+
+// A failure with its exit status; the message names the file.
+struct Failure {
+  int status;
+  std::string text;
+};
+
+struct Args {
+  bool help = false;
+  bool list = false;
+  std::optional<std::int64_t> recording;
+  std::optional<fs::path> config;
+  std::vector<std::string> files;
+};
+
+std::optional<std::int64_t> positive_integer(const std::string& text) {
+  std::int64_t n = 0;
+  const char* end = text.data() + text.size();
+  const auto r = std::from_chars(text.data(), end, n);
+  if (r.ec != std::errc{} || r.ptr != end || n <= 0) return std::nullopt;
+  return n;
+}
+
+Args parse(const std::vector<std::string>& args) {
+  Args a;
+  bool options = true;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& s = args[i];
+    if (!options || s.empty() || s[0] != '-' || s == "-") {
+      a.files.push_back(s);
+      continue;
+    }
+    // "--name value" or "--name=value".
+    auto value_of = [&](const std::string& name) -> std::optional<std::string> {
+      if (s == name) {
+        if (i + 1 >= args.size()) throw Failure{usage, name + " needs a value"};
+        return args[++i];
+      }
+      if (s.rfind(name + "=", 0) == 0) return s.substr(name.size() + 1);
+      return std::nullopt;
+    };
+    if (s == "--") {
+      options = false;
+    } else if (s == "--help" || s == "-h") {
+      a.help = true;
+    } else if (s == "--list") {
+      a.list = true;
+    } else if (const auto n = value_of("--recording")) {
+      a.recording = positive_integer(*n);
+      if (!a.recording)
+        throw Failure{usage, "--recording takes a recording id, not \"" + *n + "\""};
+    } else if (const auto f = value_of("--config")) {
+      a.config = fs::path(*f);
+    } else {
+      throw Failure{usage, "unknown option " + s};
+    }
+  }
+  if (a.help) return a;
+  if (a.list) {
+    if (a.recording) throw Failure{usage, "--list and --recording do not go together"};
+    if (a.files.size() != 1) throw Failure{usage, "--list takes one journal file"};
+  } else if (a.files.size() != 2) {
+    throw Failure{usage, a.files.size() < 2 ? "an input and an output file are needed"
+                                            : "too many file names"};
+  }
+  return a;
+}
+
+std::string name_of(const fs::path& p) { return p.string(); }
+
+std::string system_reason(std::errc e) { return std::make_error_code(e).message(); }
+
+// The input must be an existing file: its absence is told as such, not as damage.
+void require_file(const fs::path& p) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(p, ec);
+  if (!fs::exists(st))
+    throw Failure{missing_input,
+                  name_of(p) + ": " + system_reason(std::errc::no_such_file_or_directory)};
+  if (fs::is_directory(st))
+    throw Failure{missing_input, name_of(p) + ": " + system_reason(std::errc::is_a_directory)};
+}
+
+// SQLite databases begin with these 16 bytes; graph data files are text.
+bool is_sqlite_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in)
+    throw Failure{missing_input, name_of(p) + ": " + system_reason(std::errc::permission_denied)};
+  char head[16] = {};
+  in.read(head, sizeof head);
+  return in.gcount() == 16 &&
+         std::string_view(head, 16) == std::string_view("SQLite format 3\0", 16);
+}
+
+// Writing the CSV over one of the inputs would destroy it.
+void refuse_overwrite(const fs::path& out, const std::vector<fs::path>& inputs) {
+  for (const fs::path& in : inputs) {
+    std::error_code ec;
+    if (fs::equivalent(out, in, ec))
+      throw Failure{usage, name_of(out) + ": is an input file; choose another output name"};
+  }
+}
+
+Journal_reader open_journal(const fs::path& p) {
+  try {
+    return Journal_reader(p);
+  } catch (const Journal_unreadable& e) {
+    throw Failure{damaged_input, std::string(e.what()) + " (damaged, or not a ksvmon journal)"};
+  } catch (const Journal_error& e) {
+    throw Failure{missing_input, e.what()};
+  }
+}
+
+// Reading the journal after it opened: a damaged page shows only now.
+template <class F>
+auto reading_journal(F&& f) {
+  try {
+    return f();
+  } catch (const Journal_unreadable& e) {
+    throw Failure{damaged_input, std::string(e.what()) + " (damaged, or not a ksvmon journal)"};
+  } catch (const Journal_error& e) {
+    throw Failure{missing_input, e.what()};
+  }
+}
+
+void load_config(const fs::path& p, Net_config& config) {
+  try {
+    config.load(p);
+  } catch (const Ksv::Config_format_error& e) {
+    throw Failure{damaged_input, e.what()};
+  } catch (const Ksv::File_error& e) {
+    throw Failure{missing_input, e.what()};
+  }
+}
+
+std::string pad(std::string s, std::size_t width) {
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s;
+}
+
+int list(const Args& a, std::ostream& out) {
+  const fs::path file = a.files[0];
+  require_file(file);
+  if (!is_sqlite_file(file))
+    throw Failure{damaged_input, name_of(file) + ": not a ksvmon journal (not an SQLite database)"};
+  const Journal_reader reader = open_journal(file);
+  const std::vector<Journal_recording> recs = reading_journal([&] { return reader.recordings(); });
+  out << pad("id", 8) << pad("started", 31) << pad("points", 12) << "state\n";
+  for (const Journal_recording& r : recs) {
+    out << pad(std::to_string(r.id), 8)
+        << pad(Ksv::iso_time(r.started_utc_ms, r.utc_offset_min), 31)
+        << pad(std::to_string(r.points), 12) << (r.open ? "open" : "closed") << '\n';
+  }
+  out.flush();
+  return ok;
+}
+
+// The network configuration the descriptions come from: --config, or for a journal the
+// program's lnc.txt beside it when there is one.
+std::optional<fs::path> config_file(const Args& a, const fs::path& in, bool journal) {
+  if (a.config) {
+    require_file(*a.config);
+    return a.config;
+  }
+  if (!journal) return std::nullopt;
+  const fs::path beside = in.parent_path() / "lnc.txt";
+  std::error_code ec;
+  if (fs::is_regular_file(beside, ec)) return beside;
+  return std::nullopt;
+}
+
+void load_journal(const Args& a, const fs::path& in, Data_store& store) {
+  const Journal_reader reader = open_journal(in);
+  const std::vector<Journal_recording> recs = reading_journal([&] { return reader.recordings(); });
+  if (recs.empty()) throw Failure{no_recording, name_of(in) + ": the journal holds no recording"};
+  const std::optional<Journal_recording> rec =
+      a.recording ? find_recording(recs, *a.recording) : recs.back();
+  if (!rec)
+    throw Failure{no_recording, name_of(in) + ": no recording " + std::to_string(*a.recording) +
+                                    " (--list shows the recordings)"};
+  reading_journal([&] { load_recording(reader, *rec, store); });
+}
+
+void load_graph_data(const fs::path& in, Data_store& store) {
+  std::string bytes;
+  try {
+    Ksv::read_file(in, bytes);
+  } catch (const Ksv::File_error& e) {
+    throw Failure{missing_input, e.what()};
+  }
+  if (!Ksv::read_graph_data(bytes, store))
+    throw Failure{damaged_input, name_of(in) + ": not a graph data file, or a damaged one"};
+}
+
+int convert(const Args& a) {
+  const fs::path in = a.files[0], out_file = a.files[1];
+  require_file(in);
+  const bool journal = is_sqlite_file(in);
+  if (!journal && a.recording)
+    throw Failure{damaged_input, name_of(in) + ": not a ksvmon journal, so it has no recordings"};
+  const std::optional<fs::path> config_path = config_file(a, in, journal);
+  std::vector<fs::path> inputs{in};
+  if (config_path) inputs.push_back(*config_path);
+  refuse_overwrite(out_file, inputs);
+
+  In_memory_chart chart;
+  Data_store store(chart, {});
+  if (journal)
+    load_journal(a, in, store);
+  else
+    load_graph_data(in, store);
+  Net_config config;
+  if (config_path) load_config(*config_path, config);
+
+  try {
+    Ksv::save_csv_file(out_file, store, config);
+  } catch (const Ksv::File_error& e) {
+    throw Failure{output_failed, e.what()};
+  }
+  return ok;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  try {
+    const Args a = parse(args);
+    if (a.help) {
+      out << usage_text;
+      out.flush();
+      return ok;
+    }
+    return a.list ? list(a, out) : convert(a);
+  } catch (const Failure& f) {
+    err << "ksvmon-export: " << f.text << '\n';
+    if (f.status == usage) err << "Try 'ksvmon-export --help'.\n";
+    return f.status;
+  } catch (const std::exception& e) {
+    err << "ksvmon-export: " << e.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace Export_tool
