@@ -1,5 +1,5 @@
 // ksv_screens <program folder> <output folder>: starts the program on a (demo) program folder,
-// records for a few seconds and saves PNG screenshots of both pages of the main window, the
+// records for a few seconds and saves PNG screenshots of the three pages of the main window, the
 // "Адаптеры" menu, every dialog and the question at close. Meant for scripts/screenshots.sh,
 // under Xvfb; the program is assembled exactly as the entry does it (src/app/program.h).
 
@@ -33,6 +33,7 @@
 #include "gui/common/prompt_service.h"
 #include "gui/common/qt_timer_service.h"
 #include "gui/mainwindow/chart_view.h"
+#include "gui/mainwindow/graph_list.h"
 #include "gui/mainwindow/graphs_page.h"
 #include "gui/mainwindow/mainform.h"
 #include "sim/sim_controller.h"
@@ -180,9 +181,26 @@ void script(Screens& s, int record_ms) {
     page.chart_view().time_auto_box().click();
     frm.pages().setCurrentIndex(1);
   });
-  s.add(300, [&s, &frm, &page] {
+  s.add(300, [&s, &frm] {
     s.save(with_caption(frm), QStringLiteral("02-log.png"));
+    frm.pages().setCurrentIndex(2);
+  });
+  s.add(600, [&s, &frm] {
+    s.save(with_caption(frm), QStringLiteral("02b-state.png"));
     frm.pages().setCurrentIndex(0);
+  });
+  s.add(300, [&s, &page] {
+    // "Пределы…" from the graph list's context menu, on the first graph.
+    Graph_list& list = page.graph_list();
+    list.GridMouseDown(Graph_list::col_value, 1, Qt::RightButton);
+    list.context_menu().hide();
+    s.modal([&list] { list.limits_action().trigger(); }, 400,
+            [&s](QWidget& w) {
+              s.save(with_caption(w), QStringLiteral("02c-limits.png"));
+              if (auto* d = qobject_cast<QDialog*>(&w)) d->reject();
+            });
+  });
+  s.add(300, [&page] {
     page.record_button().click();  // "Стоп": "Сеть" works only while not recording
   });
   s.add(300, [&s, &frm] {

@@ -44,6 +44,7 @@ Program::Program(const std::filesystem::path& dir, Prompt_service& prompts, Time
   ps.ro1 = frm.app_settings().ro1;
   ps.ro2 = frm.app_settings().ro2;
   params_ = std::make_unique<TParamFrm>(&frm, prompts, frm.link(), frm.stats(), timers, ps);
+  params_->set_write_record(&frm.log(), dir / "calibration.csv");
   settings_ = std::make_unique<TSettingsFrm>(&frm, frm.app_settings(), prompts);
   stats_ = std::make_unique<TStatFrm>(&frm, frm.stats());
   dialogs_ = std::make_unique<App_dialogs>(*net_, *params_, *settings_, *stats_);

@@ -33,6 +33,9 @@ struct Sim_config {
   double noise = 0.002;           // degC, standard deviation of the reading noise
   double split_rate = 0.3;        // a reply comes in two input reports
   double apply_reset_rate = 0.3;  // request 05 answered with a soft-reset report
+  // Written coefficients (08, 09) are stored as value * (1 + coeff_error): a thermometer whose
+  // memory does not keep what it was sent, for the check after a write. 0: stored as sent.
+  double coeff_error = 0;
   Sim_faults faults;
 };
 

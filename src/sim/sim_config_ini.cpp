@@ -67,6 +67,7 @@ Sim_config read_sim_config(const Ini_file& ini) {
   if (str_to_float(narrow(ini, "Noise"), v) && v >= 0 && v <= 10) c.noise = v;
   read_rate(ini, "SplitRate", c.split_rate);
   read_rate(ini, "ApplyResetRate", c.apply_reset_rate);
+  if (str_to_float(narrow(ini, "CoeffError"), v) && v >= -0.5f && v <= 0.5f) c.coeff_error = v;
 
   Sim_faults& f = c.faults;
   read_rate(ini, "UnplugRate", f.unplug);

@@ -26,6 +26,11 @@ bool finite_floats(const std::vector<std::string>& args, std::size_t count, floa
   return true;
 }
 
+// What a thermometer with that memory error keeps of a written coefficient.
+float stored(float value, double error) {
+  return error == 0 ? value : static_cast<float>(static_cast<double>(value) * (1.0 + error));
+}
+
 }  // namespace
 
 Sim_network::Sim_network(const Sim_config& config)
@@ -39,6 +44,7 @@ Sim_network::Sim_network(const Sim_config& config)
     Sim_thermometer th;
     th.address = addr;
     th.password = config.password;
+    th.coeff_error = config.coeff_error;
     th.signature = "KSV-SIM-" + Ksv::u16_to_utf8(Ksv::hex8(addr));
     th.base_temperature = config.temperature + 1.5 * static_cast<double>(thermometers_.size());
     th.gain = 1.0 + 2e-4 * unit(rng_);
@@ -148,7 +154,7 @@ std::string Sim_network::respond(Sim_thermometer& th, std::uint32_t cmd,
       if (!finite_floats(args, 4, v)) return malformed;
       if (!th.logged_in) return denied;
       if (!(v[0] > 0) || v[1] == 0) return bad_coeff;
-      std::copy(v, v + 4, th.t_coeff);
+      for (int i = 0; i < 4; ++i) th.t_coeff[i] = stored(v[i], th.coeff_error);
       return ok;
     }
     case 0x09: {
@@ -156,7 +162,7 @@ std::string Sim_network::respond(Sim_thermometer& th, std::uint32_t cmd,
       if (!finite_floats(args, 2, v)) return malformed;
       if (!th.logged_in) return denied;
       if (!(v[0] > 0)) return bad_coeff;
-      std::copy(v, v + 2, th.r_coeff);
+      for (int i = 0; i < 2; ++i) th.r_coeff[i] = stored(v[i], th.coeff_error);
       return ok;
     }
     case 0x0A:

@@ -18,6 +18,7 @@ struct Sim_thermometer {
   float r_coeff[2]{1.0f, 0.0f};                                    // A, B
   std::string signature;
   bool logged_in = false;
+  double coeff_error = 0;  // stored coefficients are value * (1 + coeff_error)
   // The sensor's own error, which the R coefficients correct: raw = gain * R + offset.
   double gain = 1.0;
   double offset = 0.0;

@@ -23,12 +23,17 @@ class Scripted_prompt_service : public Prompt_service {
   std::optional<QString> save_file(QWidget* parent, const File_dialog& d) override;
   std::optional<QColor> color(QWidget* parent) override;
   bool print_setup(QWidget* parent, QPrinter& printer) override;
+  // Answers from `limit_answers` (empty: cancelled); records the caption as a message.
+  std::optional<Limit_pair> limits(QWidget* parent, const QString& caption,
+                                   const Limit_pair& current) override;
 
   std::deque<Answer> answers;
   std::deque<std::optional<QString>> files;
   std::deque<std::optional<QColor>> colors;
   // Output file of a print; empty: cancel.
   std::deque<QString> print_files;
+  std::deque<std::optional<Limit_pair>> limit_answers;
+  std::vector<Limit_pair> limits_offered;  // `current` of every limits prompt
 
   std::vector<Record> records;            // messages, errors and questions in order
   std::vector<File_dialog> file_dialogs;  // every file dialog shown

@@ -125,6 +125,10 @@ Param_requests build_write(int tab, const std::u16string& address, const std::u1
       return r;
   }
 
+  r.address = a;
+  for (const float f : coeffs) r.written.push_back(format_float(f));
+  if (tab == tab_address) r.written.push_back(u16_to_utf8(hex8(value)));
+  if (tab == tab_password) r.written.push_back("password changed");
   r.queue = {get_data_cmd(a), login_cmd(a, p)};
   switch (tab) {
     case tab_t_coeff:

@@ -49,6 +49,10 @@ bool coeff_field(const std::u16string& text, float& out);
 struct Param_requests {
   std::deque<std::string> queue;
   std::u16string error;
+  // For the record of a write: the thermometer's address and the values as the write request
+  // carries them (coefficients as sent, the new address in hex; never a password).
+  std::uint32_t address = 0;
+  std::vector<std::string> written;
   bool ok() const { return error.empty(); }
 };
 // Tabs without a read (address, password) give an empty queue.

@@ -1,13 +1,16 @@
 #include "core/polling/polling.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <utility>
 
 #include "core/adapter/net_adapter.h"
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
 #include "core/protocol/ksv.h"
 #include "core/stats/rstats.h"
+#include "core/text/text.h"
 
 std::uint32_t poll_period(std::uint32_t timeout, std::uint32_t waiting, std::uint32_t update,
                           std::uint32_t polling_time_s, std::uint32_t n) {
@@ -33,6 +36,7 @@ Polling::Polling(Log& log, Net_adapter& link, const Net_config& config, RStats& 
       config_(config),
       stats_(stats),
       settings_(settings),
+      timers_(timers),
       data_timer_(timers) {
   data_timer_.set_interval(600);
   data_timer_.set_handler([this] { DataTimerTimer(); });
@@ -49,14 +53,24 @@ void Polling::DataTimerTimer() {
   const std::uint32_t n = config_.size();
   if (poll_index_ >= n) poll_index_ = 0;
   if (n == 0) return;
-  if (link_.device() != nullptr) send_request(Ksv::get_data_cmd(config_.address(poll_index_)));
+  if (link_.device() != nullptr) {
+    const std::uint32_t address = config_.address(poll_index_);
+    if (send_request(Ksv::get_data_cmd(address)) == Ksv::ok) {
+      pending_poll_ = address;
+      exchange_.polled(address);
+    }
+  }
   ++poll_index_;
 }
 
-void Polling::send_request(const std::string& request) {
-  if (link_.device() == nullptr) return;
-  if (link_.send(request) == Ksv::time_violation)
+Ksv::Exchange_status Polling::send_request(const std::string& request) {
+  // Whatever this sends is not a poll until the tick says so.
+  pending_poll_.reset();
+  if (link_.device() == nullptr) return Ksv::no_adapter;
+  const Ksv::Exchange_status code = link_.send(request);
+  if (code == Ksv::time_violation)
     log_.write(std::string(Ksv::send_prefix) + std::string(Ksv::time_violation_text));
+  return code;
 }
 
 void Polling::update_poll_period() {
@@ -69,17 +83,31 @@ void Polling::update_poll_period() {
 }
 
 void Polling::dispatch_reply(Ksv::Exchange_status code, const std::string& text) {
+  const std::optional<std::uint32_t> polled = std::exchange(pending_poll_, std::nullopt);
   // Read errors and time-outs were logged by the link.
-  if (code != Ksv::ok) return;
+  if (code != Ksv::ok) {
+    if (polled && exchange_.missed(*polled)) {
+      log_.write("no reply: " + Ksv::u16_to_utf8(Ksv::hex8(*polled)));
+      if (on_silence_) on_silence_(*polled, true);
+    }
+    return;
+  }
   const Ksv::Parsed_data reply = Ksv::parse_response(text);
   if (reply.invalid) {
+    if (polled) exchange_.invalid(*polled);
     log_.write(std::string(Ksv::send_prefix) + std::string(Ksv::invalid_response_text));
     return;
+  }
+  if (exchange_.replied(reply.addr, reply.status, polled && *polled == reply.addr, timers_.now_ms(),
+                        std::chrono::system_clock::now())) {
+    log_.write("reply again: " + Ksv::u16_to_utf8(Ksv::hex8(reply.addr)));
+    if (on_silence_) on_silence_(reply.addr, false);
   }
   if (reply.status == 1) {
     stats_.add(reply.addr, Ksv::reset_cause(reply.data));
   } else if (reply.status == 0 && reply.cmd == 1) {
     const std::vector<float> values = Ksv::to_values(reply.data);
+    if (values.size() >= 2) exchange_.values(reply.addr, values[0], values[1]);
     if (on_values_) on_values_(reply.addr, values);
   }
 }

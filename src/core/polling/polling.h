@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/adapter/timer.h"
 #include "core/protocol/ksv.h"
 #include "core/settings/app_settings.h"
+#include "core/stats/exchange_stats.h"
 
 class Log;
 class Net_adapter;
@@ -36,8 +38,17 @@ class Polling {
   Polling(Log& log, Net_adapter& link, const Net_config& config, RStats& stats,
           const App_settings& settings, Timer_service& timers);
 
+  // A thermometer went silent (missed Exchange_stats::silence_polls polls in a row; `silent`)
+  // or answered again after a silence (not `silent`). Told once per change.
+  using Silence_handler = std::function<void(std::uint32_t address, bool silent)>;
+
   // A measured-values reply (status 0, request 01) with its values, whatever their number.
   void set_values_handler(Values_handler h) { on_values_ = std::move(h); }
+  void set_silence_handler(Silence_handler h) { on_silence_ = std::move(h); }
+  // The exchange counters of every thermometer; cleared by the owner when a recording starts
+  // and when the values are cleared.
+  Exchange_stats& exchange() { return exchange_; }
+  const Exchange_stats& exchange() const { return exchange_; }
   // The time settings as read from the file (not raised to 100) and [Timing] update.
   void set_limits(const Timing_settings& timing, std::int32_t update);
 
@@ -47,7 +58,8 @@ class Polling {
   std::uint32_t poll_index() const { return poll_index_; }
 
   void DataTimerTimer();
-  void send_request(const std::string& request);
+  // The link's result (ok: sent; no_adapter also without a device).
+  Ksv::Exchange_status send_request(const std::string& request);
   void update_poll_period();
   void dispatch_reply(Ksv::Exchange_status code, const std::string& text);
   void log_traffic(Ksv::Traffic_direction direction, const std::string& text);
@@ -58,8 +70,14 @@ class Polling {
   const Net_config& config_;
   RStats& stats_;
   const App_settings& settings_;
+  Timer_service& timers_;
   Timer data_timer_;
   std::uint32_t poll_index_ = 0;
+  // The address of the poll whose exchange is under way; the link takes one request at a time,
+  // so the next end of an exchange (reply, read error, time-out) belongs to it.
+  std::optional<std::uint32_t> pending_poll_;
+  Exchange_stats exchange_;
+  Silence_handler on_silence_;
   Timing_settings timing_;
   std::int32_t update_ = 600;
   Values_handler on_values_;

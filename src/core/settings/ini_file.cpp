@@ -145,6 +145,26 @@ bool Ini_file::has_key(const std::string& section, const std::string& key) const
   return find_key(section, key) < lines_.size();
 }
 
+std::vector<std::pair<std::string, std::u16string>> Ini_file::entries(
+    const std::string& section) const {
+  std::vector<std::pair<std::string, std::u16string>> out;
+  bool inside = false;
+  for (const std::string& line : lines_) {
+    std::string_view name, k;
+    std::size_t eq = 0;
+    if (section_of(line, name))
+      inside = same_name(name, section);
+    else if (inside && key_of(line, k, eq))
+      out.emplace_back(std::string(k), Ksv::utf8_to_u16(line.substr(eq + 1)));
+  }
+  return out;
+}
+
+void Ini_file::remove_key(const std::string& section, const std::string& key) {
+  for (std::size_t i = find_key(section, key); i < lines_.size(); i = find_key(section, key))
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
 std::u16string Ini_file::read_string(const std::string& section, const std::string& key,
                                      const std::u16string& def) const {
   const std::size_t i = find_key(section, key);

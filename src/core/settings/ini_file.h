@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Ini_file {
@@ -23,6 +24,10 @@ class Ini_file {
   std::int32_t read_int(const std::string& section, const std::string& key, std::int32_t def) const;
   bool read_bool(const std::string& section, const std::string& key, bool def) const;
   bool has_key(const std::string& section, const std::string& key) const;
+  // The keys of every section of that name, in file order, with their values.
+  std::vector<std::pair<std::string, std::u16string>> entries(const std::string& section) const;
+  // Removes every line of the key in sections of that name; other lines stay.
+  void remove_key(const std::string& section, const std::string& key);
 
   void write_string(const std::string& section, const std::string& key,
                     const std::u16string& value);

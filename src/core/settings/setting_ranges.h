@@ -15,6 +15,13 @@ struct Int_range {
   constexpr std::int64_t clamp(std::int64_t v) const { return std::clamp(v, min, max); }
 };
 
+struct Real_range {
+  double min;
+  double max;
+
+  constexpr bool contains(double v) const { return v >= min && v <= max; }
+};
+
 namespace Ksv::Ranges {
 
 // [Form]: pixels. The window is also kept inside the available screen when it is shown.
@@ -42,6 +49,9 @@ inline constexpr Int_range max_y{1, 1000000};
 // [Chart] RAxis: scale position; Frame: index of the time frame.
 inline constexpr Int_range raxis{0, 9};
 inline constexpr Int_range frame{0, 4};
+// [Limits]: a graph's lower and upper limit, in the graph's own unit (Ohm or degrees Celsius);
+// an entry outside is not read, and the dialog refuses it.
+inline constexpr Real_range limit{-1e9, 1e9};
 // [Adapters] A1 … A64: product names read at most.
 inline constexpr std::size_t max_adapters = 64;
 

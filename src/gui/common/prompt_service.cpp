@@ -7,6 +7,7 @@
 #include <QPrinter>
 
 #include "gui/common/dialog_font.h"
+#include "gui/mainwindow/limits_dialog.h"
 #include "gui/mainwindow/rs.h"
 
 namespace {
@@ -88,4 +89,11 @@ std::optional<QColor> Qt_prompt_service::color(QWidget* parent) {
 bool Qt_prompt_service::print_setup(QWidget* parent, QPrinter& printer) {
   QPrintDialog dlg(&printer, parent);
   return dlg.exec() == QDialog::Accepted;
+}
+
+std::optional<Limit_pair> Qt_prompt_service::limits(QWidget* parent, const QString& caption,
+                                                    const Limit_pair& current) {
+  Limits_dialog dlg(parent, *this, caption, current);
+  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  return dlg.result();
 }

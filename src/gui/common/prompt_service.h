@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/data/graph_limits.h"
+
 class QPrinter;
 class QWidget;
 
@@ -41,6 +43,9 @@ class Prompt_service {
   virtual std::optional<QColor> color(QWidget* parent) = 0;
   // Lets the user set the printer up; false when cancelled.
   virtual bool print_setup(QWidget* parent, QPrinter& printer) = 0;
+  // The limits of one graph ("Пределы…"), starting from `current`; nothing when cancelled.
+  virtual std::optional<Limit_pair> limits(QWidget* parent, const QString& caption,
+                                           const Limit_pair& current) = 0;
 };
 
 // The real dialogs.
@@ -53,6 +58,8 @@ class Qt_prompt_service : public Prompt_service {
   std::optional<QString> save_file(QWidget* parent, const File_dialog& d) override;
   std::optional<QColor> color(QWidget* parent) override;
   bool print_setup(QWidget* parent, QPrinter& printer) override;
+  std::optional<Limit_pair> limits(QWidget* parent, const QString& caption,
+                                   const Limit_pair& current) override;
 };
 
 // The program's message box: the title, the icon, the buttons, and the close button only on its

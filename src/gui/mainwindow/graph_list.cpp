@@ -1,13 +1,16 @@
 #include "gui/mainwindow/graph_list.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "core/data/graph_limits.h"
 #include "core/netconfig/net_config.h"
 #include "gui/chart/qcp_chart.h"
 #include "gui/common/prompt_service.h"
@@ -107,6 +110,12 @@ Graph_list::Graph_list(QWidget* parent, Data_store& store, const Net_config& con
   link_box_->setFont(grid_font());
   link_box_->setMaxVisibleItems(24);
   link_box_->hide();
+
+  GridPopup = new QMenu(this);
+  GridPopup->setObjectName(QStringLiteral("GridPopup"));
+  LimitsAction = GridPopup->addAction(Rs::Limits_action);
+  LimitsAction->setObjectName(QStringLiteral("LimitsAction"));
+  connect(LimitsAction, &QAction::triggered, this, [this] { emit limits_requested(menu_row_); });
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(add_btn_);
@@ -221,9 +230,11 @@ void Graph_list::draw_cell(QPainter& p, const QRect& rect, int col, int row) con
     background = highlight_color();
   else if (col == col_number)
     background = grid_->palette().color(QPalette::ToolTipBase);
+  const Data_ptr g = graph_of_row(row);
+  if (col == col_value && g && limits_ != nullptr && limits_->alarmed(g->id()))
+    background = alarm_color();
   p.fillRect(rect, background);
   p.setPen(grid_->palette().color(QPalette::Text));
-  const Data_ptr g = graph_of_row(row);
   switch (col) {
     case col_number:
       p.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, cell_text(col, row));
@@ -264,6 +275,14 @@ bool Graph_list::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Graph_list::GridMouseDown(int col, int row, Qt::MouseButton button) {
+  if (button == Qt::RightButton && row >= 1 && row <= row_count()) {
+    // Only a linked graph gets values, and so limits; the row is not selected.
+    const Data_ptr g = graph_of_row(row);
+    if (!g || g->id().empty()) return;
+    menu_row_ = row;
+    GridPopup->popup(QCursor::pos());
+    return;
+  }
   if (button != Qt::LeftButton || row < 1 || row > row_count()) return;
   if (col == col_link) {
     const QRect cell = cell_rect(col, row).adjusted(1, 1, -1, -1);

@@ -12,8 +12,11 @@
 
 #include "core/data/data_series.h"
 
+class Graph_limits;
 class Net_config;
 class Prompt_service;
+class QAction;
+class QMenu;
 class QPushButton;
 
 // The link chooser; tells when its list closes, whether or not an entry was picked (a pick, Esc
@@ -42,6 +45,8 @@ class Graph_list : public QWidget {
   static constexpr int column_count = 5;
   // Selected-row highlight, RGB 232, 243, 255.
   static QColor highlight_color() { return QColor(232, 243, 255); }
+  // The value cell of a graph outside its limits.
+  static QColor alarm_color() { return QColor(255, 120, 120); }
 
   Graph_list(QWidget* parent, Data_store& store, const Net_config& config, Prompt_service& prompts);
 
@@ -60,13 +65,20 @@ class Graph_list : public QWidget {
   QString cell_text(int col, int row) const;
   // Column 4 of a row, written by the polling cycle.
   void set_value_text(int row, const QString& text);
+  // The limits whose alarms mark value cells red; null: none. Outlives the list.
+  void set_limits(const Graph_limits* limits) { limits_ = limits; }
+  // The graph of a row (row >= 1), or null.
+  Data_ptr graph_of_row(int row) const;
   // "Добавить" and "Удалить" (disabled while recording).
   void set_editing_enabled(bool on);
   // Closes the link chooser, if open, without applying a link (its entries may be stale).
   void cancel_link_choice();
 
-  // Handlers. A press on cell (col, row) of the grid with this mouse button.
+  // Handlers. A press on cell (col, row) of the grid with this mouse button; the right button
+  // on a linked graph opens the context menu with "Пределы…".
   void GridMouseDown(int col, int row, Qt::MouseButton button);
+  QMenu& context_menu() { return *GridPopup; }
+  QAction& limits_action() { return *LimitsAction; }
   void cbLinkCloseUp();
   void AddBtnClick();
   void DelBtnClick();
@@ -89,13 +101,13 @@ class Graph_list : public QWidget {
   void deleting(int selected_row);
   // A graph was shown, hidden or recoloured.
   void appearance_changed();
+  // "Пределы…" was chosen for the graph of this row.
+  void limits_requested(int row);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  Data_ptr graph_of_row(int row) const;
-
   Data_store& store_;
   const Net_config& config_;
   Prompt_service& prompts_;
@@ -104,6 +116,10 @@ class Graph_list : public QWidget {
   QPushButton* add_btn_ = nullptr;
   QPushButton* del_btn_ = nullptr;
   QStringList hints_;
+  QMenu* GridPopup = nullptr;
+  QAction* LimitsAction = nullptr;
+  int menu_row_ = 0;
+  const Graph_limits* limits_ = nullptr;
 
   int selected_row_ = 1;
   int edit_row_ = 0, edit_col_ = 0;

@@ -130,7 +130,20 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Tim
   connect(clear_btn_, &QPushButton::clicked, this, &Graphs_page::ClearBtnClick);
   connect(list_, &Graph_list::graphs_changed, view_, &Chart_view::build_capture_menu);
   connect(list_, &Graph_list::deleting, view_, &Chart_view::adjust_capture_for_delete);
+  list_->set_limits(&limits_);
+  connect(list_, &Graph_list::limits_requested, this, &Graphs_page::LimitsActionExecute);
+  connect(list_, &Graph_list::graphs_changed, this, &Graphs_page::update_limit_lines);
+  // After the chart view has put every line on its value axis for this replot.
+  connect(plot, &QCustomPlot::beforeReplot, this, &Graphs_page::follow_value_axes);
+  connect(list_, &Graph_list::deleting, this, [this](int row) {
+    // Limits belong to the graph: they go with it.
+    const Data_ptr g = list_->graph_of_row(row);
+    if (!g || g->id().empty()) return;
+    if (limits_.alarmed(g->id())) emit alarm_changed(g->id(), QString());
+    limits_.erase(g->id());
+  });
   connect(list_, &Graph_list::appearance_changed, this, [this] {
+    update_limit_lines();
     view_->update_auto_ranges();
     chart_->request_replot();
   });
@@ -151,6 +164,7 @@ QCustomPlot& Graphs_page::plot() { return chart_->plot(); }
 void Graphs_page::start_up(const Chart_settings& chart) {
   list_->init_graph_list();
   view_->start_up(chart);
+  update_limit_lines();
   chart_->set_points_added(false);
   chart_->request_replot();
 }
@@ -218,6 +232,7 @@ void Graphs_page::set_recording(bool on) {
 void Graphs_page::ClearBtnClick() {
   if (prompts_.question(this, Rs::Clear_values_query) != Prompt_service::Answer::yes) return;
   store_->clear_values();
+  reset_alarms();
   view_->reset_after_clear();
   set_record_offset();
   chart_->set_points_added(false);
@@ -239,6 +254,99 @@ void Graphs_page::show_values(std::uint32_t address, const std::vector<float>& v
         break;
       }
     }
+  }
+}
+
+void Graphs_page::check_limits(std::uint32_t address, const std::vector<float>& values) {
+  if (limits_.empty() || values.size() < 2) return;
+  for (std::int32_t k : {1, 2}) {
+    const Series_id id{address, k};
+    const double v = values[static_cast<std::size_t>(k - 1)];
+    const Graph_limits::Change c = limits_.check(id, v);
+    if (c.kind != Graph_limits::Change::none) tell_change(id, c, v);
+  }
+}
+
+void Graphs_page::tell_change(Series_id id, const Graph_limits::Change& change, double value) {
+  const QString caption = Graph_list::link_caption(id).trimmed();
+  // The value as the thermometer sent it (single precision), the limit as it was set.
+  const QString v = QString::fromStdString(Ksv::format_number(static_cast<float>(value)));
+  if (change.kind == Graph_limits::Change::raised) {
+    log_.write((QStringLiteral("alarm: ") + caption + QLatin1Char(' ') + v +
+                (change.side == Graph_limits::Side::below ? QStringLiteral(" < ")
+                                                          : QStringLiteral(" > ")) +
+                QString::fromStdString(Ksv::format_number(change.limit)))
+                   .toStdU16String());
+    emit alarm_changed(id, Rs::Alarm_prefix + caption + QLatin1Char(' ') + v);
+  } else {
+    log_.write((QStringLiteral("alarm cleared: ") + caption).toStdU16String());
+    emit alarm_changed(id, QString());
+  }
+  list_->grid().viewport()->update();
+}
+
+void Graphs_page::set_limits(Series_id id, const Limit_pair& limits) {
+  Graph_limits::Change c = limits_.set(id, limits);
+  // The newest point is judged at once: a value already outside does not wait for the next one.
+  const Data_ptr g = store_->find(id);
+  const bool has_last = g && g->count() > 0;
+  const double last = has_last ? g->y(g->count() - 1) : 0.0;
+  if (c.kind == Graph_limits::Change::none && has_last && !limits.none())
+    c = limits_.check(id, last);
+  if (c.kind != Graph_limits::Change::none) tell_change(id, c, last);
+  update_limit_lines();
+}
+
+void Graphs_page::reset_alarms() {
+  for (const auto& [id, l] : limits_.all())
+    if (limits_.alarmed(id)) emit alarm_changed(id, QString());
+  limits_.reset_alarms();
+  list_->grid().viewport()->update();
+}
+
+void Graphs_page::LimitsActionExecute(int row) {
+  const Data_ptr g = list_->graph_of_row(row);
+  if (!g || g->id().empty()) return;
+  const Series_id id = g->id();
+  const auto answer =
+      prompts_.limits(this, Graph_list::link_caption(id).trimmed(), limits_.get(id));
+  if (answer) set_limits(id, *answer);
+}
+
+void Graphs_page::update_limit_lines() {
+  QCustomPlot& p = plot();
+  for (QCPItemStraightLine* l : limit_lines_) p.removeItem(l);
+  limit_lines_.clear();
+  limit_graphs_.clear();
+  for (const Data_ptr& g : *store_) {
+    if (g->id().empty() || !g->visible()) continue;
+    const Limit_pair l = limits_.get(g->id());
+    QPen pen(Qcp_chart::to_qcolor(g->color()), 1, Qt::DashLine);
+    for (const std::optional<double>& y : {l.low, l.high}) {
+      if (!y) continue;
+      auto* line = new QCPItemStraightLine(&p);
+      line->setLayer(QStringLiteral("main"));
+      line->setSelectable(false);
+      line->setPen(pen);
+      line->point1->setCoords(0, *y);
+      line->point2->setCoords(1, *y);
+      limit_lines_.push_back(line);
+      limit_graphs_.push_back(g);
+    }
+  }
+  follow_value_axes();
+  chart_->request_replot();
+}
+
+void Graphs_page::follow_value_axes() {
+  // A limit is drawn against the axis its graph is drawn against (T may have the left one).
+  for (std::size_t i = 0; i < limit_lines_.size(); ++i) {
+    QCPAxis* axis = &chart_->value_axis();
+    if (const Data_ptr g = limit_graphs_[i].lock())
+      if (const auto* line = dynamic_cast<const Qcp_line*>(&g->line()))
+        axis = line->graph()->valueAxis();
+    for (QCPItemPosition* pos : {limit_lines_[i]->point1, limit_lines_[i]->point2})
+      if (pos->valueAxis() != axis) pos->setAxes(&chart_->time_axis(), axis);
   }
 }
 
@@ -304,6 +412,7 @@ void Graphs_page::open_graphs() {
   }
   list_->fill_graph_rows();
   view_->build_capture_menu();
+  update_limit_lines();
   view_->reset_after_open();
   chart_->set_points_added(false);
   emit file_opened();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/data/data_series.h"
+#include "core/data/graph_limits.h"
 #include "core/data/wall_clock.h"
 #include "core/settings/app_settings.h"
 
@@ -20,6 +21,7 @@ class Graph_list;
 class Log;
 class Net_config;
 class Prompt_service;
+class QCPItemStraightLine;
 class QCustomPlot;
 class QPushButton;
 class Qcp_chart;
@@ -64,6 +66,20 @@ class Graphs_page : public QWidget {
 
   // The value column ("%8.2f") of the graphs linked to (address, 1) and (address, 2).
   void show_values(std::uint32_t address, const std::vector<float>& values);
+  // Judges the values of (address, 1) and (address, 2) against their graphs' limits: a crossing
+  // is logged once ("alarm: ..."), marks the value cell red and is told by alarm_changed; the
+  // return inside is logged ("alarm cleared: ...") and told too. Nothing to do without limits.
+  void check_limits(std::uint32_t address, const std::vector<float>& values);
+  // Sets the limits of a graph (none on both sides removes them), redraws its limit lines.
+  void set_limits(Series_id id, const Limit_pair& limits);
+  Graph_limits& limits() { return limits_; }
+  // Every alarm is forgotten (a new recording, cleared values): cells and status are cleared.
+  void reset_alarms();
+  // The dashed lines drawn for the limits of the shown graphs, for tests.
+  const std::vector<QCPItemStraightLine*>& limit_lines() const { return limit_lines_; }
+  // The handler of "Пределы…" on a row.
+  void LimitsActionExecute(int row);
+
   // Keeps the view on the newest data; the replot it asks for is queued and coalesced.
   void follow_latest();
   // The network configuration changed: the link choices are rebuilt from it on the next use.
@@ -100,6 +116,8 @@ class Graphs_page : public QWidget {
   void recording_changed(bool on);
   // Text for the third status bar panel (the clicked point).
   void readout_changed(const QString& text);
+  // The alarm of a graph: "Тревога: <caption> <value>", or empty when it is over.
+  void alarm_changed(Series_id id, const QString& text);
   // The user pressed "Запись" or "Стоп".
   void record_command();
   // Graphs were added, deleted, linked, recoloured, shown or hidden.
@@ -116,6 +134,9 @@ class Graphs_page : public QWidget {
   void set_record_offset();
   void set_recording(bool on);
   void update_record_button();
+  void tell_change(Series_id id, const Graph_limits::Change& change, double value);
+  void update_limit_lines();
+  void follow_value_axes();
 
   Prompt_service& prompts_;
   Log& log_;
@@ -130,6 +151,10 @@ class Graphs_page : public QWidget {
   Chart_view* view_ = nullptr;
   QPushButton* record_btn_ = nullptr;
   QPushButton* clear_btn_ = nullptr;
+
+  Graph_limits limits_;
+  std::vector<QCPItemStraightLine*> limit_lines_;
+  std::vector<std::weak_ptr<Data_series>> limit_graphs_;  // the graph of each limit line
 
   bool recording_ = false;
   double record_offset_ = 0.0;  // days

@@ -11,6 +11,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "core/log/helper.h"
+#include "core/text/text.h"
 #include "gui/common/prompt_service.h"
 #include "gui/mainwindow/adapters_menu.h"
 #include "gui/mainwindow/graphs_page.h"
@@ -18,6 +20,7 @@
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/recording_journal.h"
 #include "gui/mainwindow/rs.h"
+#include "gui/mainwindow/state_page.h"
 #include "gui/mainwindow/toolbar_icons.h"
 
 TMainFrm::TMainFrm(const Deps& deps)
@@ -29,6 +32,8 @@ TMainFrm::TMainFrm(const Deps& deps)
       link_(nullptr, Net_adapter::Timing{250, 300}, deps.timers),
       polling_(log_, link_, net_config_, stats_, app_settings_, deps.timers) {
   create_controls();
+  state_page_ = new State_page(PageControl, net_config_, polling_.exchange(), timers_);
+  PageControl->addTab(state_page_, Rs::State_tab);
   log_.set_view(&log_page_->log_view());
   log_.set_file_state_handler([this](bool writing, const std::u16string& reason) {
     stLog->setText(writing ? QString() : Rs::Log_not_written + QString::fromStdU16String(reason));
@@ -39,6 +44,8 @@ TMainFrm::TMainFrm(const Deps& deps)
       Adapters_menu::Hooks{[this] { show_connected(); }, [this] { show_disconnected(); }});
   polling_.set_values_handler(
       [this](std::uint32_t a, const std::vector<float>& v) { dispatch_values(a, v); });
+  polling_.set_silence_handler(
+      [this](std::uint32_t a, bool silent) { silence_changed(a, silent); });
 
   link_.on_reply = [this](Ksv::Exchange_status code, const std::string& text) {
     polling_.dispatch_reply(code, text);
@@ -140,9 +147,19 @@ void TMainFrm::create_controls() {
   stRecord->setObjectName(QStringLiteral("stRecord"));
   stRecord->hide();
   statusBar()->addPermanentWidget(stRecord);
+  stAlert = new QLabel(this);
+  stAlert->setObjectName(QStringLiteral("stAlert"));
+  stAlert->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+  // Shown only while an alert is on, so that the read-out keeps its room otherwise.
+  stAlert->hide();
+  statusBar()->addPermanentWidget(stAlert);
 
   connect(graphs_.get(), &Graphs_page::recording_changed, this, &TMainFrm::recording_changed);
   connect(graphs_.get(), &Graphs_page::readout_changed, stReadout, &QLabel::setText);
+  connect(graphs_.get(), &Graphs_page::alarm_changed, this, [this](Series_id id, const QString& t) {
+    set_alert(QString::fromStdString("alarm " + Ksv::limits_key(id)), t);
+  });
+  connect(graphs_.get(), &Graphs_page::values_cleared, this, &TMainFrm::restart_counters);
   connect(log_page_, &Log_page::command_entered, this, &TMainFrm::edComandSend);
 }
 
@@ -234,8 +251,10 @@ QLabel& TMainFrm::status_panel(int index) {
       return *stLog;
     case 4:
       return *stJournal;
-    default:
+    case 5:
       return *stRecord;
+    default:
+      return *stAlert;
   }
 }
 
@@ -246,6 +265,11 @@ QAction& TMainFrm::action(const char* name) {
 }
 
 void TMainFrm::recording_changed(bool on) {
+  // The counters and the alarms tell about this recording.
+  if (on && !resuming_) {
+    restart_counters();
+    graphs_->reset_alarms();
+  }
   polling_.set_running(on);
   // Disabling the actions refuses their shortcuts too: a file opened during a recording would
   // replace the graphs being recorded.
@@ -270,7 +294,42 @@ void TMainFrm::dispatch_values(std::uint32_t address, const std::vector<float>& 
   graphs_->store().add_values(address, values, t, when);
   journal_->store_journal().values_added(graphs_->store(), address, values, t, when.utc_ms);
   graphs_->show_values(address, values);
+  graphs_->check_limits(address, values);
   graphs_->follow_latest();
+}
+
+void TMainFrm::silence_changed(std::uint32_t address, bool silent) {
+  const QString hex = QString::fromStdU16String(Ksv::hex8(address));
+  QString text;
+  if (silent) {
+    text = Rs::No_reply_prefix + hex;
+    for (const Net_config::Node& n : net_config_.nodes())
+      if (n.address == address && !n.description.empty())
+        text += QLatin1Char(' ') + QString::fromStdU16String(n.description);
+  }
+  set_alert(QStringLiteral("silent ") + hex, text);
+}
+
+void TMainFrm::set_alert(const QString& key, const QString& text) {
+  std::erase_if(alerts_, [&key](const auto& a) { return a.first == key; });
+  if (!text.isEmpty()) alerts_.emplace_back(key, text);
+  show_alert();
+}
+
+void TMainFrm::show_alert() {
+  stAlert->setText(alerts_.empty() ? QString() : alerts_.back().second);
+  stAlert->setVisible(!alerts_.empty());
+}
+
+void TMainFrm::clear_silence_alerts() {
+  std::erase_if(alerts_,
+                [](const auto& a) { return a.first.startsWith(QStringLiteral("silent ")); });
+  show_alert();
+}
+
+void TMainFrm::restart_counters() {
+  polling_.exchange().clear();
+  clear_silence_alerts();
 }
 
 void TMainFrm::edComandSend(const QString& text) {
@@ -281,6 +340,16 @@ void TMainFrm::edComandSend(const QString& text) {
 void TMainFrm::apply_net_config(const Net_config& config) {
   log_.write(u"net configuration changed");
   net_config_ = config;
+  // A thermometer that left the configuration is no longer watched.
+  std::erase_if(alerts_, [this](const auto& a) {
+    if (!a.first.startsWith(QStringLiteral("silent "))) return false;
+    std::uint32_t address = 0;
+    str_to_uint(a.first.mid(7).toStdU16String(), address, 16);
+    for (const Net_config::Node& n : net_config_.nodes())
+      if (n.address == address) return false;
+    return true;
+  });
+  if (stAlert != nullptr) show_alert();
   polling_.update_poll_period();
   stNet->setText(net_config_.size() > 0 ? Rs::Net_configured : Rs::Net_not_configured);
 }
@@ -302,7 +371,10 @@ void TMainFrm::show_connected() {
     resume_pending_ = false;
     set_record_pause(false);
   }
+  // A resumed recording is the same recording: its counters and alarms go on.
+  resuming_ = resume;
   if (resume || autostart) graphs_->start_recording();
+  resuming_ = false;
 }
 
 void TMainFrm::set_record_pause(bool paused) {

@@ -20,6 +20,7 @@ class Adapters_menu;
 class Graphs_page;
 class Log_page;
 class Main_dialogs;
+class State_page;
 class Prompt_service;
 class QAction;
 class QLabel;
@@ -61,6 +62,8 @@ class TMainFrm : public QMainWindow {
   // Parts, for the entry and for tests.
   Graphs_page& graphs() { return *graphs_; }
   Log_page& log_page() { return *log_page_; }
+  State_page& state_page() { return *state_page_; }
+  const std::filesystem::path& program_dir() const { return dir_; }
   Adapters_menu& adapters() { return *adapters_; }
   Polling& polling() { return polling_; }
   Recording_journal& journal() { return *journal_; }
@@ -68,7 +71,8 @@ class TMainFrm : public QMainWindow {
   QToolBar& toolbar() { return *ToolBar; }
   QTabWidget& pages() { return *PageControl; }
   // 0 adapter, 1 network configuration, 2 read-out, 3 the log file's failure, 4 the journal's
-  // failure, 5 a recording paused for a lost adapter (3 to 5 hidden while there is nothing to say).
+  // failure, 5 a recording paused for a lost adapter, 6 alerts: silence and alarms (3 to 6 hidden
+  // while there is nothing to say).
   QLabel& status_panel(int index);
   QAction& action(const char* name);
 
@@ -102,6 +106,12 @@ class TMainFrm : public QMainWindow {
   void recording_changed(bool on);
   void edComandSend(const QString& text);
   void dispatch_values(std::uint32_t address, const std::vector<float>& values);
+  void silence_changed(std::uint32_t address, bool silent);
+  // The alert panel shows the newest alert still on; an empty text ends the alert of `key`.
+  void set_alert(const QString& key, const QString& text);
+  void show_alert();
+  void clear_silence_alerts();
+  void restart_counters();
   void connect_journal();
   void set_record_pause(bool paused);
 
@@ -143,10 +153,14 @@ class TMainFrm : public QMainWindow {
   QMenu* DevPopup = nullptr;
   QTabWidget* PageControl = nullptr;
   Log_page* log_page_ = nullptr;
+  State_page* state_page_ = nullptr;
+  std::vector<std::pair<QString, QString>> alerts_;  // key, text; the newest last
   QLabel* stAdapter = nullptr;
   QLabel* stNet = nullptr;
   QLabel* stReadout = nullptr;
   QLabel* stLog = nullptr;
   QLabel* stJournal = nullptr;
   QLabel* stRecord = nullptr;
+  QLabel* stAlert = nullptr;
+  bool resuming_ = false;  // a recording cut off by a lost adapter is starting again
 };

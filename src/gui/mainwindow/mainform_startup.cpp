@@ -10,6 +10,7 @@
 #include "core/data/graph_file.h"
 #include "core/fileio/atomic_file.h"
 #include "core/netconfig/net_config.h"
+#include "core/settings/limits_settings.h"
 #include "gui/common/prompt_service.h"
 #include "gui/mainwindow/adapters_menu.h"
 #include "gui/mainwindow/graphs_page.h"
@@ -86,6 +87,7 @@ void TMainFrm::FormCreate() {
   }
   if (store.size() == 0) store.add(Series_id{});
 
+  read_limits(ini, graphs_->limits());
   adapters_->set_last_adapter(start_.last_adapter);
   graphs_->start_up(start_.chart);
   app_settings_.ro1 = start_.app.ro1;
@@ -185,6 +187,7 @@ void TMainFrm::FormClose() {
     // are kept. A file that cannot be read is not overwritten.
     Ini_file ini(dir_ / settings_file);
     store_close_settings(ini, s);
+    write_limits(ini, graphs_->limits());
     ini.save(dir_ / settings_file);
   } catch (const std::exception& e) {
     note(e);

@@ -52,6 +52,31 @@ const QString Net_config_not_understood = QStringLiteral(
 const QString Net_config_kept = QStringLiteral(" Файл не будет перезаписан.");
 const QString Log_not_written = QStringLiteral("Лог не записывается: ");
 const QString Command_line_hint = QStringLiteral("Строка для непосредственной отправки в сеть");
+const QString No_reply_prefix = QStringLiteral("Нет ответа: ");
+
+// State page.
+const QString State_tab = QStringLiteral("Состояние");
+const QString State_headers[12] = {
+    QStringLiteral("Адрес"),           QStringLiteral("Описание"), QStringLiteral("Ответы"),
+    QStringLiteral("Тайм-ауты"),       QStringLiteral("Неверные"), QStringLiteral("Ошибки статуса"),
+    QStringLiteral("Сбросы"),          QStringLiteral("R"),        QStringLiteral("T"),
+    QStringLiteral("Последний ответ"), QStringLiteral("Давность"), QStringLiteral("Отвечено")};
+const QString State_hints[12] = {QStringLiteral("Сетевой адрес термометра"),
+                                 QStringLiteral("Описание из конфигурации сети"),
+                                 QStringLiteral("Принятые ответы"),
+                                 QStringLiteral("Опросы без ответа"),
+                                 QStringLiteral("Ответы неверного формата"),
+                                 QStringLiteral("Ответы с ошибкой в статусе"),
+                                 QStringLiteral("Сообщения о сбросе"),
+                                 QStringLiteral("Последнее измеренное сопротивление"),
+                                 QStringLiteral("Последняя измеренная температура"),
+                                 QStringLiteral("Время последнего ответа"),
+                                 QStringLiteral("Сколько прошло с последнего ответа"),
+                                 QStringLiteral("Доля опросов с ответом")};
+const QString Age_seconds = QStringLiteral("%1 с назад");
+const QString Age_minutes = QStringLiteral("%1 мин %2 с назад");
+const QString Age_hours = QStringLiteral("%1 ч %2 мин назад");
+const QString No_polls = QStringLiteral("—");
 
 // Graphs page: recording, files, export, printing.
 const QString Graph_file_filter = QStringLiteral("Файлы приложения (*.ngd)");
@@ -91,6 +116,16 @@ const QString Visible_hint = QStringLiteral("Показать/скрыть гр�
 const QString Value_hint = QStringLiteral("Текущее значение");
 const QString Graph_exist = QStringLiteral("Такой график уже существует");
 const QString Delete_graph_query = QStringLiteral("График будет безвозвратно удален.\nПродолжить?");
+const QString Limits_action = QStringLiteral("Пределы…");
+
+// Limits dialog.
+const QString Limits_title = QStringLiteral("Пределы");
+const QString Low_limit = QStringLiteral("Нижний предел");
+const QString High_limit = QStringLiteral("Верхний предел");
+const QString No_limit = QStringLiteral("Нет предела");
+const QString Bad_limit = QStringLiteral("Неверный формат предела");
+const QString Crossed_limits = QStringLiteral("Нижний предел больше верхнего");
+const QString Alarm_prefix = QStringLiteral("Тревога: ");
 
 // Chart view.
 const QString Frame_5_min = QStringLiteral("5 минут");
@@ -158,6 +193,9 @@ const QString Read_hint = QStringLiteral("Считать данные из ус�
 const QString Write = QStringLiteral("Записать");
 const QString Write_hint = QStringLiteral("Записать данные в устройство");
 const QString Done = QStringLiteral("Выполнено");
+const QString Coeffs_mismatch =
+    QStringLiteral("Коэффициенты в термометре не совпадают с записанными");
+const QString Write_interrupted = QStringLiteral("Запись прервана закрытием окна");
 
 // The journal of the recording and the recording's own course.
 const QString Restore_recording_query =

@@ -54,6 +54,16 @@ extern const QString Net_config_not_understood;  // %1: the file
 extern const QString Net_config_kept;
 extern const QString Log_not_written;
 extern const QString Command_line_hint;
+extern const QString No_reply_prefix;
+
+// State page: tab, column headers and their hints, the age of the last reply.
+extern const QString State_tab;
+extern const QString State_headers[12];
+extern const QString State_hints[12];
+extern const QString Age_seconds;
+extern const QString Age_minutes;
+extern const QString Age_hours;
+extern const QString No_polls;
 
 // Graphs page: recording, files, export, printing.
 extern const QString Graph_file_filter;
@@ -91,6 +101,16 @@ extern const QString Visible_hint;
 extern const QString Value_hint;
 extern const QString Graph_exist;
 extern const QString Delete_graph_query;
+extern const QString Limits_action;
+
+// Limits dialog.
+extern const QString Limits_title;
+extern const QString Low_limit;
+extern const QString High_limit;
+extern const QString No_limit;
+extern const QString Bad_limit;
+extern const QString Crossed_limits;
+extern const QString Alarm_prefix;
 
 // Chart view.
 extern const QString Frame_5_min;
@@ -153,6 +173,8 @@ extern const QString Read_hint;
 extern const QString Write;
 extern const QString Write_hint;
 extern const QString Done;
+extern const QString Coeffs_mismatch;
+extern const QString Write_interrupted;
 
 // The journal of the recording and the recording's own course.
 // "Обнаружена несохранённая запись от %1 (%2 точек).\nВосстановить её?"

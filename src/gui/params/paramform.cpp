@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "core/log/helper.h"
+#include "core/log/log.h"
 #include "core/params/calibration.h"
 #include "core/protocol/ksv.h"
 #include "core/stats/rstats.h"
@@ -254,6 +255,12 @@ void TParamFrm::build_ui() {
                               settings_.service ? height_service : height_plain));
 }
 
+void TParamFrm::set_write_record(Log* log, std::filesystem::path csv, Wall_clock clock) {
+  log_ = log;
+  record_file_ = std::move(csv);
+  wall_clock_ = std::move(clock);
+}
+
 QString TParamFrm::ro1_text() const { return edRo1->text(); }
 QString TParamFrm::ro2_text() const { return edRo2->text(); }
 
@@ -296,6 +303,7 @@ void TParamFrm::FormClose() {
     timer_.set_enabled(false);
     sequence_.stop();
     finish_sequence(QString());
+    record_outcome(Rs::Write_interrupted.toStdString());
   }
   link_.on_reply = saved_reply_;
   saved_reply_ = nullptr;
@@ -360,6 +368,14 @@ void TParamFrm::WriteBtnClick() {
     prompts_.error(this, qs(r.error));
     return;
   }
+  if (!r.queue.empty()) {
+    write_.emplace();
+    write_->time = wall_clock_();
+    write_->address = r.address;
+    write_->what = Ksv::param_tab_info(current_tab_).caption;
+    write_->written = std::move(r.written);
+    write_tab_ = current_tab_;
+  }
   start_sequence(std::move(r.queue));
 }
 
@@ -379,7 +395,24 @@ void TParamFrm::send_next_cmd() {
   if (!sequence_.running()) return;
   const std::optional<std::string> request = sequence_.take_next();
   if (!request) {
+    const bool coefficients = write_tab_ == Ksv::tab_t_coeff || write_tab_ == Ksv::tab_r_coeff;
+    if (write_ && coefficients && !Ksv::coeffs_match(write_->written, write_->read_back)) {
+      // The thermometer holds other coefficients than it was sent.
+      finish_sequence(Rs::Error);
+      const auto joined = [](const std::vector<std::string>& v) {
+        std::string out;
+        for (const std::string& t : v) out += (out.empty() ? "" : " ") + t;
+        return out;
+      };
+      if (log_ != nullptr)
+        log_->write("coefficients mismatch: " + Ksv::u16_to_utf8(Ksv::hex8(write_->address)) +
+                    " written " + joined(write_->written) + ", read " + joined(write_->read_back));
+      record_outcome("mismatch");
+      prompts_.error(this, Rs::Coeffs_mismatch);
+      return;
+    }
     finish_sequence(Rs::Done);
+    record_outcome("ok");
     return;
   }
   Progress->setValue(static_cast<int>(std::min(sequence_.position(), sequence_.length())));
@@ -397,13 +430,30 @@ void TParamFrm::on_link_reply(Ksv::Exchange_status code, const std::string& text
     return;
   }
   for (std::size_t i = 0; i < v.values.size(); ++i) ed[i]->setText(qs(v.values[i]));
+  if (write_ && !v.values.empty()) {
+    write_->read_back.clear();
+    for (const std::u16string& t : v.values) write_->read_back.push_back(Ksv::u16_to_utf8(t));
+  }
 }
 
 void TParamFrm::fail_sequence(Ksv::Exchange_status code, std::uint8_t status) {
   timer_.set_enabled(false);
   sequence_.stop();
   finish_sequence(Rs::Error);
-  prompts_.error(this, qs(Ksv::outcome_message(code, status)));
+  const std::u16string message = Ksv::outcome_message(code, status);
+  record_outcome(Ksv::u16_to_utf8(message));
+  prompts_.error(this, qs(message));
+}
+
+void TParamFrm::record_outcome(const std::string& outcome) {
+  if (!write_) return;
+  Ksv::Write_record r = std::move(*write_);
+  write_.reset();
+  if (record_file_.empty()) return;
+  r.outcome = outcome;
+  const std::string error = Ksv::append_calibration_record(record_file_, r);
+  if (!error.empty() && log_ != nullptr)
+    log_->write("calibration record not written: " + record_file_.string() + ": " + error);
 }
 
 void TParamFrm::finish_sequence(const QString& text) {

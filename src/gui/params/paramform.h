@@ -6,10 +6,14 @@
 
 #include <QDialog>
 #include <array>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "core/adapter/net_adapter.h"
 #include "core/adapter/timer.h"
+#include "core/data/wall_clock.h"
+#include "core/params/calibration_record.h"
 #include "core/params/param_sequence.h"
 #include "gui/params/param_settings.h"
 
@@ -21,6 +25,7 @@ class QFrame;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class Log;
 class Prompt_service;
 class RStats;
 
@@ -29,6 +34,11 @@ class TParamFrm : public QDialog {
   TParamFrm(QWidget* parent, Prompt_service& prompts, Net_adapter& link, RStats& stats,
             Timer_service& timers, const Param_settings& settings);
   ~TParamFrm() override;
+
+  // The file every write is recorded in (calibration.csv; empty: none) and the log that gets a
+  // coefficient mismatch and a record that could not be written (null: none); the log outlives
+  // the dialog. Coefficients are checked after a write either way.
+  void set_write_record(Log* log, std::filesystem::path csv, Wall_clock clock = system_wall_time);
 
   // The reference resistance texts, for [Calc] Ro1 and Ro2 at shut-down.
   QString ro1_text() const;
@@ -59,6 +69,8 @@ class TParamFrm : public QDialog {
   void finish_sequence(const QString& text);
   void update_buttons();
   std::array<std::u16string, 4> field_texts() const;
+  // Ends the write being recorded with this outcome and appends its line.
+  void record_outcome(const std::string& outcome);
 
   Prompt_service& prompts_;
   Net_adapter& link_;
@@ -72,6 +84,13 @@ class TParamFrm : public QDialog {
   int current_tab_ = 0;
   std::array<std::array<QString, 4>, Ksv::param_tab_count> stored_;
   Net_adapter::Reply_handler saved_reply_;
+
+  Log* log_ = nullptr;
+  std::filesystem::path record_file_;
+  Wall_clock wall_clock_ = system_wall_time;
+  // The write under way: what was sent, and what the final read gave.
+  std::optional<Ksv::Write_record> write_;
+  int write_tab_ = 0;
 
   QLineEdit* edAddr = nullptr;
   QLineEdit* edPassword = nullptr;

@@ -296,8 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
     Counts, Lying_reports,
     ::testing::Values(
         // 60 bytes of room; the claimed 65535 take the 60 bytes, none beyond the report.
-        Lying_case{"count_beyond_room", ":" + std::string(59, 'x'), 0xFFFF, 0,
-                   std::string(59, 'x') + ":tail"},
+        Lying_case{"count_beyond_room", std::string(":").append(59, 'x'), 0xFFFF, 0,
+                   std::string(59, 'x').append(":tail")},
         Lying_case{"count_beyond_received", ":abc", 40, 8, "abc:tail"},
         Lying_case{"header_only", "", 9, 4, "tail"},
         Lying_case{"too_short_for_count", "", 9, 1, "tail"},

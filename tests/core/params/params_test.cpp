@@ -242,7 +242,7 @@ TEST(DefaultCoeffs, Iec60751ThousandOhms) {
 std::vector<Ksv::Grid_row> rows(std::initializer_list<const char16_t*> addresses) {
   std::vector<Ksv::Grid_row> out;
   int i = 0;
-  for (const char16_t* a : addresses) out.push_back({a, u"d" + std::u16string(1, u'0' + i++)});
+  for (const char16_t* a : addresses) out.push_back({a, std::u16string(u"d").append(1, static_cast<char16_t>(u'0' + i++))});
   return out;
 }
 

@@ -186,7 +186,7 @@ TEST(Start_settings, EveryIntegerKeyIsKeptInItsRange) {
 TEST(Start_settings, AdaptersListStopsAtItsLimit) {
   std::string text = "[Adapters]\n";
   for (int n = 1; n <= 200; ++n)
-    text += "A" + std::to_string(n) + "=name" + std::to_string(n) + "\n";
+    text.append("A").append(std::to_string(n)).append("=name").append(std::to_string(n)) += '\n';
   const Start_settings s = load_start_settings(ini_of(text));
   ASSERT_EQ(s.product_names.size(), Ksv::Ranges::max_adapters);
   EXPECT_TRUE(s.product_names.back() == u"name64");

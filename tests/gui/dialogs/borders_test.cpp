@@ -8,6 +8,7 @@
 #include "core/settings/app_settings.h"
 #include "core/stats/rstats.h"
 #include "gui/common/prompt_service.h"
+#include "gui/mainwindow/limits_dialog.h"
 #include "gui/netconfig/netform.h"
 #include "gui/settings/settingsform.h"
 #include "gui/stats/statform.h"
@@ -35,6 +36,7 @@ TEST(Dialog_borders, DialogsAndMessageBoxesHaveTheCloseButtonOnly) {
   expect_close_only(TSettingsFrm(nullptr, settings, prompts), "settings");
   expect_close_only(TStatFrm(nullptr, stats), "statistics");
   expect_close_only(TNetFrm(nullptr, prompts), "network");
+  expect_close_only(Limits_dialog(nullptr, prompts, QStringLiteral("0000001A-R"), {}), "limits");
   for (auto icon : {QMessageBox::Critical, QMessageBox::Warning, QMessageBox::Information}) {
     const auto box = make_message_box(nullptr, icon, QStringLiteral("Ошибка"),
                                       QStringLiteral("text"), QMessageBox::Ok, QMessageBox::Ok);

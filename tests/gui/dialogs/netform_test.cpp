@@ -227,7 +227,7 @@ TEST_F(Net_dialog, OpenFillsRowsAsTextAndShowsTheFileForm) {
   write("empty.ncf", {});
   std::vector<std::u16string> many;
   for (int i = 0; i < 12; ++i) {
-    many.push_back(u"A" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)));
+    many.push_back(std::u16string(u"A").append(1, static_cast<char16_t>(u'0' + i % 10)));
     many.push_back(u"d");
   }
   write("many.ncf", many);

@@ -323,9 +323,10 @@ TEST_F(Startup, WindowLayoutToolbarAndStatusBar) {
       {"FindNexAction", QKeySequence("F3")}};
   for (const auto& [name, key] : keys) EXPECT_EQ(frm->action(name).shortcut(), key) << name;
 
-  EXPECT_EQ(frm->pages().count(), 2);
+  EXPECT_EQ(frm->pages().count(), 3);
   EXPECT_EQ(frm->pages().tabText(0).toStdString(), "Графики");
   EXPECT_EQ(frm->pages().tabText(1).toStdString(), "Лог");
+  EXPECT_EQ(frm->pages().tabText(2).toStdString(), "Состояние");
   EXPECT_EQ(frm->status_panel(0).width(), 350);
   EXPECT_EQ(frm->status_panel(1).width(), 350);
   EXPECT_GE(frm->status_panel(2).width(), 50);

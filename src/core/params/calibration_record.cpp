@@ -1,0 +1,90 @@
+#include "core/params/calibration_record.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/data/csv_export.h"
+#include "core/log/helper.h"
+#include "core/text/text.h"
+
+namespace Ksv {
+
+namespace {
+
+// One line per write: a line break inside a message becomes a blank.
+std::string one_line(std::string s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' || s[i] == '\n') {
+      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      out += ' ';
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& values) {
+  std::string out;
+  for (const std::string& v : values) {
+    if (!out.empty()) out += ' ';
+    out += v;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool coeffs_match(const std::vector<std::string>& written, const std::vector<std::string>& read) {
+  if (read.size() < written.size()) return false;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    float w = 0, r = 0;
+    if (!str_to_float(written[i], w) || !str_to_float(read[i], r) || w != r) return false;
+  }
+  return true;
+}
+
+std::string calibration_csv_line(const Write_record& r) {
+  std::string line = iso_time(r.time.utc_ms, r.time.utc_offset_min);
+  line += ',';
+  line += u16_to_utf8(hex8(r.address));
+  line += ',';
+  line += csv_field(one_line(u16_to_utf8(r.what)));
+  line += ',';
+  line += csv_field(one_line(joined(r.written)));
+  line += ',';
+  line += csv_field(one_line(joined(r.read_back)));
+  line += ',';
+  line += csv_field(one_line(r.outcome));
+  line += "\r\n";
+  return line;
+}
+
+std::string append_calibration_record(const std::filesystem::path& path, const Write_record& r) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return std::strerror(errno);
+  struct stat st {};
+  std::string text;
+  if (::fstat(fd, &st) == 0 && st.st_size == 0) text = calibration_csv_header;
+  text += calibration_csv_line(r);
+  std::string error;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = std::strerror(n < 0 ? errno : EIO);
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
+  return error;
+}
+
+}  // namespace Ksv

@@ -1,0 +1,52 @@
+#include "core/stats/exchange_stats.h"
+
+void Exchange_stats::clear() {
+  counters_.clear();
+  ++generation_;
+}
+
+const Exchange_counters* Exchange_stats::find(std::uint32_t address) const {
+  const auto it = counters_.find(address);
+  return it == counters_.end() ? nullptr : &it->second;
+}
+
+Exchange_counters& Exchange_stats::at(std::uint32_t address) {
+  ++generation_;
+  return counters_[address];
+}
+
+void Exchange_stats::polled(std::uint32_t address) { ++at(address).polls; }
+
+bool Exchange_stats::missed(std::uint32_t address) {
+  Exchange_counters& c = at(address);
+  ++c.timeouts;
+  if (c.missed_in_row < UINT32_MAX) ++c.missed_in_row;
+  if (c.silent || c.missed_in_row < silence_polls) return false;
+  c.silent = true;
+  return true;
+}
+
+void Exchange_stats::invalid(std::uint32_t address) { ++at(address).invalid; }
+
+bool Exchange_stats::replied(std::uint32_t address, std::uint8_t status, bool answers_poll,
+                             std::uint64_t now_ms, std::chrono::system_clock::time_point now) {
+  Exchange_counters& c = at(address);
+  ++c.replies;
+  if (answers_poll) ++c.answered;
+  if (status == 1) ++c.resets;
+  if (status >= 2) ++c.status_errors;
+  c.has_reply = true;
+  c.last_reply_ms = now_ms;
+  c.last_reply_time = now;
+  c.missed_in_row = 0;
+  const bool was_silent = c.silent;
+  c.silent = false;
+  return was_silent;
+}
+
+void Exchange_stats::values(std::uint32_t address, float r, float t) {
+  Exchange_counters& c = at(address);
+  c.has_values = true;
+  c.r = r;
+  c.t = t;
+}

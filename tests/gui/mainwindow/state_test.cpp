@@ -1,0 +1,254 @@
+// The page "Состояние", the silence of a thermometer, and the limits of graphs with their
+// alarms, in the main window on the simulated network and the manual clock.
+
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QTableView>
+
+#include "core/data/graph_limits.h"
+#include "gui/chart/qcp_chart.h"
+#include "gui/mainwindow/chart_view.h"
+#include "gui/mainwindow/graph_list.h"
+#include "gui/mainwindow/state_page.h"
+#include "main_fixture.h"
+
+namespace {
+
+class State_window : public Main_fixture {
+ protected:
+  void start_connected(const std::vector<std::uint32_t>& in_sim = {0x1A, 0x2B, 0x3C}) {
+    write_ini_connecting();
+    Net_config c;
+    c.add(0x1A, u"Ванна");
+    c.add(0x2B, u"");
+    c.add(0x3C, u"Печь");
+    c.save(dir / "lnc.txt");
+    start(quiet_sim(in_sim));
+    ASSERT_EQ(frm->link().device(), sim->device());
+    frm->pages().setCurrentWidget(&frm->state_page());
+  }
+  Net_state_model& model() { return frm->state_page().model(); }
+  QString cell(int row, int col) {
+    return model().data(model().index(row, col), Qt::DisplayRole).toString();
+  }
+  bool red(int row) {
+    return model().data(model().index(row, 0), Qt::BackgroundRole) ==
+           QVariant(Net_state_model::silent_color());
+  }
+  // Starts a recording; the clock then stands just before the first tick, so that each rotation
+  // below ends after the reply or time-out of its last poll.
+  void record() {
+    frm->graphs().RecordBtnClick();
+    clock.advance(300);
+  }
+  // Full rotations over the three thermometers, in small steps so every timer gets its turn.
+  void rotations(int n) {
+    const std::uint64_t end = clock.now_ms() + 3ull * n * frm->polling().DataTimer().interval();
+    while (clock.now_ms() < end) clock.advance(10);
+  }
+  long count_since(std::size_t mark, const std::string& line) {
+    const auto l = log_since(mark);
+    return std::count(l.begin(), l.end(), line);
+  }
+  QString alert() { return frm->status_panel(6).text(); }
+};
+
+TEST_F(State_window, PulledOutThermometerIsToldOnceMarkedRedAndWelcomedBack) {
+  start_connected();
+  record();
+  rotations(2);
+  ASSERT_EQ(model().rowCount(), 3);
+  EXPECT_EQ(cell(2, Net_state_model::col_address), QStringLiteral("0000003C"));
+  EXPECT_EQ(cell(2, Net_state_model::col_description), QStringLiteral("Печь"));
+  EXPECT_EQ(cell(2, Net_state_model::col_replies), QStringLiteral("2"));
+  EXPECT_EQ(cell(2, Net_state_model::col_share), QStringLiteral("100 %"));
+  EXPECT_FALSE(red(2));
+
+  auto& th = sim->network().thermometers();
+  const Sim_thermometer kept = th[2];
+  th.erase(th.begin() + 2);
+  const std::size_t mark = log_mark();
+  rotations(2);
+  EXPECT_EQ(count_since(mark, "no reply: 0000003C"), 0);
+  EXPECT_FALSE(red(2));
+  rotations(1);
+  EXPECT_EQ(count_since(mark, "no reply: 0000003C"), 1);
+  EXPECT_EQ(alert(), QStringLiteral("Нет ответа: 0000003C Печь"));
+  EXPECT_TRUE(red(2));
+  EXPECT_FALSE(red(0));
+  // Missed polls beyond the third add only the link's own failure lines.
+  rotations(3);
+  EXPECT_EQ(count_since(mark, "no reply: 0000003C"), 1);
+  EXPECT_EQ(cell(2, Net_state_model::col_timeouts), QStringLiteral("6"));
+  EXPECT_EQ(cell(2, Net_state_model::col_share), QStringLiteral("25.0 %"));
+  const auto since = log_since(mark);
+  EXPECT_EQ(std::count(since.begin(), since.end(), "--->\t3C 01"), 6);
+
+  th.push_back(kept);
+  rotations(2);
+  EXPECT_EQ(count_since(mark, "reply again: 0000003C"), 1);
+  EXPECT_EQ(alert(), QString());
+  EXPECT_FALSE(red(2));
+
+  // A new recording counts afresh.
+  frm->graphs().RecordBtnClick();
+  record();
+  EXPECT_EQ(cell(2, Net_state_model::col_replies), QString());
+}
+
+TEST_F(State_window, SilenceWithoutDescriptionAndOfThermometerLeavingTheConfiguration) {
+  start_connected({0x1A, 0x3C});
+  record();
+  rotations(3);
+  EXPECT_EQ(alert(), QStringLiteral("Нет ответа: 0000002B"));
+  EXPECT_TRUE(red(1));
+  Net_config c;
+  c.add(0x1A, u"Ванна");
+  frm->apply_net_config(c);
+  EXPECT_EQ(alert(), QString());
+  clock.advance(300);
+  EXPECT_EQ(model().rowCount(), 1);
+}
+
+TEST_F(State_window, RecordingResumedAfterALostAdapterKeepsItsCounters) {
+  start_connected();
+  record();
+  rotations(2);
+  ASSERT_EQ(cell(0, Net_state_model::col_replies), QStringLiteral("2"));
+  sim->unplug();
+  clock.advance(5);
+  QApplication::processEvents();
+  ASSERT_FALSE(frm->graphs().recording());
+  sim->replug();
+  clock.advance(5);
+  ASSERT_TRUE(frm->graphs().recording());  // resumed by itself
+  clock.advance(300);
+  EXPECT_EQ(cell(0, Net_state_model::col_replies), QStringLiteral("2"));
+  rotations(1);
+  EXPECT_EQ(cell(0, Net_state_model::col_replies), QStringLiteral("3"));
+}
+
+TEST_F(State_window, PageShowsTheLastValuesAndTheAgeAndRefreshesAtMostFourTimesASecond) {
+  start_connected();
+  frm->link().on_reply(Ksv::ok, "1A 01 00 108.25 21.3");
+  clock.advance(3000);
+  EXPECT_EQ(cell(0, Net_state_model::col_r), QStringLiteral("108.2500"));
+  EXPECT_EQ(cell(0, Net_state_model::col_t), QStringLiteral("21.3000"));
+  EXPECT_EQ(cell(0, Net_state_model::col_age), QStringLiteral("3 с назад"));
+  EXPECT_EQ(cell(0, Net_state_model::col_share), QStringLiteral("—"));  // nothing polled
+  EXPECT_EQ(cell(1, Net_state_model::col_replies), QString());
+  EXPECT_EQ(model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+            QStringLiteral("Адрес"));
+
+  int changes = 0;
+  QObject::connect(&model(), &QAbstractItemModel::dataChanged, [&changes] { ++changes; });
+  frm->graphs().RecordBtnClick();
+  for (int i = 0; i < 100; ++i) clock.advance(10);  // replies all along
+  EXPECT_GE(changes, 1);
+  EXPECT_LE(changes, 4);
+
+  // Hidden, it does nothing at all.
+  frm->pages().setCurrentIndex(0);
+  changes = 0;
+  for (int i = 0; i < 100; ++i) clock.advance(10);
+  EXPECT_EQ(changes, 0);
+}
+
+class Limits_window : public Main_fixture {
+ protected:
+  void start_with_limits() {
+    write_file("ksvmon.ini", "[App]\nLog=1\n[Limits]\n(00001a 1)=10;20\n");
+    write_graphs({{0x1A, 1}, {0x1A, 2}, {}});
+    start();
+  }
+  void reply(const char* r) { frm->link().on_reply(Ksv::ok, std::string("1A 01 00 ") + r); }
+  Graph_list& list() { return frm->graphs().graph_list(); }
+  QString alert() { return frm->status_panel(6).text(); }
+};
+
+TEST_F(Limits_window, CrossingShownAndLoggedOnceReturnLoggedOnce) {
+  start_with_limits();
+  const Series_id r{0x1A, 1};
+  ASSERT_EQ(frm->graphs().limits().get(r), (Limit_pair{10.0, 20.0}));
+  std::size_t mark = log_mark();
+  reply("25 20.1");
+  reply("26 20.1");
+  EXPECT_EQ(log_since(mark), (std::vector<std::string>{"alarm: 0000001A-R 25 > 20"}));
+  EXPECT_EQ(alert(), QStringLiteral("Тревога: 0000001A-R 25"));
+  EXPECT_TRUE(frm->graphs().limits().alarmed(r));
+
+  mark = log_mark();
+  reply("15 20.1");
+  reply("16 20.1");
+  EXPECT_EQ(log_since(mark), (std::vector<std::string>{"alarm cleared: 0000001A-R"}));
+  EXPECT_EQ(alert(), QString());
+  mark = log_mark();
+  reply("5.5 20.1");
+  EXPECT_EQ(log_since(mark), (std::vector<std::string>{"alarm: 0000001A-R 5.5 < 10"}));
+  // Cleared values end the alarm without a log line of their own.
+  prompts.answers.push_back(Prompt_service::Answer::yes);
+  frm->graphs().ClearBtnClick();
+  EXPECT_EQ(alert(), QString());
+  EXPECT_FALSE(frm->graphs().limits().alarmed(r));
+}
+
+TEST_F(Limits_window, ContextMenuSetsLimitsDrawnDashedAndKeptInTheSettings) {
+  start_with_limits();
+  const auto& lines = frm->graphs().limit_lines();
+  ASSERT_EQ(lines.size(), 2u);
+  const QColor colour = Qcp_chart::to_qcolor(frm->graphs().store().at(0)->color());
+  for (QCPItemStraightLine* l : lines) {
+    EXPECT_EQ(l->pen().style(), Qt::DashLine);
+    EXPECT_EQ(l->pen().color(), colour);
+  }
+  EXPECT_EQ(lines[0]->point1->coords().y(), 10.0);
+  EXPECT_EQ(lines[1]->point1->coords().y(), 20.0);
+
+  // An unlinked graph gets no menu; a linked one does.
+  list().GridMouseDown(Graph_list::col_value, 3, Qt::RightButton);
+  EXPECT_FALSE(list().context_menu().isVisible());
+  list().GridMouseDown(Graph_list::col_value, 2, Qt::RightButton);
+  EXPECT_TRUE(list().context_menu().isVisible());
+  EXPECT_EQ(list().limits_action().text(), QStringLiteral("Пределы…"));
+  reply("15 31");
+  EXPECT_EQ(alert(), QString());
+  prompts.limit_answers.push_back(Limit_pair{std::nullopt, 30.5});
+  list().limits_action().trigger();
+  list().context_menu().hide();
+  ASSERT_EQ(prompts.limits_offered.size(), 1u);
+  EXPECT_EQ(prompts.limits_offered[0], Limit_pair{});
+  EXPECT_EQ(frm->graphs().limits().get(Series_id{0x1A, 2}), (Limit_pair{std::nullopt, 30.5}));
+  EXPECT_EQ(lines.size(), 3u);
+
+  // T on a left axis of its own takes its limit with it.
+  frm->graphs().chart_view().set_t_axis(true);
+  frm->graphs().plot().replot();
+  EXPECT_EQ(lines[2]->point1->valueAxis(), frm->graphs().plot().yAxis);
+  EXPECT_EQ(lines[0]->point1->valueAxis(), frm->graphs().plot().yAxis2);
+  frm->graphs().chart_view().set_t_axis(false);
+  frm->graphs().plot().replot();
+  EXPECT_EQ(lines[2]->point1->valueAxis(), frm->graphs().plot().yAxis2);
+
+  // The value already outside the new limits alarms at once, and the next one says nothing.
+  EXPECT_EQ(alert(), QStringLiteral("Тревога: 0000001A-T 31"));
+  const std::size_t mark = log_mark();
+  reply("15 32");
+  EXPECT_TRUE(log_since(mark).empty());
+
+  // Cancelled: the limits stay.
+  list().GridMouseDown(Graph_list::col_value, 1, Qt::RightButton);
+  list().limits_action().trigger();
+  EXPECT_EQ(frm->graphs().limits().get(Series_id{0x1A, 1}), (Limit_pair{10.0, 20.0}));
+
+  close();
+  const Ini_map ini = this->ini();
+  ASSERT_TRUE(ini.count("Limits"));
+  EXPECT_EQ(ini.at("Limits"),
+            (std::map<std::string, std::string>{{"(00001a 1)", "10;20"}, {"(00001a 2)", ";30.5"}}));
+  // lgc.txt keeps its own form.
+  EXPECT_EQ(read_file("lgc.txt").find("30.5"), std::string::npos);
+}
+
+}  // namespace
