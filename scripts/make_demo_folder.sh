@@ -3,6 +3,9 @@
 # make_demo_folder.sh <ksvmon executable> <folder>: a program folder that runs on the simulated
 # network (four thermometers), reconnects by itself and has eight graphs linked. Files that are
 # already there are kept, so the demo remembers what the user changed.
+# First sight: four Pt100 sensors in baths 20 degrees apart (15 to 75 degC, 106 to 129 ohm), so
+# that every R and T line lies apart from the others on one scale of -150 ... 150, and the
+# shortest frame, 5 minutes.
 set -euo pipefail
 EXE=$1
 DEMO=$2
@@ -13,10 +16,10 @@ if [ ! -f "$DEMO/ksvmon.ini" ]; then
     '[Form]' 'width=1180' 'height=720' 'left=40' 'top=30' \
     '[App]' 'Adapter=1' 'Log=1' 'Polling_time=1' \
     '[PrevSettings]' 'LastAdapter=KSV Simulator #SIM0001' \
-    '[Chart]' 'Frame=0' \
+    '[Chart]' 'Frame=0' 'MaxY=150' 'RAxis=0' \
     '[Adapters]' 'A1=KSV Simulator' \
     '[Simulator]' 'Enabled=1' 'Product=KSV Simulator' 'Serial=SIM0001' \
-    'Addresses=1A,1B,2C,2D' 'Temperature=22.5' \
+    'Addresses=1A,1B,2C,2D' 'Temperature=15' 'Step=20' 'Ro=100' \
     > "$DEMO/ksvmon.ini"
 fi
 if [ ! -f "$DEMO/lnc.txt" ]; then

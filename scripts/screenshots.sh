@@ -2,10 +2,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Screenshots of what a user sees: builds the program and the screenshot tool (release build),
 # makes a fresh demo folder, runs the demo under Xvfb for a recording of a few seconds and saves
-# PNG files of both pages of the main window, the "Адаптеры" menu, every dialog and the question
-# at close into <build>/screenshots/ (not committed).
+# PNG files of both pages of the main window, the "Адаптеры" menu, every dialog, the printed page
+# (rendered with pdftoppm), the error box of a file that is not a graph file, the progress of a
+# long open and the question at close into <build>/screenshots/ (not committed).
 #   KSV_RELEASE_DIR  build folder (default build-release, shared with scripts/demo.sh)
 #   KSV_RECORD_MS    length of the recording before the first screenshot (default 8000)
+#   KSV_JOBS         parallel build jobs (default: the number of processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -17,7 +19,7 @@ if ! command -v xvfb-run >/dev/null || ! command -v xauth >/dev/null; then
 fi
 BUILD=${KSV_RELEASE_DIR:-build-release}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DKSV_BUILD_TESTS=OFF -DKSV_BUILD_BENCH=OFF
-cmake --build "$BUILD" -j"$(nproc)" --target ksvmon ksv_screens
+cmake --build "$BUILD" -j"${KSV_JOBS:-$(nproc)}" --target ksvmon ksv_screens
 # A fresh demo folder each time, so that the screenshots do not depend on an earlier run.
 DEMO="$BUILD/screenshots-demo"
 OUT="$BUILD/screenshots"

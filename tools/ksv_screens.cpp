@@ -1,6 +1,7 @@
 // ksv_screens <program folder> <output folder>: starts the program on a (demo) program folder,
 // records for a few seconds and saves PNG screenshots of the three pages of the main window, the
-// "Адаптеры" menu, every dialog and the question at close. Meant for scripts/screenshots.sh,
+// "Адаптеры" menu, every dialog, the printed page, the error box of a file that is not a graph
+// file, the progress of a long open and the question at close. Meant for scripts/screenshots.sh,
 // under Xvfb; the program is assembled exactly as the entry does it (src/app/program.h).
 
 #include <QAction>
@@ -8,11 +9,15 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QPrinter>
+#include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -20,10 +25,11 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTranslator>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -31,6 +37,7 @@
 #include "app/startup.h"
 #include "gui/chart/qcp_chart.h"
 #include "gui/common/prompt_service.h"
+#include "gui/common/qt_texts.h"
 #include "gui/common/qt_timer_service.h"
 #include "gui/mainwindow/chart_view.h"
 #include "gui/mainwindow/graph_list.h"
@@ -59,11 +66,50 @@ QPixmap with_caption(QWidget& w) {
   return out;
 }
 
+// The real dialogs, except that printing goes to a PDF file and the open dialog can be answered
+// by the script.
+class Screens_prompts : public Qt_prompt_service {
+ public:
+  QString print_pdf;
+  std::optional<QString> next_open;
+
+  bool print_setup(QWidget* parent, QPrinter& printer) override {
+    if (print_pdf.isEmpty()) return Qt_prompt_service::print_setup(parent, printer);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(print_pdf);
+    print_pdf.clear();
+    return true;
+  }
+  std::optional<QString> open_file(QWidget* parent, const File_dialog& d) override {
+    if (!next_open) return Qt_prompt_service::open_file(parent, d);
+    const auto file = next_open;
+    next_open.reset();
+    return file;
+  }
+};
+
+// A graph file large enough that opening it takes some seconds: four graphs of three million
+// points.
+bool write_large_graph_file(const QString& path) {
+  std::ofstream out(path.toStdString(), std::ios::binary);
+  char line[64];
+  for (int g = 0; g < 4; ++g) {
+    out << "(00001a " << (g % 2 + 1) << ") ff 1\r\n";
+    for (int i = 0; i < 3000000; ++i) {
+      const int n =
+          std::snprintf(line, sizeof line, "%g %g\r\n", i / 86400.0, 20.0 + g + i % 97 * 0.01);
+      out.write(line, n);
+    }
+  }
+  return static_cast<bool>(out);
+}
+
 // Steps run one after the other, each after its delay; a step that opens a modal dialog returns
 // when the dialog was closed, and the next one is scheduled then.
 class Screens {
  public:
-  Screens(Program& program, QDir out) : program_(program), out_(std::move(out)) {}
+  Screens(Program& program, Screens_prompts& prompts, QDir out)
+      : program_(program), prompts_(prompts), out_(std::move(out)) {}
 
   void add(int delay_ms, std::function<void()> step) {
     steps_.emplace_back(delay_ms, std::move(step));
@@ -73,6 +119,8 @@ class Screens {
 
   TMainFrm& frm() { return program_.window(); }
   Program& program() { return program_; }
+  Screens_prompts& prompts() { return prompts_; }
+  QString out_path(const QString& name) const { return out_.filePath(name); }
 
   void fail(const QString& what) {
     std::fprintf(stderr, "ksv_screens: %s\n", qPrintable(what));
@@ -128,6 +176,7 @@ class Screens {
   }
 
   Program& program_;
+  Screens_prompts& prompts_;
   QDir out_;
   std::vector<std::pair<int, std::function<void()>>> steps_;
   std::size_t next_ = 0;
@@ -225,6 +274,60 @@ void script(Screens& s, int record_ms) {
     });
     button->showMenu();
   });
+  s.add(300, [&s, &frm] {
+    // "Печать" to a PDF file, and its page as an image (poppler-utils' pdftoppm).
+    const QString pdf = s.out_path(QStringLiteral("09-printed.pdf"));
+    s.prompts().print_pdf = pdf;
+    frm.action("PrintAction").trigger();
+    const int rc = QProcess::execute(
+        QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+         QStringLiteral("-singlefile"), pdf, s.out_path(QStringLiteral("09-printed-page"))});
+    if (rc != 0)
+      s.fail(QStringLiteral("pdftoppm could not render ") + pdf);
+    else
+      std::printf("%s\n%s\n", qPrintable(pdf),
+                  qPrintable(s.out_path(QStringLiteral("09-printed-page.png"))));
+  });
+  s.add(300, [&s, &frm, &page] {
+    // A file that is not a graph file: the error box names it, the graphs stay.
+    const QString junk = s.out_path(QStringLiteral("notes.ngd"));
+    std::ofstream(junk.toStdString()) << "measurement notes\n";
+    page.mark_saved();
+    s.prompts().next_open = junk;
+    s.modal([&frm] { frm.action("OpenAction").trigger(); }, 500,
+            [&s](QWidget& w) {
+              s.save(with_caption(w), QStringLiteral("10-not-a-graph-file.png"));
+              if (auto* d = qobject_cast<QDialog*>(&w)) d->reject();
+            });
+    QFile::remove(junk);
+  });
+  s.add(300, [&s, &frm] {
+    // A long open shows its progress; "Отмена" keeps the graphs shown.
+    const QString large = s.out_path(QStringLiteral("large.ngd"));
+    if (!write_large_graph_file(large)) {
+      s.fail(QStringLiteral("could not write ") + large);
+      return;
+    }
+    s.prompts().next_open = large;
+    bool seen = false;
+    // The timer fires from the events the progress dialog lets through.
+    QTimer::singleShot(800, [&s, &frm, &seen] {
+      auto* dlg = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+      if (dlg == nullptr) return;
+      seen = true;
+      s.save_screen(QRect(frm.mapToGlobal(QPoint(0, 0)), frm.size()),
+                    QStringLiteral("11-open-progress.png"));
+      dlg->cancel();
+    });
+    frm.action("OpenAction").trigger();
+    if (!seen) s.fail(QStringLiteral("no progress dialog came up"));
+    QFile::remove(large);
+    s.save(with_caption(frm), QStringLiteral("11b-open-cancelled.png"));
+  });
+  // A short recording again, so that there are points to ask about at close.
+  s.add(300, [&page] { page.record_button().click(); });
+  s.add(2000, [&page] { page.record_button().click(); });
   s.add(300, [&s] { s.dialog_shot("NetBtn", QStringLiteral("04-network.png")); });
   s.add(300, [&s] {
     // The parameters of the first thermometer, read from it.
@@ -264,8 +367,8 @@ void script(Screens& s, int record_ms) {
 int main(int argc, char** argv) {
   begin_process();
   QApplication app(argc, argv);
-  QTranslator qt_texts;
-  set_up_application(qt_texts);
+  set_up_application();
+  const Russian_qt_texts qt_texts;
   // The script ends the run, not the closing of the window.
   QApplication::setQuitOnLastWindowClosed(false);
 
@@ -283,12 +386,12 @@ int main(int argc, char** argv) {
 
   int rc = 1;
   {
-    Qt_prompt_service prompts;
+    Screens_prompts prompts;
     Qt_timer_service timers;
     Program program(std::filesystem::path(args[1].toStdU16String()), prompts, timers,
                     Program::Options{});
     program.start();
-    Screens screens(program, out);
+    Screens screens(program, prompts, out);
     script(screens, record_ms > 0 ? record_ms : 8000);
     screens.start();
     rc = QApplication::exec();

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
-#include <QTranslator>
 #include <exception>
 #include <memory>
 
@@ -14,6 +13,7 @@
 #include "core/fileio/program_folder.h"
 #include "core/log/helper.h"
 #include "gui/common/prompt_service.h"
+#include "gui/common/qt_texts.h"
 #include "gui/common/qt_timer_service.h"
 #include "gui/mainwindow/mainform.h"
 
@@ -79,8 +79,8 @@ int run(const std::filesystem::path& dir) {
 int main(int argc, char** argv) {
   begin_process();
   Ksv_application app(argc, argv);
-  QTranslator qt_texts;
-  set_up_application(qt_texts);
+  set_up_application();
+  const Russian_qt_texts qt_texts;
   int rc = 1;
   try {
     const std::filesystem::path dir =

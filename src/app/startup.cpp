@@ -3,8 +3,6 @@
 #include <hidapi.h>
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <clocale>
 
 void begin_process() {
@@ -14,11 +12,8 @@ void begin_process() {
 
 void end_process() { hid_exit(); }
 
-void set_up_application(QTranslator& qt_texts) {
+void set_up_application() {
   QApplication::setApplicationName(QStringLiteral("ksvmon"));
   // No display name: the platform would append it to the window's caption.
   QGuiApplication::setDesktopFileName(QStringLiteral("ksvmon"));
-  if (qt_texts.load(QStringLiteral("qtbase_ru"),
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QCoreApplication::installTranslator(&qt_texts);
 }

@@ -1,8 +1,6 @@
 #pragma once
 // The process set-up that the program and its tools share.
 
-class QTranslator;
-
 // Before the QApplication: the locale first (hidapi converts the device strings with the C
 // library's multibyte functions), then hid_init, which must run before any thread starts (the
 // platform plugin may start one). A failed hid_init shows as failed device opens in the log; the
@@ -10,7 +8,6 @@ class QTranslator;
 void begin_process();
 // After the event loop: hid_exit.
 void end_process();
-// After the QApplication: the program's names, and Qt's own texts in Russian whatever the
-// system's language ("Да", "Нет", the file dialogs), since the whole interface is Russian.
-// `qt_texts` stays installed while it lives.
-void set_up_application(QTranslator& qt_texts);
+// After the QApplication: the program's names. Qt's own texts in Russian come from a
+// Russian_qt_texts (gui/common/qt_texts.h) that lives as long as the application.
+void set_up_application();

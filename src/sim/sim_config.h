@@ -30,6 +30,8 @@ struct Sim_config {
   std::uint32_t seed = 1;
   unsigned reply_delay_ms = 20;
   double temperature = 20.0;      // degC around which the first thermometer drifts
+  double step = 1.5;              // degC by which each further thermometer sits warmer
+  double ro = 1000.0;             // ohm at 0 degC of every sensor (Pt1000; 100 for a Pt100)
   double noise = 0.002;           // degC, standard deviation of the reading noise
   double split_rate = 0.3;        // a reply comes in two input reports
   double apply_reset_rate = 0.3;  // request 05 answered with a soft-reset report

@@ -64,6 +64,8 @@ Sim_config read_sim_config(const Ini_file& ini) {
   read_ms(ini, "ReplyDelay", c.reply_delay_ms);
   float v = 0;
   if (str_to_float(narrow(ini, "Temperature"), v) && v >= -200 && v <= 800) c.temperature = v;
+  if (str_to_float(narrow(ini, "Step"), v) && v >= -100 && v <= 100) c.step = v;
+  if (str_to_float(narrow(ini, "Ro"), v) && v >= 1 && v <= 100000) c.ro = v;
   if (str_to_float(narrow(ini, "Noise"), v) && v >= 0 && v <= 10) c.noise = v;
   read_rate(ini, "SplitRate", c.split_rate);
   read_rate(ini, "ApplyResetRate", c.apply_reset_rate);

@@ -46,9 +46,12 @@ Sim_network::Sim_network(const Sim_config& config)
     th.password = config.password;
     th.coeff_error = config.coeff_error;
     th.signature = "KSV-SIM-" + Ksv::u16_to_utf8(Ksv::hex8(addr));
-    th.base_temperature = config.temperature + 1.5 * static_cast<double>(thermometers_.size());
+    th.base_temperature =
+        config.temperature + config.step * static_cast<double>(thermometers_.size());
+    th.ro = config.ro;
+    th.t_coeff[0] = static_cast<float>(config.ro);
     th.gain = 1.0 + 2e-4 * unit(rng_);
-    th.offset = 0.1 * unit(rng_);
+    th.offset = 1e-4 * config.ro * unit(rng_);
     th.phase = std::numbers::pi * (1.0 + unit(rng_));
     thermometers_.push_back(th);
   }
@@ -179,7 +182,9 @@ std::string Sim_network::measurement(const Sim_thermometer& th, std::uint64_t no
   const std::size_t index = static_cast<std::size_t>(&th - thermometers_.data());
   double t = true_temperature(index, now_ms);
   if (noise_ > 0) t += std::normal_distribution<double>(0.0, noise_)(rng_);
-  const double r_true = Sim::cvd_resistance(Sim::Cvd_coeffs{}, t);
+  Sim::Cvd_coeffs sensor;
+  sensor.ro = th.ro;
+  const double r_true = Sim::cvd_resistance(sensor, t);
   const double raw = th.gain * r_true + th.offset;
   // The thermometer corrects its raw reading with its R coefficients, then converts the
   // corrected resistance to temperature with its T coefficients.

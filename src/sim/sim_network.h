@@ -23,6 +23,7 @@ struct Sim_thermometer {
   double gain = 1.0;
   double offset = 0.0;
   double base_temperature = 20.0;
+  double ro = 1000.0;  // the sensor's resistance at 0 degC
   double phase = 0.0;  // of the slow drift, radians
 };
 

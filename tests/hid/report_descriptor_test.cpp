@@ -43,6 +43,11 @@ const Bytes keyboard_consumer = {
     0x29, 0xFF, 0x81, 0x00, 0xC0, 0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x02, 0x15, 0x00,
     0x26, 0xFF, 0x03, 0x19, 0x00, 0x2A, 0xFF, 0x03, 0x75, 0x10, 0x95, 0x01, 0x81, 0x00, 0xC0};
 
+// Vendor-defined 64-byte reports under the highest report id, 255.
+const Bytes vendor_64_id_255 = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0xFF, 0x19, 0x01,
+                                0x29, 0x40, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x40,
+                                0x81, 0x00, 0x19, 0x01, 0x29, 0x40, 0x91, 0x00, 0xC0};
+
 struct Descriptor_case {
   const char* name;
   const Bytes* bytes;
@@ -69,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Descriptor_case{"fido_u2f", &fido_u2f, 65, 65, false},
                       Descriptor_case{"boot_keyboard", &boot_keyboard, 9, 2, false},
                       Descriptor_case{"boot_mouse", &boot_mouse, 4, 0, false},
-                      Descriptor_case{"keyboard_consumer", &keyboard_consumer, 9, 2, true}),
+                      Descriptor_case{"keyboard_consumer", &keyboard_consumer, 9, 2, true},
+                      Descriptor_case{"vendor_64_id_255", &vendor_64_id_255, 65, 65, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Report_descriptor, PushAndPopRestoreTheGlobals) {
@@ -115,6 +121,8 @@ TEST(Report_descriptor, DamagedDescriptorsGiveNothing) {
   EXPECT_FALSE(parse_report_descriptor(bad_pop.data(), bad_pop.size()));
   const Bytes id_zero = {0x85, 0x00};
   EXPECT_FALSE(parse_report_descriptor(id_zero.data(), id_zero.size()));
+  const Bytes id_256 = {0x86, 0x00, 0x01};  // past the one byte a report id has
+  EXPECT_FALSE(parse_report_descriptor(id_256.data(), id_256.size()));
   // 4-byte size and count: far beyond any report.
   const Bytes huge = {0x77, 0xFF, 0xFF, 0xFF, 0xFF, 0x97, 0xFF, 0xFF, 0xFF, 0xFF, 0x81, 0x02};
   EXPECT_FALSE(parse_report_descriptor(huge.data(), huge.size()));

@@ -57,6 +57,36 @@ TEST_F(Requests, MeasurementFollowsThePlatinumCurve) {
   EXPECT_NEAR(w[1] - v[1], 1.5, 0.7);
 }
 
+// A Pt100 network with its thermometers 20 degC apart: R and T as the curve gives them, and the
+// T coefficients read back with the sensors' Ro.
+class Pt100_requests : public Sim_link {
+ protected:
+  static Sim_config pt100() {
+    Sim_config c = quiet_config();
+    c.ro = 100;
+    c.step = 20;
+    c.temperature = 15;
+    return c;
+  }
+  Pt100_requests() : Sim_link(pt100()) {}
+};
+
+TEST_F(Pt100_requests, ResistanceAndStepFollowTheSettings) {
+  const auto v = Ksv::to_values(exchange("1A 01").reply.data);
+  const auto w = Ksv::to_values(exchange("2B 01").reply.data);
+  ASSERT_EQ(v.size(), 2u);
+  ASSERT_EQ(w.size(), 2u);
+  EXPECT_NEAR(v[1], 15.0, 0.5);
+  EXPECT_NEAR(w[1], 35.0, 0.5);
+  Sim::Cvd_coeffs pt100;
+  pt100.ro = 100;
+  EXPECT_NEAR(v[0], Sim::cvd_resistance(pt100, v[1]), 0.05);
+  EXPECT_NEAR(w[0], Sim::cvd_resistance(pt100, w[1]), 0.05);
+  const auto k = Ksv::to_values(exchange("1A 02").reply.data);
+  ASSERT_EQ(k.size(), 4u);
+  EXPECT_FLOAT_EQ(k[0], 100.0f);
+}
+
 TEST_F(Requests, ReadsOfCoefficientsAndSignature) {
   EXPECT_EQ(exchange("1A 02").line,
             "1A 02 00 1.000000E+03 3.908300E-03 -5.775000E-07 -4.183000E-12");

@@ -54,6 +54,38 @@ bool Scripted_prompt_service::print_setup(QWidget*, QPrinter& printer) {
   return true;
 }
 
+namespace {
+
+class Scripted_progress_box : public Prompt_service::Progress_box {
+ public:
+  Scripted_progress_box(std::vector<Scripted_prompt_service::Progress_record>& all, int cancel_at)
+      : all_(all), index_(all.size() - 1), cancel_at_(cancel_at) {}
+  ~Scripted_progress_box() override { all_[index_].open = false; }
+  bool update(std::uint64_t done, std::uint64_t total) override {
+    auto& r = all_[index_];
+    if (done > total || done < r.done) r.orderly = false;
+    ++r.updates;
+    r.done = done;
+    r.total = total;
+    return cancel_at_ == 0 || r.updates < cancel_at_;
+  }
+
+ private:
+  std::vector<Scripted_prompt_service::Progress_record>& all_;
+  std::size_t index_;
+  int cancel_at_;
+};
+
+}  // namespace
+
+std::unique_ptr<Prompt_service::Progress_box> Scripted_prompt_service::progress(
+    QWidget*, const QString& title, const QString& text) {
+  progress_boxes.push_back({title, text});
+  const int cancel_at = cancel_progress_at;
+  cancel_progress_at = 0;
+  return std::make_unique<Scripted_progress_box>(progress_boxes, cancel_at);
+}
+
 QStringList Scripted_prompt_service::texts() const {
   QStringList out;
   for (const auto& r : records) out << r.text;

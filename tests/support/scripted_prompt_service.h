@@ -23,6 +23,8 @@ class Scripted_prompt_service : public Prompt_service {
   std::optional<QString> save_file(QWidget* parent, const File_dialog& d) override;
   std::optional<QColor> color(QWidget* parent) override;
   bool print_setup(QWidget* parent, QPrinter& printer) override;
+  std::unique_ptr<Progress_box> progress(QWidget* parent, const QString& title,
+                                         const QString& text) override;
   // Answers from `limit_answers` (empty: cancelled); records the caption as a message.
   std::optional<Limit_pair> limits(QWidget* parent, const QString& caption,
                                    const Limit_pair& current) override;
@@ -35,12 +37,26 @@ class Scripted_prompt_service : public Prompt_service {
   std::deque<std::optional<Limit_pair>> limit_answers;
   std::vector<Limit_pair> limits_offered;  // `current` of every limits prompt
 
+  // Every progress dialog asked for, and what it was told.
+  struct Progress_record {
+    QString title, text;
+    int updates = 0;
+    std::uint64_t done = 0, total = 0;
+    bool open = true;     // the work has not ended it yet
+    bool orderly = true;  // done never went back nor past total
+  };
+  std::vector<Progress_record> progress_boxes;
+  // The user presses "Отмена" at this update of the next progress dialog (1 = the first); 0:
+  // never. Cleared when used.
+  int cancel_progress_at = 0;
+
   std::vector<Record> records;            // messages, errors and questions in order
   std::vector<File_dialog> file_dialogs;  // every file dialog shown
   QStringList texts() const;
   void clear_records() {
     records.clear();
     file_dialogs.clear();
+    progress_boxes.clear();
   }
 
  private:

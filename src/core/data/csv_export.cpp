@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/fileio/atomic_file.h"
+#include "core/fileio/progress.h"
 #include "core/netconfig/net_config.h"
 #include "core/text/text.h"
 
@@ -98,11 +99,19 @@ std::string csv_text(const Data_store& store, const Net_config& config) {
   return text;
 }
 
-void save_csv_file(const std::filesystem::path& path, const Data_store& store,
-                   const Net_config& config) {
-  Atomic_file file(path);
-  write_csv(store, config, [&](std::string_view bytes) { file.write(bytes); });
-  file.commit();
+bool save_csv_file(const std::filesystem::path& path, const Data_store& store,
+                   const Net_config& config, const Progress& progress) {
+  try {
+    std::uint64_t lines = 1;
+    for (const Data_ptr& g : store)
+      if (g->id().value_number != 0) lines += static_cast<std::uint64_t>(g->count());
+    Counted_file file(path, lines, progress);
+    write_csv(store, config, [&](std::string_view bytes) { file.write(bytes); });
+    file.commit();
+  } catch (const Cancelled&) {
+    return false;
+  }
+  return true;
 }
 
 bool is_csv_file_name(const std::filesystem::path& path) {

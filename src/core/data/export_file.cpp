@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "core/fileio/atomic_file.h"
+#include "core/fileio/progress.h"
 
 namespace Ksv {
 namespace {
@@ -14,22 +15,28 @@ void append_right(std::string& out, const char* first, const char* last, std::si
   out.append(first, last);
 }
 
-}  // namespace
+constexpr std::size_t piece_bytes = 1 << 16;
 
-std::string export_text(const Data_store& store) {
-  std::string out;
-  if (store.size() == 0) return out;
+int row_count(const Data_store& store) {
   int rows = 0;
+  for (const auto& g : store) rows = std::max(rows, g->count());
+  return rows;
+}
+
+// The export text, handed to `flush` whenever it passes `piece` bytes.
+template <class Flush>
+void write_export(const Data_store& store, std::string& out, std::size_t piece, Flush&& flush) {
+  if (store.size() == 0) return;
   for (const auto& g : store) {
     char buf[16];
     const auto res = std::to_chars(buf, buf + sizeof buf, g->id().address, 16);
     append_right(out, buf, res.ptr, 8);
     out += g->id().value_number == 1 ? "-R\t" : "-T\t";
-    rows = std::max(rows, g->count());
   }
   out += "\r\n";
   // "%10.2f" without the locale: to_chars in fixed form with 2 decimals gives printf's digits.
   char buf[400];  // the widest double in fixed form, 309 digits and ".00"
+  const int rows = row_count(store);
   for (int k = 0; k < rows; ++k) {
     for (const auto& g : store) {
       if (k < g->count()) {
@@ -42,12 +49,37 @@ std::string export_text(const Data_store& store) {
       out.push_back('\t');
     }
     out += "\r\n";
+    if (out.size() >= piece) flush(out);
   }
+}
+
+}  // namespace
+
+std::string export_text(const Data_store& store) {
+  std::string out;
+  write_export(store, out, std::string::npos, [](std::string&) {});
   return out;
 }
 
-void save_export_file(const std::filesystem::path& path, const Data_store& store) {
-  write_file_atomic(path, export_text(store));
+bool save_export_file(const std::filesystem::path& path, const Data_store& store,
+                      const Progress& progress) {
+  try {
+    const std::uint64_t lines =
+        store.size() == 0 ? 0 : 1 + static_cast<std::uint64_t>(row_count(store));
+    Counted_file file(path, lines, progress);
+    std::string out;
+    out.reserve(piece_bytes + 512);
+    const auto flush = [&](std::string& text) {
+      file.write(text);
+      text.clear();
+    };
+    write_export(store, out, piece_bytes, flush);
+    flush(out);
+    file.commit();
+  } catch (const Cancelled&) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace Ksv

@@ -6,11 +6,14 @@
 #include <string>
 
 #include "core/data/data_series.h"
+#include "core/fileio/progress.h"
 
 namespace Ksv {
 
 std::string export_text(const Data_store& store);
-// Writes the export file atomically; throws File_error.
-void save_export_file(const std::filesystem::path& path, const Data_store& store);
+// Streams the export file into place atomically, telling `progress` the lines written; throws
+// File_error. False when the progress cancelled: the old file stays whole, no temporary is left.
+bool save_export_file(const std::filesystem::path& path, const Data_store& store,
+                      const Progress& progress = {});
 
 }  // namespace Ksv

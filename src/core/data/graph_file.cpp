@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/fileio/atomic_file.h"
+#include "core/fileio/progress.h"
 
 namespace Ksv {
 namespace {
@@ -108,6 +109,9 @@ class Reader {
   }
 
   bool at_end() const { return p_ == end_; }
+  std::size_t offset(std::string_view text) const {
+    return static_cast<std::size_t>(p_ - text.data());
+  }
 
  private:
   static bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -152,11 +156,13 @@ std::string format_general6(double value) {
   return out;
 }
 
-std::string write_graph_data(const Data_store& store) {
-  std::string out;
-  std::size_t points = 0;
-  for (const auto& g : store) points += static_cast<std::size_t>(g->count());
-  out.reserve(store.size() * 24 + points * 26);
+namespace {
+
+constexpr std::size_t piece_bytes = 1 << 16;
+
+// The blocks of every graph, handed to `flush` whenever the text passes `piece` bytes.
+template <class Flush>
+void write_blocks(const Data_store& store, std::string& out, std::size_t piece, Flush&& flush) {
   for (const auto& g : store) {
     out.push_back('(');
     append_hex(out, g->id().address, 6);
@@ -172,13 +178,29 @@ std::string write_graph_data(const Data_store& store) {
       out.push_back(' ');
       append_general6(out, line.y(i));
       out += "\r\n";
+      if (out.size() >= piece) flush(out);
     }
   }
+}
+
+std::uint64_t point_count(const Data_store& store) {
+  std::uint64_t points = 0;
+  for (const auto& g : store) points += static_cast<std::uint64_t>(g->count());
+  return points;
+}
+
+}  // namespace
+
+std::string write_graph_data(const Data_store& store) {
+  std::string out;
+  out.reserve(store.size() * 24 + point_count(store) * 26);
+  write_blocks(store, out, std::string::npos, [](std::string&) {});
   return out;
 }
 
-bool read_graph_data(std::string_view text, Data_store& store) {
+bool read_graph_data(std::string_view text, Data_store& store, const Progress& progress) {
   Reader in(text);
+  unsigned since_report = 0;
   for (;;) {
     // The block goes into the unlinked graph, made here unless one is already there.
     store.add(Series_id{});
@@ -193,16 +215,38 @@ bool read_graph_data(std::string_view text, Data_store& store) {
     graph->set_color(h.color);
     graph->set_visible(h.visible);
     double x = 0.0, y = 0.0;
-    while (in.get_double(x) && in.get_double(y)) graph->add_point(x, y);
+    while (in.get_double(x) && in.get_double(y)) {
+      graph->add_point(x, y);
+      if (progress && ++since_report == 16384) {
+        since_report = 0;
+        if (!progress(in.offset(text), text.size())) return false;
+      }
+    }
     if (in.at_end_after_space()) return true;
   }
 }
 
-void save_graph_file(const std::filesystem::path& path, const Data_store& store) {
-  write_file_atomic(path, write_graph_data(store));
+bool save_graph_file(const std::filesystem::path& path, const Data_store& store,
+                     const Progress& progress) {
+  try {
+    Counted_file file(path, store.size() + point_count(store), progress);
+    std::string out;
+    out.reserve(piece_bytes + 64);
+    const auto flush = [&](std::string& text) {
+      file.write(text);
+      text.clear();
+    };
+    write_blocks(store, out, piece_bytes, flush);
+    flush(out);
+    file.commit();
+  } catch (const Cancelled&) {
+    return false;
+  }
+  return true;
 }
 
-Graph_load_result load_graph_file(const std::filesystem::path& path, Data_store& store) {
+Graph_load_result load_graph_file(const std::filesystem::path& path, Data_store& store,
+                                  const Progress& progress) {
   Graph_load_result result;
   std::string bytes;
   try {
@@ -211,7 +255,13 @@ Graph_load_result load_graph_file(const std::filesystem::path& path, Data_store&
     return result;
   }
   result.opened = true;
-  result.good = read_graph_data(bytes, store);
+  Progress asked;
+  if (progress)
+    asked = [&](std::uint64_t done, std::uint64_t total) {
+      result.cancelled = !progress(done, total);
+      return !result.cancelled;
+    };
+  result.good = read_graph_data(bytes, store, asked) && !result.cancelled;
   return result;
 }
 

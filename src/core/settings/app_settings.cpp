@@ -50,6 +50,7 @@ Start_settings load_start_settings(const Ini_file& ini) {
   s.net_params.update = read_in(ini, "Timing", "update", s.net_params.update, R::update);
 
   s.last_adapter = ini.read_string("PrevSettings", "LastAdapter", s.last_adapter);
+  s.last_dir = ini.read_string("PrevSettings", "Dir", s.last_dir);
 
   Chart_settings& c = s.chart;
   c.max_y = read_in(ini, "Chart", "MaxY", static_cast<std::int32_t>(c.max_y), R::max_y);
@@ -104,6 +105,7 @@ void store_close_settings(Ini_file& ini, const Close_settings& s) {
   ini.write_string("Calc", "Ro1", s.ro1);
   ini.write_string("Calc", "Ro2", s.ro2);
   if (s.connected) ini.write_string("PrevSettings", "LastAdapter", s.adapter_name);
+  if (!s.last_dir.empty()) ini.write_string("PrevSettings", "Dir", s.last_dir);
 
   ini.write_int("Chart", "RAxis", s.raxis);
   ini.write_int("Chart", "Frame", s.frame);

@@ -60,6 +60,7 @@ struct Start_settings {
   Net_params net_params;
   std::vector<std::u16string> product_names;  // [Adapters] A1, A2, ... up to the first absent
   std::u16string last_adapter = u"none";
+  std::u16string last_dir;  // [PrevSettings] Dir: where the file dialogs start; empty: not yet
   Chart_settings chart;
 };
 
@@ -72,6 +73,7 @@ struct Close_settings {
   std::u16string ro1, ro2;      // the texts of the parameters dialog's reference fields
   bool connected = false;       // LastAdapter is written only while connected
   std::u16string adapter_name;  // display name of the connected adapter
+  std::u16string last_dir;      // the folder of the last file chosen; written when not empty
   std::int32_t raxis = 0;
   std::int32_t frame = 1;
   double max_y = 2000;  // written as max_y + 0.5 truncated toward zero

@@ -134,7 +134,20 @@ std::unique_ptr<Chart_line> Qcp_chart::create_line() {
   return std::make_unique<Qcp_line>(*this, graph);
 }
 
-void Qcp_chart::request_replot() { plot_.replot(QCustomPlot::rpQueuedReplot); }
+void Qcp_chart::request_replot() {
+  if (replot_holds_ > 0) {
+    replot_waiting_ = true;
+    return;
+  }
+  plot_.replot(QCustomPlot::rpQueuedReplot);
+}
+
+void Qcp_chart::release_replots() {
+  if (replot_holds_ > 0 && --replot_holds_ == 0 && replot_waiting_) {
+    replot_waiting_ = false;
+    request_replot();
+  }
+}
 
 Qcp_line* Qcp_chart::line_of(const QCPAbstractPlottable* graph) const {
   return lines_.value(graph, nullptr);

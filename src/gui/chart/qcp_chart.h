@@ -87,6 +87,10 @@ class Qcp_chart : public Chart {
   QCPAxis& left_axis() const { return *plot_.yAxis; }
   // One repaint at the next turn of the event loop, however often it is asked for.
   void request_replot();
+  // While held (holds nest), replot requests wait, and the last release asks for one: a file
+  // being read behind a progress dialog is neither drawn half-read nor redrawn on every turn.
+  void hold_replots() { ++replot_holds_; }
+  void release_replots();
   // The line drawn by this graph, or nullptr.
   Qcp_line* line_of(const QCPAbstractPlottable* graph) const;
 
@@ -103,4 +107,6 @@ class Qcp_chart : public Chart {
   QHash<const QCPAbstractPlottable*, Qcp_line*> lines_;
   QMetaObject::Connection click_connection_;
   bool points_added_ = false;
+  int replot_holds_ = 0;
+  bool replot_waiting_ = false;
 };

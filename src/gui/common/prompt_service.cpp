@@ -1,10 +1,13 @@
 #include "gui/common/prompt_service.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 
 #include "gui/common/dialog_font.h"
 #include "gui/mainwindow/limits_dialog.h"
@@ -14,7 +17,9 @@ namespace {
 
 std::optional<QString> run_file_dialog(QWidget* parent, const Prompt_service::File_dialog& d,
                                        bool save) {
-  QFileDialog dlg(parent, d.title);
+  QFileDialog dlg(parent, d.title, d.directory);
+  // The desktop's own dialog would speak the desktop's language; the program speaks Russian.
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setNameFilters(d.filters);
   if (d.filter_index >= 0 && d.filter_index < d.filters.size())
     dlg.selectNameFilter(d.filters.at(d.filter_index));
@@ -35,6 +40,36 @@ std::optional<QString> run_file_dialog(QWidget* parent, const Prompt_service::Fi
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
   return dlg.selectedFiles().first();
 }
+
+class Qt_progress_box : public Prompt_service::Progress_box {
+ public:
+  Qt_progress_box(QWidget* parent, const QString& title, const QString& text)
+      : dlg_(text, Rs::Cancel, 0, steps, parent) {
+    dlg_.setWindowTitle(title);
+    set_close_only_border(&dlg_);
+    dlg_.setWindowModality(Qt::ApplicationModal);
+    dlg_.setMinimumDuration(500);
+    dlg_.setAutoClose(false);
+    dlg_.setAutoReset(false);
+    dlg_.setValue(0);  // starts the half second after which the dialog shows itself
+  }
+
+  bool update(std::uint64_t done, std::uint64_t total) override {
+    if (dlg_.wasCanceled()) return false;
+    // The events every few hundredths of a second: often enough to feel live, seldom enough
+    // to cost nothing beside the work.
+    if (events_.isValid() && events_.elapsed() < 40) return true;
+    events_.start();
+    dlg_.setValue(total == 0 ? 0 : static_cast<int>(std::min(done, total) * steps / total));
+    QCoreApplication::processEvents();
+    return !dlg_.wasCanceled();
+  }
+
+ private:
+  static constexpr int steps = 1000;
+  QProgressDialog dlg_;
+  QElapsedTimer events_;
+};
 
 }  // namespace
 
@@ -81,7 +116,8 @@ std::optional<QString> Qt_prompt_service::save_file(QWidget* parent, const File_
 }
 
 std::optional<QColor> Qt_prompt_service::color(QWidget* parent) {
-  const QColor c = QColorDialog::getColor(Qt::white, parent);
+  const QColor c =
+      QColorDialog::getColor(Qt::white, parent, QString(), QColorDialog::DontUseNativeDialog);
   if (!c.isValid()) return std::nullopt;
   return c;
 }
@@ -89,6 +125,12 @@ std::optional<QColor> Qt_prompt_service::color(QWidget* parent) {
 bool Qt_prompt_service::print_setup(QWidget* parent, QPrinter& printer) {
   QPrintDialog dlg(&printer, parent);
   return dlg.exec() == QDialog::Accepted;
+}
+
+std::unique_ptr<Prompt_service::Progress_box> Qt_prompt_service::progress(QWidget* parent,
+                                                                          const QString& title,
+                                                                          const QString& text) {
+  return std::make_unique<Qt_progress_box>(parent, title, text);
 }
 
 std::optional<Limit_pair> Qt_prompt_service::limits(QWidget* parent, const QString& caption,

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,15 @@ class Prompt_service {
     // The default suffix while filter entry i is chosen, where entry i is not empty.
     QStringList filter_suffixes;
     bool confirm_overwrite = true;
+    QString directory;  // where the dialog starts
+  };
+
+  // The progress of long work, shown while the object lives.
+  class Progress_box {
+   public:
+    virtual ~Progress_box() = default;
+    // `done` of `total`; keeps the window responsive. False once the user cancelled.
+    virtual bool update(std::uint64_t done, std::uint64_t total) = 0;
   };
 
   virtual ~Prompt_service() = default;
@@ -43,6 +53,10 @@ class Prompt_service {
   virtual std::optional<QColor> color(QWidget* parent) = 0;
   // Lets the user set the printer up; false when cancelled.
   virtual bool print_setup(QWidget* parent, QPrinter& printer) = 0;
+  // A modal progress dialog with `title`, `text` and the button "Отмена", shown only once the
+  // work has taken more than half a second.
+  virtual std::unique_ptr<Progress_box> progress(QWidget* parent, const QString& title,
+                                                 const QString& text) = 0;
   // The limits of one graph ("Пределы…"), starting from `current`; nothing when cancelled.
   virtual std::optional<Limit_pair> limits(QWidget* parent, const QString& caption,
                                            const Limit_pair& current) = 0;
@@ -58,6 +72,8 @@ class Qt_prompt_service : public Prompt_service {
   std::optional<QString> save_file(QWidget* parent, const File_dialog& d) override;
   std::optional<QColor> color(QWidget* parent) override;
   bool print_setup(QWidget* parent, QPrinter& printer) override;
+  std::unique_ptr<Progress_box> progress(QWidget* parent, const QString& title,
+                                         const QString& text) override;
   std::optional<Limit_pair> limits(QWidget* parent, const QString& caption,
                                    const Limit_pair& current) override;
 };

@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -30,15 +33,6 @@
 namespace {
 
 constexpr double ms_per_day = 86400000.0;
-
-Prompt_service::File_dialog graph_file_dialog(const QString& title) {
-  Prompt_service::File_dialog d;
-  d.title = title;
-  d.filters = {Rs::Graph_file_filter, Rs::All_files_filter};
-  d.filter_index = 0;
-  d.default_suffix = QStringLiteral("ngd");
-  return d;
-}
 
 // A font in points is resolved at the resolution of the device painted on, and the painter's
 // scale would then enlarge it once more: while the chart is printed its fonts are given in the
@@ -96,7 +90,7 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Tim
   store_ = std::make_unique<Data_store>(
       *chart_, [this](Chart_line& line, int index) { point_click(line, index); });
   list_ = new Graph_list(this, *store_, config_, prompts_);
-  view_ = new Chart_view(this, plot, *chart_, *store_);
+  view_ = new Chart_view(this, plot, *chart_, *store_, &Graph_list::link_caption);
 
   record_btn_ = new QPushButton(this);
   record_btn_->setObjectName(QStringLiteral("RecordBtn"));
@@ -370,11 +364,62 @@ bool Graphs_page::confirm_discard() {
   }
 }
 
+Prompt_service::File_dialog Graphs_page::file_dialog(const QString& title) const {
+  Prompt_service::File_dialog d;
+  d.title = title;
+  // Never the process's working folder, which an empty directory would mean to the dialog.
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!last_dir_.isEmpty() && QFileInfo(last_dir_).isDir())
+    d.directory = last_dir_;
+  else if (!documents.isEmpty() && QFileInfo(documents).isDir())
+    d.directory = documents;
+  else
+    d.directory = QDir::homePath();
+  return d;
+}
+
+std::optional<QString> Graphs_page::choose_file(const Prompt_service::File_dialog& d, bool save) {
+  auto file = save ? prompts_.save_file(this, d) : prompts_.open_file(this, d);
+  if (file) last_dir_ = QFileInfo(*file).absolutePath();
+  return file;
+}
+
+Prompt_service::File_dialog Graphs_page::graph_file_dialog(const QString& title) const {
+  Prompt_service::File_dialog d = file_dialog(title);
+  d.filters = {Rs::Graph_file_filter, Rs::All_files_filter};
+  d.filter_index = 0;
+  d.default_suffix = QStringLiteral("ngd");
+  return d;
+}
+
+namespace {
+
+// The core's progress told to a progress dialog.
+Ksv::Progress progress_of(Prompt_service::Progress_box& box) {
+  return [&box](std::uint64_t done, std::uint64_t total) { return box.update(done, total); };
+}
+
+class Replot_hold {
+ public:
+  explicit Replot_hold(Qcp_chart& chart) : chart_(chart) { chart_.hold_replots(); }
+  ~Replot_hold() { chart_.release_replots(); }
+  Replot_hold(const Replot_hold&) = delete;
+  Replot_hold& operator=(const Replot_hold&) = delete;
+
+ private:
+  Qcp_chart& chart_;
+};
+
+}  // namespace
+
 bool Graphs_page::save_to_file() {
-  const auto file = prompts_.save_file(this, graph_file_dialog(Rs::Save_graphs_title));
+  const auto file = choose_file(graph_file_dialog(Rs::Save_graphs_title), true);
   if (!file) return false;
   try {
-    Ksv::save_graph_file(to_path(*file), *store_);
+    const auto box =
+        prompts_.progress(this, Rs::Save_graphs_title, QDir::toNativeSeparators(*file));
+    // Cancelled: the old file stays, and so does the unsaved state.
+    if (!Ksv::save_graph_file(to_path(*file), *store_, progress_of(*box))) return false;
   } catch (const Ksv::File_error& e) {
     prompts_.error(this, Rs::Save_graphs_failed + QString::fromUtf8(e.what()));
     return false;
@@ -388,26 +433,29 @@ void Graphs_page::save_graphs() { save_to_file(); }
 
 void Graphs_page::open_graphs() {
   if (!confirm_discard()) return;
-  const auto file = prompts_.open_file(this, graph_file_dialog(Rs::Open_graphs_title));
+  const auto file = choose_file(graph_file_dialog(Rs::Open_graphs_title), false);
   if (!file) return;
+  const QString name = QDir::toNativeSeparators(*file);
   const bool was_unsaved = chart_->points_added();
+  Ksv::Graph_load_result result;
   bool swapped = false;
   {
+    const Replot_hold hold(*chart_);
     Data_store loaded(store_->chart(), store_->click_handler());
-    Ksv::Graph_load_result result;
-    try {
-      result = Ksv::load_graph_file(to_path(*file), loaded);
-    } catch (const Ksv::File_error&) {
-      result = {};
+    {
+      const auto box = prompts_.progress(this, Rs::Open_graphs_title, name);
+      result = Ksv::load_graph_file(to_path(*file), loaded, progress_of(*box));
     }
     if (result.opened && result.good) {
       store_->swap(loaded);
       swapped = true;
     }
-  }  // the graphs not shown now leave the chart here
+  }  // the graphs not shown now leave the chart here, then the chart is drawn once
   if (!swapped) {
-    // An unreadable file leaves the shown graphs as they were.
+    // An unreadable or cancelled file leaves the shown graphs as they were.
     chart_->set_points_added(was_unsaved);
+    if (!result.cancelled)
+      prompts_.error(this, (result.opened ? Rs::Not_a_graph_file : Rs::Open_graphs_failed) + name);
     return;
   }
   list_->fill_graph_rows();
@@ -419,22 +467,23 @@ void Graphs_page::open_graphs() {
 }
 
 void Graphs_page::export_values() {
-  Prompt_service::File_dialog d;
-  d.title = Rs::Export_title;
+  Prompt_service::File_dialog d = file_dialog(Rs::Export_title);
   d.filters = {Rs::Excel_file_filter, Rs::Text_file_filter, Rs::Csv_file_filter,
                Rs::All_files_filter};
   d.filter_index = settings_.export2txt ? 1 : 0;
   d.default_suffix = settings_.export2txt ? QStringLiteral("txt") : QStringLiteral("xls");
   d.filter_suffixes = {QString(), QString(), QStringLiteral("csv"), QString()};
-  const auto file = prompts_.save_file(this, d);
+  const auto file = choose_file(d, true);
   if (!file) return;
   try {
+    const auto box = prompts_.progress(this, Rs::Export_title, QDir::toNativeSeparators(*file));
     // The name decides the form: .csv the timestamped table, anything else the lab's old form.
+    // A cancel keeps the old file.
     const std::filesystem::path path = to_path(*file);
     if (Ksv::is_csv_file_name(path))
-      Ksv::save_csv_file(path, *store_, config_);
+      Ksv::save_csv_file(path, *store_, config_, progress_of(*box));
     else
-      Ksv::save_export_file(path, *store_);
+      Ksv::save_export_file(path, *store_, progress_of(*box));
   } catch (const Ksv::File_error& e) {
     prompts_.error(this, Rs::Export_failed + QString::fromUtf8(e.what()));
   }

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "core/data/graph_limits.h"
 #include "core/data/wall_clock.h"
 #include "core/settings/app_settings.h"
+#include "gui/common/prompt_service.h"
 
 class Chart_view;
 class Graph_list;
@@ -85,6 +87,11 @@ class Graphs_page : public QWidget {
   // The network configuration changed: the link choices are rebuilt from it on the next use.
   void graph_config_changed();
 
+  // The folder the open, save and export dialogs start in: the folder of the last file chosen
+  // ([PrevSettings] Dir), or the user's documents folder while there is none.
+  void set_last_dir(const QString& dir) { last_dir_ = dir; }
+  QString last_dir() const { return last_dir_; }
+
   // Toolbar commands.
   void open_graphs();
   void save_graphs();
@@ -130,6 +137,9 @@ class Graphs_page : public QWidget {
 
  private:
   bool save_to_file();
+  Prompt_service::File_dialog file_dialog(const QString& title) const;
+  Prompt_service::File_dialog graph_file_dialog(const QString& title) const;
+  std::optional<QString> choose_file(const Prompt_service::File_dialog& d, bool save);
   void point_click(Chart_line& line, int index);
   void set_record_offset();
   void set_recording(bool on);
@@ -159,4 +169,5 @@ class Graphs_page : public QWidget {
   bool recording_ = false;
   double record_offset_ = 0.0;  // days
   Wall_clock wall_clock_ = system_wall_time;
+  QString last_dir_;
 };

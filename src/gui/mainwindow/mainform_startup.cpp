@@ -89,6 +89,7 @@ void TMainFrm::FormCreate() {
 
   read_limits(ini, graphs_->limits());
   adapters_->set_last_adapter(start_.last_adapter);
+  graphs_->set_last_dir(QString::fromStdU16String(start_.last_dir));
   graphs_->start_up(start_.chart);
   app_settings_.ro1 = start_.app.ro1;
   app_settings_.ro2 = start_.app.ro2;
@@ -176,6 +177,7 @@ void TMainFrm::FormClose() {
   s.ro2 = dialogs_ != nullptr ? dialogs_->ro2_text() : app_settings_.ro2;
   s.connected = adapters_->connected();
   s.adapter_name = adapters_->connected_name();
+  s.last_dir = graphs_->last_dir().toStdU16String();
   const Chart_settings chart = graphs_->chart_settings();
   s.raxis = chart.raxis;
   s.frame = chart.frame;

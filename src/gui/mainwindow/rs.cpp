@@ -94,6 +94,9 @@ const QString Values_not_saved =
 const QString Save_graphs_title = QStringLiteral("Сохранение файла данных сети");
 const QString Save_graphs_failed = QStringLiteral("Не удалось сохранить графики.\n");
 const QString Open_graphs_title = QStringLiteral("Открытие файла данных сети");
+const QString Open_graphs_failed = QStringLiteral("Не удалось открыть файл графиков:\n");
+const QString Not_a_graph_file =
+    QStringLiteral("Файл не является файлом графиков или повреждён:\n");
 const QString Export_title = QStringLiteral("Экспорт значений в файл");
 const QString Excel_file_filter = QStringLiteral("Файлы Excel (*.xls)");
 const QString Text_file_filter = QStringLiteral("Текстовые файлы (*.txt)");

@@ -79,6 +79,8 @@ extern const QString Values_not_saved;
 extern const QString Save_graphs_title;
 extern const QString Save_graphs_failed;
 extern const QString Open_graphs_title;
+extern const QString Open_graphs_failed;
+extern const QString Not_a_graph_file;
 extern const QString Export_title;
 extern const QString Excel_file_filter;
 extern const QString Text_file_filter;

@@ -40,10 +40,16 @@ class Link : public ::testing::Test {
 struct Chunk_case {
   std::size_t request_size;
   std::vector<std::size_t> counts;
-  friend void PrintTo(const Chunk_case& c, std::ostream* os) { *os << c.request_size; }
+  std::size_t report_length = 65;
+  friend void PrintTo(const Chunk_case& c, std::ostream* os) {
+    *os << c.request_size << " in " << c.report_length;
+  }
 };
 
-class Chunking : public Link, public ::testing::WithParamInterface<Chunk_case> {};
+class Chunking : public Link, public ::testing::WithParamInterface<Chunk_case> {
+ protected:
+  Chunking() : Link(GetParam().report_length) {}
+};
 
 // With 65-byte reports 60 frame bytes fit in one report; the frame is ":" + line + CR.
 TEST_P(Chunking, CutsTheFrameIntoFullLengthReports) {
@@ -52,7 +58,7 @@ TEST_P(Chunking, CutsTheFrameIntoFullLengthReports) {
   ASSERT_EQ(device.written.size(), GetParam().counts.size());
   for (std::size_t i = 0; i < device.written.size(); ++i) {
     const auto& r = device.written[i];
-    ASSERT_EQ(r.size(), 65u);
+    ASSERT_EQ(r.size(), GetParam().report_length);
     EXPECT_EQ(r[0], 0);
     EXPECT_EQ(r[1] + 256u * r[2], GetParam().counts[i]);
     EXPECT_EQ(r[3], 0);
@@ -66,7 +72,9 @@ INSTANTIATE_TEST_SUITE_P(Frames, Chunking,
                          ::testing::Values(Chunk_case{5, {7}},       // 1A 01
                                            Chunk_case{58, {60}},     // frame of 60
                                            Chunk_case{59, {60, 1}},  // frame of 61
-                                           Chunk_case{118, {60, 60}}, Chunk_case{0, {2}}));
+                                           Chunk_case{118, {60, 60}}, Chunk_case{0, {2}},
+                                           // Past 255 bytes the count needs its high byte.
+                                           Chunk_case{298, {300}, 400}));
 
 TEST_F(Link, FirstReportOfARequestHasExactBytes) {
   ASSERT_EQ(link->send("1A 01"), 0);

@@ -211,7 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
         Calc_case{u"100", u"200", u"1e39", u"199", u"", u"",
                   u"Какое-то значение сопротивления - неверное число"},
         Calc_case{u"100", u"200", u"99", u"", u"", u"",
-                  u"Какое-то значение сопротивления - неверное число"}));
+                  u"Какое-то значение сопротивления - неверное число"},
+        // A leading "+" is read in double precision too: close resistances keep their slope.
+        Calc_case{u"+500.136", u"+500.236", u"+500.100", u" +500.200", u"1.000000E+00",
+                  u"3.600000E-02", u""}));
 
 TEST(Calibrate, CloseResistancesKeepTheirDifference) {
   // Ro 500.136 / 500.236 against Rx 500.100 / 500.200: a slope of exactly 1 in double precision.

@@ -56,7 +56,7 @@ TEST(Start_settings, EveryKeyOfTheFile) {
              "Service=1\nNet_nodes=32\nResume=0\nAutoRecord=1\n"
              "[Timing]\ntimeout=50\nwaiting=400\nupdate=900\n"
              "[Net]\npass=0x12345678\nbroadcast=0\n"
-             "[PrevSettings]\nLastAdapter=KALVOS USB\n"
+             "[PrevSettings]\nLastAdapter=KALVOS USB\nDir=/home/lab/замеры\n"
              "[Chart]\nMaxY=1500\nRAxis=4\nFrame=3\nClock=1\nTAxis=1\n"
              "[Calc]\nRo1=100.0\nRo2=25,5\n"
              "[Adapters]\nA1=USB-RS485\nA2=KALVOS Net\nA4=skipped\n"));
@@ -81,6 +81,7 @@ TEST(Start_settings, EveryKeyOfTheFile) {
   EXPECT_EQ(s.net_params.pass, 0x12345678);
   EXPECT_EQ(s.net_params.broadcast, 0);
   EXPECT_TRUE(s.last_adapter == u"KALVOS USB");
+  EXPECT_TRUE(s.last_dir == u"/home/lab/замеры");
   EXPECT_EQ(s.chart.max_y, 1500.0);
   EXPECT_EQ(s.chart.raxis, 4);
   EXPECT_EQ(s.chart.frame, 3);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <memory>
 
 #include "core/settings/app_settings.h"
@@ -43,6 +45,28 @@ TEST(Dialog_borders, DialogsAndMessageBoxesHaveTheCloseButtonOnly) {
     expect_close_only(*box, "message box");
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Ошибка"));
   }
+}
+
+// The real progress dialog: the file's name, "Отмена", half a second before it shows itself.
+TEST(Progress_box, NamesTheWorkWaitsHalfASecondAndCancels) {
+  QWidget window;
+  Qt_prompt_service prompts;
+  const auto box = prompts.progress(&window, QStringLiteral("Открытие файла данных сети"),
+                                    QStringLiteral("/data/замер.ngd"));
+  const auto dialogs = window.findChildren<QProgressDialog*>();
+  ASSERT_EQ(dialogs.size(), 1);
+  QProgressDialog& dlg = *dialogs[0];
+  expect_close_only(dlg, "progress");
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Открытие файла данных сети"));
+  EXPECT_EQ(dlg.labelText(), QStringLiteral("/data/замер.ngd"));
+  EXPECT_EQ(dlg.minimumDuration(), 500);
+  EXPECT_EQ(dlg.windowModality(), Qt::ApplicationModal);
+  const auto buttons = dlg.findChildren<QPushButton*>();
+  ASSERT_EQ(buttons.size(), 1);
+  EXPECT_EQ(buttons[0]->text(), QStringLiteral("Отмена"));
+  EXPECT_TRUE(box->update(10, 100));
+  dlg.cancel();
+  EXPECT_FALSE(box->update(20, 100));
 }
 
 TEST_F(Param_dialog, BorderHasTheCloseButtonOnly) {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <regex>
@@ -81,6 +82,34 @@ class Whole_program : public E2e_fixture {
   QString cell(int col, int row) { return page().graph_list().cell_text(col, row); }
 };
 
+// What a newcomer sees a few seconds after "Запись" on the demo: every line inside the scale,
+// away from its edges and from the other lines, and the newest points in the time window.
+TEST_F(Whole_program, DemoFirstSightShowsEveryLineApartInsideTheScale) {
+  make_demo_folder();
+  if (HasFatalFailure()) return;
+  start();
+  ASSERT_TRUE(page().record_button().isEnabled());
+  QTest::mouseClick(&page().record_button(), Qt::LeftButton);
+  run_for(5000);
+  const QCPRange values = page().plot().yAxis2->range();
+  const QCPRange times = page().plot().xAxis->range();
+  std::vector<double> newest;
+  for (const Data_ptr& g : page().store()) {
+    ASSERT_GT(g->count(), 1);
+    ASSERT_TRUE(g->visible());
+    const double y = g->y(g->count() - 1);
+    EXPECT_GT(y, values.lower + 0.05 * values.size()) << y;
+    EXPECT_LT(y, values.upper - 0.05 * values.size()) << y;
+    EXPECT_TRUE(times.contains(g->x(g->count() - 1)));
+    newest.push_back(y);
+  }
+  std::sort(newest.begin(), newest.end());
+  for (std::size_t i = 1; i < newest.size(); ++i)
+    EXPECT_GT(newest[i] - newest[i - 1], 0.02 * values.size())
+        << newest[i - 1] << " and " << newest[i] << " merge";
+  close_and_end();
+}
+
 TEST_F(Whole_program, RecordExportSaveCloseAndStartAgain) {
   make_demo_folder();
   if (HasFatalFailure()) return;
@@ -136,12 +165,12 @@ TEST_F(Whole_program, RecordExportSaveCloseAndStartAgain) {
     points += g->count();
     ASSERT_GT(g->count(), 0);
     const double last = g->y(g->count() - 1);
-    // The demo's thermometers sit at 22.5, 24, 25.5 and 27 degrees; R of a Pt1000 there.
-    const double t = 22.5 + 1.5 * ((row - 1) / 2);
+    // The demo's thermometers sit at 15, 35, 55 and 75 degrees; R of a Pt100 there.
+    const double t = 15 + 20 * ((row - 1) / 2);
     if (g->id().value_number == 1)
-      EXPECT_NEAR(last, 1000 * (1 + 3.9083e-3 * t - 5.775e-7 * t * t), 5) << t;
+      EXPECT_NEAR(last, 100 * (1 + 3.9083e-3 * t - 5.775e-7 * t * t), 0.5) << t;
     else
-      EXPECT_NEAR(last, t, 0.5);
+      EXPECT_NEAR(last, t, 0.7);
     EXPECT_EQ(cell(Graph_list::col_value, row), QString::asprintf("%8.2f", last));
     // The chart draws the same points, and its time window holds the newest one.
     const QCPGraph* drawn = page().plot().graph(row - 1);
@@ -213,7 +242,7 @@ TEST_F(Whole_program, RecordExportSaveCloseAndStartAgain) {
         {"Export2txt", "0"},
         {"Polling_time", "1"}}},
       {"PrevSettings", {{"LastAdapter", sim_name}}},
-      {"Chart", {{"MaxY", "2000"}, {"RAxis", std::to_string(chart.raxis)}, {"Frame", "2"}}},
+      {"Chart", {{"MaxY", "150"}, {"RAxis", std::to_string(chart.raxis)}, {"Frame", "2"}}},
       // The parameters dialog was not shown: its initial reference texts.
       {"Calc", {{"Ro1", "500.136"}, {"Ro2", "500.136"}}},
       {"Adapters", {{"A1", "KSV Simulator"}}},

@@ -92,6 +92,49 @@ TEST_F(Chart_view_test, frame_choice_and_whole_record) {
   EXPECT_EQ(page->chart_settings().frame, 4);
 }
 
+// Every frame's length: at start-up a window one frame long with a sixtieth of it to the right of
+// 0. Chosen again with the newest point after, at or before window_right: only the first two
+// move window_right to the newest point plus the margin.
+enum class Newest { after, at, before };
+
+struct Frame_case {
+  int index;
+  double minutes;
+  Newest newest;
+};
+
+class Frame_table : public Page_test, public ::testing::WithParamInterface<Frame_case> {};
+
+TEST_P(Frame_table, length_and_window) {
+  const Frame_case c = GetParam();
+  Chart_settings s;
+  s.frame = c.index;
+  store().add(Series_id{0x1A, 1});
+  start(s);
+  const double margin = c.minutes / 60 * minute;
+  EXPECT_NEAR(view().frame_length(), c.minutes * minute, eps);
+  EXPECT_NEAR(view().time_max(), margin, eps);
+  EXPECT_NEAR(view().time_min(), margin - c.minutes * minute, eps);
+
+  const double right = view().window_right();
+  const double newest = c.newest == Newest::after ? 3 * minute
+                        : c.newest == Newest::at  ? right
+                                                  : right / 2;
+  store().add_values(0x1A, {1.0f, 2.0f}, newest);
+  view().FramePopupItemClick(c.index);
+  const double expected = c.newest == Newest::before ? right : newest + margin;
+  EXPECT_NEAR(view().window_right(), expected, eps);
+  EXPECT_NEAR(view().time_max(), expected, eps);
+  EXPECT_NEAR(view().time_min(), expected - c.minutes * minute, eps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, Frame_table,
+    ::testing::Values(Frame_case{0, 5, Newest::after}, Frame_case{1, 15, Newest::after},
+                      Frame_case{2, 30, Newest::after}, Frame_case{3, 60, Newest::after},
+                      Frame_case{4, 120, Newest::after}, Frame_case{0, 5, Newest::at},
+                      Frame_case{3, 60, Newest::before}));
+
 TEST_F(Chart_view_test, frame_out_of_range_reads_as_fifteen_minutes) {
   Chart_settings s;
   s.frame = 7;

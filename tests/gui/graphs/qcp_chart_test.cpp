@@ -69,6 +69,31 @@ TEST(Qcp_chart, older_points_land_in_x_order_at_the_index_reported) {
   }
 }
 
+TEST(Qcp_chart, held_replots_wait_and_the_last_release_draws_once) {
+  QCustomPlot plot;
+  Qcp_chart chart(plot);
+  int replots = 0;
+  QObject::connect(&plot, &QCustomPlot::afterReplot, [&] { ++replots; });
+  auto line = chart.create_line();
+  QCoreApplication::processEvents();
+  replots = 0;
+  chart.hold_replots();
+  chart.hold_replots();
+  line->add_point(1.0, 2.0);
+  line->add_point(2.0, 3.0);
+  QCoreApplication::processEvents();
+  chart.release_replots();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(replots, 0) << "still held once";
+  chart.release_replots();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(replots, 1);
+  chart.release_replots();  // an extra release is harmless
+  line->add_point(3.0, 4.0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(replots, 2);
+}
+
 TEST(Qcp_chart, colour_conversion_round_trips) {
   for (std::uint32_t c : {0xFF0000u, 0x0000FFu, 0x00FF00u, 0x000000u, 0xFF00FFu, 0x123456u}) {
     EXPECT_EQ(Qcp_chart::to_bgr(Qcp_chart::to_qcolor(c)), c);

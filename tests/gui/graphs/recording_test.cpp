@@ -6,9 +6,11 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <clocale>
 #include <cstring>
+#include <functional>
 #include <locale>
 #include <sstream>
 
@@ -88,7 +90,11 @@ TEST_F(Recording_test, restart_after_a_pause_continues_from_the_newest_point) {
   EXPECT_NEAR(page->record_time(), 3 * minute, eps) << "no gap for the pause";
 }
 
-TEST_F(Recording_test, clear_during_a_recording_restarts_time_and_window) {
+// The scroll bar moved back, or left at its right end (where setting it to 100 again signals
+// nothing): either way the remembered position is 100 afterwards.
+class Clear_test : public Recording_test, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Clear_test, clear_during_a_recording_restarts_time_and_window) {
   config.add(0x1A, u"a");
   store().add(Series_id{0x1A, 1});
   start();
@@ -98,7 +104,7 @@ TEST_F(Recording_test, clear_during_a_recording_restarts_time_and_window) {
     store().add_values(0x1A, {1.0f, 2.0f}, page->record_time());
     page->follow_latest();
   }
-  view().scroll_bar().setValue(40);
+  view().scroll_bar().setValue(GetParam());
   prompts.answers.push_back(Answer::no);
   page->clear_button().click();
   EXPECT_EQ(store().at(0)->count(), 30);
@@ -115,7 +121,18 @@ TEST_F(Recording_test, clear_during_a_recording_restarts_time_and_window) {
   EXPECT_EQ(view().last_scroll_pos(), 100);
   EXPECT_NEAR(page->record_time(), 0.0, eps);
   EXPECT_FALSE(page->unsaved());
+  // Half a record later, the bar moved to 50 moves the window back by half the record.
+  for (int i = 1; i <= 20; ++i) {
+    clock.advance(ms_per_minute);
+    store().add_values(0x1A, {1.0f, 2.0f}, page->record_time());
+    page->follow_latest();
+  }
+  const double hi = view().time_max();
+  view().scroll_bar().setValue(50);
+  EXPECT_NEAR(view().time_max(), hi - 10 * minute, 1e-6);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scroll_positions, Clear_test, ::testing::Values(40, 100));
 
 TEST_F(Recording_test, export_writes_the_example_byte_for_byte) {
   two_graphs();
@@ -223,6 +240,95 @@ TEST_F(Recording_test, save_and_open_round_trip) {
   EXPECT_FALSE(page->unsaved());
 }
 
+// The dialogs start where the user chose a file last, the documents folder (or home) before
+// that or when that folder is gone; never in the process's working folder.
+TEST_F(Recording_test, file_dialogs_start_in_the_folder_used_last) {
+  start();
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString first = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+  ASSERT_NE(first, QDir::currentPath()) << "the test cannot tell the two apart";
+  page->set_last_dir(dir.filePath(QStringLiteral("gone")));
+  page->open_graphs();  // cancelled: the folder stays as it was
+  EXPECT_EQ(prompts.file_dialogs.at(0).directory, first);
+  EXPECT_EQ(page->last_dir(), dir.filePath(QStringLiteral("gone")));
+
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("run")));
+  prompts.files.push_back(dir.filePath(QStringLiteral("run/a.ngd")));
+  page->save_graphs();
+  EXPECT_EQ(page->last_dir(), dir.filePath(QStringLiteral("run")));
+  page->open_graphs();
+  page->export_values();
+  ASSERT_EQ(prompts.file_dialogs.size(), 4u);
+  EXPECT_EQ(prompts.file_dialogs[1].directory, first);
+  EXPECT_EQ(prompts.file_dialogs[2].directory, dir.filePath(QStringLiteral("run")));
+  EXPECT_EQ(prompts.file_dialogs[3].directory, dir.filePath(QStringLiteral("run")));
+}
+
+// Opening, saving and exporting show their progress with the file's name, and "Отмена" leaves
+// everything as it was: the shown graphs, the old file whole, no temporary file beside it.
+TEST_F(Recording_test, long_file_work_shows_progress_and_a_cancel_changes_nothing) {
+  two_graphs();
+  for (int i = 0; i < 20000; ++i) store().add_values(0x1A, {100.0f + i, 20.0f}, i / 86400.0);
+  const std::string shown = snapshot();
+  const QString ngd = path("run.ngd"), txt = path("values.txt"), csv = path("values.csv");
+  for (const QString& f : {ngd, txt, csv}) write(f, "old\r\n");
+  const auto folder = [this] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
+  const QStringList files = folder();
+
+  const struct {
+    std::function<void()> run;
+    QString file, title;
+  } saves[] = {
+      {[this] { page->save_graphs(); }, ngd, QStringLiteral("Сохранение файла данных сети")},
+      {[this] { page->export_values(); }, txt, QStringLiteral("Экспорт значений в файл")},
+      {[this] { page->export_values(); }, csv, QStringLiteral("Экспорт значений в файл")}};
+  for (const auto& c : saves) {
+    prompts.clear_records();
+    prompts.files.push_back(c.file);
+    prompts.cancel_progress_at = 1;
+    c.run();
+    ASSERT_EQ(prompts.progress_boxes.size(), 1u) << c.file.toStdString();
+    EXPECT_EQ(prompts.progress_boxes[0].title, c.title);
+    EXPECT_EQ(prompts.progress_boxes[0].text, QDir::toNativeSeparators(c.file));
+    EXPECT_FALSE(prompts.progress_boxes[0].open) << "closed when the work ends";
+    EXPECT_EQ(read(c.file), "old\r\n") << c.file.toStdString();
+    EXPECT_EQ(folder(), files) << c.file.toStdString();
+    EXPECT_TRUE(prompts.records.empty()) << "a cancel is no error";
+  }
+  EXPECT_TRUE(page->unsaved()) << "a cancelled save saved nothing";
+
+  // Uncancelled, the save is told to its end; then an open of it is cancelled.
+  prompts.clear_records();
+  prompts.files.push_back(ngd);
+  page->save_graphs();
+  ASSERT_EQ(prompts.progress_boxes.size(), 1u);
+  EXPECT_TRUE(prompts.progress_boxes[0].orderly);
+  EXPECT_EQ(prompts.progress_boxes[0].done, prompts.progress_boxes[0].total);
+  EXPECT_EQ(read(ngd), shown);
+  EXPECT_FALSE(page->unsaved());
+
+  prompts.answers.push_back(Answer::yes);
+  page->clear_button().click();
+  const std::string cleared = snapshot();
+  const int plotted = view().plot().graphCount();
+  prompts.clear_records();
+  prompts.files.push_back(ngd);
+  prompts.cancel_progress_at = 1;
+  page->open_graphs();
+  ASSERT_EQ(prompts.progress_boxes.size(), 1u);
+  EXPECT_EQ(prompts.progress_boxes[0].title, QStringLiteral("Открытие файла данных сети"));
+  EXPECT_EQ(prompts.progress_boxes[0].text, QDir::toNativeSeparators(ngd));
+  EXPECT_FALSE(prompts.progress_boxes[0].open);
+  EXPECT_EQ(snapshot(), cleared);
+  EXPECT_EQ(view().plot().graphCount(), plotted);
+  EXPECT_TRUE(prompts.records.empty()) << "a cancel is no error";
+
+  prompts.files.push_back(ngd);
+  page->open_graphs();
+  EXPECT_EQ(snapshot(), shown);
+  EXPECT_GE(prompts.progress_boxes.back().updates, 2);
+}
+
 // The dialog's name reaches the file system as Qt itself would spell it.
 TEST_F(Recording_test, save_and_open_under_a_cyrillic_name) {
   two_graphs();
@@ -239,7 +345,8 @@ TEST_F(Recording_test, save_and_open_under_a_cyrillic_name) {
   EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(Recording_test, damaged_or_missing_file_leaves_the_graphs_as_they_were) {
+// A file that is not a graph file, or none at all, is said so by name; the graphs stay.
+TEST_F(Recording_test, damaged_or_missing_file_says_so_and_leaves_the_graphs_as_they_were) {
   two_graphs();
   store().add_values(0x1A, {1.0f, 2.0f}, 0.001);
   page->mark_saved();
@@ -247,14 +354,26 @@ TEST_F(Recording_test, damaged_or_missing_file_leaves_the_graphs_as_they_were) {
   const int plotted = view().plot().graphCount();
   write(path("bad.ngd"), "(00001a 1) ff0000 1\r\n0.1 2\r\n(junk\r\n");
   write(path("empty.ngd"), "");
-  for (const char* name : {"bad.ngd", "empty.ngd", "absent.ngd"}) {
-    prompts.files.push_back(path(name));
+  write(path("picture.png"), "\x89PNG\r\n\x1a\n");
+  const QString not_graphs = QStringLiteral("Файл не является файлом графиков или повреждён:\n");
+  const struct {
+    const char* name;
+    QString text;
+  } cases[] = {{"bad.ngd", not_graphs},
+               {"empty.ngd", not_graphs},
+               {"picture.png", not_graphs},
+               {"absent.ngd", QStringLiteral("Не удалось открыть файл графиков:\n")}};
+  for (const auto& c : cases) {
+    prompts.clear_records();
+    prompts.files.push_back(path(c.name));
     page->open_graphs();
-    EXPECT_EQ(snapshot(), before) << name;
-    EXPECT_EQ(view().plot().graphCount(), plotted) << name;
-    EXPECT_FALSE(page->unsaved()) << name;
+    EXPECT_EQ(snapshot(), before) << c.name;
+    EXPECT_EQ(view().plot().graphCount(), plotted) << c.name;
+    EXPECT_FALSE(page->unsaved()) << c.name;
+    ASSERT_EQ(prompts.records.size(), 1u) << c.name;
+    EXPECT_EQ(prompts.records[0].kind, Prompt_service::Kind::error);
+    EXPECT_EQ(prompts.records[0].text, c.text + QDir::toNativeSeparators(path(c.name)));
   }
-  EXPECT_TRUE(prompts.records.empty());
 }
 
 TEST_F(Recording_test, unsaved_points_are_offered_for_saving_before_open_and_close) {

@@ -68,6 +68,43 @@ TEST_F(Adapters, AnotherLastAdapterIsNotConnected) {
   EXPECT_EQ(frm->link().device(), nullptr);
 }
 
+// Two simulated adapters: the one used last, arriving again while the user works on the other,
+// does not take the link over.
+TEST_F(Adapters, TheLastAdapterArrivingWhileAnotherIsConnectedIsOnlyListed) {
+  write_file("ksvmon.ini",
+             "[App]\nAdapter=1\nLog=1\n[PrevSettings]\nLastAdapter=KSV Simulator #SIM0002\n"
+             "[Adapters]\nA1=KSV Simulator\n");
+  Hid_controller_group group;
+  Sim_config first = quiet_sim(), second = quiet_sim();
+  second.serial = u"SIM0002";
+  Sim_controller& one = group.add(std::make_unique<Sim_controller>(first, clock));
+  Sim_controller& two = group.add(std::make_unique<Sim_controller>(second, clock));
+  // The window goes before the controllers it uses, also when an assertion ends the test.
+  struct Window_first {
+    std::unique_ptr<TMainFrm>& frm;
+    ~Window_first() { frm.reset(); }
+  } window_first{frm};
+  frm = std::make_unique<TMainFrm>(TMainFrm::Deps{dir, prompts, clock, group});
+  frm->set_dialogs(&dialogs);
+  frm->start_adapters();
+  frm->show();
+  QApplication::processEvents();
+  clock.advance(1);
+  ASSERT_EQ(frm->link().device(), two.device()) << "the one used last, by itself";
+
+  QAction* entry = frm->adapters().entry_of(one.device());
+  ASSERT_NE(entry, nullptr);
+  entry->trigger();
+  ASSERT_EQ(frm->link().device(), one.device());
+  two.unplug();
+  clock.advance(5);
+  two.replug();
+  clock.advance(5);
+  EXPECT_TRUE(logged("arrival: KSV Simulator #SIM0002"));
+  EXPECT_EQ(frm->link().device(), one.device());
+  EXPECT_NE(frm->adapters().entry_of(two.device()), nullptr) << "listed";
+}
+
 TEST_F(Adapters, UnrecognisedProductChangesNothing) {
   write_file("ksvmon.ini", "[App]\nLog=1\n[Adapters]\nA1=Other adapter\n");
   start();

@@ -8,6 +8,7 @@
 #include "core/stats/rstats.h"
 #include "gui/mainwindow/graph_list.h"
 #include "main_fixture.h"
+#include "support/scripted_device.h"
 
 class Polling_window : public Main_fixture {
  protected:
@@ -125,6 +126,20 @@ TEST_F(Polling_window, TickWhileAReplyIsAwaitedIsATimeViolation) {
   EXPECT_EQ(traffic[0], "--->\t1A 01");
   EXPECT_EQ(traffic[1], "--->\ttime violation");
   EXPECT_EQ(frm->polling().poll_index(), 2u);  // skipped, not repeated
+}
+
+// "time violation" is the link's refusal only: a write that fails is logged as what it is.
+TEST_F(Polling_window, AFailedWriteIsNoTimeViolation) {
+  start_connected();
+  frm->graphs().RecordBtnClick();
+  Scripted_device broken;
+  broken.fail_at_write = 0;
+  frm->link().set_device(&broken);
+  const std::size_t mark = log_mark();
+  frm->polling().DataTimerTimer();
+  EXPECT_EQ(traffic_since(mark), (std::vector<std::string>{
+                                     "--->\t1A 01", "--->\tcommunication failed: transmit error"}));
+  frm->link().set_device(sim->device());
 }
 
 struct Dispatch_case {

@@ -140,6 +140,51 @@ TEST_F(Startup, UnknownKeysAndLastAdapterSurviveACloseWithoutAdapter) {
   EXPECT_NE(read_file("ksvmon.ini").find("; comment"), std::string::npos);
 }
 
+TEST_F(Startup, TheFolderOfTheLastFileChosenIsKeptAcrossRuns) {
+  start();
+  close();
+  const auto keys = ini();
+  EXPECT_TRUE(keys.count("PrevSettings") == 0 || keys.at("PrevSettings").count("Dir") == 0)
+      << "nothing chosen, nothing written";
+  frm.reset();
+  sim.reset();
+
+  const std::filesystem::path first = dir / "замеры", second = dir / "отчёты";
+  std::filesystem::create_directory(first);
+  std::filesystem::create_directory(second);
+  write_file("ksvmon.ini", "[PrevSettings]\nDir=" + first.string() + "\n");
+  start();
+  frm->graphs().open_graphs();  // cancelled
+  ASSERT_EQ(prompts.file_dialogs.size(), 1u);
+  EXPECT_EQ(prompts.file_dialogs[0].directory.toStdString(), first.string());
+  prompts.files.push_back(QString::fromStdString((second / "a.txt").string()));
+  frm->graphs().export_values();
+  close();
+  EXPECT_EQ(ini().at("PrevSettings").at("Dir"), second.string());
+}
+
+// DataTimer starts at 600 ms: start-up logs its first period only when it is another.
+TEST_F(Startup, TheFirstPeriodIsLoggedWhenItDiffersFromTheTimersInitialOne) {
+  const struct {
+    const char* polling_time;
+    std::vector<std::string> lines;
+  } cases[] = {{"1", {"new timer period: 1000 ms"}}, {"0", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.polling_time);
+    write_file("ksvmon.ini", std::string("[App]\nLog=1\nPolling_time=") + c.polling_time + "\n");
+    write_net_config({0x1A});
+    start();
+    std::vector<std::string> periods;
+    for (const std::string& l : log())
+      if (l.rfind("new timer period", 0) == 0) periods.push_back(l);
+    EXPECT_EQ(periods, c.lines);
+    close();
+    frm.reset();
+    sim.reset();
+    std::filesystem::remove(dir / "log.txt");
+  }
+}
+
 TEST_F(Startup, NetworkAndGraphConfigurationsAreLoadedAndGraphPointsNeverSaved) {
   write_file("ksvmon.ini", "[App]\nLog=1\n");
   write_net_config({0x1A, 0x2B});

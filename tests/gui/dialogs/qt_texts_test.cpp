@@ -1,0 +1,84 @@
+// Qt's own texts are Russian whatever the system's language, while the texts object lives.
+
+#include "gui/common/qt_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QTimer>
+#include <optional>
+
+#include "gui/common/prompt_service.h"
+
+namespace {
+
+QString button_text(QMessageBox::StandardButton which) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("x"),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  return box.button(which)->text().remove(QLatin1Char('&'));
+}
+
+QString folder_type() { return QCoreApplication::translate("QAbstractFileIconProvider", "Folder"); }
+
+TEST(Qt_texts, RussianWhileInstalledAndTheFileTypeGapsFilled) {
+  if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                         QStringLiteral("/qtbase_ru.qm")))
+    GTEST_SKIP() << "Qt's Russian translation is not installed";
+  EXPECT_EQ(button_text(QMessageBox::Cancel), QStringLiteral("Cancel"));
+  EXPECT_EQ(folder_type(), QStringLiteral("Folder"));
+  {
+    const Russian_qt_texts texts;
+    EXPECT_EQ(button_text(QMessageBox::Yes), QStringLiteral("Да"));
+    EXPECT_EQ(button_text(QMessageBox::No), QStringLiteral("Нет"));
+    EXPECT_EQ(button_text(QMessageBox::Cancel), QStringLiteral("Отмена"));
+    EXPECT_EQ(folder_type(), QStringLiteral("Папка"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "%1 File"),
+              QStringLiteral("Файл %1"));
+    // What neither knows stays as it is.
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "no such text"),
+              QStringLiteral("no such text"));
+  }
+  EXPECT_EQ(button_text(QMessageBox::Cancel), QStringLiteral("Cancel"));
+  EXPECT_EQ(folder_type(), QStringLiteral("Folder"));
+}
+
+// The real file dialog: Qt's own (the desktop's would speak the desktop's language), in the
+// folder asked for, with Qt's texts in Russian.
+TEST(Qt_texts, FileDialogIsQtsOwnInTheFolderAskedAndRussian) {
+  if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                         QStringLiteral("/qtbase_ru.qm")))
+    GTEST_SKIP() << "Qt's Russian translation is not installed";
+  const Russian_qt_texts texts;
+  const QString folder = QDir::tempPath();
+  Prompt_service::File_dialog d;
+  d.title = QStringLiteral("Открытие файла данных сети");
+  d.filters = {QStringLiteral("Все файлы (*.*)")};
+  d.directory = folder;
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    seen = true;
+    EXPECT_TRUE(dlg->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(QDir(dlg->directory()).canonicalPath(), QDir(folder).canonicalPath());
+    QStringList labels;
+    for (const QLabel* l : dlg->findChildren<QLabel*>())
+      labels << l->text().remove(QLatin1Char('&'));
+    EXPECT_TRUE(labels.contains(QStringLiteral("Имя файла:")))
+        << labels.join(QLatin1Char('|')).toStdString();
+    dlg->reject();
+  });
+  Qt_prompt_service prompts;
+  EXPECT_FALSE(prompts.open_file(nullptr, d).has_value());
+  EXPECT_TRUE(seen);
+}
+
+}  // namespace
