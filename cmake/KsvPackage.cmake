@@ -27,10 +27,13 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 # The long description, below the summary line; CPack indents it and marks its empty line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "ksvmon watches a network of laboratory resistance thermometers reached through
 a USB HID network adapter. It polls every configured thermometer while a
-recording is on and shows R and T live as graphs and numbers, saves and opens
-graph data files, exports the values for spreadsheets, keeps an event log of
-all traffic, edits the list of thermometers, reads and writes a thermometer's
-calibration coefficients, address and password, and counts reported resets.
+recording is on and shows R and T live as graphs and numbers, keeps every point
+in an SQLite journal that survives a crash, saves and opens graph data files,
+exports the values for spreadsheets and as timestamped CSV (also with the
+command-line tool ksvmon-export), keeps an event log of all traffic, shows
+whether every thermometer answers, watches limits, edits the list of
+thermometers, reads and writes a thermometer's calibration coefficients,
+address and password, and counts reported resets.
 
 The user interface is in Russian. A built-in simulated thermometer network
 lets anyone try the program without hardware.")

@@ -27,6 +27,31 @@ while IFS= read -r line; do
   report "$line"
 done < <(grep -rnE '^\s*#\s*include\s*"gui/' src/hid src/sim)
 
+# The main window's files form a tree under mainform: no circle of includes between its units
+# (a unit is a header with its sources, so graphs_page.cpp including graph_list.h and
+# graph_list.cpp including graphs_page.h is a circle). Prints each circle found.
+while IFS= read -r line; do
+  report "include circle in src/gui/mainwindow: $line"
+done < <(grep -rE '^\s*#\s*include\s*"gui/mainwindow/' src/gui/mainwindow |
+         sed -E 's|^src/gui/mainwindow/([A-Za-z0-9_]+)\.[a-z]+:.*"gui/mainwindow/([A-Za-z0-9_]+)\.[a-z]+".*|\1 \2|' |
+         awk '
+  $1 != $2 { edges[$1] = edges[$1] " " $2; nodes[$1] = 1; nodes[$2] = 1 }
+  # Depth-first; state 1 = on the current path, 2 = done. path holds the units on the path.
+  function visit(u, path,   n, i, v, list) {
+    state[u] = 1
+    n = split(edges[u], list, " ")
+    for (i = 1; i <= n; ++i) {
+      v = list[i]
+      if (state[v] == 1) {
+        print substr(path, index(path " ", " " v " ") + 1) " -> " v
+      } else if (state[v] != 2) {
+        visit(v, path " -> " v)
+      }
+    }
+    state[u] = 2
+  }
+  END { for (u in nodes) if (state[u] != 2) visit(u, " " u) }')
+
 if [ "$bad" -ne 0 ]; then
   echo "layer check failed"
   exit 1

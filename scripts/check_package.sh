@@ -41,7 +41,7 @@ for f in "${want[@]}"; do
 done
 
 depends=$(dpkg-deb -f "$DEB" Depends)
-for lib in libqt6widgets6 libhidapi-hidraw0 libudev1 qt6-qpa-plugins; do
+for lib in libqt6widgets6 libhidapi-hidraw0 libudev1 libsqlite3-0 qt6-qpa-plugins; do
   grep -q "\b$lib\b" <<<"$depends" || { echo "check_package: Depends lacks $lib" >&2; fail=1; }
 done
 
@@ -76,6 +76,11 @@ if unshare -m true 2>/dev/null; then
   fi
 else
   echo "check_package: no mount namespace here, the installed program folder is not checked"
+fi
+# The stripped export tool still runs and answers.
+if [ -x "$ROOT/usr/bin/ksvmon-export" ]; then
+  "$ROOT/usr/bin/ksvmon-export" --help >"$ROOT/export-help.txt" 2>&1 && [ -s "$ROOT/export-help.txt" ] ||
+    { echo "check_package: /usr/bin/ksvmon-export --help failed:" >&2; cat "$ROOT/export-help.txt" >&2; fail=1; }
 fi
 for size in 16 32 48 64 128 256; do
   png="$ROOT/usr/share/icons/hicolor/${size}x${size}/apps/ksvmon.png"

@@ -6,6 +6,8 @@
 
 namespace {
 hid_device* next_device = nullptr;
+// Only a hung worker takes this long, even on a loaded machine under sanitizers.
+constexpr auto hung = std::chrono::seconds(60);
 
 void note_caller(hid_device* d) {
   if (d->caller == std::thread::id()) d->caller = std::this_thread::get_id();
@@ -27,13 +29,12 @@ void hid_device_::add_reports(int count, unsigned char first) {
 
 bool hid_device_::wait_read(int count) {
   std::unique_lock lock(mutex);
-  return changed.wait_for(lock, std::chrono::seconds(5), [&] { return reports_read >= count; });
+  return changed.wait_for(lock, hung, [&] { return reports_read >= count; });
 }
 
 bool hid_device_::wait_next_read_call() {
   std::unique_lock lock(mutex);
-  return changed.wait_for(lock, std::chrono::seconds(5),
-                          [&] { return read_calls > last_report_call; });
+  return changed.wait_for(lock, hung, [&] { return read_calls > last_report_call; });
 }
 
 extern "C" {

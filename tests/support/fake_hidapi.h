@@ -26,9 +26,10 @@ struct hid_device_ {
   bool calls_from_two_threads = false;
 
   void add_reports(int count, unsigned char first);
-  // Blocks until `count` reports have been read (or 5 s passed); true when they were.
+  // Blocks until `count` reports have been read (or 60 s passed: a hung worker); true when
+  // they were.
   bool wait_read(int count);
-  // Blocks until the worker asks for a report again after the latest one it got (or 5 s
+  // Blocks until the worker asks for a report again after the latest one it got (or 60 s
   // passed): by then it has kept or dropped that report.
   bool wait_next_read_call();
 };

@@ -19,9 +19,10 @@
 
 namespace {
 
-// Runs the GUI thread's event loop until `done` holds (or 5 s passed).
+// Runs the GUI thread's event loop until `done` holds. The deadline only ends a hung test: it
+// holds on a slow, loaded machine under sanitizers.
 bool pump_until(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     QCoreApplication::processEvents();
@@ -30,7 +31,8 @@ bool pump_until(const std::function<bool()>& done) {
   return true;
 }
 
-// Lets the GUI thread take whatever has been posted to it by now.
+// Lets the GUI thread take whatever has been posted to it by now; for checks that nothing more
+// arrives.
 void drain() {
   for (int i = 0; i < 20; ++i) {
     QCoreApplication::processEvents();
@@ -83,6 +85,9 @@ class Hid_worker : public ::testing::Test {
 };
 
 TEST_F(Hid_worker, ReportsReachTheGuiThreadInOrderWhileWritesGoOut) {
+  // On a loaded machine the worker may read all 120 before the GUI thread runs again; none may
+  // be dropped here (dropping has its own test).
+  device->set_input_buffers(120);
   ASSERT_TRUE(open());
   fake.add_reports(60, 0);
   std::vector<std::uint8_t> report(65, 0);
@@ -92,7 +97,7 @@ TEST_F(Hid_worker, ReportsReachTheGuiThreadInOrderWhileWritesGoOut) {
     if (i == 20) fake.add_reports(60, 60);
     QCoreApplication::processEvents();
   }
-  ASSERT_TRUE(pump_until([&] { return firsts.size() == 120; }));
+  ASSERT_TRUE(pump_until([&] { return firsts.size() == 120; })) << firsts.size();
   for (int i = 0; i < 120; ++i) EXPECT_EQ(firsts[static_cast<std::size_t>(i)], i);
   device->close();
   {
@@ -132,6 +137,7 @@ TEST_F(Hid_worker, ReportsBeyondTheInputBuffersAreDropped) {
   ASSERT_TRUE(fake.wait_read(50));
   // The worker has kept or dropped the 50th before the GUI thread drains.
   ASSERT_TRUE(fake.wait_next_read_call());
+  ASSERT_TRUE(pump_until([&] { return firsts.size() == 4; }));
   drain();
   EXPECT_EQ(firsts, (std::vector<int>{0, 1, 2, 3}));
   device->close();

@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/data/clock_map.h"
 #include "gui/chart/clock_ticker.h"
 #include "gui/chart/qcp_chart.h"
 #include "gui/mainwindow/graph_icons.h"
-#include "gui/mainwindow/graph_list.h"
 #include "gui/mainwindow/rs.h"
 
 namespace {
@@ -68,8 +68,13 @@ double Chart_view::frame_days(int index) {
   return frame_minutes[static_cast<std::size_t>(std::clamp(index, 0, frame_count - 1))] / 1440.0;
 }
 
-Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Data_store& store)
-    : QFrame(parent), plot_(plot), chart_(chart), store_(store) {
+Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Data_store& store,
+                       Caption_of caption_of)
+    : QFrame(parent),
+      plot_(plot),
+      chart_(chart),
+      store_(store),
+      caption_of_(std::move(caption_of)) {
   auto* panel = new QFrame(this);
   panel->setObjectName(QStringLiteral("ChartPanel"));
   panel->setStyleSheet(
@@ -402,7 +407,7 @@ void Chart_view::build_capture_menu() {
   int n = 0;
   for (const Data_ptr& g : store_) {
     ++n;
-    QString caption = Graph_list::link_caption(g->id()).trimmed();
+    QString caption = caption_of_(g->id()).trimmed();
     if (caption.isEmpty()) caption = Rs::Catch_empty_link;
     QAction* a = add_item(caption, n);
     if (n == capture_) {

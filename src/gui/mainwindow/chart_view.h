@@ -9,6 +9,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <array>
+#include <functional>
 
 #include "core/data/data_series.h"
 #include "core/settings/app_settings.h"
@@ -39,8 +40,13 @@ class Chart_view : public QFrame {
   static QString frame_caption(int index);
   static double frame_days(int index);
 
-  // The chart draws on `plot`, a child of this view. The store lives as long as the view.
-  Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Data_store& store);
+  // A graph's name in the capture menu ("" for an unlinked graph).
+  using Caption_of = std::function<QString(Series_id)>;
+
+  // The chart draws on `plot`, a child of this view. The store lives as long as the view. The
+  // capture menu names the graphs by `caption_of`, so the view needs nothing of the graph list.
+  Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Data_store& store,
+             Caption_of caption_of);
 
   // Start-up: MaxY, scale position (clamped to 0..9), frame (an index outside 0..4 reads as 1),
   // the initial time window, no capture and the capture menu.
@@ -126,6 +132,7 @@ class Chart_view : public QFrame {
   QCustomPlot* plot_;
   Qcp_chart& chart_;
   Data_store& store_;
+  Caption_of caption_of_;
 
   QLabel* stYScale = nullptr;
   QCheckBox* cbYAuto = nullptr;

@@ -90,7 +90,7 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Tim
   store_ = std::make_unique<Data_store>(
       *chart_, [this](Chart_line& line, int index) { point_click(line, index); });
   list_ = new Graph_list(this, *store_, config_, prompts_);
-  view_ = new Chart_view(this, plot, *chart_, *store_);
+  view_ = new Chart_view(this, plot, *chart_, *store_, &Graph_list::link_caption);
 
   record_btn_ = new QPushButton(this);
   record_btn_->setObjectName(QStringLiteral("RecordBtn"));

@@ -36,7 +36,7 @@ class Net_dialog : public ::testing::Test {
   }
   void activate() {
     dlg->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get(), 60000));
     grid()->setFocus();
   }
   QTableWidget* grid() const { return dlg->findChild<QTableWidget*>(QStringLiteral("Grid")); }

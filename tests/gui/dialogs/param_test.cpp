@@ -445,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Param_dialog, CtrlDFillsTheDefaultsOnTheTTabOnly) {
   open();
   dlg->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get(), 60000));
   ed(1)->setFocus();
   QTest::keyClick(ed(1), Qt::Key_D, Qt::ControlModifier);
   EXPECT_EQ(ed(1)->text(), QStringLiteral("1.000000E+03"));
