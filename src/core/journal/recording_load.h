@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/data/data_series.h"
@@ -14,7 +15,7 @@
 std::optional<Journal_recording> find_recording(const std::vector<Journal_recording>& list,
                                                 std::int64_t id);
 
-// Appends the recording's graphs to `store` (which should be empty) with their points. Throws
-// Journal_error (Journal_unreadable for a damaged file).
-void load_recording(const Journal_reader& reader, const Journal_recording& recording,
+// Appends the recording's graphs to `store` (which should be empty) with their points; returns
+// each graph by its journal id. Throws Journal_error (Journal_unreadable for a damaged file).
+std::unordered_map<std::int64_t, Data_ptr> load_recording(const Journal_reader& reader, const Journal_recording& recording,
                     Data_store& store);

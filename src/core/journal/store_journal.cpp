@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/journal/recording_load.h"
+
 Store_journal::Store_journal(std::unique_ptr<Journal_writer> writer, Wall_clock clock,
                              std::string program_version)
     : writer_(std::move(writer)), clock_(std::move(clock)), version_(std::move(program_version)) {}
@@ -120,27 +122,10 @@ void Store_journal::saved() {
 
 void Store_journal::restore(const Journal_reader& reader, const Journal_recording& recording,
                             Data_store& store) {
-  std::unordered_map<std::int64_t, Data_ptr> by_id;
-  std::unordered_map<const Data_series*, Known> ids;
-  const std::vector<Journal_graph_row> rows = reader.graphs(recording.id);
-  for (const Journal_graph_row& r : rows) {
-    const Data_ptr g = store.append(Series_id{r.address, r.value_number});
-    g->set_color(r.colour);
-    g->set_visible(r.visible);
-    by_id[r.id] = g;
-    ids[g.get()] = Known{g, r.id};
-  }
-  // The points keep their wall-clock times (for the clock axis and the CSV export).
-  store.set_utc_offset_min(recording.utc_offset_min);
-  reader.points(recording.id, [&](const Journal_point_row& p) {
-    const auto it = by_id.find(p.graph);
-    if (it == by_id.end()) return;
-    if (p.utc_ms)
-      it->second->add_point(p.t, p.value, *p.utc_ms);
-    else
-      it->second->add_point(p.t, p.value);
-  });
+  const auto by_id = load_recording(reader, recording, store);
   if (!writer_) return;
+  std::unordered_map<const Data_series*, Known> ids;
+  for (const auto& [id, g] : by_id) ids[g.get()] = Known{g, id};
   recording_ = recording.id;
   saved_ = false;
   ids_ = std::move(ids);
