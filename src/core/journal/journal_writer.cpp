@@ -47,14 +47,13 @@ struct Journal_writer::Connection {
   Sqlite_stmt insert_point{db,
                            "INSERT INTO points (graph, t, value, utc_ms, t_bits, value_bits) "
                            "VALUES (?, ?, ?, ?, ?, ?)"};
-  Sqlite_stmt new_recording{db,
-                            "INSERT OR REPLACE INTO recording (id, started_utc_ms, "
-                            "utc_offset_min, program_version, state, saved) "
-                            "VALUES (?, ?, ?, ?, 'open', 0)"};
-  Sqlite_stmt go_on_recording{db,
-                              "INSERT OR IGNORE INTO recording (id, started_utc_ms, "
-                              "utc_offset_min, program_version, state, saved) "
-                              "VALUES (?, ?, ?, ?, 'open', 0)"};
+#define KSV_RECORDING_ROW                                                              \
+  " INTO recording (id, started_utc_ms, utc_offset_min, program_version, state, saved) " \
+  "VALUES (?, ?, ?, ?, 'open', 0)"
+  // A new recording replaces a row of the same id; one that goes on keeps its row.
+  Sqlite_stmt new_recording{db, "INSERT OR REPLACE" KSV_RECORDING_ROW};
+  Sqlite_stmt go_on_recording{db, "INSERT OR IGNORE" KSV_RECORDING_ROW};
+#undef KSV_RECORDING_ROW
   Sqlite_stmt put_graph{db,
                         "INSERT OR REPLACE INTO graph (id, recording, position, address, "
                         "value_number, colour, visible) VALUES (?, ?, ?, ?, ?, ?, ?)"};
