@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-Bench_store::Bench_store(unsigned thermometers) : plot_(std::make_unique<QCustomPlot>()) {
+Bench_store::Bench_store(unsigned thermometers) : plot_(std::make_unique<Chart_plot>()) {
   plot_->resize(800, 500);
   chart_ = std::make_unique<Qcp_chart>(*plot_);
   store_ = std::make_unique<Data_store>(*chart_, Chart_line::Click_handler{});

@@ -27,7 +27,7 @@ class Bench_store {
   const std::vector<std::uint32_t>& addresses() const { return addresses_; }
 
  private:
-  std::unique_ptr<QCustomPlot> plot_;
+  std::unique_ptr<Chart_plot> plot_;
   std::unique_ptr<Qcp_chart> chart_;
   std::unique_ptr<Data_store> store_;
   std::vector<std::uint32_t> addresses_;

@@ -81,7 +81,7 @@ int Qcp_line::add_point(double x, double y) {
     graph_->points_changed();
   }
   chart_.points_added_ = true;
-  chart_.request_replot();
+  chart_.request_update();
   return index;
 }
 
@@ -175,7 +175,7 @@ void Qcp_line::click(int index) {
   handler_(*this, index);
 }
 
-Qcp_chart::Qcp_chart(QCustomPlot& plot) : plot_(plot) {
+Qcp_chart::Qcp_chart(Chart_plot& plot) : plot_(plot) {
   // The chart shows no legend; adding every line to it would search it once per line.
   plot_.setAutoAddPlottableToLegend(false);
   replot_target_ = std::make_unique<Replot_target>([this] { replot_now(); });
@@ -191,6 +191,7 @@ Qcp_chart::~Qcp_chart() { QObject::disconnect(click_connection_); }
 std::unique_ptr<Chart_line> Qcp_chart::create_line() {
   // The plot registers the graph on construction, as addGraph would.
   auto* graph = new Summary_graph(plot_.xAxis, plot_.yAxis2);
+  graph->setLayer(plot_.lines_layer());
   QPen pen(Qt::black);
   pen.setWidth(2);
   graph->setPen(pen);
@@ -201,6 +202,11 @@ std::unique_ptr<Chart_line> Qcp_chart::create_line() {
 }
 
 void Qcp_chart::request_replot() {
+  replot_whole_ = true;
+  request_update();
+}
+
+void Qcp_chart::request_update() {
   if (replot_holds_ > 0) {
     replot_waiting_ = true;
     return;
@@ -217,7 +223,12 @@ void Qcp_chart::replot_now() {
     replot_waiting_ = true;
     return;
   }
-  plot_.replot();
+  if (replot_whole_) {
+    replot_whole_ = false;
+    plot_.replot();
+  } else {
+    plot_.replot_appended();
+  }
 }
 
 void Qcp_chart::release_replots() {

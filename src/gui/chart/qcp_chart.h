@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/data/chart_line.h"
+#include "gui/chart/chart_plot.h"
 #include "gui/chart/summary_graph.h"
 
 class Qcp_chart;
@@ -79,14 +80,14 @@ class Qcp_line : public Chart_line {
 
 class Qcp_chart : public Chart {
  public:
-  explicit Qcp_chart(QCustomPlot& plot);
+  explicit Qcp_chart(Chart_plot& plot);
   ~Qcp_chart() override;
   Qcp_chart(const Qcp_chart&) = delete;
   Qcp_chart& operator=(const Qcp_chart&) = delete;
 
   std::unique_ptr<Chart_line> create_line() override;
 
-  QCustomPlot& plot() const { return plot_; }
+  Chart_plot& plot() const { return plot_; }
   QCPAxis& time_axis() const { return *plot_.xAxis; }
   QCPAxis& value_axis() const { return *plot_.yAxis2; }
   // The left axis: T graphs, when they have an axis of their own.
@@ -96,6 +97,9 @@ class Qcp_chart : public Chart {
   // all handled before the next one, which then covers them all, so replies never queue
   // behind drawing and the drawing rate falls as replots get longer.
   void request_replot();
+  // The same for points appended to the lines (a recording's new values): unless something
+  // else asks for a replot meanwhile, only the part of the lines they change is redrawn.
+  void request_update();
   // While held (holds nest), replot requests wait, and the last release asks for one: a file
   // being read behind a progress dialog is neither drawn half-read nor redrawn on every turn.
   void hold_replots() { ++replot_holds_; }
@@ -112,13 +116,14 @@ class Qcp_chart : public Chart {
 
  private:
   friend class Qcp_line;  // registers itself for the click lookup
-  QCustomPlot& plot_;
+  Chart_plot& plot_;
   QHash<const QCPAbstractPlottable*, Qcp_line*> lines_;
   QMetaObject::Connection click_connection_;
   bool points_added_ = false;
   void replot_now();
   std::unique_ptr<QObject> replot_target_;  // receives the posted replot
   bool replot_posted_ = false;
+  bool replot_whole_ = false;  // a replot was asked for, not only an update
   int replot_holds_ = 0;
   bool replot_waiting_ = false;
 };

@@ -1,5 +1,7 @@
 #include "gui/chart/summary_graph.h"
 
+#include "gui/chart/chart_plot.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -172,6 +174,7 @@ void Summary_graph::point_appended(double key, double value) {
 void Summary_graph::rebuild_summary() {
   summary_.rebuild(points_->points(), static_cast<std::size_t>(points_->size()));
   summary_valid_ = true;
+  drawn_.valid = false;
 }
 
 QVector<QCPGraphData> Summary_graph::drawn_points() const {
@@ -183,34 +186,103 @@ QVector<QCPGraphData> Summary_graph::drawn_points() const {
   return out;
 }
 
+void Summary_graph::draw(QCPPainter* painter) {
+  // A copy of the chart (onto a pixmap, a printer) leaves what the plot's buffers hold alone.
+  const auto* plot = qobject_cast<const Chart_plot*>(mParentPlot);
+  recording_ = plot && plot->drawing_buffers() &&
+               !painter->modes().testFlag(QCPPainter::pmVectorized);
+  if (recording_) drawn_.valid = false;  // until the line is drawn below
+  QCPGraph::draw(painter);
+  recording_ = false;
+}
+
+void Summary_graph::draw_strip(QCPPainter* painter, double left) {
+  applyDefaultAntialiasingHint(painter);
+  strip_left_ = left;
+  draw(painter);
+  strip_left_ = -std::numeric_limits<double>::infinity();
+}
+
+Summary_graph::Mode Summary_graph::mode_for(
+    const QCPGraphDataContainer::const_iterator& begin,
+    const QCPGraphDataContainer::const_iterator& end) const {
+  const QCPAxis* key_axis = mKeyAxis.data();
+  if (!mAdaptiveSampling || !key_axis || begin == end) return Mode::every_point;
+  // QCPGraph's own test: sampling takes at least two points per pixel on average.
+  const int count = static_cast<int>(end - begin);
+  const double span =
+      qAbs(key_axis->coordToPixel(begin->key) - key_axis->coordToPixel((end - 1)->key));
+  if (!(2 * span + 2 < static_cast<double>(std::numeric_limits<int>::max())) ||
+      count < static_cast<int>(2 * span + 2))
+    return Mode::every_point;
+  const bool summary = use_summary_ && mValueAxis && mDataContainer == points_ &&
+                       key_axis->scaleType() == QCPAxis::stLinear &&
+                       count >= static_cast<int>(4 * Line_summary::bucket);
+  return summary ? Mode::summary : Mode::sampled;
+}
+
 void Summary_graph::getOptimizedLineData(QVector<QCPGraphData>* line_data,
                                          const QCPGraphDataContainer::const_iterator& begin,
                                          const QCPGraphDataContainer::const_iterator& end) const {
-  const QCPAxis* key_axis = mKeyAxis.data();
-  const bool applies = line_data && use_summary_ && mAdaptiveSampling && key_axis && mValueAxis &&
-                       begin != end && mDataContainer == points_ &&
-                       key_axis->scaleType() == QCPAxis::stLinear;
-  if (applies) {
-    // The same test as the adaptive sampling's: at least two points per pixel on average.
-    const int count = static_cast<int>(end - begin);
-    const double span =
-        qAbs(key_axis->coordToPixel(begin->key) - key_axis->coordToPixel((end - 1)->key));
-    if (2 * span + 2 < static_cast<double>(std::numeric_limits<int>::max()) &&
-        count >= static_cast<int>(2 * span + 2) &&
-        count >= static_cast<int>(4 * Line_summary::bucket)) {
-      const auto first = mDataContainer->constBegin();
-      summary_line_data(line_data, static_cast<std::size_t>(begin - first),
-                        static_cast<std::size_t>(end - first));
-      last_from_summary_ = true;
-      return;
-    }
+  const Mode mode = line_data ? mode_for(begin, end) : Mode::every_point;
+  const auto first = mDataContainer->constBegin();
+  if (recording_) {
+    drawn_.valid = true;
+    drawn_.mode = mode;
+    drawn_.key_range = mKeyAxis->range();
+    drawn_.value_range = mValueAxis->range();
+    drawn_.rect = mKeyAxis->axisRect()->rect();
+    drawn_.begin = static_cast<std::size_t>(begin - first);
+    drawn_.end = static_cast<std::size_t>(end - first);
+    if (mode != Mode::summary) drawn_.columns.clear();
   }
-  last_from_summary_ = false;
+  last_from_summary_ = mode == Mode::summary;
+  if (mode == Mode::summary) {
+    summary_line_data(line_data, static_cast<std::size_t>(begin - first),
+                      static_cast<std::size_t>(end - first), recording_);
+    return;
+  }
   QCPGraph::getOptimizedLineData(line_data, begin, end);
 }
 
+std::optional<std::pair<double, double>> Summary_graph::appended_strip() const {
+  const QCPAxis* key_axis = mKeyAxis.data();
+  const QCPAxis* value_axis = mValueAxis.data();
+  if (!drawn_.valid || !key_axis || !value_axis || key_axis->range() != drawn_.key_range ||
+      value_axis->range() != drawn_.value_range ||
+      key_axis->axisRect()->rect() != drawn_.rect || key_axis->rangeReversed() ||
+      key_axis->orientation() != Qt::Horizontal || mDataContainer != points_ ||
+      mLineStyle != lsLine)
+    return std::nullopt;
+  const auto n = static_cast<std::size_t>(points_->size());
+  if (n < drawn_.end) return std::nullopt;
+  QCPGraphDataContainer::const_iterator begin, end;
+  getVisibleDataBounds(begin, end, QCPDataRange(0, dataCount()));
+  const auto first = mDataContainer->constBegin();
+  const auto b = static_cast<std::size_t>(begin - first);
+  const auto e = static_cast<std::size_t>(end - first);
+  if (b != drawn_.begin || e < drawn_.end) return std::nullopt;
+  if (e == drawn_.end) return std::make_pair(1.0, 0.0);  // the new points are out of view
+  // Drawn another way now, the whole line changes.
+  const Mode mode = mode_for(begin, end);
+  if (mode != drawn_.mode || mode == Mode::sampled || drawn_.end == drawn_.begin)
+    return std::nullopt;
+  const QCPGraphData* d = points_->points();
+  // From every point, the join at the last point drawn changes; from the summary, the last
+  // column drawn may have gained points, which moves the line into it from the column before.
+  double left = key_axis->coordToPixel(d[drawn_.end - 1].key);
+  if (mode == Mode::summary) {
+    const std::vector<Column>& c = drawn_.columns;
+    left = c.size() >= 2 ? key_axis->coordToPixel(c[c.size() - 2].start)
+                         : -std::numeric_limits<double>::infinity();
+  }
+  // A column's points lie within one pixel of its start.
+  const double right = key_axis->coordToPixel(d[e - 1].key) + 1;
+  return std::make_pair(left - reach() - 1, right + reach() + 1);
+}
+
 void Summary_graph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const {
-  constexpr qsizetype strip_points = 1024;  // below this one stroke is as quick
+  constexpr qsizetype strip_points = 64;  // below this one stroke is as quick
   constexpr int strip_width = 32;           // pixel columns a strip
   const QCPAxis* axis = mKeyAxis.data();
   if (!use_summary_ || lines.size() < strip_points || !axis ||
@@ -229,11 +301,18 @@ void Summary_graph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& li
       return;
     }
   }
-  // Outside this distance from a strip nothing of the stroke (square caps and bevel joins of
-  // the pen, the antialiased edge) touches it.
-  const double reach = std::max(painter->pen().widthF(), 1.0) * 2 + 2;
-  const int first = static_cast<int>(std::floor(lines.front().x() - reach));
-  const int last = static_cast<int>(std::ceil(lines.back().x() + reach));
+  const double reach = this->reach();
+  // Strips at fixed pixel columns, and none outside the painter's clip: a strip of the chart
+  // redrawn alone gets the very strokes of the whole drawing.
+  int first = static_cast<int>(std::floor(lines.front().x() - reach));
+  first -= ((first % strip_width) + strip_width) % strip_width;
+  int last = static_cast<int>(std::ceil(lines.back().x() + reach));
+  if (painter->hasClipping()) {
+    const QRect clip = painter->clipBoundingRect().toAlignedRect();
+    if (clip.left() >= first + strip_width)
+      first += (clip.left() - first) / strip_width * strip_width;
+    last = std::min(last, clip.right() + 1);
+  }
   QVector<QPointF> part;
   qsizetype from = 0;
   for (int left = first; left <= last; left += strip_width) {
@@ -259,8 +338,8 @@ void Summary_graph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& li
 // point; a column of more at its first value (after a gap), its smallest and largest value, and
 // its last value (before a gap), placed inside the column as the adaptive sampling places them.
 // The bounds are computed with the same expressions, so the same points come out.
-void Summary_graph::summary_line_data(QVector<QCPGraphData>* out, std::size_t b,
-                                      std::size_t e) const {
+void Summary_graph::summary_line_data(QVector<QCPGraphData>* out, std::size_t b, std::size_t e,
+                                      bool record) const {
   const QCPGraphData* d = points_->points();
   const auto n = static_cast<std::size_t>(points_->size());
   if (!summary_valid_ || summary_.size() != n) {
@@ -277,9 +356,27 @@ void Summary_graph::summary_line_data(QVector<QCPGraphData>* out, std::size_t b,
   double last_end = start;
   const double eps =
       qAbs(start - axis->pixelToCoord(axis->coordToPixel(start) + 1.0 * reversed_factor));
-  out->reserve(out->size() + static_cast<qsizetype>(4 * std::min<std::size_t>(e - b, 8192)));
   std::size_t first = b;
+  std::size_t kept = 0;
+  if (record && std::isfinite(strip_left_)) {
+    // A strip: the walk resumes at the last column recorded whose line lies clear of it (the
+    // columns before it are those of the last drawing, the same axes and the same points).
+    const std::vector<Column>& c = drawn_.columns;
+    const double clear_of = strip_left_ - reach() - 1;
+    std::size_t j = c.size();
+    while (j > 0 && !(axis->coordToPixel(c[j - 1].start) + 1 < clear_of)) --j;
+    if (j > 0 && c[j - 1].first < e) {
+      kept = j - 1;
+      first = c[kept].first;
+      start = c[kept].start;
+      last_end = c[kept].last_end;
+    }
+  }
+  if (record) drawn_.columns.resize(kept);
+  out->reserve(out->size() +
+               static_cast<qsizetype>(4 * std::min<std::size_t>(e - first, 8192)));
   for (;;) {
+    if (record) drawn_.columns.push_back({first, start, last_end});
     const std::size_t next = summary_.find(d, first + 1, e, start + eps);
     if (next - first >= 2) {
       double lo = d[first].value, hi = d[first].value;

@@ -6,7 +6,11 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 // The graph's point container with a growth that leaves little spare room (large lines grow by
@@ -79,8 +83,11 @@ class Summary_graph : public QCPGraph {
   // Keeps the summary up to date with a point just appended at the end.
   void point_appended(double key, double value);
   // The points changed otherwise (inserted, sorted, cleared): the summary is rebuilt when next
-  // needed, once.
-  void points_changed() { summary_valid_ = false; }
+  // needed, once, and the line is drawn whole.
+  void points_changed() {
+    summary_valid_ = false;
+    drawn_.valid = false;
+  }
   // Builds the summary now (after a file was read), O(n) once.
   void rebuild_summary();
   // Drawing from the summary can be switched off (to compare the pictures).
@@ -90,7 +97,18 @@ class Summary_graph : public QCPGraph {
   // The last line drawn (or asked for) came from the summary.
   bool last_from_summary() const { return last_from_summary_; }
 
+  // The pixels [first, second] along the key axis that the points appended since the line was
+  // last drawn into the plot's buffers change (first > second: none), or nullopt when the line
+  // must be drawn whole: its points changed otherwise, its axes or the way it is drawn (from
+  // the summary, QCPGraph's sampling, every point) did.
+  std::optional<std::pair<double, double>> appended_strip() const;
+  // Draws the line into a strip whose left edge is `left`, the painter clipped to the strip:
+  // from the summary, only the pixel columns that reach it are walked.
+  void draw_strip(QCPPainter* painter, double left);
+  QRect clip() const { return clipRect(); }
+
  protected:
+  void draw(QCPPainter* painter) override;
   void getOptimizedLineData(QVector<QCPGraphData>* line_data,
                             const QCPGraphDataContainer::const_iterator& begin,
                             const QCPGraphDataContainer::const_iterator& end) const override;
@@ -100,12 +118,36 @@ class Summary_graph : public QCPGraph {
   void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
 
  private:
-  void summary_line_data(QVector<QCPGraphData>* line_data, std::size_t begin,
-                         std::size_t end) const;
+  enum class Mode { summary, sampled, every_point };
+  // Where a pixel column of the summary's walk began: its first point, its key bound and the
+  // key of the point before it.
+  struct Column {
+    std::size_t first;
+    double start, last_end;
+  };
+  // The last drawing into the plot's buffers.
+  struct Drawn {
+    bool valid = false;
+    Mode mode = Mode::every_point;
+    QCPRange key_range, value_range;
+    QRect rect;
+    std::size_t begin = 0, end = 0;  // the points the line was drawn through
+    std::vector<Column> columns;     // from the summary: every column, left to right
+  };
+  Mode mode_for(const QCPGraphDataContainer::const_iterator& begin,
+                const QCPGraphDataContainer::const_iterator& end) const;
+  // Beyond this distance from a pixel nothing of the stroke touches it (square caps and bevel
+  // joins of the pen, the antialiased edge).
+  double reach() const { return std::max(mPen.widthF(), 1.0) * 2 + 2; }
+  void summary_line_data(QVector<QCPGraphData>* line_data, std::size_t begin, std::size_t end,
+                         bool record) const;
 
   QSharedPointer<Point_container> points_;
   mutable Line_summary summary_;
   mutable bool summary_valid_ = true;
   mutable bool last_from_summary_ = false;
   bool use_summary_ = true;
+  mutable Drawn drawn_;
+  bool recording_ = false;  // this drawing goes into the plot's buffers
+  double strip_left_ = -std::numeric_limits<double>::infinity();
 };

@@ -26,6 +26,16 @@ namespace {
 // "Авто" without a capture: room kept above and below the values, as a share of their span.
 constexpr double value_auto_margin = 0.05;
 
+// The whole record's time span, rounded up to a multiple of a power of two between 1/64 and
+// 1/32 of it (exact in binary): the axis moves in steps, not on every new point, so that
+// between steps the picture stays where it is and only the newest points need drawing.
+double whole_record_span(double span) {
+  int exponent = 0;
+  std::frexp(span, &exponent);  // span = m * 2^exponent, 0.5 <= m < 1
+  const double step = std::ldexp(1.0, exponent - 6);
+  return std::ceil(span / step) * step;
+}
+
 struct Scale {
   const char* label;
   double divisor;
@@ -461,7 +471,7 @@ void Chart_view::follow_latest() {
   }
   // One tenth of a frame per call, and only when the newest point has left the window.
   if (!time_auto_ && newest_time() > time_max()) scroll_time(frame_length_ * 0.1);
-  chart_.request_replot();
+  chart_.request_update();
 }
 
 void Chart_view::ChartClick() {
@@ -516,6 +526,8 @@ void Chart_view::update_auto_ranges() {
     if (x_hi - x_lo < 1e-9) {
       x_lo -= margin();
       x_hi += margin();
+    } else {
+      x_hi = x_lo + whole_record_span(x_hi - x_lo);
     }
     plot_->xAxis->setRange(x_lo, x_hi);
   }

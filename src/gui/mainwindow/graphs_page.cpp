@@ -84,7 +84,7 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Tim
       clock_(clock),
       config_(config),
       settings_(settings) {
-  auto* plot = new QCustomPlot(this);
+  auto* plot = new Chart_plot(this);
   plot->setObjectName(QStringLiteral("Chart"));
   chart_ = std::make_unique<Qcp_chart>(*plot);
   store_ = std::make_unique<Data_store>(
@@ -313,7 +313,7 @@ void Graphs_page::update_limit_lines() {
     for (const std::optional<double>& y : {l.low, l.high}) {
       if (!y) continue;
       auto* line = new QCPItemStraightLine(&p);
-      line->setLayer(QStringLiteral("main"));
+      line->setLayer(chart_->plot().limits_layer());
       line->setSelectable(false);
       line->setPen(pen);
       line->point1->setCoords(0, *y);

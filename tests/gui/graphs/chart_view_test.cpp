@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
+#include <set>
 
 #include "page_fixture.h"
 
@@ -81,15 +82,41 @@ TEST_F(Chart_view_test, frame_choice_and_whole_record) {
   view().time_auto_box().click();  // checked
   EXPECT_TRUE(view().time_auto());
   EXPECT_FALSE(view().scroll_bar().isEnabled());
+  // From the first point to a little past the newest: at most a thirty-second of the span.
   EXPECT_NEAR(view().time_min(), 10 * minute, eps);
-  EXPECT_NEAR(view().time_max(), 20 * minute, eps);
+  const double whole_max = view().time_max();
+  EXPECT_GE(whole_max, 20 * minute);
+  EXPECT_LE(whole_max, 20 * minute + 10 * minute / 32);
   view().FramePopupItemClick(4);  // only recorded while the whole record is shown
   EXPECT_EQ(view().frame_index(), 4);
-  EXPECT_NEAR(view().time_max(), 20 * minute, eps);
+  EXPECT_EQ(view().time_max(), whole_max);
   view().time_auto_box().click();  // unchecked: 2 hours ending 2 minutes after the newest point
   EXPECT_NEAR(view().time_max(), 22 * minute, eps);
   EXPECT_NEAR(view().time_min(), -98 * minute, eps);
   EXPECT_EQ(page->chart_settings().frame, 4);
+}
+
+// While recording, "Вся запись" keeps its time axis until the newest point passes its end and
+// then lengthens it by a step: the whole record is always in view, and between steps the picture
+// stands still.
+TEST_F(Chart_view_test, whole_record_axis_grows_in_steps) {
+  store().add(Series_id{0x1A, 1});
+  start();
+  view().time_auto_box().click();
+  const double second = minute / 60;
+  store().add_values(0x1A, {1.0f, 2.0f}, 0.0);
+  store().add_values(0x1A, {1.0f, 2.0f}, 1000 * second);
+  std::set<double> ends;
+  for (int i = 1001; i <= 2000; ++i) {
+    store().add_values(0x1A, {1.0f, 2.0f}, i * second);
+    page->follow_latest();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view().time_min(), 0.0);
+    ASSERT_GE(view().time_max(), i * second);
+    ASSERT_LE(view().time_max(), i * second * (1 + 1.0 / 32));
+    ends.insert(view().time_max());
+  }
+  EXPECT_LE(ends.size(), 33u) << "one step per 1/32 to 1/64 of the span";
 }
 
 // Every frame's length: at start-up a window one frame long with a sixtieth of it to the right of

@@ -5,7 +5,7 @@
 namespace {
 
 TEST(Qcp_chart, line_holds_points_colour_and_visibility_and_leaves_the_chart) {
-  QCustomPlot plot;
+  Chart_plot plot;
   Qcp_chart chart(plot);
   {
     auto line = chart.create_line();
@@ -41,7 +41,7 @@ TEST(Qcp_chart, line_holds_points_colour_and_visibility_and_leaves_the_chart) {
 }
 
 TEST(Qcp_chart, click_handler_gets_only_indexes_of_existing_points) {
-  QCustomPlot plot;
+  Chart_plot plot;
   Qcp_chart chart(plot);
   auto line = chart.create_line();
   std::vector<int> clicked;
@@ -55,7 +55,7 @@ TEST(Qcp_chart, click_handler_gets_only_indexes_of_existing_points) {
 // Both lines put an older point where the drawn line does and say where, so that what is kept
 // beside a point (its wall-clock time) stays with it.
 TEST(Qcp_chart, older_points_land_in_x_order_at_the_index_reported) {
-  QCustomPlot plot;
+  Chart_plot plot;
   Qcp_chart chart(plot);
   In_memory_chart memory;
   std::unique_ptr<Chart_line> lines[] = {chart.create_line(), memory.create_line()};
@@ -70,7 +70,7 @@ TEST(Qcp_chart, older_points_land_in_x_order_at_the_index_reported) {
 }
 
 TEST(Qcp_chart, held_replots_wait_and_the_last_release_draws_once) {
-  QCustomPlot plot;
+  Chart_plot plot;
   Qcp_chart chart(plot);
   int replots = 0;
   QObject::connect(&plot, &QCustomPlot::afterReplot, [&] { ++replots; });

@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QCoreApplication>
 #include <QPixmap>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gui/chart/qcp_chart.h"
 
@@ -45,6 +50,8 @@ const Case cases[] = {
      [](int i) { return std::cos(i / 900.0) * 30; }, 0.0, 1.0},
     {"few_points_as_today", 900, [](int i) { return i * 1e-3; }, [](int i) { return noise(i); },
      0.0, 1.0},
+    {"sparse_swings", 100, [](int i) { return i * 1e-3; },
+     [](int i) { return (i % 2 ? 25.0 : -25.0) + noise(i) * 10; }, 0.0, 1.0},
 };
 
 class Summary_picture : public ::testing::TestWithParam<Case> {
@@ -66,7 +73,7 @@ class Summary_picture : public ::testing::TestWithParam<Case> {
     return plot_.toPixmap(800, 500).toImage();
   }
 
-  QCustomPlot plot_;
+  Chart_plot plot_;
   Qcp_chart chart_{plot_};
   std::unique_ptr<Chart_line> line_;
 };
@@ -110,9 +117,125 @@ TEST_P(Summary_picture, StaysExactWhilePointsArrive) {
 INSTANTIATE_TEST_SUITE_P(Lines, Summary_picture, ::testing::ValuesIn(cases),
                          [](const auto& info) { return info.param.name; });
 
+// Points appended to the lines redraw only the strip they change: the picture on the screen
+// must be that of a full replot. Two lines crossing each other, the time axis leaving room for
+// the new points.
+class Strip_picture : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    plot_.resize(800, 500);
+    plot_.show();  // laid out at its size
+    plot_.yAxis2->setVisible(true);
+    const Case& c = GetParam();
+    for (auto& line : lines_) line = chart_.create_line();
+    lines_[1]->set_color(0x2040E0);
+    for (int i = 0; i < c.points; ++i) append(c.key(i), i);
+    // Room for the new points: a few to a pixel column after a long line (several columns
+    // gain points, one at a time), a few pixels apart after a short one (lines and joins
+    // that no other stroke covers).
+    const double step_px = c.points > 1000 ? 0.3 : 4.5;
+    const double lo = c.key(0) + (lines_[0]->max_x() - c.key(0)) * c.view_from;
+    const double hi = lines_[0]->max_x();
+    const double room_px = step_px * (appended + 4);
+    plot_.xAxis->setRange(lo, hi);
+    plot_.yAxis2->setRange(-120, 120);
+    plot_.replot();
+    const double key_per_px = (hi - lo) / (plot_.axisRect()->width() - room_px);
+    step_ = step_px * key_per_px;
+    plot_.xAxis->setRange(lo, hi + room_px * key_per_px);
+    plot_.replot();
+  }
+  static constexpr int batches[] = {1, 1, 7, 30, 2};
+  static constexpr int rounds = 3;
+  static constexpr int appended = rounds * (1 + 1 + 7 + 30 + 2);
+  void append(double key, int i) {
+    const double v = GetParam().value(i);
+    lines_[0]->add_point(key, v);
+    lines_[1]->add_point(key, std::isnan(v) ? v : 40 - v * 0.8);
+  }
+  // `count` more points after the newest.
+  void append_more(int count) {
+    for (int k = 0; k < count; ++k, ++next_) append(lines_[0]->max_x() + step_, next_);
+  }
+  QImage screen() { return plot_.grab().toImage(); }
+  void expect_full_replot_picture(const std::string& what) {
+    const QImage drawn = screen();
+    plot_.replot();
+    const QImage full = screen();
+    EXPECT_EQ(drawn, full) << what;
+    if (drawn != full && std::getenv("KSV_DUMP")) {
+      drawn.save("/tmp/strip_drawn.png");
+      full.save("/tmp/strip_full.png");
+    }
+  }
+
+  Chart_plot plot_;
+  Qcp_chart chart_{plot_};
+  std::unique_ptr<Chart_line> lines_[2];
+  double step_ = 0;
+  int next_ = GetParam().points;
+};
+
+TEST_P(Strip_picture, AppendedPointsDrawnAloneGiveTheFullPicture) {
+  const int before = plot_.strip_replots();
+  for (int round = 0; round < rounds; ++round) {
+    for (const int batch : batches) {
+      append_more(batch);
+      plot_.replot_appended();
+    }
+    expect_full_replot_picture("round " + std::to_string(round));
+  }
+  // Lines drawn from the summary stay so; a short line may change to QCPGraph's sampling,
+  // which redraws everything.
+  EXPECT_GE(plot_.strip_replots() - before, GetParam().points > 1000 ? 15 : 1);
+  EXPECT_LT(plot_.last_strip().width(), 100) << "a strip, not the whole width";
+}
+
+// Anything else that changed since the last replot makes it a full one.
+TEST_P(Strip_picture, OtherChangesReplotEverything) {
+  const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+      {"value range", [this] { plot_.yAxis2->setRange(-100, 130); }},
+      {"time range", [this] { plot_.xAxis->moveRange(step_ * 3); }},
+      {"pen", [this] { lines_[0]->set_color(0x00A000); }},
+      {"older point", [this] { lines_[0]->add_point(GetParam().key(GetParam().points / 2), 0); }},
+      {"points cleared", [this] { lines_[1]->clear(); }},
+      {"hidden line", [this] { lines_[0]->set_visible(false); }},
+  };
+  for (const auto& [what, change] : changes) {
+    append_more(5);
+    change();
+    const int strips = plot_.strip_replots();
+    plot_.replot_appended();
+    EXPECT_EQ(plot_.strip_replots(), strips) << what;
+    expect_full_replot_picture(what);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, Strip_picture, ::testing::ValuesIn(cases),
+                         [](const auto& info) { return info.param.name; });
+
+// New values ask for an update, anything else for a replot.
+TEST(Chart_plot, NewPointsUpdateAStripOtherChangesReplot) {
+  Chart_plot plot;
+  plot.resize(600, 400);
+  Qcp_chart chart(plot);
+  auto line = chart.create_line();
+  plot.xAxis->setRange(0, 2000);
+  for (int i = 0; i < 1000; ++i) line->add_point(i, noise(i));
+  QCoreApplication::processEvents();
+  const int strips = plot.strip_replots();
+  line->add_point(1000, 0.5);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(plot.strip_replots(), strips + 1);
+  line->add_point(1001, 0.5);
+  line->set_color(0x0000FF);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(plot.strip_replots(), strips + 1);
+}
+
 // Points appended in any order and sorted once draw as if they had come in order.
 TEST(Summary_graph, PointsSortedOnceDrawLikePointsAddedInOrder) {
-  QCustomPlot plot;
+  Chart_plot plot;
   plot.resize(600, 400);
   Qcp_chart chart(plot);
   auto sorted = chart.create_line();

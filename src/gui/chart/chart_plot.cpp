@@ -1,0 +1,147 @@
+#include "gui/chart/chart_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "gui/chart/summary_graph.h"
+
+Chart_plot::Chart_plot(QWidget* parent) : QCustomPlot(parent) {
+  // Above "main" (the layout and the axis rect, which take every click the lines do not), and
+  // below the limit lines and the axes, which stay drawn over the lines.
+  addLayer(QStringLiteral("lines"), layer(QStringLiteral("main")), limAbove);
+  lines_ = layer(QStringLiteral("lines"));
+  lines_->setMode(QCPLayer::lmBuffered);
+  addLayer(QStringLiteral("limits"), lines_, limAbove);
+  limits_ = layer(QStringLiteral("limits"));
+  connect(this, &QCustomPlot::afterReplot, this, [this] {
+    if (strip_done_) return;  // nothing but the lines' strip changed
+    drawn_ = state();
+    drawn_valid_ = true;
+  });
+}
+
+Chart_plot::State Chart_plot::state() const {
+  State s;
+  s.viewport = viewport();
+  s.axis_rect = axisRect() ? axisRect()->rect() : QRect();
+  s.pixel_ratio = bufferDevicePixelRatio();
+  s.layers = layerCount();
+  s.antialiased = static_cast<int>(antialiasedElements());
+  s.not_antialiased = static_cast<int>(notAntialiasedElements());
+  if (QCPAxisRect* rect = axisRect()) {
+    for (const QCPAxis* axis : rect->axes()) {
+      Axis_state a{axis,           axis->range().lower,
+                   axis->range().upper, axis->rangeReversed(),
+                   axis->visible(),     static_cast<int>(axis->scaleType()),
+                   axis->ticker().data(), axis->label(),
+                   {},                  {}};
+      // The labels as the next replot would write them: a clock axis labels its ticks from
+      // the points' wall times, which appended points may change.
+      if (axis->visible() && (axis->ticks() || axis->tickLabels()) && axis->ticker()) {
+        const QString format = axis->numberFormat();
+        axis->ticker()->generate(axis->range(), locale(), format.isEmpty() ? QChar('g') : format[0],
+                                 axis->numberPrecision(), a.ticks, nullptr,
+                                 axis->tickLabels() ? &a.tick_labels : nullptr);
+      }
+      s.axes.push_back(std::move(a));
+    }
+  }
+  for (const QCPLayerable* l : lines_->children()) {
+    const auto* g = qobject_cast<const QCPGraph*>(l);
+    s.lines.push_back({l, l->realVisibility(), g ? g->pen() : QPen(), g ? g->keyAxis() : nullptr,
+                       g ? g->valueAxis() : nullptr, g && g->selected()});
+  }
+  return s;
+}
+
+int Chart_plot::lines_buffer_index() const {
+  // As QCustomPlot hands out its buffers: consecutive logical layers share one, a buffered
+  // layer has its own.
+  int index = 0;
+  for (int i = 0; i < mLayers.size(); ++i) {
+    const QCPLayer* l = mLayers.at(i);
+    if (l->mode() != QCPLayer::lmBuffered) continue;
+    ++index;
+    if (l == lines_) return index;
+    if (i + 1 < mLayers.size() && mLayers.at(i + 1)->mode() == QCPLayer::lmLogical) ++index;
+  }
+  return -1;
+}
+
+void Chart_plot::replot_appended() {
+  // The same preparation as a replot's (automatic ranges, the lines' axes …), so that what
+  // it changes is seen below.
+  emit beforeReplot();
+  const int buffer = lines_buffer_index();
+  if (!drawn_valid_ || hasInvalidatedPaintBuffers() || buffer < 0 ||
+      buffer >= mPaintBuffers.size() || !(state() == drawn_)) {
+    replot();
+    return;
+  }
+  double left = std::numeric_limits<double>::infinity();
+  double right = -left;
+  for (QCPLayerable* l : lines_->children()) {
+    auto* g = qobject_cast<Summary_graph*>(l);
+    if (!g) {
+      replot();
+      return;
+    }
+    if (!g->realVisibility()) continue;
+    const auto strip = g->appended_strip();
+    if (!strip) {
+      replot();
+      return;
+    }
+    if (strip->first > strip->second) continue;
+    left = std::min(left, strip->first);
+    right = std::max(right, strip->second);
+  }
+  if (left <= right) {
+    const QRect all = viewport();
+    const double lo = std::max(left, static_cast<double>(all.left()));
+    const double hi = std::min(right, static_cast<double>(all.right() + 1));
+    const QRect strip(static_cast<int>(std::floor(lo)), all.top(),
+                      static_cast<int>(std::ceil(hi)) - static_cast<int>(std::floor(lo)),
+                      all.height());
+    if (strip.width() > 0) draw_strip(strip);
+  }
+  strip_done_ = true;
+  emit afterReplot();
+  strip_done_ = false;
+}
+
+void Chart_plot::draw_strip(const QRect& strip) {
+  QCPAbstractPaintBuffer* buffer = mPaintBuffers.at(lines_buffer_index()).data();
+  QCPPainter* painter = buffer->startPainting();
+  if (painter == nullptr) {
+    replot();
+    return;
+  }
+  drawing_strip_ = true;
+  if (painter->isActive()) {
+    painter->setClipRect(strip);
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->fillRect(strip, Qt::transparent);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // As the layer draws its lines, in order, each clipped as there and to the strip.
+    for (QCPLayerable* l : lines_->children()) {
+      auto* g = static_cast<Summary_graph*>(l);
+      if (!g->realVisibility()) continue;
+      painter->save();
+      painter->setClipRect(g->clip().translated(0, -1));
+      painter->setClipRect(strip, Qt::IntersectClip);
+      g->draw_strip(painter, strip.left());
+      painter->restore();
+    }
+  }
+  delete painter;
+  buffer->donePainting();
+  drawing_strip_ = false;
+  ++strip_replots_;
+  last_strip_ = strip;
+  if (plottingHints().testFlag(QCP::phImmediateRefresh))
+    repaint(strip);
+  else
+    update(strip);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The chart's QCustomPlot. Its lines are drawn on a layer with a paint buffer of their own
+// ("lines", above "main", below "limits" for the limit lines), so that while points are only appended the plot can redraw just the
+// strip of that buffer the new points change, instead of every layer and every line: the same
+// pixels as a full replot at a fraction of the cost. Anything else that changed (an axis
+// range, the layout, a pen, a line shown or hidden …) makes it a full replot. GUI thread only.
+
+#include <qcustomplot.h>
+
+#include <QPen>
+#include <QRect>
+#include <QString>
+#include <QVector>
+#include <vector>
+
+class Chart_plot : public QCustomPlot {
+  Q_OBJECT
+
+ public:
+  explicit Chart_plot(QWidget* parent = nullptr);
+
+  QCPLayer* lines_layer() const { return lines_; }
+  QCPLayer* limits_layer() const { return limits_; }
+  // A replot after points were appended to the lines: only the changed strip of the lines is
+  // redrawn when nothing else differs from the last replot, else the whole plot is. Both emit
+  // beforeReplot and afterReplot, as a replot does.
+  void replot_appended();
+  // The lines drawn into the plot's own buffers (not a copy of the chart onto another device).
+  bool drawing_buffers() const { return mReplotting || drawing_strip_; }
+  // How many replots drew only a strip, and the strip last drawn (for tests and benchmarks).
+  int strip_replots() const { return strip_replots_; }
+  QRect last_strip() const { return last_strip_; }
+
+ private:
+  // What a replot's picture depends on besides the points of the lines.
+  struct Axis_state {
+    const QCPAxis* axis;
+    double lower, upper;
+    bool reversed, visible;
+    int scale;
+    const void* ticker;
+    QString label;
+    QVector<double> ticks;
+    QVector<QString> tick_labels;
+    bool operator==(const Axis_state&) const = default;
+  };
+  struct Line_state {
+    const QCPLayerable* line;
+    bool visible;
+    QPen pen;
+    const QCPAxis* key_axis;
+    const QCPAxis* value_axis;
+    bool selected;
+    bool operator==(const Line_state&) const = default;
+  };
+  struct State {
+    QRect viewport, axis_rect;
+    double pixel_ratio;
+    int layers;
+    int antialiased, not_antialiased;
+    std::vector<Axis_state> axes;
+    std::vector<Line_state> lines;
+    bool operator==(const State&) const = default;
+  };
+  State state() const;
+  int lines_buffer_index() const;
+  void draw_strip(const QRect& strip);
+
+  QCPLayer* lines_ = nullptr;
+  QCPLayer* limits_ = nullptr;
+  State drawn_;
+  bool drawn_valid_ = false;
+  bool drawing_strip_ = false;
+  bool strip_done_ = false;
+  int strip_replots_ = 0;
+  QRect last_strip_;
+};
