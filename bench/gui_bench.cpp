@@ -19,6 +19,7 @@
 #include "core/netconfig/net_config.h"
 #include "core/settings/app_settings.h"
 #include "gui/common/prompt_service.h"
+#include "gui/chart/chart_plot.h"
 #include "gui/mainwindow/chart_view.h"
 #include "gui/mainwindow/graphs_page.h"
 #include "gui/mainwindow/mainform.h"
@@ -122,41 +123,47 @@ void BM_replot_whole(benchmark::State& state) {
 }
 BENCHMARK(BM_replot_whole)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 
-// One reply's whole path while recording with 4 graphs of 1,000,000 points and "Вся запись"
-// on: the input report through the main window (log on and written), then the event loop until
-// the replot it asked for is drawn. CPU time of the whole process (the log's writes included).
+// One reply's whole path while recording with 4 graphs of 1,000,000 points (11.6 days, a
+// point a second) and "Вся запись" on: the input report through the main window (log on and
+// written), then the event loop until the chart has drawn it; the clock moves on by a third of
+// a second per reply, as at three replies a second. CPU time of the whole process (the log's
+// writes included).
 void BM_recording_cpu(benchmark::State& state) {
   Main_window_fixture f({0x1A, 0x1B}, 2);
+  constexpr int points = 1000000;
+  f.set_clock((points + 1) * 1000ULL);
   f.start();
   Data_store& store = f.store();
-  const double now = f.window().graphs().record_time();
-  constexpr int points = 1000000;
   for (int k = 0; k < points; ++k) {
     const double drift = std::sin(k / 3000.0);
     for (const std::uint32_t a : {0x1Au, 0x1Bu}) {
       const std::vector<float> v = {static_cast<float>(109.7 + 0.4 * drift + (a & 1) * 0.3),
                                     static_cast<float>(25.0 + drift + (a & 1))};
-      store.add_values(a, v, now * k / (points + 1.0),
-                       Wall_time{1798699265123LL + k * 1000LL, 180});
+      store.add_values(a, v, k * second, Wall_time{1798699265123LL + k * 1000LL, 180});
     }
   }
   Chart_view& view = f.window().graphs().chart_view();
   view.time_auto_box().setChecked(true);
   view.cbXAutoClick();
   QApplication::processEvents();
+  auto& plot = static_cast<Chart_plot&>(view.plot());
   int replots = 0;
-  QObject::connect(&view.plot(), &QCustomPlot::afterReplot, [&replots] { ++replots; });
+  QObject::connect(&plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+  const int strips_before = plot.strip_replots();
   const std::vector<std::uint8_t> report = input_report("1A 01 00 109.7351 25.0012");
   for (auto _ : state) {
     const int before = replots;
+    f.advance_clock(333);
     f.reply(report);
     // The replot it asked for; a slow one may hold the next back (idle, not CPU).
     while (replots == before) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
-  if (replots < state.iterations() || !(view.time_min() <= 0.0 && view.time_max() >= now * 0.99)) {
+  const double newest = f.window().graphs().record_time();
+  if (replots < state.iterations() || !(view.time_min() <= 0.0 && view.time_max() >= newest)) {
     state.SkipWithError("not every reply was drawn with the whole record in view");
   }
   state.counters["replots"] = replots;
+  state.counters["strips"] = plot.strip_replots() - strips_before;
 }
 BENCHMARK(BM_recording_cpu)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 

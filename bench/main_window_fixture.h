@@ -47,6 +47,9 @@ class Main_window_fixture {
   TMainFrm& window() { return *frm_; }
   Data_store& store();
   void reply(const std::vector<std::uint8_t>& report) { device_.input(report); }
+  // The program's clock (1,000,000 ms at the start), moved on with every timer due.
+  void set_clock(std::uint64_t ms) { clock_.set_now(ms); }
+  void advance_clock(std::uint64_t ms) { clock_.advance(ms); }
   const std::filesystem::path& dir() const { return dir_.path(); }
 
  private:

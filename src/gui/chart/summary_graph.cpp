@@ -1,10 +1,10 @@
 #include "gui/chart/summary_graph.h"
 
-#include "gui/chart/chart_plot.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "gui/chart/chart_plot.h"
 
 namespace {
 
@@ -282,8 +282,10 @@ std::optional<std::pair<double, double>> Summary_graph::appended_strip() const {
 }
 
 void Summary_graph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const {
-  constexpr qsizetype strip_points = 64;  // below this one stroke is as quick
-  constexpr int strip_width = 32;           // pixel columns a strip
+  // Below this one stroke is as quick. Above it strips are quicker even for a few hundred
+  // points: a steep zigzag stroked whole costs the rasterizer tenths of a second.
+  constexpr qsizetype strip_points = 64;
+  constexpr int strip_width = 32;  // pixel columns a strip
   const QCPAxis* axis = mKeyAxis.data();
   if (!use_summary_ || lines.size() < strip_points || !axis ||
       axis->orientation() != Qt::Horizontal ||
