@@ -1,8 +1,8 @@
 #pragma once
 // The chart of the graphs on QCustomPlot. Every line is a QCPGraph on the bottom (time) axis and
-// the right (value) axis; its data container is the only copy of the points. The chart keeps the
-// QCustomPlot it is given (owned by its parent widget, which must outlive the chart's lines).
-// GUI thread only.
+// the right (value) axis, on the plot's lines layer; its data container is the only copy of the
+// points. The chart keeps the plot it is given (owned by its parent widget, which must outlive
+// the chart's lines). GUI thread only.
 
 #include <qcustomplot.h>
 
