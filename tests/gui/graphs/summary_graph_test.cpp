@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QPixmap>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -161,12 +160,7 @@ class Strip_picture : public ::testing::TestWithParam<Case> {
   void expect_full_replot_picture(const std::string& what) {
     const QImage drawn = screen();
     plot_.replot();
-    const QImage full = screen();
-    EXPECT_EQ(drawn, full) << what;
-    if (drawn != full && std::getenv("KSV_DUMP")) {
-      drawn.save("/tmp/strip_drawn.png");
-      full.save("/tmp/strip_full.png");
-    }
+    EXPECT_EQ(drawn, screen()) << what;
   }
 
   Chart_plot plot_;
