@@ -104,16 +104,15 @@ void Chart_plot::replot_appended() {
     const QRect strip(static_cast<int>(std::floor(lo)), all.top(),
                       static_cast<int>(std::ceil(hi)) - static_cast<int>(std::floor(lo)),
                       all.height());
-    if (strip.width() > 0) draw_strip(strip);
+    if (strip.width() > 0) draw_strip(strip, *mPaintBuffers.at(buffer));
   }
   strip_done_ = true;
   emit afterReplot();
   strip_done_ = false;
 }
 
-void Chart_plot::draw_strip(const QRect& strip) {
-  QCPAbstractPaintBuffer* buffer = mPaintBuffers.at(lines_buffer_index()).data();
-  QCPPainter* painter = buffer->startPainting();
+void Chart_plot::draw_strip(const QRect& strip, QCPAbstractPaintBuffer& buffer) {
+  QCPPainter* painter = buffer.startPainting();
   if (painter == nullptr) {
     replot();
     return;
@@ -136,7 +135,7 @@ void Chart_plot::draw_strip(const QRect& strip) {
     }
   }
   delete painter;
-  buffer->donePainting();
+  buffer.donePainting();
   drawing_strip_ = false;
   ++strip_replots_;
   last_strip_ = strip;

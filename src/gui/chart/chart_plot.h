@@ -64,7 +64,7 @@ class Chart_plot : public QCustomPlot {
   };
   State state() const;
   int lines_buffer_index() const;
-  void draw_strip(const QRect& strip);
+  void draw_strip(const QRect& strip, QCPAbstractPaintBuffer& buffer);
 
   QCPLayer* lines_ = nullptr;
   QCPLayer* limits_ = nullptr;
