@@ -101,17 +101,12 @@ std::string csv_text(const Data_store& store, const Net_config& config) {
 
 bool save_csv_file(const std::filesystem::path& path, const Data_store& store,
                    const Net_config& config, const Progress& progress) {
-  try {
-    std::uint64_t lines = 1;
-    for (const Data_ptr& g : store)
-      if (g->id().value_number != 0) lines += static_cast<std::uint64_t>(g->count());
-    Counted_file file(path, lines, progress);
-    write_csv(store, config, [&](std::string_view bytes) { file.write(bytes); });
-    file.commit();
-  } catch (const Cancelled&) {
-    return false;
-  }
-  return true;
+  std::uint64_t lines = 1;
+  for (const Data_ptr& g : store)
+    if (g->id().value_number != 0) lines += static_cast<std::uint64_t>(g->count());
+  return write_counted(path, lines, progress, [&](Counted_file& file) {
+    write_csv(store, config, [&file](std::string_view bytes) { file.write(bytes); });
+  });
 }
 
 bool is_csv_file_name(const std::filesystem::path& path) {

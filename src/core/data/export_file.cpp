@@ -63,23 +63,15 @@ std::string export_text(const Data_store& store) {
 
 bool save_export_file(const std::filesystem::path& path, const Data_store& store,
                       const Progress& progress) {
-  try {
-    const std::uint64_t lines =
-        store.size() == 0 ? 0 : 1 + static_cast<std::uint64_t>(row_count(store));
-    Counted_file file(path, lines, progress);
+  const std::uint64_t lines =
+      store.size() == 0 ? 0 : 1 + static_cast<std::uint64_t>(row_count(store));
+  return write_counted(path, lines, progress, [&](Counted_file& file) {
     std::string out;
     out.reserve(piece_bytes + 512);
-    const auto flush = [&](std::string& text) {
-      file.write(text);
-      text.clear();
-    };
+    const auto flush = [&file](std::string& text) { file.write_piece(text); };
     write_export(store, out, piece_bytes, flush);
     flush(out);
-    file.commit();
-  } catch (const Cancelled&) {
-    return false;
-  }
-  return true;
+  });
 }
 
 }  // namespace Ksv

@@ -378,21 +378,13 @@ Graph_load_result read_graph_stream(std::istream& in, Data_store& store, const P
 
 bool save_graph_file(const std::filesystem::path& path, const Data_store& store,
                      const Progress& progress) {
-  try {
-    Counted_file file(path, store.size() + point_count(store), progress);
+  return write_counted(path, store.size() + point_count(store), progress, [&](Counted_file& file) {
     std::string out;
     out.reserve(piece_bytes + 64);
-    const auto flush = [&](std::string& text) {
-      file.write(text);
-      text.clear();
-    };
+    const auto flush = [&file](std::string& text) { file.write_piece(text); };
     write_blocks(store, out, piece_bytes, flush);
     flush(out);
-    file.commit();
-  } catch (const Cancelled&) {
-    return false;
-  }
-  return true;
+  });
 }
 
 Graph_load_result load_graph_file(const std::filesystem::path& path, Data_store& store,

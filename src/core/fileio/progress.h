@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "core/fileio/atomic_file.h"
@@ -25,6 +26,11 @@ class Counted_file {
   Counted_file(const std::filesystem::path& target, std::uint64_t total_lines,
                const Progress& progress);
   void write(std::string_view bytes);
+  // Writes the text and empties it: the flush of a writer that fills a buffer piece by piece.
+  void write_piece(std::string& text) {
+    write(text);
+    text.clear();
+  }
   void commit() { file_.commit(); }
 
  private:
@@ -33,5 +39,20 @@ class Counted_file {
   std::uint64_t total_;
   std::uint64_t lines_ = 0;
 };
+
+// Writes `target` atomically through a Counted_file that `write` fills. False when the
+// progress cancelled (the old file then stays whole); a failed write throws as Atomic_file's.
+template <class Write>
+bool write_counted(const std::filesystem::path& target, std::uint64_t total_lines,
+                   const Progress& progress, Write&& write) {
+  try {
+    Counted_file file(target, total_lines, progress);
+    write(file);
+    file.commit();
+  } catch (const Cancelled&) {
+    return false;
+  }
+  return true;
+}
 
 }  // namespace Ksv

@@ -133,26 +133,22 @@ void TMainFrm::create_controls() {
   statusBar()->addWidget(stNet);
   // The read-out panel takes the rest, so that a long read-out stays readable.
   statusBar()->addWidget(stReadout, 1);
-  // Shown only while log.txt takes no entries.
-  stLog = new QLabel(this);
-  stLog->setObjectName(QStringLiteral("stLog"));
-  stLog->hide();
-  statusBar()->addPermanentWidget(stLog);
-  // Shown only while the journal is not written, and while a recording waits for its adapter.
-  stJournal = new QLabel(this);
-  stJournal->setObjectName(QStringLiteral("stJournal"));
-  stJournal->hide();
-  statusBar()->addPermanentWidget(stJournal);
-  stRecord = new QLabel(this);
-  stRecord->setObjectName(QStringLiteral("stRecord"));
-  stRecord->hide();
-  statusBar()->addPermanentWidget(stRecord);
-  stAlert = new QLabel(this);
-  stAlert->setObjectName(QStringLiteral("stAlert"));
+  // Panels on the right, hidden until they have something to tell.
+  const auto hidden_panel = [this](const QString& name) {
+    auto* panel = new QLabel(this);
+    panel->setObjectName(name);
+    panel->hide();
+    statusBar()->addPermanentWidget(panel);
+    return panel;
+  };
+  // While log.txt takes no entries.
+  stLog = hidden_panel(QStringLiteral("stLog"));
+  // While the journal is not written, and while a recording waits for its adapter.
+  stJournal = hidden_panel(QStringLiteral("stJournal"));
+  stRecord = hidden_panel(QStringLiteral("stRecord"));
+  // While an alert is on, so that the read-out keeps its room otherwise.
+  stAlert = hidden_panel(QStringLiteral("stAlert"));
   stAlert->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
-  // Shown only while an alert is on, so that the read-out keeps its room otherwise.
-  stAlert->hide();
-  statusBar()->addPermanentWidget(stAlert);
 
   connect(graphs_.get(), &Graphs_page::recording_changed, this, &TMainFrm::recording_changed);
   connect(graphs_.get(), &Graphs_page::readout_changed, stReadout, &QLabel::setText);

@@ -12,7 +12,19 @@
 #include "gui/mainwindow/graph_list.h"
 #include "main_fixture.h"
 
-using Startup = Main_fixture;
+class Startup : public Main_fixture {
+ protected:
+  // The window started without a network configuration, after one error box about lnc.txt
+  // whose text begins with `start`.
+  void expect_net_config_error(const QString& start) {
+    EXPECT_EQ(frm->net_config().size(), 0u);
+    EXPECT_EQ(frm->status_panel(1).text().toStdString(), "Сеть не сконфигурирована");
+    ASSERT_EQ(prompts.records.size(), 1u);
+    EXPECT_EQ(prompts.records[0].kind, Prompt_service::Kind::error);
+    EXPECT_TRUE(prompts.records[0].text.startsWith(start));
+    EXPECT_TRUE(prompts.records[0].text.contains(QStringLiteral("lnc.txt")));
+  }
+};
 
 TEST_F(Startup, FirstStartWithoutSettingsUsesDefaultsAndWritesExactlyTheCloseKeys) {
   start();
@@ -226,13 +238,8 @@ TEST_F(Startup, ConfigurationsAreNotLoadedWhenSwitchedOffButOverwrittenAtClose) 
 TEST_F(Startup, UnreadableNetConfigurationIsToldAndStartsEmpty) {
   std::filesystem::create_directory(dir / "lnc.txt");
   start();
-  EXPECT_EQ(frm->net_config().size(), 0u);
-  EXPECT_EQ(frm->status_panel(1).text().toStdString(), "Сеть не сконфигурирована");
-  ASSERT_EQ(prompts.records.size(), 1u);
-  EXPECT_EQ(prompts.records[0].kind, Prompt_service::Kind::error);
-  EXPECT_TRUE(prompts.records[0].text.startsWith(
-      QStringLiteral("Не удалось открыть файл конфигурации сети.\n")));
-  EXPECT_TRUE(prompts.records[0].text.contains(QStringLiteral("lnc.txt")));
+  ASSERT_NO_FATAL_FAILURE(
+      expect_net_config_error(QStringLiteral("Не удалось открыть файл конфигурации сети.\n")));
 }
 
 TEST_F(Startup, UnreadableNetConfigurationIsNotOverwrittenAtClose) {
@@ -264,13 +271,8 @@ TEST_F(Startup, NetConfigurationInUtf8IsReadAndOneNotUnderstoodIsKept) {
   const std::string garbage = "0000001A\r\n\xC0\xAF\xFF\r\n";
   write_file("lnc.txt", garbage);
   start();
-  EXPECT_EQ(frm->net_config().size(), 0u);
-  EXPECT_EQ(frm->status_panel(1).text().toStdString(), "Сеть не сконфигурирована");
-  ASSERT_EQ(prompts.records.size(), 1u);
-  EXPECT_EQ(prompts.records[0].kind, Prompt_service::Kind::error);
-  EXPECT_TRUE(prompts.records[0].text.startsWith(
-      QStringLiteral("Не удалось прочитать файл конфигурации сети")));
-  EXPECT_TRUE(prompts.records[0].text.contains(QStringLiteral("lnc.txt")));
+  ASSERT_NO_FATAL_FAILURE(
+      expect_net_config_error(QStringLiteral("Не удалось прочитать файл конфигурации сети")));
   prompts.clear_records();
   close();
   EXPECT_TRUE(prompts.records.empty()) << prompts.texts().join(u'|').toStdString();
