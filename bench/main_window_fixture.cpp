@@ -6,7 +6,7 @@
 
 #include "core/data/graph_file.h"
 #include "core/netconfig/net_config.h"
-#include "gui/mainwindow/graphs_page.h"
+#include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/mainform.h"
 #include "sim/sim_controller.h"
 

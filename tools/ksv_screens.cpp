@@ -39,9 +39,9 @@
 #include "gui/common/prompt_service.h"
 #include "gui/common/qt_texts.h"
 #include "gui/common/qt_timer_service.h"
-#include "gui/mainwindow/chart_view.h"
-#include "gui/mainwindow/graph_list.h"
-#include "gui/mainwindow/graphs_page.h"
+#include "gui/graphs/chart_view.h"
+#include "gui/graphs/graph_list.h"
+#include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/mainform.h"
 #include "sim/sim_controller.h"
 

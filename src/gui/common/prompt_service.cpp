@@ -10,8 +10,8 @@
 #include <QProgressDialog>
 
 #include "gui/common/dialog_font.h"
-#include "gui/mainwindow/limits_dialog.h"
-#include "gui/mainwindow/rs.h"
+#include "gui/graphs/limits_dialog.h"
+#include "gui/common/texts.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/adapter/adapter_names.h"
 #include "core/adapter/net_adapter.h"
 #include "core/log/log.h"
-#include "gui/mainwindow/rs.h"
+#include "gui/common/texts.h"
 
 namespace {
 Hid_device* device_of(const QAction* entry) {

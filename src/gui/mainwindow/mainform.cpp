@@ -15,12 +15,12 @@
 #include "core/text/text.h"
 #include "gui/common/prompt_service.h"
 #include "gui/mainwindow/adapters_menu.h"
-#include "gui/mainwindow/graphs_page.h"
-#include "gui/mainwindow/log_page.h"
+#include "gui/graphs/graphs_page.h"
+#include "gui/log/log_page.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/recording_journal.h"
-#include "gui/mainwindow/rs.h"
-#include "gui/mainwindow/state_page.h"
+#include "gui/common/texts.h"
+#include "gui/state/state_page.h"
 #include "gui/mainwindow/toolbar_icons.h"
 
 TMainFrm::TMainFrm(const Deps& deps)

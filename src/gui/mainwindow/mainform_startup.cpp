@@ -13,11 +13,11 @@
 #include "core/settings/limits_settings.h"
 #include "gui/common/prompt_service.h"
 #include "gui/mainwindow/adapters_menu.h"
-#include "gui/mainwindow/graphs_page.h"
+#include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/mainform.h"
 #include "gui/mainwindow/recording_journal.h"
-#include "gui/mainwindow/rs.h"
+#include "gui/common/texts.h"
 
 namespace {
 const char* const settings_file = "ksvmon.ini";

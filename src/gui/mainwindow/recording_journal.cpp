@@ -10,7 +10,7 @@
 #include "core/journal/journal_file.h"
 #include "core/journal/journal_writer.h"
 #include "core/log/log.h"
-#include "gui/mainwindow/rs.h"
+#include "gui/common/texts.h"
 
 #ifndef KSV_VERSION
 #define KSV_VERSION "0"

@@ -27,7 +27,7 @@
 #include "gui/common/file_path.h"
 #include "gui/common/filled_header.h"
 #include "gui/common/prompt_service.h"
-#include "gui/mainwindow/rs.h"
+#include "gui/common/texts.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "gui/common/char_filter.h"
 #include "gui/common/dialog_font.h"
 #include "gui/common/prompt_service.h"
-#include "gui/mainwindow/rs.h"
+#include "gui/common/texts.h"
 
 namespace {
 

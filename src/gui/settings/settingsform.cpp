@@ -14,7 +14,7 @@
 #include "gui/common/char_filter.h"
 #include "gui/common/dialog_font.h"
 #include "gui/common/prompt_service.h"
-#include "gui/mainwindow/rs.h"
+#include "gui/common/texts.h"
 
 TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_service& prompts)
     : QDialog(parent), settings_(settings), prompts_(prompts) {

@@ -13,7 +13,7 @@
 #include "core/text/text.h"
 #include "gui/common/dialog_font.h"
 #include "gui/common/filled_header.h"
-#include "gui/mainwindow/rs.h"
+#include "gui/common/texts.h"
 
 namespace {
 constexpr int columns = 8;

@@ -10,7 +10,7 @@
 #include "core/settings/app_settings.h"
 #include "core/stats/rstats.h"
 #include "gui/common/prompt_service.h"
-#include "gui/mainwindow/limits_dialog.h"
+#include "gui/graphs/limits_dialog.h"
 #include "gui/netconfig/netform.h"
 #include "gui/settings/settingsform.h"
 #include "gui/stats/statform.h"

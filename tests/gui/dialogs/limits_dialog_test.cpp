@@ -1,6 +1,6 @@
 // "Пределы": two fields, each with "Нет предела", checked before the dialog closes with OK.
 
-#include "gui/mainwindow/limits_dialog.h"
+#include "gui/graphs/limits_dialog.h"
 
 #include <gtest/gtest.h>
 

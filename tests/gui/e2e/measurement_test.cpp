@@ -20,9 +20,9 @@
 #include "core/polling/polling.h"
 #include "core/stats/rstats.h"
 #include "e2e_fixture.h"
-#include "gui/mainwindow/chart_view.h"
-#include "gui/mainwindow/graph_list.h"
-#include "gui/mainwindow/graphs_page.h"
+#include "gui/graphs/chart_view.h"
+#include "gui/graphs/graph_list.h"
+#include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/mainform.h"
 #include "sim/sim_controller.h"
 

@@ -10,9 +10,9 @@
 #include <algorithm>
 
 #include "e2e_fixture.h"
-#include "gui/mainwindow/graphs_page.h"
+#include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/mainform.h"
-#include "gui/mainwindow/state_page.h"
+#include "gui/state/state_page.h"
 #include "gui/params/paramform.h"
 #include "sim/sim_controller.h"
 

@@ -13,9 +13,9 @@
 #include "core/netconfig/net_config.h"
 #include "gui/chart/qcp_chart.h"
 #include "gui/common/prompt_service.h"
-#include "gui/mainwindow/chart_view.h"
-#include "gui/mainwindow/graph_list.h"
-#include "gui/mainwindow/graphs_page.h"
+#include "gui/graphs/chart_view.h"
+#include "gui/graphs/graph_list.h"
+#include "gui/graphs/graphs_page.h"
 #include "support/manual_timer_service.h"
 #include "support/scripted_prompt_service.h"
 

@@ -16,7 +16,7 @@
 
 #include "core/data/graph_file.h"
 #include "core/fileio/atomic_file.h"
-#include "gui/mainwindow/readout.h"
+#include "gui/graphs/readout.h"
 #include "page_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "core/journal/journal_reader.h"
 #include "core/journal/journal_writer.h"
 #include "core/journal/sqlite_db.h"
-#include "gui/mainwindow/graph_list.h"
+#include "gui/graphs/graph_list.h"
 #include "gui/mainwindow/recording_journal.h"
 #include "main_fixture.h"
 

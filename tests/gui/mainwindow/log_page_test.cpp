@@ -11,7 +11,7 @@
 #include <QTextBlock>
 #include <algorithm>
 
-#include "gui/mainwindow/find_dialog.h"
+#include "gui/log/find_dialog.h"
 #include "main_fixture.h"
 
 class Log_search : public ::testing::Test {

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "core/stats/rstats.h"
-#include "gui/mainwindow/graph_list.h"
+#include "gui/graphs/graph_list.h"
 #include "main_fixture.h"
 #include "support/scripted_device.h"
 

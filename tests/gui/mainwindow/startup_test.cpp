@@ -9,7 +9,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "gui/mainwindow/graph_list.h"
+#include "gui/graphs/graph_list.h"
 #include "main_fixture.h"
 
 class Startup : public Main_fixture {

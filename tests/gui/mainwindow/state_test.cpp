@@ -9,9 +9,9 @@
 
 #include "core/data/graph_limits.h"
 #include "gui/chart/qcp_chart.h"
-#include "gui/mainwindow/chart_view.h"
-#include "gui/mainwindow/graph_list.h"
-#include "gui/mainwindow/state_page.h"
+#include "gui/graphs/chart_view.h"
+#include "gui/graphs/graph_list.h"
+#include "gui/state/state_page.h"
 #include "main_fixture.h"
 
 namespace {

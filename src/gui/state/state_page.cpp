@@ -1,4 +1,4 @@
-#include "gui/mainwindow/state_page.h"
+#include "gui/state/state_page.h"
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -10,7 +10,7 @@
 #include "core/netconfig/net_config.h"
 #include "core/stats/exchange_stats.h"
 #include "core/text/text.h"
-#include "gui/mainwindow/rs.h"
+#include "gui/common/texts.h"
 
 namespace {
 

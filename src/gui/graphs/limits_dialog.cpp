@@ -1,4 +1,4 @@
-#include "gui/mainwindow/limits_dialog.h"
+#include "gui/graphs/limits_dialog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -11,7 +11,7 @@
 
 #include "gui/common/dialog_font.h"
 #include "gui/common/prompt_service.h"
-#include "gui/mainwindow/rs.h"
+#include "gui/common/texts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gui/mainwindow/rs.h"
+#include "gui/common/texts.h"
 
 namespace Rs {
 

@@ -1,4 +1,4 @@
-#include "gui/mainwindow/chart_view.h"
+#include "gui/graphs/chart_view.h"
 
 #include <QActionGroup>
 #include <QCheckBox>
@@ -18,8 +18,8 @@
 #include "core/data/clock_map.h"
 #include "gui/chart/clock_ticker.h"
 #include "gui/chart/qcp_chart.h"
-#include "gui/mainwindow/graph_icons.h"
-#include "gui/mainwindow/rs.h"
+#include "gui/graphs/graph_icons.h"
+#include "gui/common/texts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gui/mainwindow/log_page.h"
+#include "gui/log/log_page.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "gui/mainwindow/find_dialog.h"
-#include "gui/mainwindow/rs.h"
+#include "gui/log/find_dialog.h"
+#include "gui/common/texts.h"
 
 Log_text_view::Log_text_view(QWidget* parent) : QPlainTextEdit(parent) {
   setReadOnly(true);

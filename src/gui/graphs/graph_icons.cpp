@@ -1,4 +1,4 @@
-#include "gui/mainwindow/graph_icons.h"
+#include "gui/graphs/graph_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "gui/mainwindow/graphs_page.h"
+#include "gui/graphs/graphs_page.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,11 +24,11 @@
 #include "gui/chart/qcp_chart.h"
 #include "gui/common/file_path.h"
 #include "gui/common/prompt_service.h"
-#include "gui/mainwindow/chart_view.h"
-#include "gui/mainwindow/graph_icons.h"
-#include "gui/mainwindow/graph_list.h"
-#include "gui/mainwindow/readout.h"
-#include "gui/mainwindow/rs.h"
+#include "gui/graphs/chart_view.h"
+#include "gui/graphs/graph_icons.h"
+#include "gui/graphs/graph_list.h"
+#include "gui/graphs/readout.h"
+#include "gui/common/texts.h"
 
 namespace {
 

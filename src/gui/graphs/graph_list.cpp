@@ -1,4 +1,4 @@
-#include "gui/mainwindow/graph_list.h"
+#include "gui/graphs/graph_list.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -14,8 +14,8 @@
 #include "core/netconfig/net_config.h"
 #include "gui/chart/qcp_chart.h"
 #include "gui/common/prompt_service.h"
-#include "gui/mainwindow/graph_icons.h"
-#include "gui/mainwindow/rs.h"
+#include "gui/graphs/graph_icons.h"
+#include "gui/common/texts.h"
 
 namespace {
 

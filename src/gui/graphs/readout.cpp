@@ -1,4 +1,4 @@
-#include "gui/mainwindow/readout.h"
+#include "gui/graphs/readout.h"
 
 #include <algorithm>
 #include <charconv>

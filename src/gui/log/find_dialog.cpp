@@ -1,4 +1,4 @@
-#include "gui/mainwindow/find_dialog.h"
+#include "gui/log/find_dialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "gui/mainwindow/rs.h"
+#include "gui/common/texts.h"
 
 Find_dialog::Find_dialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(Rs::Find_title);
