@@ -3,7 +3,7 @@
 # Installs the Debian packages the build, the tests and the demo need.
 set -euo pipefail
 PKGS=(cmake g++ make pkg-config qt6-base-dev libqcustomplot-dev libhidapi-dev libudev-dev
-      libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 fonts-dejavu-core locales
+      libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libeigen3-dev sqlite3 fonts-dejavu-core locales
       qt6-translations-l10n poppler-utils python3
       librsvg2-bin dpkg-dev lintian appstream desktop-file-utils man-db)
 # librsvg2-bin renders the PNG icons at build time; dpkg-dev (dpkg-shlibdeps) computes the
