@@ -232,6 +232,9 @@ const QString Total = QStringLiteral("Суммарно");
 const QString Total_hint = QStringLiteral("Суммарное количество сбросов");
 const QString Clear = QStringLiteral("Очистить");
 
+// The help page and the keys of the window.
+const QString Help_title = QStringLiteral("Справка ksvmon");
+
 const QString& plural(std::uint64_t n, const QString& one, const QString& few,
                       const QString& many) {
   const std::uint64_t tens = n % 100;

@@ -206,6 +206,8 @@ extern const QString Total;
 extern const QString Total_hint;
 extern const QString Clear;
 
+extern const QString Help_title;
+
 // The Russian form of a noun after the count `n`: 1, 21, 101 … `one`; 2–4, 22–24 … `few`;
 // 0, 5–20, 25–30, 111–114 … `many`.
 const QString& plural(std::uint64_t n, const QString& one, const QString& few,
