@@ -106,9 +106,10 @@ void Polling::dispatch_reply(Ksv::Exchange_status code, const std::string& text)
   if (reply.status == 1) {
     stats_.add(reply.addr, Ksv::reset_cause(reply.data));
   } else if (reply.status == 0 && reply.cmd == 1) {
-    const std::vector<float> values = Ksv::to_values(reply.data);
-    if (values.size() >= 2) exchange_.values(reply.addr, values[0], values[1]);
-    if (on_values_) on_values_(reply.addr, values);
+    if (std::optional<Measurement> m = measurement_of(reply.addr, Ksv::to_values(reply.data))) {
+      exchange_.values(m->address, m->r, m->t);
+      if (on_values_) on_values_(*m);
+    }
   }
 }
 
