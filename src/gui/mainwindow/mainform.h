@@ -19,6 +19,7 @@ class State_page;
 class Prompt_service;
 class Qcp_chart;
 class QAction;
+class QDialog;
 class QLabel;
 class QMenu;
 class QTabWidget;
@@ -149,4 +150,5 @@ class TMainFrm : public QMainWindow, private Session_observer {
   QLabel* stRecord = nullptr;
   QLabel* stAlert = nullptr;
   QLabel* stPoll = nullptr;
+  QDialog* help_ = nullptr;  // made at the first F1
 };

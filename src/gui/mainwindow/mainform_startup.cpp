@@ -125,7 +125,7 @@ void TMainFrm::start_journal() {
 QString TMainFrm::restore_question(const Journal_recording& recording) {
   return Rs::Restore_recording_query.arg(
       QString::fromStdString(journal_time_text(recording.started_utc_ms, recording.utc_offset_min)),
-      QString::number(recording.points));
+      Rs::points_count(static_cast<std::uint64_t>(recording.points)));
 }
 
 void TMainFrm::keep_on_screen() {
