@@ -9,6 +9,7 @@
 
 #include "app/program.h"
 #include "app/quit_signals.h"
+#include "app/remote_view.h"
 #include "app/startup.h"
 #include "core/fileio/program_folder.h"
 #include "core/log/helper.h"
@@ -66,7 +67,9 @@ int run(const std::filesystem::path& dir) {
     QCoreApplication::exit(0);
   };
   QObject::connect(&quit_signals, &Quit_signals::received, qApp, end);
-  Program program(dir, prompts, timers, Program::Options{});
+  Program::Options options;
+  options.metrics_file = metrics_file_argument(QCoreApplication::arguments());
+  Program program(dir, prompts, timers, options);
   built = &program;
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, &program.window(), end);
   program.start();

@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/app_dialogs.h"
+#include "app/remote_view.h"
 #include "core/adapter/hid_controllers.h"
 #include "core/fileio/atomic_file.h"
 #include "core/settings/ini_file.h"
@@ -49,14 +50,18 @@ Program::Program(const std::filesystem::path& dir, Prompt_service& prompts, Time
   stats_ = std::make_unique<TStatFrm>(&frm, frm.stats());
   dialogs_ = std::make_unique<App_dialogs>(*net_, *params_, *settings_, *stats_);
   frm.set_dialogs(dialogs_.get());
+  remote_ = std::make_unique<Remote_view>(frm, timers, options.metrics_file);
+  dialogs_->settings_changed = [this] { remote_->apply(frm_->app_settings().remote); };
 }
 
 void Program::start() {
   frm_->show();
   frm_->start_adapters();
+  remote_->apply(frm_->app_settings().remote);
 }
 
 Program::~Program() {
+  remote_.reset();
   frm_->set_dialogs(nullptr);
   if (hid_ != nullptr) hid_->on_message = nullptr;
 }

@@ -11,6 +11,7 @@ class App_dialogs;
 class Hid_controller_group;
 class Hidapi_controller;
 class Prompt_service;
+class Remote_view;
 class Sim_controller;
 class TMainFrm;
 class TNetFrm;
@@ -24,6 +25,8 @@ class Program {
   struct Options {
     // The hidapi controller; off, only the simulated network (if enabled) is offered.
     bool real_adapters = true;
+    // --metrics-file: takes the place of [Remote] MetricsFile.
+    std::filesystem::path metrics_file;
   };
 
   // `prompts` and `timers` outlive the program.
@@ -33,7 +36,7 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // Shows the main window and starts the adapters.
+  // Shows the main window, starts the adapters and, as [Remote] says, the remote view.
   void start();
 
   TMainFrm& window() { return *frm_; }
@@ -43,6 +46,7 @@ class Program {
   TStatFrm& stat_form() { return *stats_; }
   // Null when [Simulator] Enabled is off.
   Sim_controller* simulator() { return sim_; }
+  Remote_view& remote() { return *remote_; }
 
  private:
   // Declared in the order of construction; destroyed in reverse, the dialogs first.
@@ -55,4 +59,5 @@ class Program {
   std::unique_ptr<TSettingsFrm> settings_;
   std::unique_ptr<TStatFrm> stats_;
   std::unique_ptr<App_dialogs> dialogs_;
+  std::unique_ptr<Remote_view> remote_;  // destroyed first: it reads the window
 };

@@ -38,6 +38,8 @@ class Recording_journal {
   // moved aside), empty when there is none.
   QString open();
   bool active() const { return journal_->active(); }
+  // The last commit failed (told once on the status bar and in the log).
+  bool failing() const { return failing_; }
   Store_journal& store_journal() { return *journal_; }
 
   // The recording a crash left unsaved, if any.
