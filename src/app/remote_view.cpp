@@ -129,6 +129,7 @@ void Remote_view::apply(const Remote_settings& s) {
     server_.reset();
   } else {
     listening_applied_ = true;
-    log.write(u"remote view: listening on " + where);
+    log.write(u"remote view: listening on " + Ksv::utf8_to_u16(s.bind) + u":" +
+              Ksv::utf8_to_u16(std::to_string(server_->port())));
   }
 }
