@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QTest>
+#include <charconv>
 #include <regex>
 
 #include "app/remote_view.h"
@@ -68,7 +69,10 @@ TEST_F(Remote_e2e, MetricsStateAndPointsAreWhatTheWindowStored) {
                             "\",description=\"[^\"]*\"\\} ([^\\n]+)\\n");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(metrics, m, t_line)) << address;
-    EXPECT_EQ(std::strtod(m[1].str().c_str(), nullptr), last(n.address, 2)) << address;
+    double value = 0;
+    const std::string text = m[1].str();
+    std::from_chars(text.data(), text.data() + text.size(), value);  // not the locale's strtod
+    EXPECT_EQ(value, last(n.address, 2)) << address;
     EXPECT_NE(metrics.find("ksvmon_up{address=\"" + std::string(address) + "\"} 1\n"),
               std::string::npos);
   }
