@@ -17,11 +17,13 @@
 #include <string>
 #include <thread>
 
-#include "app/remote_view.h"
+#include "core/session/session.h"
 #include "gui/common/qt_timer_service.h"
+#include "gui/mainwindow/mainform.h"
 #include "main_window_fixture.h"
 #include "net/exposition.h"
 #include "net/remote_server.h"
+#include "net/session_source.h"
 
 namespace {
 
@@ -40,15 +42,14 @@ void answer_all(Main_window_fixture& f, int n) {
   }
 }
 
-// The exposition of `range(0)` thermometers as a scrape gets it: the window's counters, values,
+// The exposition of `range(0)` thermometers as a scrape gets it: the session's counters, values,
 // alarms and reset counts read through its source, then the text format written.
 void BM_metrics_render(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Main_window_fixture f(addresses(n), n);
   f.start();
   answer_all(f, n);
-  Manual_timer_service clock;
-  const Window_remote_source source(f.window(), clock);
+  const Session_remote_source source(f.window().session());
   std::vector<Remote_thermometer> list;
   std::string out;
   for (auto _ : state) {
@@ -78,7 +79,7 @@ void BM_state_request_gui_thread(benchmark::State& state) {
   f.start();
   answer_all(f, n);
   Qt_timer_service timers;
-  const Window_remote_source source(f.window(), timers);
+  const Session_remote_source source(f.window().session());
   Remote_server server(source, timers, nullptr);
   Remote_config config;
   config.port = 0;

@@ -27,12 +27,12 @@
 #include <vector>
 
 #include "app/program.h"
-#include "app/remote_view.h"
 #include "core/data/data_series.h"
+#include "core/session/session.h"
 #include "gui/common/qt_timer_service.h"
-#include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/mainform.h"
 #include "net/remote_server.h"
+#include "net/remote_view.h"
 #include "support/scripted_prompt_service.h"
 #include "support/temp_dir.h"
 
@@ -226,18 +226,18 @@ int main(int argc, char** argv) {
   Qt_timer_service timers;
   auto program = std::make_unique<Program>(dir, prompts, timers, Program::Options{false, {}});
   program->start();
-  TMainFrm& frm = program->window();
+  Session& session = program->session();
   QElapsedTimer wait;
   wait.start();
-  while (frm.link().device() == nullptr && wait.elapsed() < 10000) run_for(0.05);
+  while (!session.adapter_connected() && wait.elapsed() < 10000) run_for(0.05);
   Remote_server* server = program->remote().server();
-  if (frm.link().device() == nullptr || server == nullptr || !frm.graphs().start_recording()) {
+  if (!session.adapter_connected() || server == nullptr || !session.start_recording()) {
     std::fprintf(stderr, "the program did not connect, record and serve\n");
     return 1;
   }
   const quint16 port = server->port();
-  const unsigned period = frm.polling().DataTimer().interval();
-  const auto nodes = frm.net_config().nodes().size();
+  const unsigned period = session.polling().DataTimer().interval();
+  const auto nodes = session.net_config().nodes().size();
 
   // The GUI thread's stalls: a 5 ms timer that notes the longest gap between its ticks.
   double stall_ms = 0;
@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
   const std::int64_t quiet_from = utc_now();
   run_for(std::min(20.0, seconds / 3));
   const std::int64_t load_from = utc_now();
-  const double quiet = mean_spacing_ms(frm.graphs().store(), quiet_from, load_from);
+  const double quiet = mean_spacing_ms(session.store(), quiet_from, load_from);
 
   std::atomic<bool> stop{false};
   std::atomic<int> finished{0};
@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
   stop = true;
   const std::int64_t load_to = utc_now();
   join_all(clients, finished);
-  const double loaded = mean_spacing_ms(frm.graphs().store(), load_from, load_to);
+  const double loaded = mean_spacing_ms(session.store(), load_from, load_to);
   const double stall_load = stall_ms;
 
   stop = false;
@@ -310,10 +310,10 @@ int main(int argc, char** argv) {
   stop = true;
   join_all(clients, finished);
 
-  frm.graphs().stop_recording();
+  session.stop_recording();
   long stored = 0;
-  for (const Data_ptr& g : frm.graphs().store()) stored += g->count();
-  frm.close();
+  for (const Data_ptr& g : session.store()) stored += g->count();
+  program->window().close();
   QApplication::processEvents();
   program.reset();
   const long journaled = journal_points(dir / "journal.sqlite");

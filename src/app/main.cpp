@@ -9,7 +9,6 @@
 
 #include "app/program.h"
 #include "app/quit_signals.h"
-#include "app/remote_view.h"
 #include "app/startup.h"
 #include "core/fileio/program_folder.h"
 #include "core/log/helper.h"
@@ -17,6 +16,7 @@
 #include "gui/common/qt_texts.h"
 #include "gui/common/qt_timer_service.h"
 #include "gui/mainwindow/mainform.h"
+#include "net/remote_view.h"
 
 namespace {
 

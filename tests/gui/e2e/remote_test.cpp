@@ -10,11 +10,12 @@
 #include <charconv>
 #include <regex>
 
-#include "app/remote_view.h"
 #include "core/data/data_series.h"
+#include "core/session/session.h"
 #include "e2e_fixture.h"
 #include "gui/graphs/graphs_page.h"
 #include "net/remote_server.h"
+#include "net/remote_view.h"
 #include "support/loopback_client.h"
 
 namespace {
@@ -44,7 +45,7 @@ class Remote_e2e : public E2e_fixture {
   }
   // The last stored value of a graph.
   double last(std::uint32_t address, int value) {
-    const Data_ptr g = frm().graphs().store().find({address, value});
+    const Data_ptr g = program->session().store().find({address, value});
     return g && g->count() > 0 ? g->y(g->count() - 1) : std::nan("");
   }
 };
@@ -54,13 +55,13 @@ TEST_F(Remote_e2e, MetricsStateAndPointsAreWhatTheWindowStored) {
   if (HasFatalFailure()) return;
   ASSERT_NE(port(), 0);
   QTest::mouseClick(&frm().graphs().record_button(), Qt::LeftButton);
-  run_for(6 * frm().polling().DataTimer().interval() * 4);
+  run_for(6 * program->session().polling().DataTimer().interval() * 4);
 
   const std::string metrics = http_body(fetch("/metrics"));
   ASSERT_FALSE(metrics.empty());
   EXPECT_NE(metrics.find("ksvmon_recording 1\n"), std::string::npos);
   EXPECT_NE(metrics.find("ksvmon_adapter_connected 1\n"), std::string::npos);
-  const auto& nodes = frm().net_config().nodes();
+  const auto& nodes = program->session().net_config().nodes();
   ASSERT_EQ(nodes.size(), 4u);
   for (const auto& n : nodes) {
     char address[9];
@@ -95,7 +96,7 @@ TEST_F(Remote_e2e, MetricsStateAndPointsAreWhatTheWindowStored) {
     const auto id = Series_id{o[QStringLiteral("address")].toString().toUInt(nullptr, 16),
                               o[QStringLiteral("value")].toString() == QStringLiteral("R") ? 1 : 2};
     const QJsonArray p = o[QStringLiteral("points")].toArray();
-    EXPECT_EQ(p.size(), frm().graphs().store().find(id)->count());
+    EXPECT_EQ(p.size(), program->session().store().find(id)->count());
     EXPECT_EQ(p.last()[1].toDouble(), last(id.address, id.value_number));
   }
 
@@ -120,12 +121,12 @@ TEST_F(Remote_e2e, OffByDefaultAndSwitchedByTheSettingsDialog) {
   switch_view();
   ASSERT_NE(program->remote().server(), nullptr);
   EXPECT_TRUE(program->remote().server()->listening());
-  EXPECT_EQ(frm().app_settings().remote.token.size(), 32u);
+  EXPECT_EQ(program->session().app_settings().remote.token.size(), 32u);
   EXPECT_NE(http_body(fetch("/metrics")).find("ksvmon_recording 0\n"), std::string::npos);
   switch_view();
   EXPECT_EQ(program->remote().server(), nullptr);
   // The token is kept in ksvmon.ini for the next start.
-  const std::string token = frm().app_settings().remote.token;
+  const std::string token = program->session().app_settings().remote.token;
   close_and_end();
   EXPECT_EQ(ini()["Remote"]["Token"], token);
   EXPECT_EQ(ini()["Remote"]["Enabled"], "0");
