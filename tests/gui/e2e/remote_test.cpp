@@ -132,4 +132,31 @@ TEST_F(Remote_e2e, OffByDefaultAndSwitchedByTheSettingsDialog) {
   EXPECT_EQ(ini()["Remote"]["Enabled"], "0");
 }
 
+TEST_F(Remote_e2e, AnAddressThatCannotBeTakenIsLoggedAndServesNothing) {
+  start_demo({"Enabled=1", "Bind=300.1.1.1", "Port=0", "Trusted=127.0.0.1,lab-pc"});
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(program->remote().server(), nullptr);
+  close_and_end();
+  const std::string log = read_file("log.txt");
+  EXPECT_NE(log.find("\tremote view: not an address in [Remote] Trusted: lab-pc\r\n"),
+            std::string::npos);
+  EXPECT_NE(log.find("\tremote view: not an address in [Remote] Bind: 300.1.1.1\r\n"),
+            std::string::npos);
+}
+
+TEST(Metrics_file_argument, BothFormsAndTheLastCounts) {
+  const auto arg = [](std::initializer_list<const char*> a) {
+    QStringList list;
+    for (const char* s : a) list << QString::fromUtf8(s);
+    return metrics_file_argument(list);
+  };
+  EXPECT_EQ(arg({"ksvmon"}), std::filesystem::path());
+  EXPECT_EQ(arg({"ksvmon", "--metrics-file", "/var/lib/x.prom"}), "/var/lib/x.prom");
+  EXPECT_EQ(arg({"ksvmon", "--metrics-file=/tmp/а б.prom"}),
+            std::filesystem::path(u"/tmp/а б.prom"));
+  EXPECT_EQ(arg({"ksvmon", "--metrics-file=a", "--metrics-file", "b"}), "b");
+  EXPECT_EQ(arg({"ksvmon", "--metrics-file"}), std::filesystem::path());
+  EXPECT_EQ(arg({"--metrics-file=a"}), std::filesystem::path());  // the program's own name
+}
+
 }  // namespace
