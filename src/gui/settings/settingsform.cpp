@@ -162,7 +162,7 @@ void TSettingsFrm::OkBtnClick() {
     return;
   }
   std::uint32_t port = 0;
-  if (!str_to_uint(edRemotePort->text().toStdU16String(), port, 10) || port < 1 || port > 65535) {
+  if (!str_to_uint(edRemotePort->text().toStdU16String(), port, 10) || port > 65535) {
     prompts_.error(this, Rs::Remote_port_range);
     edRemotePort->setFocus();
     edRemotePort->selectAll();

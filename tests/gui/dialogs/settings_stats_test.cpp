@@ -143,13 +143,13 @@ TEST_F(Settings_dialog, RemoteViewGetsItsTokenWhenFirstSwitchedOn) {
 }
 
 TEST_F(Settings_dialog, RemotePortOutsideItsRangeIsRefused) {
-  for (const char* text : {"", "0", "65536", "99999999999"}) {
+  for (const char* text : {"", "-1", "65536", "99999999999"}) {
     prompts.clear_records();
     QTest::mouseClick(box("cbRemote"), Qt::LeftButton);
     edit(*dlg, "edRemotePort")->setText(QString::fromLatin1(text));
     QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("OkBtn")), Qt::LeftButton);
     EXPECT_TRUE(dlg->isVisible()) << text;
-    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Порт должен быть от 1 до 65535.")});
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Порт должен быть от 0 до 65535 (0: любой свободный).")});
     EXPECT_EQ(settings.remote, Remote_settings{}) << text;
   }
 }
