@@ -8,6 +8,7 @@
 #include "gui/mainwindow/mainform.h"
 #include "gui/mainwindow/session_host.h"
 #include "hid/hidapi_controller.h"
+#include "net/remote_view.h"
 #include "sim/sim_config.h"
 #include "sim/sim_controller.h"
 
@@ -39,14 +40,15 @@ Program::Program(const std::filesystem::path& dir, Prompt_service& prompts, Time
 
   net_ = std::make_unique<TNetFrm>(&frm, prompts);
   net_->set_net_nodes(frm.app_settings().net_nodes);
-  Session& session = host_->session();
-  params_ = std::make_unique<TParamFrm>(&frm, prompts, session.link(), session.stats(), timers,
-                                        session.settings());
+  params_ = std::make_unique<TParamFrm>(&frm, prompts, session().link(), session().stats(),
+                                        timers, session().settings());
   params_->set_write_record(&frm.log(), dir / "calibration.csv");
   settings_ = std::make_unique<TSettingsFrm>(&frm, frm.app_settings(), prompts);
   stats_ = std::make_unique<TStatFrm>(&frm, frm.stats());
   dialogs_ = std::make_unique<App_dialogs>(*net_, *params_, *settings_, *stats_);
   frm.set_dialogs(dialogs_.get());
+  remote_ = std::make_unique<Remote_view>(host_->session(), options.metrics_file);
+  dialogs_->settings_changed = [this] { remote_->apply(session().app_settings().remote); };
 }
 
 Session& Program::session() { return host_->session(); }
@@ -54,9 +56,11 @@ Session& Program::session() { return host_->session(); }
 void Program::start() {
   frm_->show();
   frm_->start_adapters();
+  remote_->apply(session().app_settings().remote);
 }
 
 Program::~Program() {
+  remote_.reset();
   frm_->set_dialogs(nullptr);
   if (hid_ != nullptr) hid_->on_message = nullptr;
 }

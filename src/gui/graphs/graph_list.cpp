@@ -299,7 +299,8 @@ void Graph_list::GridMouseDown(int col, int row, Qt::MouseButton button) {
     link_box_->showPopup();
   } else if (col == col_colour) {
     if (const Data_ptr g = graph_of_row(row)) {
-      if (const auto chosen = prompts_.color(this)) {
+      // The dialog starts at the graph's own colour.
+      if (const auto chosen = prompts_.color(this, Qcp_chart::to_qcolor(g->color()))) {
         g->set_color(Qcp_chart::to_bgr(*chosen));
         emit appearance_changed();
       }
