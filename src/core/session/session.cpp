@@ -196,6 +196,8 @@ void Session::clear_values() {
 
 void Session::file_opened() {
   const bool was_paused = std::exchange(paused_, false);
+  // The alarms told of the values shown before end with them.
+  reset_alarms();
   journal_.store_journal().opened(store_);
   if (was_paused) tell_recording();
   tell([](Session_observer& o) { o.graphs_replaced(); });
