@@ -244,6 +244,8 @@ const QString Clear = QStringLiteral("Очистить");
 
 // The help page and the keys of the window.
 const QString Help_title = QStringLiteral("Справка ksvmon");
+const QString Address_chars_hint =
+    QStringLiteral("Адрес — шестнадцатеричное число: цифры 0–9 и буквы A–F");
 
 const QString& plural(std::uint64_t n, const QString& one, const QString& few,
                       const QString& many) {
