@@ -232,7 +232,8 @@ const QString Remote_bind = QStringLiteral("Адрес");
 const QString Remote_port = QStringLiteral("Порт");
 const QString Remote_token = QStringLiteral("Ключ");
 const QString Remote_copy = QStringLiteral("Копировать");
-const QString Remote_port_range = QStringLiteral("Порт должен быть от 0 до 65535 (0: любой свободный).");
+const QString Remote_port_range =
+    QStringLiteral("Порт должен быть от 0 до 65535 (0: любой свободный).");
 
 // Reset statistics dialog.
 const QString Thermometer = QStringLiteral("Термометр");
