@@ -287,7 +287,7 @@ class Block_lines {
   bool started_ = false;
 };
 
-enum class Read_state { good, failed, cancelled };
+enum class Read_state { good, failed, cancelled, blank };
 
 // Points between two progress reports.
 constexpr unsigned report_points = 16384;
@@ -297,6 +297,11 @@ Read_state read_blocks(Reader& in, Data_store& store, const Block_lines& lines,
                        const Progress& progress, std::uint64_t done_before, unsigned share,
                        std::uint64_t total) {
   unsigned since_report = 0;
+  if (in.at_end_after_space()) {
+    // As a rejected first header does: the unlinked graph that would take the block goes.
+    store.remove(Series_id{});
+    return Read_state::blank;
+  }
   for (std::size_t block = 0;; ++block) {
     // The block goes into the unlinked graph, made here unless one is already there.
     store.add(Series_id{});
@@ -373,6 +378,7 @@ Graph_load_result read_graph_stream(std::istream& in, Data_store& store, const P
   result.cancelled = state == Read_state::cancelled;
   // A read error mid-way is no good read of a shorter file.
   result.good = state == Read_state::good && !source.failed();
+  result.blank = state == Read_state::blank && !source.failed();
   return result;
 }
 

@@ -35,6 +35,10 @@ struct Graph_load_result {
   bool opened = false;     // the file exists and could be read
   bool good = false;       // read_graph_data's state; false when cancelled
   bool cancelled = false;  // the progress cancelled the read
+  bool blank = false;      // not good because the text held nothing but white space
+  // Read and not understood (as opposed to missing, blank or cancelled): a file that must not
+  // be written over from what could be read of it.
+  bool damaged() const { return opened && !good && !cancelled && !blank; }
 };
 // The same rules over a stream from its position to its end, read twice in blocks of `block`
 // bytes (the line count of each block first), never held whole; progress hears the bytes of

@@ -147,6 +147,8 @@ std::optional<std::vector<std::u16string>> read_config_lines(const std::string& 
       text.push_back(static_cast<char16_t>(static_cast<unsigned char>(file_bytes[i + 1 - hi]) |
                                            (static_cast<unsigned char>(file_bytes[i + hi]) << 8)));
     }
+    // Refused like ill-formed UTF-8: random bytes with zeros in them would otherwise pass.
+    if (!is_valid_utf16(text)) return std::nullopt;
   }
   return split_lines(text);
 }

@@ -17,6 +17,7 @@
 #include "core/stats/rstats.h"
 
 class Adapters_menu;
+class Data_store;
 class Graphs_page;
 class Log_page;
 class Main_dialogs;
@@ -100,6 +101,7 @@ class TMainFrm : public QMainWindow {
   void create_controls();
   void create_toolbar();
   void FormCreate();
+  void load_graph_config(Data_store& store);
   void start_journal();
   void FormClose();
   void keep_on_screen();
@@ -141,6 +143,8 @@ class TMainFrm : public QMainWindow {
   // lnc.txt existed but could not be read: it is not overwritten at close unless the user sets a
   // configuration, so the thermometer list it holds is not lost.
   bool keep_net_file_ = false;
+  // lgc.txt was damaged and could not be moved aside: not written over at close.
+  bool keep_graph_file_ = false;
   std::unique_ptr<Graphs_page> graphs_;  // data store and link choices
   Net_adapter link_;
   RStats stats_;

@@ -6,18 +6,19 @@
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 
 #include "core/data/graph_file.h"
 #include "core/fileio/atomic_file.h"
 #include "core/netconfig/net_config.h"
 #include "core/settings/limits_settings.h"
 #include "gui/common/prompt_service.h"
-#include "gui/mainwindow/adapters_menu.h"
+#include "gui/common/texts.h"
 #include "gui/graphs/graphs_page.h"
+#include "gui/mainwindow/adapters_menu.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/mainform.h"
 #include "gui/mainwindow/recording_journal.h"
-#include "gui/common/texts.h"
 
 namespace {
 const char* const settings_file = "ksvmon.ini";
@@ -60,11 +61,12 @@ void TMainFrm::FormCreate() {
   if (app_settings_.net_cfg) {
     try {
       config.load(dir_ / net_file);
-    } catch (const Ksv::Config_format_error&) {
+    } catch (const Ksv::Config_format_error& e) {
       // Kept as it is until the user sets a configuration: an empty one written over it at
       // close would lose the user's thermometers.
       config.clear();
       keep_net_file_ = true;
+      log_.write(std::string("net configuration not understood, kept: ") + e.what());
       prompts_.error(this, Rs::Net_config_not_understood.arg(
                                QString::fromStdString((dir_ / net_file).string())) +
                                Rs::Net_config_kept);
@@ -73,18 +75,14 @@ void TMainFrm::FormCreate() {
       // thermometers gone without a word.
       config.clear();
       keep_net_file_ = true;
+      log_.write(std::string("net configuration not read, kept: ") + e.what());
       prompts_.error(this, Rs::Open_net_config_failed + QString::fromUtf8(e.what()));
     }
   }
   apply_net_config(config);
 
   Data_store& store = graphs_->store();
-  if (app_settings_.graph_cfg) {
-    try {
-      Ksv::load_graph_file(dir_ / graph_file, store);
-    } catch (const Ksv::File_error&) {
-    }
-  }
+  if (app_settings_.graph_cfg) load_graph_config(store);
   if (store.size() == 0) store.add(Series_id{});
 
   read_limits(ini, graphs_->limits());
@@ -96,6 +94,29 @@ void TMainFrm::FormCreate() {
 
   start_journal();
   auto_record_armed_ = app_settings_.auto_record;
+}
+
+void TMainFrm::load_graph_config(Data_store& store) {
+  const std::filesystem::path file = dir_ / graph_file;
+  const Ksv::Graph_load_result read = Ksv::load_graph_file(file, store);
+  if (!read.damaged()) return;
+  // The graphs read before the damage stay; the file itself is kept beside, since the close
+  // writes lgc.txt again from what could be read.
+  std::string told = "graph configuration damaged: " + file.string();
+  QString where;
+  try {
+    const std::filesystem::path aside = Ksv::move_aside(file, std::chrono::system_clock::now());
+    told += ", moved aside to " + aside.filename().string();
+    where = QString::fromStdString(aside.string());
+  } catch (const Ksv::File_error& e) {
+    // Cannot be moved: not written over at close either.
+    keep_graph_file_ = true;
+    told += ", kept (" + std::string(e.what()) + ")";
+  }
+  log_.write(told);
+  const QString text = Rs::Graph_config_damaged.arg(QString::fromStdString(file.string()));
+  prompts_.error(this, where.isEmpty() ? text + Rs::Graph_config_kept
+                                       : text + Rs::Graph_config_moved_aside.arg(where));
 }
 
 void TMainFrm::start_journal() {
@@ -208,7 +229,7 @@ void TMainFrm::FormClose() {
   Data_store& store = graphs_->store();
   store.clear_values();
   try {
-    Ksv::save_graph_file(dir_ / graph_file, store);
+    if (!keep_graph_file_) Ksv::save_graph_file(dir_ / graph_file, store);
     graphs_->mark_saved();
   } catch (const std::exception& e) {
     note(e);
