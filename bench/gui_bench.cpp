@@ -18,8 +18,8 @@
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
 #include "core/settings/app_settings.h"
-#include "gui/common/prompt_service.h"
 #include "gui/chart/chart_plot.h"
+#include "gui/common/prompt_service.h"
 #include "gui/graphs/chart_view.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/mainform.h"
@@ -186,6 +186,6 @@ void BM_many_graphs(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_many_graphs)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_many_graphs)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

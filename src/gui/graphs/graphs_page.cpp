@@ -24,11 +24,11 @@
 #include "gui/chart/qcp_chart.h"
 #include "gui/common/file_path.h"
 #include "gui/common/prompt_service.h"
+#include "gui/common/texts.h"
 #include "gui/graphs/chart_view.h"
 #include "gui/graphs/graph_icons.h"
 #include "gui/graphs/graph_list.h"
 #include "gui/graphs/readout.h"
-#include "gui/common/texts.h"
 
 namespace {
 
@@ -275,6 +275,7 @@ void Graphs_page::tell_change(Series_id id, const Graph_limits::Change& change, 
 
 void Graphs_page::set_limits(Series_id id, const Limit_pair& limits) {
   Graph_limits::Change c = limits_.set(id, limits);
+  emit settings_changed();
   // The newest point is judged at once: a value already outside does not wait for the next one.
   const Data_ptr g = store_->find(id);
   const bool has_last = g && g->count() > 0;
@@ -374,7 +375,10 @@ Prompt_service::File_dialog Graphs_page::file_dialog(const QString& title) const
 
 std::optional<QString> Graphs_page::choose_file(const Prompt_service::File_dialog& d, bool save) {
   auto file = save ? prompts_.save_file(this, d) : prompts_.open_file(this, d);
-  if (file) last_dir_ = QFileInfo(*file).absolutePath();
+  if (file) {
+    last_dir_ = QFileInfo(*file).absolutePath();
+    emit settings_changed();
+  }
   return file;
 }
 

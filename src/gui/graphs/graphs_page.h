@@ -119,6 +119,8 @@ class Graphs_page : public QWidget {
   void ClearBtnClick();
 
  signals:
+  // A setting kept in ksvmon.ini changed (limits, the folder of the last file).
+  void settings_changed();
   // Main window: DataTimer on/off; disable "Сеть", "Открыть", "Сохранить", "Экспорт" while on.
   void recording_changed(bool on);
   // Text for the third status bar panel (the clicked point).

@@ -15,15 +15,16 @@
 #include "core/log/helper.h"
 #include "core/text/text.h"
 #include "gui/common/prompt_service.h"
-#include "gui/mainwindow/adapters_menu.h"
+#include "gui/common/texts.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/log/log_page.h"
+#include "gui/mainwindow/adapters_menu.h"
 #include "gui/mainwindow/help_window.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/recording_journal.h"
-#include "gui/common/texts.h"
-#include "gui/state/state_page.h"
+#include "gui/mainwindow/settings_autosave.h"
 #include "gui/mainwindow/toolbar_icons.h"
+#include "gui/state/state_page.h"
 
 TMainFrm::TMainFrm(const Deps& deps)
     : dir_(deps.dir),
@@ -62,6 +63,10 @@ TMainFrm::TMainFrm(const Deps& deps)
         stJournal->setVisible(!text.isEmpty());
       });
   connect_journal();
+  autosave_ = std::make_unique<Settings_autosave>([this] { return settings_snapshot(); },
+                                                  [this] { autosave_settings(); }, nullptr);
+  connect(graphs_.get(), &Graphs_page::settings_changed, autosave_.get(),
+          &Settings_autosave::changed);
 
   FormCreate();
 }
@@ -99,9 +104,13 @@ void TMainFrm::start_adapters() {
   // The controller only schedules its first scan: arrivals come from the event loop, after
   // every setting has been read and the dialogs exist.
   controller_.start();
+  // What the settings are once the dialogs hold their texts: a change from here on is the
+  // user's and is written at once.
+  autosave_->start();
 }
 
 TMainFrm::~TMainFrm() {
+  autosave_->stop();
   // Gone without a close (an error escaped): what was not saved stays restorable.
   if (!closed_) journal_->finish(graphs_->unsaved());
   link_.on_reply = nullptr;
@@ -419,12 +428,19 @@ void TMainFrm::NetBtnClick() {
   keep_net_file_ = false;
   apply_net_config(*accepted);
   graphs_->graph_config_changed();
+  // Rare and the user's own work: written at once, not only at close.
+  try {
+    net_config_.save(dir_ / "lnc.txt");
+  } catch (const std::exception& e) {
+    log_.write(std::string("net configuration not written: ") + e.what());
+  }
 }
 
 void TMainFrm::ParamBtnClick() {
   polling_.set_running(false);
   if (dialogs_ != nullptr) dialogs_->edit_params();
   polling_.set_running(graphs_->recording());
+  autosave_->changed();  // the calculator's reference fields
 }
 
 void TMainFrm::SettingsBtnClick() {
@@ -432,6 +448,7 @@ void TMainFrm::SettingsBtnClick() {
   if (dialogs_ != nullptr && dialogs_->edit_settings()) {
     log_.set_enabled(app_settings_.log);
     polling_.update_poll_period();
+    autosave_->changed();
   }
   polling_.set_running(graphs_->recording());
 }

@@ -30,6 +30,7 @@ class QMenu;
 class QTabWidget;
 class QToolBar;
 class Recording_journal;
+class Settings_autosave;
 class Timer_service;
 
 class TMainFrm : public QMainWindow {
@@ -105,6 +106,13 @@ class TMainFrm : public QMainWindow {
   void load_graph_config(Data_store& store);
   void start_journal();
   void FormClose();
+  // The keys written at close, as they are now; the text they give in an empty file; and the
+  // write of ksvmon.ini (throws Ksv::File_error).
+  Close_settings close_settings() const;
+  std::string settings_snapshot() const;
+  void write_settings_file();
+  // A setting changed: written at once, a failure logged once.
+  void autosave_settings();
   void keep_on_screen();
   void recording_changed(bool on);
   void edComandSend(const QString& text);
@@ -152,6 +160,9 @@ class TMainFrm : public QMainWindow {
   Polling polling_;
   // Destroyed first: its last commit reads nothing of the others.
   std::unique_ptr<Recording_journal> journal_;
+  // Reads the settings of the others; destroyed before them.
+  std::unique_ptr<Settings_autosave> autosave_;
+  std::string autosave_error_;
 
   // Controls (owned by the window).
   QToolBar* ToolBar = nullptr;
@@ -168,5 +179,5 @@ class TMainFrm : public QMainWindow {
   QLabel* stRecord = nullptr;
   QLabel* stAlert = nullptr;
   QDialog* help_ = nullptr;  // made at the first F1
-  bool resuming_ = false;  // a recording cut off by a lost adapter is starting again
+  bool resuming_ = false;    // a recording cut off by a lost adapter is starting again
 };

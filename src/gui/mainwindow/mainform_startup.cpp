@@ -19,6 +19,7 @@
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/mainform.h"
 #include "gui/mainwindow/recording_journal.h"
+#include "gui/mainwindow/settings_autosave.h"
 
 namespace {
 const char* const settings_file = "ksvmon.ini";
@@ -180,13 +181,7 @@ void TMainFrm::keep_on_screen() {
   move(x, y);
 }
 
-void TMainFrm::FormClose() {
-  // No more points once the files are being written.
-  polling_.set_running(false);
-  // Every file is attempted; the errors are shown together once at the end.
-  QStringList errors;
-  const auto note = [&errors](const std::exception& e) { errors << QString::fromUtf8(e.what()); };
-
+Close_settings TMainFrm::close_settings() const {
   Close_settings s;
   s.app = app_settings_;
   s.form.maximized = isMaximized();
@@ -205,13 +200,47 @@ void TMainFrm::FormClose() {
   s.max_y = chart.max_y;
   s.clock = chart.clock;
   s.t_axis = chart.t_axis;
+  return s;
+}
+
+std::string TMainFrm::settings_snapshot() const {
+  Ini_file ini;
+  store_close_settings(ini, close_settings());
+  write_limits(ini, graphs_->limits());
+  return ini.text();
+}
+
+void TMainFrm::write_settings_file() {
+  // Read again, so that keys the user changed meanwhile and keys the program does not write
+  // are kept. A file that cannot be read is not overwritten.
+  Ini_file ini(dir_ / settings_file);
+  store_close_settings(ini, close_settings());
+  write_limits(ini, graphs_->limits());
+  ini.save(dir_ / settings_file);
+}
+
+void TMainFrm::autosave_settings() {
   try {
-    // Read again, so that keys the user changed meanwhile and keys the program does not write
-    // are kept. A file that cannot be read is not overwritten.
-    Ini_file ini(dir_ / settings_file);
-    store_close_settings(ini, s);
-    write_limits(ini, graphs_->limits());
-    ini.save(dir_ / settings_file);
+    write_settings_file();
+    autosave_error_.clear();
+  } catch (const std::exception& e) {
+    // Told once until it works again: the check runs after every input.
+    if (autosave_error_ == e.what()) return;
+    autosave_error_ = e.what();
+    log_.write("settings not written: " + autosave_error_);
+  }
+}
+
+void TMainFrm::FormClose() {
+  // No more points once the files are being written.
+  polling_.set_running(false);
+  // Every file is attempted; the errors are shown together once at the end.
+  QStringList errors;
+  const auto note = [&errors](const std::exception& e) { errors << QString::fromUtf8(e.what()); };
+
+  autosave_->stop();
+  try {
+    write_settings_file();
   } catch (const std::exception& e) {
     note(e);
   }

@@ -2,12 +2,14 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QTextBrowser>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -175,6 +177,51 @@ TEST_F(Startup, TheFolderOfTheLastFileChosenIsKeptAcrossRuns) {
   frm->graphs().export_values();
   close();
   EXPECT_EQ(ini().at("PrevSettings").at("Dir"), second.string());
+}
+
+// A setting the user changes is in ksvmon.ini at once, not only after a close: a kill -9
+// keeps it. Nothing the user did not change is written.
+TEST_F(Startup, SettingsTheUserChangesAreWrittenAtOnce) {
+  write_file("ksvmon.ini", "[App]\nLog=1\n; mine\n");
+  write_graphs({{0x1A, 1}, {0x1A, 2}});
+  start();
+  QApplication::processEvents();
+  const std::string before = read_file("ksvmon.ini");
+  QTest::mouseClick(frm.get(), Qt::LeftButton);  // input that changes nothing
+  QApplication::processEvents();
+  EXPECT_EQ(read_file("ksvmon.ini"), before);
+
+  // The scale slider, by key.
+  QSlider* scale = frm->findChild<QSlider*>();
+  ASSERT_NE(scale, nullptr);
+  const int position = scale->value();
+  QTest::keyClick(scale, Qt::Key_End);
+  if (scale->value() == position) QTest::keyClick(scale, Qt::Key_Home);
+  ASSERT_NE(scale->value(), position);
+  QApplication::processEvents();
+  EXPECT_EQ(ini().at("Chart").at("RAxis"), std::to_string(scale->value()));
+
+  // A limit from "Пределы…", answered by the prompt without any input event.
+  prompts.limit_answers.push_back(Limit_pair{std::nullopt, 30.5});
+  frm->graphs().LimitsActionExecute(1);
+  QApplication::processEvents();
+  EXPECT_EQ(ini().at("Limits").at("(00001a 1)"), ";30.5");
+
+  // The folder of a file chosen.
+  const std::filesystem::path folder = dir / "замеры";
+  std::filesystem::create_directory(folder);
+  prompts.files.push_back(QString::fromStdString((folder / "a.txt").string()));
+  frm->graphs().export_values();
+  QApplication::processEvents();
+  EXPECT_EQ(ini().at("PrevSettings").at("Dir"), folder.string());
+  EXPECT_NE(read_file("ksvmon.ini").find("; mine"), std::string::npos);
+
+  // The settings dialog's OK.
+  dialogs.settings_answer = true;
+  frm->app_settings().export2txt = false;
+  frm->SettingsBtnClick();
+  QApplication::processEvents();
+  EXPECT_EQ(ini().at("App").at("Export2txt"), "0");
 }
 
 // DataTimer starts at 600 ms: start-up logs its first period only when it is another.
