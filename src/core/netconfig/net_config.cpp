@@ -6,8 +6,8 @@
 #include <unordered_set>
 
 #include "core/fileio/atomic_file.h"
-#include "core/log/helper.h"
 #include "core/settings/setting_ranges.h"
+#include "core/text/numbers.h"
 #include "core/text/text.h"
 
 std::uint32_t Net_config::address(unsigned index) const {

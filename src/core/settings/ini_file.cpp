@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "core/fileio/atomic_file.h"
-#include "core/log/helper.h"
 #include "core/settings/setting_ranges.h"
 #include "core/text/text.h"
 

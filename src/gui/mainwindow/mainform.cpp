@@ -12,7 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "core/log/helper.h"
+#include "core/text/numbers.h"
 #include "core/text/text.h"
 #include "gui/common/prompt_service.h"
 #include "gui/common/texts.h"
