@@ -201,6 +201,6 @@ void BM_many_graphs(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_many_graphs)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_many_graphs)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
