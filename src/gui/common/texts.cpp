@@ -157,7 +157,9 @@ const QString Catch_empty_link = QStringLiteral("Пустой");
 const QString Elapsed_axis = QStringLiteral("Время от начала записи");
 const QString Clock_axis = QStringLiteral("Время суток");
 const QString T_left_axis = QStringLiteral("Температура на левой оси");
-const QString T_axis_label = QStringLiteral("°C");
+const QString T_axis_label = QStringLiteral("T, °C");
+const QString R_axis_label = QStringLiteral("R, Ом");
+const QString Legend_item = QStringLiteral("Легенда");
 
 // Find dialog.
 const QString Find_title = QStringLiteral("Поиск");

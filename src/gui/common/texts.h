@@ -140,6 +140,8 @@ extern const QString Elapsed_axis;
 extern const QString Clock_axis;
 extern const QString T_left_axis;
 extern const QString T_axis_label;
+extern const QString R_axis_label;  // the right axis while T has the left one
+extern const QString Legend_item;   // the chart menu's legend switch
 
 // Find dialog.
 extern const QString Find_title;

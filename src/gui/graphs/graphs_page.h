@@ -118,6 +118,8 @@ class Graphs_page : public QWidget {
   void readout_changed(const QString& text);
 
  private:
+  // A graph's name in the chart's legend: "0000001A R (описание)".
+  QString legend_text(Series_id id) const;
   bool save_to_file();
   Prompt_service::File_dialog file_dialog(const QString& title) const;
   Prompt_service::File_dialog graph_file_dialog(const QString& title) const;
