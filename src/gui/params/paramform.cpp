@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/log/helper.h"
 #include "core/log/log.h"
 #include "core/params/calibration.h"
 #include "core/protocol/ksv.h"
