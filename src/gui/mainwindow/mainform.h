@@ -53,8 +53,6 @@ class TMainFrm : public QMainWindow, private Session_observer {
   Net_adapter& link() { return session_.link(); }
   RStats& stats() { return session_.stats(); }
   App_settings& app_settings() { return session_.app_settings(); }
-  const Timing_settings& timing() const { return session_.settings().timing; }
-  const Net_params& net_params() const { return session_.settings().net_params; }
   const Net_config& net_config() const { return session_.net_config(); }
   Log& log() { return session_.log(); }
 
