@@ -5,7 +5,8 @@
 
 namespace Ksv {
 
-// Fixed notation with this many decimals ("12.345"); non-finite values as "inf" / "nan".
+// Fixed notation with this many decimals ("12.345"; a value that rounds to zero has no sign);
+// non-finite values as "inf" / "nan".
 std::string fit_ascii(double value, int decimals);
 std::u16string fit_number(double value, int decimals);
 // Scientific notation with one decimal ("3.2E+12"); infinity as "inf".
