@@ -32,11 +32,12 @@ want=(/usr/bin/ksvmon
       /usr/share/doc/ksvmon/copyright
       /usr/share/doc/ksvmon/changelog.gz)
 for size in 16 32 48 64 128 256; do want+=("/usr/share/icons/hicolor/${size}x${size}/apps/ksvmon.png"); done
-<<<<<<< HEAD
-# The export tool goes with the program whenever the tree builds it.
-if [ -n "$(find "$BUILD" -name ksvmon-export -type f -perm -u+x -print -quit)" ]; then
-  want+=(/usr/bin/ksvmon-export /usr/share/man/man1/ksvmon-export.1.gz)
-fi
+# The export and fit tools go with the program whenever the tree builds them.
+for tool in ksvmon-export ksvmon-fit; do
+  if [ -n "$(find "$BUILD" -name "$tool" -type f -perm -u+x -print -quit)" ]; then
+    want+=("/usr/bin/$tool" "/usr/share/man/man1/$tool.1.gz")
+  fi
+done
 # So does the recorder, with its service, its user and its manual page.
 recorder=0
 if [ -n "$(find "$BUILD" -name ksvmon-recorder -type f -perm -u+x -print -quit)" ]; then
@@ -44,14 +45,6 @@ if [ -n "$(find "$BUILD" -name ksvmon-recorder -type f -perm -u+x -print -quit)"
   want+=(/usr/bin/ksvmon-recorder /usr/share/man/man1/ksvmon-recorder.1.gz
          /usr/lib/systemd/system/ksvmon-recorder.service /usr/lib/sysusers.d/ksvmon.conf)
 fi
-=======
-# The export and fit tools go with the program whenever the tree builds them.
-for tool in ksvmon-export ksvmon-fit; do
-  if [ -n "$(find "$BUILD" -name "$tool" -type f -perm -u+x -print -quit)" ]; then
-    want+=("/usr/bin/$tool" "/usr/share/man/man1/$tool.1.gz")
-  fi
-done
->>>>>>> main
 for f in "${want[@]}"; do
   grep -qxF "$f" <<<"$contents" || { echo "check_package: $f is missing" >&2; fail=1; }
 done
@@ -138,16 +131,6 @@ if unshare -m true 2>/dev/null; then
 else
   echo "check_package: no mount namespace here, the installed program folder is not checked"
 fi
-<<<<<<< HEAD
-# The stripped export tool still runs and answers.
-if [ -x "$ROOT/usr/bin/ksvmon-export" ]; then
-  "$ROOT/usr/bin/ksvmon-export" --help >"$ROOT/export-help.txt" 2>&1 && [ -s "$ROOT/export-help.txt" ] ||
-    { echo "check_package: /usr/bin/ksvmon-export --help failed:" >&2; cat "$ROOT/export-help.txt" >&2; fail=1; }
-fi
-if [ "$recorder" = 1 ] && [ -x "$ROOT/usr/bin/ksvmon-recorder" ]; then
-  check_service "$ROOT" || fail=1
-fi
-=======
 # The stripped tools still run and answer.
 for tool in ksvmon-export ksvmon-fit; do
   if [ -x "$ROOT/usr/bin/$tool" ]; then
@@ -155,7 +138,9 @@ for tool in ksvmon-export ksvmon-fit; do
       { echo "check_package: /usr/bin/$tool --help failed:" >&2; cat "$ROOT/$tool-help.txt" >&2; fail=1; }
   fi
 done
->>>>>>> main
+if [ "$recorder" = 1 ] && [ -x "$ROOT/usr/bin/ksvmon-recorder" ]; then
+  check_service "$ROOT" || fail=1
+fi
 for size in 16 32 48 64 128 256; do
   png="$ROOT/usr/share/icons/hicolor/${size}x${size}/apps/ksvmon.png"
   [ -f "$png" ] || continue
