@@ -10,6 +10,7 @@
 
 #include "core/calibration/cvd_fit.h"
 #include "core/calibration/fit_text.h"
+#include "core/calibration/its90_fit.h"
 #include "core/params/calibration.h"
 #include "core/text/text.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 constexpr const char* usage_text =
     "Usage: ksvmon-fit [--json] FILE\n"
+    "       ksvmon-fit [--json] --its90 SUBRANGE FILE\n"
     "       ksvmon-fit --help\n"
     "\n"
     "Fits the Callendar-Van Dusen coefficients Ro, A, B and C (IEC 60751) to calibration\n"
@@ -26,8 +28,16 @@ constexpr const char* usage_text =
     "starts a comment). FILE \"-\" reads the standard input. C is fitted when a point lies\n"
     "below 0 C. Prints the coefficients in the form 0.000000E+00 and each point's residual.\n"
     "\n"
-    "  --json  print one JSON object instead of the table\n"
-    "  --help  show this text\n"
+    "With --its90 the rows are t,W (T90 in C, W = R(T90) / R(0.01 C)) and the coefficients are\n"
+    "those of the ITS-90 deviation function of SUBRANGE, named by its range in C or its\n"
+    "section in the ITS-90 text: -259.3467..0.01 (3.3.1), -248.5939..0.01 (3.3.1.1),\n"
+    "-218.7916..0.01 (3.3.1.2), -189.3442..0.01 (3.3.1.3), 0..660.323 (3.3.2.1),\n"
+    "0..419.527 (3.3.2.2), 0..231.928 (3.3.2.3), 0..156.5985 (3.3.2.4), 0..29.7646 (3.3.2.5),\n"
+    "-38.8344..29.7646 (3.3.2.6).\n"
+    "\n"
+    "  --json              print one JSON object instead of the table\n"
+    "  --its90 SUBRANGE    fit an ITS-90 deviation function instead\n"
+    "  --help              show this text\n"
     "\n"
     "Exit status: 0 done, 2 wrong arguments, 3 the input missing or unreadable,\n"
     "4 too few or degenerate points.\n";
@@ -40,13 +50,22 @@ struct Failure {
 struct Args {
   bool help = false;
   bool json = false;
+  const Ksv::Its90_subrange* its90 = nullptr;
   std::vector<std::string> files;
 };
+
+std::string subrange_names() {
+  std::string out;
+  for (const Ksv::Its90_subrange& s : Ksv::its90_subranges())
+    out += (out.empty() ? "" : ", ") + std::string(s.name);
+  return out;
+}
 
 Args parse_args(const std::vector<std::string>& args) {
   Args a;
   bool options = true;
-  for (const std::string& s : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& s = args[i];
     if (!options || s.empty() || s[0] != '-' || s == "-") {
       a.files.push_back(s);
     } else if (s == "--") {
@@ -55,6 +74,17 @@ Args parse_args(const std::vector<std::string>& args) {
       a.help = true;
     } else if (s == "--json") {
       a.json = true;
+    } else if (s == "--its90" || s.rfind("--its90=", 0) == 0) {
+      std::string key;
+      if (s == "--its90") {
+        if (i + 1 >= args.size()) throw Failure{usage, "--its90 needs a sub-range"};
+        key = args[++i];
+      } else {
+        key = s.substr(8);
+      }
+      a.its90 = Ksv::find_its90_subrange(key);
+      if (a.its90 == nullptr)
+        throw Failure{usage, "no ITS-90 sub-range \"" + key + "\"; there are " + subrange_names()};
     } else {
       throw Failure{usage, "unknown option " + s};
     }
@@ -80,9 +110,13 @@ std::optional<double> number(const std::string& text) {
   return v;
 }
 
+struct Row {
+  double x = 0, y = 0;
+};
+
 // Rows of two numbers; the first row that is not may be a header, any later one is an error.
-std::vector<Ksv::Cvd_point> read_points(std::istream& in, const std::string& name) {
-  std::vector<Ksv::Cvd_point> points;
+std::vector<Row> read_rows(std::istream& in, const std::string& name, const char* columns) {
+  std::vector<Row> points;
   std::string line;
   bool first_row = true;
   for (int number_of_line = 1; std::getline(in, line); ++number_of_line) {
@@ -101,7 +135,7 @@ std::vector<Ksv::Cvd_point> read_points(std::istream& in, const std::string& nam
       points.push_back({*t, *r});
     } else if (!header) {
       throw Failure{unreadable, name + ":" + std::to_string(number_of_line) +
-                                    ": not a row of two numbers t,R: " + trimmed(line)};
+                                    ": not a row of two numbers " + columns + ": " + trimmed(line)};
     }
   }
   if (in.bad()) throw Failure{unreadable, name + ": read error"};
@@ -155,6 +189,66 @@ void print_json(std::ostream& out, const std::vector<Ksv::Cvd_point>& p, const K
       << "}\n";
 }
 
+void print_its90_table(std::ostream& out, const Ksv::Its90_subrange& s,
+                       const std::vector<Ksv::Its90_point>& p, const Ksv::Its90_fit& f) {
+  out << "# ITS-90 " << s.name << " C (" << s.section << ")\n";
+  for (std::size_t j = 0; j < f.k.size(); ++j) {
+    out << s.coefficients[j] << "=" << coeff(f.k[j]);
+    if (f.u)
+      out << "  u=" << coeff((*f.u)[j]);
+    else
+      out << "  u unknown (no more points than coefficients)";
+    out << "\n";
+  }
+  out << "\n# t_C,W,residual_mK\n";
+  for (std::size_t i = 0; i < p.size(); ++i)
+    out << json_number(p[i].t) << "," << json_number(p[i].w) << ","
+        << Ksv::fit_ascii(f.residual_mk[i], 3) << "\n";
+  out << "\nRMS " << Ksv::fit_ascii(f.rms_mk, 3) << " mK, max " << Ksv::fit_ascii(f.max_mk, 3)
+      << " mK\n";
+}
+
+void print_its90_json(std::ostream& out, const Ksv::Its90_subrange& s,
+                      const std::vector<Ksv::Its90_point>& p, const Ksv::Its90_fit& f) {
+  out << "{\"subrange\":\"" << s.name << "\"";
+  for (std::size_t j = 0; j < f.k.size(); ++j)
+    out << ",\"" << s.coefficients[j] << "\":" << json_number(f.k[j]);
+  out << ",\"u\":{";
+  for (std::size_t j = 0; j < f.k.size(); ++j)
+    out << (j ? "," : "") << "\"" << s.coefficients[j]
+        << "\":" << (f.u ? json_number((*f.u)[j]) : "null");
+  out << "},\"points\":[";
+  for (std::size_t i = 0; i < p.size(); ++i)
+    out << (i ? "," : "") << "{\"t\":" << json_number(p[i].t) << ",\"W\":" << json_number(p[i].w)
+        << ",\"residual_mK\":" << json_number(f.residual_mk[i]) << "}";
+  out << "],\"rms_mK\":" << json_number(f.rms_mk) << ",\"max_mK\":" << json_number(f.max_mk)
+      << "}\n";
+}
+
+// The fit of the points, printed; a refusal is a Failure with the fit's reason.
+void fit_and_print(const Args& a, const std::string& name, const std::vector<Row>& rows,
+                   std::ostream& out) {
+  if (a.its90 != nullptr) {
+    std::vector<Ksv::Its90_point> points;
+    for (const Row& r : rows) points.push_back({r.x, r.y});
+    const Ksv::Its90_fit f = Ksv::fit_its90(*a.its90, points);
+    if (!f.ok()) throw Failure{no_fit, name + ": " + Ksv::u16_to_utf8(f.error)};
+    if (a.json)
+      print_its90_json(out, *a.its90, points, f);
+    else
+      print_its90_table(out, *a.its90, points, f);
+    return;
+  }
+  std::vector<Ksv::Cvd_point> points;
+  for (const Row& r : rows) points.push_back({r.x, r.y});
+  const Ksv::Cvd_fit f = Ksv::fit_cvd(points);
+  if (!f.ok()) throw Failure{no_fit, name + ": " + Ksv::u16_to_utf8(f.error)};
+  if (a.json)
+    print_json(out, points, f);
+  else
+    print_table(out, points, f);
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -166,20 +260,16 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
       return ok;
     }
     const std::string& name = a.files[0];
-    std::vector<Ksv::Cvd_point> points;
+    const char* columns = a.its90 != nullptr ? "t,W" : "t,R";
+    std::vector<Row> rows;
     if (name == "-") {
-      points = read_points(in, "standard input");
+      rows = read_rows(in, "standard input", columns);
     } else {
       std::ifstream file(name, std::ios::binary);
       if (!file) throw Failure{unreadable, name + ": cannot be opened"};
-      points = read_points(file, name);
+      rows = read_rows(file, name, columns);
     }
-    const Ksv::Cvd_fit f = Ksv::fit_cvd(points);
-    if (!f.ok()) throw Failure{no_fit, name + ": " + Ksv::u16_to_utf8(f.error)};
-    if (a.json)
-      print_json(out, points, f);
-    else
-      print_table(out, points, f);
+    fit_and_print(a, name, rows, out);
     out.flush();
     return ok;
   } catch (const Failure& f) {
