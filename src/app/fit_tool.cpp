@@ -100,16 +100,6 @@ std::string trimmed(std::string_view s) {
   return std::string(s);
 }
 
-std::optional<double> number(const std::string& text) {
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  if (begin != end && *begin == '+') ++begin;
-  double v = 0;
-  const auto r = std::from_chars(begin, end, v);
-  if (r.ec != std::errc{} || r.ptr != end || begin == end || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
 struct Row {
   double x = 0, y = 0;
 };
@@ -126,8 +116,8 @@ std::vector<Row> read_rows(std::istream& in, const std::string& name, const char
     const std::size_t comma = line.find(',');
     std::optional<double> t, r;
     if (comma != std::string::npos && line.find(',', comma + 1) == std::string::npos) {
-      t = number(trimmed(std::string_view(line).substr(0, comma)));
-      r = number(trimmed(std::string_view(line).substr(comma + 1)));
+      t = Ksv::fit_value(trimmed(std::string_view(line).substr(0, comma)));
+      r = Ksv::fit_value(trimmed(std::string_view(line).substr(comma + 1)));
     }
     const bool header = first_row;
     first_row = false;
@@ -152,77 +142,73 @@ std::string json_number(double v) {
   return std::string(buf, r.ptr);
 }
 
-void print_table(std::ostream& out, const std::vector<Ksv::Cvd_point>& p, const Ksv::Cvd_fit& f) {
+// The points with their residuals, then the RMS and the largest, as a table or as the end of
+// the JSON object.
+void print_points(std::ostream& out, const char* columns, const std::vector<Row>& rows,
+                  const std::vector<double>& residual_mk, double rms_mk, double max_mk) {
+  out << "\n# " << columns << "\n";
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    out << json_number(rows[i].x) << "," << json_number(rows[i].y) << ","
+        << Ksv::fit_ascii(residual_mk[i], 3) << "\n";
+  out << "\nRMS " << Ksv::fit_ascii(rms_mk, 3) << " mK, max " << Ksv::fit_ascii(max_mk, 3)
+      << " mK\n";
+}
+void print_points_json(std::ostream& out, const char* y_name, const std::vector<Row>& rows,
+                       const std::vector<double>& residual_mk, double rms_mk, double max_mk) {
+  out << ",\"points\":[";
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    out << (i ? "," : "") << "{\"t\":" << json_number(rows[i].x) << ",\"" << y_name
+        << "\":" << json_number(rows[i].y) << ",\"residual_mK\":" << json_number(residual_mk[i])
+        << "}";
+  out << "],\"rms_mK\":" << json_number(rms_mk) << ",\"max_mK\":" << json_number(max_mk) << "}\n";
+}
+
+constexpr const char* no_uncertainty = "  u unknown (no more points than coefficients)";
+
+void print_cvd(std::ostream& out, bool json, const std::vector<Row>& rows, const Ksv::Cvd_fit& f) {
   const char* names[4] = {"Ro", "A", "B", "C"};
   const double k[4] = {f.k.ro, f.k.a, f.k.b, f.k.c};
   const double u[4] = {f.u ? f.u->ro : 0, f.u ? f.u->a : 0, f.u ? f.u->b : 0, f.u ? f.u->c : 0};
+  if (json) {
+    for (int j = 0; j < 4; ++j)
+      out << (j ? ",\"" : "{\"") << names[j] << "\":" << json_number(k[j]);
+    out << ",\"C_fitted\":" << (f.c_fitted ? "true" : "false") << ",\"u\":{";
+    for (int j = 0; j < 4; ++j)
+      out << (j ? ",\"" : "\"") << names[j] << "\":" << (f.u ? json_number(u[j]) : "null");
+    out << "}";
+    print_points_json(out, "R", rows, f.residual_mk, f.rms_mk, f.max_mk);
+    return;
+  }
   for (int j = 0; j < 4; ++j) {
     out << names[j] << "=" << coeff(k[j]);
     if (j == 3 && !f.c_fitted)
       out << "  (not fitted: no point below 0 C)";
-    else if (f.u)
-      out << "  u=" << Ksv::u16_to_utf8(Ksv::coeff_text(u[j]));
     else
-      out << "  u unknown (no more points than coefficients)";
+      out << (f.u ? "  u=" + coeff(u[j]) : no_uncertainty);
     out << "\n";
   }
-  out << "\n# t_C,R_ohm,residual_mK\n";
-  for (std::size_t i = 0; i < p.size(); ++i)
-    out << json_number(p[i].t) << "," << json_number(p[i].r) << ","
-        << Ksv::fit_ascii(f.residual_mk[i], 3) << "\n";
-  out << "\nRMS " << Ksv::fit_ascii(f.rms_mk, 3) << " mK, max " << Ksv::fit_ascii(f.max_mk, 3)
-      << " mK\n";
+  print_points(out, "t_C,R_ohm,residual_mK", rows, f.residual_mk, f.rms_mk, f.max_mk);
 }
 
-void print_json(std::ostream& out, const std::vector<Ksv::Cvd_point>& p, const Ksv::Cvd_fit& f) {
-  const auto u = [&](double Ksv::Cvd_coeffs::*m) { return f.u ? json_number((*f.u).*m) : "null"; };
-  out << "{\"Ro\":" << json_number(f.k.ro) << ",\"A\":" << json_number(f.k.a)
-      << ",\"B\":" << json_number(f.k.b) << ",\"C\":" << json_number(f.k.c)
-      << ",\"C_fitted\":" << (f.c_fitted ? "true" : "false")
-      << ",\"u\":{\"Ro\":" << u(&Ksv::Cvd_coeffs::ro) << ",\"A\":" << u(&Ksv::Cvd_coeffs::a)
-      << ",\"B\":" << u(&Ksv::Cvd_coeffs::b) << ",\"C\":" << u(&Ksv::Cvd_coeffs::c)
-      << "},\"points\":[";
-  for (std::size_t i = 0; i < p.size(); ++i)
-    out << (i ? "," : "") << "{\"t\":" << json_number(p[i].t) << ",\"R\":" << json_number(p[i].r)
-        << ",\"residual_mK\":" << json_number(f.residual_mk[i]) << "}";
-  out << "],\"rms_mK\":" << json_number(f.rms_mk) << ",\"max_mK\":" << json_number(f.max_mk)
-      << "}\n";
-}
-
-void print_its90_table(std::ostream& out, const Ksv::Its90_subrange& s,
-                       const std::vector<Ksv::Its90_point>& p, const Ksv::Its90_fit& f) {
+void print_its90(std::ostream& out, bool json, const Ksv::Its90_subrange& s,
+                 const std::vector<Row>& rows, const Ksv::Its90_fit& f) {
+  if (json) {
+    out << "{\"subrange\":\"" << s.name << "\"";
+    for (std::size_t j = 0; j < f.k.size(); ++j)
+      out << ",\"" << s.coefficients[j] << "\":" << json_number(f.k[j]);
+    out << ",\"u\":{";
+    for (std::size_t j = 0; j < f.k.size(); ++j)
+      out << (j ? "," : "") << "\"" << s.coefficients[j]
+          << "\":" << (f.u ? json_number((*f.u)[j]) : "null");
+    out << "}";
+    print_points_json(out, "W", rows, f.residual_mk, f.rms_mk, f.max_mk);
+    return;
+  }
   out << "# ITS-90 " << s.name << " C (" << s.section << ")\n";
-  for (std::size_t j = 0; j < f.k.size(); ++j) {
-    out << s.coefficients[j] << "=" << coeff(f.k[j]);
-    if (f.u)
-      out << "  u=" << coeff((*f.u)[j]);
-    else
-      out << "  u unknown (no more points than coefficients)";
-    out << "\n";
-  }
-  out << "\n# t_C,W,residual_mK\n";
-  for (std::size_t i = 0; i < p.size(); ++i)
-    out << json_number(p[i].t) << "," << json_number(p[i].w) << ","
-        << Ksv::fit_ascii(f.residual_mk[i], 3) << "\n";
-  out << "\nRMS " << Ksv::fit_ascii(f.rms_mk, 3) << " mK, max " << Ksv::fit_ascii(f.max_mk, 3)
-      << " mK\n";
-}
-
-void print_its90_json(std::ostream& out, const Ksv::Its90_subrange& s,
-                      const std::vector<Ksv::Its90_point>& p, const Ksv::Its90_fit& f) {
-  out << "{\"subrange\":\"" << s.name << "\"";
   for (std::size_t j = 0; j < f.k.size(); ++j)
-    out << ",\"" << s.coefficients[j] << "\":" << json_number(f.k[j]);
-  out << ",\"u\":{";
-  for (std::size_t j = 0; j < f.k.size(); ++j)
-    out << (j ? "," : "") << "\"" << s.coefficients[j]
-        << "\":" << (f.u ? json_number((*f.u)[j]) : "null");
-  out << "},\"points\":[";
-  for (std::size_t i = 0; i < p.size(); ++i)
-    out << (i ? "," : "") << "{\"t\":" << json_number(p[i].t) << ",\"W\":" << json_number(p[i].w)
-        << ",\"residual_mK\":" << json_number(f.residual_mk[i]) << "}";
-  out << "],\"rms_mK\":" << json_number(f.rms_mk) << ",\"max_mK\":" << json_number(f.max_mk)
-      << "}\n";
+    out << s.coefficients[j] << "=" << coeff(f.k[j])
+        << (f.u ? "  u=" + coeff((*f.u)[j]) : no_uncertainty) << "\n";
+  print_points(out, "t_C,W,residual_mK", rows, f.residual_mk, f.rms_mk, f.max_mk);
 }
 
 // The fit of the points, printed; a refusal is a Failure with the fit's reason.
@@ -233,20 +219,14 @@ void fit_and_print(const Args& a, const std::string& name, const std::vector<Row
     for (const Row& r : rows) points.push_back({r.x, r.y});
     const Ksv::Its90_fit f = Ksv::fit_its90(*a.its90, points);
     if (!f.ok()) throw Failure{no_fit, name + ": " + Ksv::u16_to_utf8(f.error)};
-    if (a.json)
-      print_its90_json(out, *a.its90, points, f);
-    else
-      print_its90_table(out, *a.its90, points, f);
+    print_its90(out, a.json, *a.its90, rows, f);
     return;
   }
   std::vector<Ksv::Cvd_point> points;
   for (const Row& r : rows) points.push_back({r.x, r.y});
   const Ksv::Cvd_fit f = Ksv::fit_cvd(points);
   if (!f.ok()) throw Failure{no_fit, name + ": " + Ksv::u16_to_utf8(f.error)};
-  if (a.json)
-    print_json(out, points, f);
-  else
-    print_table(out, points, f);
+  print_cvd(out, a.json, rows, f);
 }
 
 }  // namespace

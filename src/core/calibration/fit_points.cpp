@@ -17,13 +17,7 @@ std::optional<double> number(const std::u16string& text) {
     if (c > 0x7F) return std::nullopt;
     ascii += static_cast<char>(c);
   }
-  const char* begin = ascii.data();
-  const char* end = begin + ascii.size();
-  if (begin != end && *begin == '+') ++begin;
-  double v = 0;
-  const auto r = std::from_chars(begin, end, v);
-  if (begin == end || r.ec != std::errc{} || r.ptr != end || !std::isfinite(v)) return std::nullopt;
-  return v;
+  return fit_value(ascii);
 }
 
 std::string shortest(double v) {

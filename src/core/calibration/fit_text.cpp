@@ -11,6 +11,16 @@ std::u16string widened(const std::string& s) { return std::u16string(s.begin(), 
 
 }  // namespace
 
+std::optional<double> fit_value(std::string_view text) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  double v = 0;
+  const auto r = std::from_chars(begin, end, v);
+  if (begin == end || r.ec != std::errc{} || r.ptr != end || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
 std::string fit_ascii(double value, int decimals) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";

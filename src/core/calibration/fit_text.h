@@ -1,9 +1,14 @@
 #pragma once
-// Numbers in the fits' messages and tables, with "." whatever the locale.
+// Numbers in the fits' points, messages and tables, with "." whatever the locale.
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace Ksv {
+
+// A point's value: the whole text a finite number with "." ("+" allowed in front), or nothing.
+std::optional<double> fit_value(std::string_view text);
 
 // Fixed notation with this many decimals ("12.345"; a value that rounds to zero has no sign);
 // non-finite values as "inf" / "nan".

@@ -5,6 +5,7 @@
 
 #include "core/calibration/fit_text.h"
 #include "core/calibration/least_squares.h"
+#include "core/calibration/residuals.h"
 
 namespace Ksv {
 
@@ -191,21 +192,19 @@ Its90_fit fit_its90(const Its90_subrange& s, const std::vector<Its90_point>& poi
     for (std::size_t j = 0; j < m; ++j) u[j] = std::sqrt(std::max(0.0, sol.covariance[j * m + j]));
     f.u = std::move(u);
   }
-  double sum2 = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::optional<double> t = its90_t90(points[i].w - its90_deviation(s, f.k, points[i].w));
-    if (!t) {
-      f = Its90_fit{};
-      f.error = u"Подобранные коэффициенты не дают температуры для точки " + count_text(i + 1) +
-                u": проверьте значения";
-      return f;
-    }
-    const double d = (*t - points[i].t) * 1000;
-    f.residual_mk.push_back(d);
-    sum2 += d * d;
-    f.max_mk = std::max(f.max_mk, std::abs(d));
+  std::vector<double> reference(n);
+  for (std::size_t i = 0; i < n; ++i) reference[i] = points[i].t;
+  Residuals r = residuals_mk(
+      [&](std::size_t i) { return its90_t90(points[i].w - its90_deviation(s, f.k, points[i].w)); },
+      reference);
+  if (!r.error.empty()) {
+    f = Its90_fit{};
+    f.error = std::move(r.error);
+    return f;
   }
-  f.rms_mk = std::sqrt(sum2 / static_cast<double>(n));
+  f.residual_mk = std::move(r.mk);
+  f.rms_mk = r.rms_mk;
+  f.max_mk = r.max_mk;
   return f;
 }
 
