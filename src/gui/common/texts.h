@@ -207,6 +207,7 @@ extern const QString Journal_moved_aside;
 extern const QString Journal_unavailable;
 extern const QString Journal_in_use;
 extern const QString Record_paused_no_adapter;
+extern const QString Polling_paused_params;
 
 // Settings dialog.
 extern const QString Load_last_net_config;
