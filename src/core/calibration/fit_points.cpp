@@ -45,21 +45,34 @@ Fit_rows parse_fit_rows(const std::vector<std::array<std::u16string, 2>>& rows) 
   return out;
 }
 
+std::vector<Range_means::Mean> reference_graphs(const Range_means& chart) {
+  std::vector<Range_means::Mean> out;
+  for (Range_means::Mean& m : chart.range_means())
+    if (m.id.value_number == 2 && m.n > 0) out.push_back(std::move(m));
+  return out;
+}
+
 Range_point take_range_point(const Range_means& chart, std::uint32_t address,
                              std::optional<std::uint32_t> reference) {
   Range_point p;
-  if (!chart.has_range()) {
+  const std::vector<Range_means::Mean> means = chart.range_means();
+  if (means.empty()) {
     p.error = u"Выделите на графике участок, по которому взять средние";
     return p;
   }
-  const std::optional<double> r = chart.range_mean({address, 1});
+  const auto mean_of = [&](Series_id id) -> std::optional<double> {
+    for (const Range_means::Mean& m : means)
+      if (m.id == id && m.n > 0) return m.mean;
+    return std::nullopt;
+  };
+  const std::optional<double> r = mean_of({address, 1});
   if (!r) {
     p.error = u"На выделенном участке нет точек графика R термометра " + hex8(address);
     return p;
   }
   p.r = *r;
   if (reference) {
-    p.t = chart.range_mean({*reference, 2});
+    p.t = mean_of({*reference, 2});
     if (!p.t) {
       p.error = u"На выделенном участке нет точек графика T эталона " + hex8(*reference);
       return p;

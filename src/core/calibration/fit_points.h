@@ -28,6 +28,8 @@ struct Range_point {
   std::u16string error;
   bool ok() const { return error.empty(); }
 };
+// The thermometers whose T graph has points in the selected range: the references on offer.
+std::vector<Range_means::Mean> reference_graphs(const Range_means& chart);
 // The means over the chart's selected range of the R graph of `address` and, when `reference`
 // is given, of the T graph of that thermometer.
 Range_point take_range_point(const Range_means& chart, std::uint32_t address,

@@ -1,9 +1,8 @@
 #pragma once
-// What the fit's "Взять из участка" asks of the chart: the mean of a graph over the range of the
-// chart that the user selected. The window implements it over its chart; GUI thread only.
+// What the fit's "Взять из участка" asks of the chart: the means of its graphs over the range
+// of the chart that the user selected. The window implements it over its chart; GUI thread only.
 
-#include <cstdint>
-#include <optional>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,20 +12,15 @@ namespace Ksv {
 
 class Range_means {
  public:
-  virtual ~Range_means() = default;
-
-  // A thermometer whose T graph can give the reference temperature.
-  struct Reference {
-    std::uint32_t address = 0;
-    std::u16string name;  // as the graph list shows the graph
+  struct Mean {
+    Series_id id;
+    std::u16string caption;  // as the graph list shows it
+    double mean = 0;
+    std::size_t n = 0;  // points in the range
   };
-  // The thermometers with a T graph on the chart, in the graph list's order.
-  virtual std::vector<Reference> references() const = 0;
-  // Whether a range of the chart is selected now.
-  virtual bool has_range() const = 0;
-  // The mean of the graph's points in the selected range; nothing when no range is selected,
-  // the graph is not on the chart or has no point in the range.
-  virtual std::optional<double> range_mean(Series_id graph) const = 0;
+  virtual ~Range_means() = default;
+  // The graphs with points in the selected range, in list order; empty without a selection.
+  virtual std::vector<Mean> range_means() const = 0;
 };
 
 }  // namespace Ksv

@@ -109,8 +109,8 @@ void Fit_panel::refresh_references() {
   cbReference->clear();
   cbReference->addItem(Rs::Fit_no_reference);
   if (chart_ == nullptr) return;
-  for (const Ksv::Range_means::Reference& r : chart_->references())
-    cbReference->addItem(qs(r.name), QVariant::fromValue(r.address));
+  for (const Ksv::Range_means::Mean& m : Ksv::reference_graphs(*chart_))
+    cbReference->addItem(qs(m.caption), QVariant::fromValue(m.id.address));
   const int again = chosen.isValid() ? cbReference->findData(chosen) : -1;
   cbReference->setCurrentIndex(std::max(again, 0));
 }

@@ -33,7 +33,8 @@ class Fit_panel : public QGroupBox {
   // The chart whose selected range "Взять из участка" averages over (null: none, and the button
   // is disabled); it outlives the panel or is set to null first.
   void set_range_means(const Ksv::Range_means* chart);
-  // Lists the chart's thermometers as references again, keeping the choice where it still is.
+  // Lists the thermometers whose T graph has points in the selected range as references again,
+  // keeping the choice where it still is.
   void refresh_references();
   // The fit behind these field texts for calibration.csv: the comment of the last fit when the
   // texts are still those it filled in, else the empty text.

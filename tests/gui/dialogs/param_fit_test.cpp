@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QTableWidget>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 #include "core/calibration/cvd_fit.h"
@@ -19,16 +18,8 @@ using Lines = std::vector<std::string>;
 
 // A chart with a selected range and fixed means per graph.
 struct Fake_range : Ksv::Range_means {
-  std::vector<Reference> refs;
-  bool range = true;
-  std::map<std::pair<std::uint32_t, int>, double> means;
-  std::vector<Reference> references() const override { return refs; }
-  bool has_range() const override { return range; }
-  std::optional<double> range_mean(Series_id g) const override {
-    const auto it = means.find({g.address, g.value_number});
-    if (!range || it == means.end()) return std::nullopt;
-    return it->second;
-  }
+  std::vector<Mean> means;
+  std::vector<Mean> range_means() const override { return means; }
 };
 
 class Param_fit : public Param_dialog {
@@ -110,16 +101,19 @@ TEST_F(Param_fit, PointsFromTheSelectedRange) {
   open();
   EXPECT_FALSE(w<QPushButton>("TakeRangeBtn")->isEnabled());  // no chart to take from
   Fake_range chart;
-  chart.refs = {{0x2B, u"Эталон 2B"}};
-  chart.means = {{{0x1A, 1}, 109.73511111}, {{0x2B, 2}, 25.00004444}};
+  chart.means = {{{0x1A, 1}, u"1A R", 109.73511111, 40},
+                 {{0x3D, 2}, u"3D T", 25.1, 40},
+                 {{0x2B, 2}, u"Эталон 2B", 25.00004444, 40},
+                 {{0x2C, 1}, u"2C R", 110, 40}};  // R graphs are no reference
   dlg->set_range_means(&chart);
   auto* reference = w<QComboBox>("cbReference");
-  ASSERT_EQ(reference->count(), 2);
-  EXPECT_EQ(reference->itemText(1), QStringLiteral("Эталон 2B"));
+  ASSERT_EQ(reference->count(), 3);
+  EXPECT_EQ(reference->itemText(1), QStringLiteral("3D T"));
+  EXPECT_EQ(reference->itemText(2), QStringLiteral("Эталон 2B"));
   ASSERT_TRUE(w<QPushButton>("TakeRangeBtn")->isEnabled());
 
   click("TakeRangeBtn");  // no reference chosen: t is typed by hand
-  reference->setCurrentIndex(1);
+  reference->setCurrentIndex(2);
   click("TakeRangeBtn");
   ASSERT_EQ(table()->rowCount(), 2);
   EXPECT_EQ(cell(0, 0), QString());
@@ -127,11 +121,11 @@ TEST_F(Param_fit, PointsFromTheSelectedRange) {
   EXPECT_EQ(cell(1, 0), QStringLiteral("25.0000"));
   EXPECT_TRUE(prompts.records.empty());
 
-  chart.means.erase({0x2B, 2});
+  chart.means[2].n = 0;
   click("TakeRangeBtn");
   set("edAddr", "3C");
   click("TakeRangeBtn");
-  chart.range = false;
+  chart.means.clear();  // no range selected
   click("TakeRangeBtn");
   EXPECT_EQ(prompts.texts(),
             (QStringList{"На выделенном участке нет точек графика T эталона 0000002B",
