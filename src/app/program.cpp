@@ -7,6 +7,7 @@
 #include "gui/mainwindow/mainform.h"
 #include "gui/mainwindow/session_host.h"
 #include "hid/hidapi_controller.h"
+#include "net/remote_view.h"
 #include "sim/sim_config.h"
 #include "sim/sim_controller.h"
 
@@ -51,6 +52,8 @@ Program::Program(const std::filesystem::path& dir, Prompt_service& prompts, Time
   stats_ = std::make_unique<TStatFrm>(&frm, frm.stats());
   dialogs_ = std::make_unique<App_dialogs>(*net_, *params_, *settings_, *stats_);
   frm.set_dialogs(dialogs_.get());
+  remote_ = std::make_unique<Remote_view>(host_->session(), options.metrics_file);
+  dialogs_->settings_changed = [this] { remote_->apply(session().app_settings().remote); };
 }
 
 Session& Program::session() { return host_->session(); }
@@ -58,9 +61,11 @@ Session& Program::session() { return host_->session(); }
 void Program::start() {
   frm_->show();
   frm_->start_adapters();
+  remote_->apply(session().app_settings().remote);
 }
 
 Program::~Program() {
+  remote_.reset();
   frm_->set_dialogs(nullptr);
   if (hid_ != nullptr) hid_->on_message = nullptr;
 }

@@ -54,6 +54,7 @@ class Polling {
   void set_limits(const Timing_settings& timing, std::int32_t update);
 
   Timer& DataTimer() { return data_timer_; }
+  const Timer& DataTimer() const { return data_timer_; }
   // Runs DataTimer exactly when `on`.
   void set_running(bool on) { data_timer_.set_enabled(on); }
   std::uint32_t poll_index() const { return poll_index_; }

@@ -81,12 +81,30 @@ void Session::apply_settings(const Start_settings& s) {
 void Session::app_settings_changed() {
   log_.set_enabled(settings_.app.log);
   polling_.update_poll_period();
+  update_poll_cycle();
 }
 
 void Session::set_net_config(const Net_config& config) {
   log_.write(u"net configuration changed");
   net_config_ = config;
   polling_.update_poll_period();
+  update_poll_cycle();
+}
+
+std::uint64_t Session::poll_cycle_ms() const {
+  return std::uint64_t{polling_.DataTimer().interval()} *
+         std::max<std::uint32_t>(net_config_.size(), 1);
+}
+
+double Session::line_break_days() const {
+  return 3.0 * static_cast<double>(poll_cycle_ms()) / ms_per_day;
+}
+
+void Session::update_poll_cycle() {
+  const std::uint64_t ms = poll_cycle_ms();
+  if (ms == poll_cycle_ms_) return;
+  poll_cycle_ms_ = ms;
+  tell([ms](Session_observer& o) { o.poll_cycle_changed(ms); });
 }
 
 void Session::adapter_connected(const std::u16string& name) {

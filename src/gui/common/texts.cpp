@@ -255,7 +255,7 @@ const QString Remote_bind = QStringLiteral("Адрес");
 const QString Remote_port = QStringLiteral("Порт");
 const QString Remote_token = QStringLiteral("Ключ");
 const QString Remote_copy = QStringLiteral("Копировать");
-const QString Remote_port_range = QStringLiteral("Порт должен быть от 1 до 65535.");
+const QString Remote_port_range = QStringLiteral("Порт должен быть от 0 до 65535 (0: любой свободный).");
 
 // Reset statistics dialog.
 const QString Thermometer = QStringLiteral("Термометр");
@@ -266,6 +266,8 @@ const QString Clear = QStringLiteral("Очистить");
 
 // The help page and the keys of the window.
 const QString Help_title = QStringLiteral("Справка ksvmon");
+const QString Address_chars_hint =
+    QStringLiteral("Адрес — шестнадцатеричное число: цифры 0–9 и буквы A–F");
 
 const QString& plural(std::uint64_t n, const QString& one, const QString& few,
                       const QString& many) {

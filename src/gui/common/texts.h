@@ -235,6 +235,8 @@ extern const QString Total_hint;
 extern const QString Clear;
 
 extern const QString Help_title;
+// The tooltip of an address field that swallowed a character.
+extern const QString Address_chars_hint;
 
 // The Russian form of a noun after the count `n`: 1, 21, 101 … `one`; 2–4, 22–24 … `few`;
 // 0, 5–20, 25–30, 111–114 … `many`.

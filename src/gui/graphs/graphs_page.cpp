@@ -137,6 +137,7 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& sess
   });
   connect(list_, &Graph_list::graphs_changed, this, [this] { session_.graphs_edited(); });
   connect(list_, &Graph_list::appearance_changed, this, [this] { session_.graphs_edited(); });
+  chart_.set_break_gap(session_.line_break_days());
   session_.add_observer(observer_);
 }
 
@@ -225,6 +226,10 @@ void Graphs_page::show_values(std::uint32_t address, const std::vector<float>& v
 
 void Graphs_page::Session_view::limit_changed(Series_id, const Graph_limits::Change&, double) {
   page_.list_->grid().viewport()->update();
+}
+
+void Graphs_page::Session_view::poll_cycle_changed(std::uint64_t) {
+  page_.chart_.set_break_gap(page_.session_.line_break_days());
 }
 
 void Graphs_page::set_limits(Series_id id, const Limit_pair& limits) {

@@ -133,6 +133,7 @@ class Graphs_page : public QWidget {
     void values_stored(const Measurement& m) override { page_.show_measurement(m); }
     void recording_changed(const Recording_state& s) override { page_.show_recording(s); }
     void limit_changed(Series_id, const Graph_limits::Change&, double) override;
+    void poll_cycle_changed(std::uint64_t ms) override;
 
    private:
     Graphs_page& page_;
