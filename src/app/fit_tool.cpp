@@ -31,7 +31,8 @@ constexpr const char* usage_text =
     "With --its90 the rows are t,W (T90 in C, W = R(T90) / R(0.01 C)) and the coefficients are\n"
     "those of the ITS-90 deviation function of SUBRANGE, named by its range in C or its\n"
     "section in the ITS-90 text: -259.3467..0.01 (3.3.1), -248.5939..0.01 (3.3.1.1),\n"
-    "-218.7916..0.01 (3.3.1.2), -189.3442..0.01 (3.3.1.3), 0..660.323 (3.3.2.1),\n"
+    "-218.7916..0.01 (3.3.1.2), -189.3442..0.01 (3.3.1.3), 0..961.78 (3.3.2; W_Al is the\n"
+    "point's at 660.323 C), 0..660.323 (3.3.2.1),\n"
     "0..419.527 (3.3.2.2), 0..231.928 (3.3.2.3), 0..156.5985 (3.3.2.4), 0..29.7646 (3.3.2.5),\n"
     "-38.8344..29.7646 (3.3.2.6).\n"
     "\n"
@@ -196,6 +197,7 @@ void print_its90(std::ostream& out, bool json, const Ksv::Its90_subrange& s,
     out << "{\"subrange\":\"" << s.name << "\"";
     for (std::size_t j = 0; j < f.k.size(); ++j)
       out << ",\"" << s.coefficients[j] << "\":" << json_number(f.k[j]);
+    if (f.w_al) out << ",\"W_Al\":" << json_number(*f.w_al);
     out << ",\"u\":{";
     for (std::size_t j = 0; j < f.k.size(); ++j)
       out << (j ? "," : "") << "\"" << s.coefficients[j]
@@ -208,6 +210,7 @@ void print_its90(std::ostream& out, bool json, const Ksv::Its90_subrange& s,
   for (std::size_t j = 0; j < f.k.size(); ++j)
     out << s.coefficients[j] << "=" << coeff(f.k[j])
         << (f.u ? "  u=" + coeff((*f.u)[j]) : no_uncertainty) << "\n";
+  if (f.w_al) out << "W_Al=" << json_number(*f.w_al) << "\n";
   print_points(out, "t_C,W,residual_mK", rows, f.residual_mk, f.rms_mk, f.max_mk);
 }
 

@@ -62,8 +62,10 @@ std::pair<double, double> wr_and_slope(double t_k) {
   return {poly(c_ref, y), poly_slope(c_ref, y) / 481};
 }
 
-double term(const Its90_term& t, double w) {
+double term(const Its90_term& t, double w, double w_al) {
   switch (t.kind) {
+    case Its90_term::w_minus_w_al:
+      return w > w_al ? std::pow(w - w_al, t.power) : 0.0;
     case Its90_term::w_minus_1:
       return std::pow(w - 1, t.power);
     case Its90_term::ln_w:
@@ -123,6 +125,7 @@ const std::vector<Its90_subrange>& its90_subranges() {
        {a, b, {T::ln_w, 1}, {T::ln_w, 2}, {T::ln_w, 3}}},
       {"-218.7916..0.01", "3.3.1.2", -218.7916, 0.01, {"a", "b", "c1"}, {a, b, {T::ln_w, 2}}},
       {"-189.3442..0.01", "3.3.1.3", -189.3442, 0.01, {"a", "b"}, {a, {T::w_minus_1_ln_w, 1}}},
+      {"0..961.78", "3.3.2", 0, 961.78, {"a", "b", "c", "d"}, {a, b, c, {T::w_minus_w_al, 2}}},
       {"0..660.323", "3.3.2.1", 0, 660.323, {"a", "b", "c"}, {a, b, c}},
       {"0..419.527", "3.3.2.2", 0, 419.527, {"a", "b"}, {a, b}},
       {"0..231.928", "3.3.2.3", 0, 231.928, {"a", "b"}, {a, b}},
@@ -139,35 +142,61 @@ const Its90_subrange* find_its90_subrange(std::string_view key) {
   return nullptr;
 }
 
-double its90_deviation(const Its90_subrange& s, const std::vector<double>& k, double w) {
+bool Its90_subrange::needs_w_al() const {
+  return std::any_of(terms.begin(), terms.end(),
+                     [](const Its90_term& t) { return t.kind == Its90_term::w_minus_w_al; });
+}
+
+double its90_deviation(const Its90_subrange& s, const std::vector<double>& k, double w,
+                       double w_al) {
   double d = 0;
-  for (std::size_t j = 0; j < s.terms.size() && j < k.size(); ++j) d += k[j] * term(s.terms[j], w);
+  for (std::size_t j = 0; j < s.terms.size() && j < k.size(); ++j)
+    d += k[j] * term(s.terms[j], w, w_al);
   return d;
 }
+
+namespace {
+
+// The first rule the points break for the sub-range; empty when they keep every rule.
+std::u16string broken_rule(const Its90_subrange& s, const std::vector<Its90_point>& points) {
+  const std::u16string name(s.name.begin(), s.name.end());
+  std::size_t informative = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const Its90_point& p = points[i];
+    if (!std::isfinite(p.t) || p.t < s.lo_c - range_slack_c || p.t > s.hi_c + range_slack_c)
+      return u"Точка " + count_text(i + 1) + u": t вне поддиапазона " + name + u" °C";
+    if (!std::isfinite(p.w) || !(p.w > 0))
+      return u"Точка " + count_text(i + 1) + u": W должно быть больше 0";
+    if (p.w != 1) ++informative;
+  }
+  if (informative < s.terms.size())
+    return u"Для поддиапазона " + name + u" °C нужно не менее " + count_text(s.terms.size()) +
+           u" точек, кроме тройной точки воды (задано " + count_text(informative) + u")";
+  return {};
+}
+
+std::optional<double> al_ratio(const std::vector<Its90_point>& points) {
+  for (const Its90_point& p : points)
+    if (std::abs(p.t - its90_al_point_c) <= range_slack_c) return p.w;
+  return std::nullopt;
+}
+
+}  // namespace
 
 Its90_fit fit_its90(const Its90_subrange& s, const std::vector<Its90_point>& points) {
   Its90_fit f;
   const std::size_t n = points.size(), m = s.terms.size();
-  std::size_t informative = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Its90_point& p = points[i];
-    if (!std::isfinite(p.t) || p.t < s.lo_c - range_slack_c || p.t > s.hi_c + range_slack_c) {
-      f.error = u"Точка " + count_text(i + 1) + u": t вне поддиапазона " +
-                std::u16string(s.name.begin(), s.name.end()) + u" °C";
+  f.error = broken_rule(s, points);
+  if (!f.ok()) return f;
+  if (s.needs_w_al()) {
+    f.w_al = al_ratio(points);
+    if (!f.w_al) {
+      f.error = u"Для поддиапазона " + std::u16string(s.name.begin(), s.name.end()) +
+                u" °C нужна точка затвердевания алюминия, 660.323 °C";
       return f;
     }
-    if (!std::isfinite(p.w) || !(p.w > 0)) {
-      f.error = u"Точка " + count_text(i + 1) + u": W должно быть больше 0";
-      return f;
-    }
-    if (p.w != 1) ++informative;
   }
-  if (informative < m) {
-    f.error = u"Для поддиапазона " + std::u16string(s.name.begin(), s.name.end()) +
-              u" °C нужно не менее " + count_text(m) +
-              u" точек, кроме тройной точки воды (задано " + count_text(informative) + u")";
-    return f;
-  }
+  const double w_al = f.w_al.value_or(0);
   // The triple point of water holds every term at 0: it tells nothing of the coefficients.
   std::vector<double> a, y;
   for (const Its90_point& p : points) {
@@ -177,7 +206,7 @@ Its90_fit fit_its90(const Its90_subrange& s, const std::vector<Its90_point>& poi
       f.error = u"t вне области опорной функции";
       return f;
     }
-    for (const Its90_term& t : s.terms) a.push_back(term(t, p.w));
+    for (const Its90_term& t : s.terms) a.push_back(term(t, p.w, w_al));
     y.push_back(p.w - *wr);
   }
   const Lsq_solution sol = solve_least_squares(a, y, m);
@@ -195,7 +224,9 @@ Its90_fit fit_its90(const Its90_subrange& s, const std::vector<Its90_point>& poi
   std::vector<double> reference(n);
   for (std::size_t i = 0; i < n; ++i) reference[i] = points[i].t;
   Residuals r = residuals_mk(
-      [&](std::size_t i) { return its90_t90(points[i].w - its90_deviation(s, f.k, points[i].w)); },
+      [&](std::size_t i) {
+        return its90_t90(points[i].w - its90_deviation(s, f.k, points[i].w, w_al));
+      },
       reference);
   if (!r.error.empty()) {
     f = Its90_fit{};

@@ -18,11 +18,15 @@ std::optional<double> its90_wr(double t90_c);
 // itself), or nothing outside the function's range.
 std::optional<double> its90_t90(double wr);
 
-// One term of a deviation function: (W - 1)^power, (ln W)^power or (W - 1) ln W.
+// One term of a deviation function: (W - 1)^power, (ln W)^power, (W - 1) ln W, or
+// (W - W_Al)^power above the freezing point of aluminium (W > W_Al) and 0 below it, with W_Al
+// the thermometer's own ratio at 660.323 C.
 struct Its90_term {
-  enum Kind { w_minus_1, ln_w, w_minus_1_ln_w } kind = w_minus_1;
+  enum Kind { w_minus_1, ln_w, w_minus_1_ln_w, w_minus_w_al } kind = w_minus_1;
   int power = 1;
 };
+
+inline constexpr double its90_al_point_c = 660.323;
 
 // A sub-range of the ITS-90 text with its deviation function W - Wr = sum of coefficient * term.
 struct Its90_subrange {
@@ -31,13 +35,16 @@ struct Its90_subrange {
   double lo_c = 0, hi_c = 0;
   std::vector<std::string_view> coefficients;  // "a", "b", "c1", ...
   std::vector<Its90_term> terms;               // one per coefficient
+  bool needs_w_al() const;                     // a term of the kind w_minus_w_al
 };
 const std::vector<Its90_subrange>& its90_subranges();
 // By name or section number; nothing when neither matches.
 const Its90_subrange* find_its90_subrange(std::string_view key);
 
-// W - Wr of the sub-range at W with these coefficients.
-double its90_deviation(const Its90_subrange& s, const std::vector<double>& k, double w);
+// W - Wr of the sub-range at W with these coefficients (and the thermometer's W_Al where a
+// term needs it).
+double its90_deviation(const Its90_subrange& s, const std::vector<double>& k, double w,
+                       double w_al = 0);
 
 struct Its90_point {
   double t = 0;  // T90 in C
@@ -48,6 +55,7 @@ struct Its90_fit {
   std::u16string error;                  // empty when the fit succeeded
   std::vector<double> k;                 // the coefficients in the sub-range's order
   std::optional<std::vector<double>> u;  // standard uncertainties; nothing without spare points
+  std::optional<double> w_al;            // the point's W at 660.323 C, where the sub-range needs it
   std::vector<double> residual_mk;       // T90 the coefficients give for W, minus t, per point
   double rms_mk = 0;
   double max_mk = 0;
@@ -56,7 +64,8 @@ struct Its90_fit {
 
 // The deviation function's coefficients by linear least squares. Refused with the reason: a
 // point outside the sub-range or with W not above 0; fewer points off the triple point of
-// water than coefficients; a system too close to singular.
+// water than coefficients; no point at 660.323 C where the sub-range needs W_Al; a system too
+// close to singular.
 Its90_fit fit_its90(const Its90_subrange& s, const std::vector<Its90_point>& points);
 
 }  // namespace Ksv

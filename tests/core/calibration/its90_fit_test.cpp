@@ -41,9 +41,10 @@ TEST(Its90_reference, InverseIsExactToTheFunction) {
 }
 
 // W of a thermometer whose deviation from Wr has these coefficients: W = Wr(t) + dev(W).
-double thermometer_w(const Ksv::Its90_subrange& s, const std::vector<double>& k, double t) {
+double thermometer_w(const Ksv::Its90_subrange& s, const std::vector<double>& k, double t,
+                     double w_al = 0) {
   double w = *Ksv::its90_wr(t);
-  for (int i = 0; i < 100; ++i) w = *Ksv::its90_wr(t) + Ksv::its90_deviation(s, k, w);
+  for (int i = 0; i < 100; ++i) w = *Ksv::its90_wr(t) + Ksv::its90_deviation(s, k, w, w_al);
   return w;
 }
 
@@ -93,6 +94,34 @@ INSTANTIATE_TEST_SUITE_P(
         Subrange_case{"3.3.2.4", {156.5985}, {-1.2e-4}},
         Subrange_case{"0..29.7646", {29.7646}, {-1.2e-4}},
         Subrange_case{"3.3.2.6", {-38.8344, 29.7646}, {-1.2e-4, 2e-5}}));
+
+// Above the aluminium point the term d (W - W_Al)^2 joins in, W_Al the thermometer's own.
+TEST(Its90_fit, SilverPointFitsTheTermAboveAluminium) {
+  const Ksv::Its90_subrange& s = *Ksv::find_its90_subrange("3.3.2");
+  const std::vector<double> k = {-1.2e-4, 2e-5, -3e-6, 4e-5};
+  const double w_al = thermometer_w(s, k, 660.323, 1e9);  // the d term is 0 at the point itself
+  std::vector<Ksv::Its90_point> points = {{0.01, 1}};
+  for (double t : {231.928, 419.527, 660.323, 961.78})
+    points.push_back({t, thermometer_w(s, k, t, w_al)});
+  const Ksv::Its90_fit f = Ksv::fit_its90(s, points);
+  ASSERT_TRUE(f.ok()) << Ksv::u16_to_utf8(f.error);
+  ASSERT_EQ(f.w_al, w_al);
+  for (std::size_t j = 0; j < k.size(); ++j) EXPECT_NEAR(f.k[j], k[j], std::abs(k[j]) * 1e-6) << j;
+  for (std::size_t i = 1; i < points.size(); ++i) EXPECT_LT(std::abs(f.residual_mk[i]), 1e-5);
+  // Without d the silver point would be this far off: the term is not idle.
+  EXPECT_GT(std::abs(*Ksv::its90_t90(points[4].w - Ksv::its90_deviation(s, {k[0], k[1], k[2], 0},
+                                                                        points[4].w, w_al)) -
+                     961.78),
+            1e-3);
+
+  points.erase(points.begin() + 3);  // no aluminium point
+  EXPECT_EQ(Ksv::u16_to_utf8(Ksv::fit_its90(s, points).error),
+            "Для поддиапазона 0..961.78 °C нужно не менее 4 точек, кроме тройной точки воды "
+            "(задано 3)");
+  points.push_back({700, 3.5});
+  EXPECT_EQ(Ksv::u16_to_utf8(Ksv::fit_its90(s, points).error),
+            "Для поддиапазона 0..961.78 °C нужна точка затвердевания алюминия, 660.323 °C");
+}
 
 TEST(Its90_fit, SparePointsGiveUncertaintiesAndResiduals) {
   const Ksv::Its90_subrange& s = *Ksv::find_its90_subrange("0..660.323");
