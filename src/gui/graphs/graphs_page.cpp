@@ -234,6 +234,7 @@ void Graphs_page::Session_view::poll_cycle_changed(std::uint64_t) {
 
 void Graphs_page::set_limits(Series_id id, const Limit_pair& limits) {
   session_.set_limits(id, limits);
+  emit settings_changed();
   update_limit_lines();
 }
 
@@ -319,7 +320,10 @@ Prompt_service::File_dialog Graphs_page::file_dialog(const QString& title) const
 
 std::optional<QString> Graphs_page::choose_file(const Prompt_service::File_dialog& d, bool save) {
   auto file = save ? prompts_.save_file(this, d) : prompts_.open_file(this, d);
-  if (file) last_dir_ = QFileInfo(*file).absolutePath();
+  if (file) {
+    last_dir_ = QFileInfo(*file).absolutePath();
+    emit settings_changed();
+  }
   return file;
 }
 

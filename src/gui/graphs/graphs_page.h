@@ -110,6 +110,8 @@ class Graphs_page : public QWidget {
   void ClearBtnClick();
 
  signals:
+  // A setting kept in ksvmon.ini changed (limits, the folder of the last file).
+  void settings_changed();
   // The session's recording went on or off.
   void recording_changed(bool on);
   // Text for the third status bar panel (the clicked point).

@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/log/helper.h"
 #include "core/log/log.h"
 #include "core/params/calibration.h"
 #include "core/protocol/ksv.h"
@@ -74,7 +73,7 @@ QIcon calc_icon() {
 }  // namespace
 
 TParamFrm::TParamFrm(QWidget* parent, Prompt_service& prompts, Net_adapter& link, RStats& stats,
-                     Timer_service& timers, const Param_settings& settings)
+                     Timer_service& timers, const Start_settings& settings)
     : QDialog(parent),
       prompts_(prompts),
       link_(link),
@@ -121,8 +120,8 @@ void TParamFrm::build_ui() {
   // Every tab caption in view, however wide the face; in service mode the fit panel beside.
   Tabs->tabBar()->setUsesScrollButtons(false);
   const int width = std::max(form_width, Tabs->tabBar()->sizeHint().width() + 40) +
-                    (settings_.service ? fit_panel_width : 0);
-  fix_dialog_size(this, QSize(width, settings_.service ? height_service : height_plain));
+                    (settings_.app.service ? fit_panel_width : 0);
+  fix_dialog_size(this, QSize(width, settings_.app.service ? height_service : height_plain));
 }
 
 QGroupBox* TParamFrm::build_device_group() {
@@ -191,7 +190,7 @@ void TParamFrm::build_tabs() {
 QWidget* TParamFrm::build_calculator() {
   auto* service_area = new QWidget(this);
   service_area->setFixedHeight(height_service - height_plain);
-  service_area->setVisible(settings_.service);
+  service_area->setVisible(settings_.app.service);
   auto* sl = new QHBoxLayout(service_area);
   sl->setContentsMargins(0, 0, 0, 0);
   ServicePnl = new QGroupBox(Rs::Calibration, service_area);
@@ -286,7 +285,7 @@ void TParamFrm::build_layout(QGroupBox* device, QWidget* calculator, QHBoxLayout
   auto* body = new QHBoxLayout;
   body->setSpacing(6);
   body->addLayout(left, 1);
-  if (settings_.service) {
+  if (settings_.app.service) {
     QSizePolicy keep = FitPnl->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     FitPnl->setSizePolicy(keep);
@@ -327,11 +326,11 @@ void TParamFrm::hideEvent(QHideEvent* event) {
 void TParamFrm::FormActivate() {
   if (first_showing_) {
     first_showing_ = false;
-    edAddr->setText(qs(Ksv::hex8(static_cast<std::uint32_t>(settings_.broadcast))));
-    edPassword->setText(qs(Ksv::hex8(static_cast<std::uint32_t>(settings_.pass))));
+    edAddr->setText(qs(Ksv::hex8(static_cast<std::uint32_t>(settings_.net_params.broadcast))));
+    edPassword->setText(qs(Ksv::hex8(static_cast<std::uint32_t>(settings_.net_params.pass))));
     timer_.set_interval(Ksv::pacing_interval(settings_.timing.timeout, settings_.timing.waiting));
-    edRo1->setText(qs(settings_.ro1));
-    edRo2->setText(qs(settings_.ro2));
+    edRo1->setText(qs(settings_.app.ro1));
+    edRo2->setText(qs(settings_.app.ro2));
   }
   if (!link_claim_.held())
     link_claim_ = link_.claim(
@@ -379,8 +378,8 @@ void TParamFrm::TabsChange() {
   ed[0]->setReadOnly(t.read_only);
   ed[0]->setEchoMode(t.masked ? QLineEdit::Password : QLineEdit::Normal);
   update_buttons();
-  ServicePnl->setVisible(settings_.service && current_tab_ == Ksv::tab_r_coeff);
-  FitPnl->setVisible(settings_.service && current_tab_ == Ksv::tab_t_coeff);
+  ServicePnl->setVisible(settings_.app.service && current_tab_ == Ksv::tab_r_coeff);
+  FitPnl->setVisible(settings_.app.service && current_tab_ == Ksv::tab_t_coeff);
 }
 
 void TParamFrm::update_buttons() {

@@ -54,7 +54,7 @@ TEST_F(Param_fit, ShownOnTheTCoefficientTabInServiceModeOnly) {
   EXPECT_FALSE(w<QWidget>("FitPnl")->isVisible());
   EXPECT_TRUE(w<QWidget>("ServicePnl")->isVisible());
   dlg.reset();
-  settings.service = false;
+  settings.app.service = false;
   open();
   EXPECT_FALSE(w<QWidget>("FitPnl")->isVisible());
   EXPECT_EQ(dlg->height(), 326);
