@@ -6,7 +6,6 @@
 #include <istream>
 #include <optional>
 #include <ostream>
-#include <sstream>
 
 #include "core/calibration/cvd_fit.h"
 #include "core/calibration/fit_text.h"

@@ -1,7 +1,6 @@
 #include "core/calibration/fit_points.h"
 
 #include <charconv>
-#include <cmath>
 
 #include "core/calibration/fit_text.h"
 #include "core/text/text.h"
