@@ -206,6 +206,29 @@ const QString Write_hint = QStringLiteral("Записать данные в ус
 const QString Done = QStringLiteral("Выполнено");
 const QString Coeffs_mismatch =
     QStringLiteral("Коэффициенты в термометре не совпадают с записанными");
+
+const QString Fit_panel = QStringLiteral("Подбор коэффициентов");
+const QString Fit_t = QStringLiteral("t, °C");
+const QString Fit_r = QStringLiteral("R, Ом");
+const QString Fit_residual = QStringLiteral("Δt, мК");
+const QString Fit_reference = QStringLiteral("Эталон:");
+const QString Fit_reference_hint =
+    QStringLiteral("Термометр, средняя T которого на участке берётся как t");
+const QString Fit_no_reference = QStringLiteral("(t вводится вручную)");
+const QString Fit_take = QStringLiteral("Взять из участка");
+const QString Fit_take_hint =
+    QStringLiteral("Добавить точку: среднее R этого термометра и T эталона на выделенном участке");
+const QString Fit_take_unavailable = QStringLiteral("Выделение участка графика недоступно");
+const QString Fit_run = QStringLiteral("Подобрать");
+const QString Fit_run_hint = QStringLiteral("Подобрать Ro, A, B, C по точкам таблицы");
+const QString Fit_add_hint = QStringLiteral("Добавить точку");
+const QString Fit_delete_hint = QStringLiteral("Удалить выбранные точки");
+const QString Fit_result = QStringLiteral("СКО %1 мК, макс. %2 мК");
+const QString Fit_uncertainties =
+    QStringLiteral("Стандартные неопределённости: Ro %1, A %2, B %3, C %4");
+const QString Fit_no_uncertainties =
+    QStringLiteral("Неопределённости неизвестны: точек столько же, сколько коэффициентов");
+const QString Bad_address = QStringLiteral("Неверный сетевой адрес");
 const QString Write_interrupted = QStringLiteral("Запись прервана закрытием окна");
 
 // The journal of the recording and the recording's own course.
