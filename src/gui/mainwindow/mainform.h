@@ -12,6 +12,8 @@
 #include "core/session/session.h"
 
 class Adapters_menu;
+class Journal_follower;
+class Timer;
 class Graphs_page;
 class Log_page;
 class Main_dialogs;
@@ -41,8 +43,13 @@ class TMainFrm : public QMainWindow, private Session_observer {
   ~TMainFrm() override;
 
   // Starts the HID controller: its first scan runs from the event loop. Called once, after the
-  // dialogs were created.
+  // dialogs were created. Not while following another program's recording: the adapters are
+  // that program's then.
   void start_adapters();
+  // The folder's journal belongs to another running program (the recorder service, another
+  // copy): its recording is shown as it grows, read-only; nothing is recorded, no adapter is
+  // opened, and the folder's files are not written at close.
+  bool following() const { return follower_ != nullptr; }
   // The dialogs, created by the entry after the window; null: their buttons show nothing.
   void set_dialogs(Main_dialogs* dialogs) { dialogs_ = dialogs; }
 
@@ -100,6 +107,8 @@ class TMainFrm : public QMainWindow, private Session_observer {
   void create_toolbar();
   void FormCreate();
   void start_journal();
+  void start_following();
+  void follow();
   void FormClose();
   void keep_on_screen();
   void edComandSend(const QString& text);
@@ -134,6 +143,8 @@ class TMainFrm : public QMainWindow, private Session_observer {
   // configuration, so the thermometer list it holds is not lost.
   bool keep_net_file_ = false;
   std::unique_ptr<Graphs_page> graphs_;
+  std::unique_ptr<Journal_follower> follower_;
+  std::unique_ptr<Timer> follow_timer_;
 
   // Controls (owned by the window).
   QToolBar* ToolBar = nullptr;
