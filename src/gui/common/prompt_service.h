@@ -12,6 +12,8 @@
 
 #include "core/data/graph_limits.h"
 
+#include <QIdentityProxyModel>
+
 class QPrinter;
 class QWidget;
 
@@ -77,6 +79,16 @@ class Qt_prompt_service : public Prompt_service {
                                          const QString& text) override;
   std::optional<Limit_pair> limits(QWidget* parent, const QString& caption,
                                    const Limit_pair& current) override;
+};
+
+// The file dialogs' sizes and dates in Russian: Qt's file model writes them in the system's
+// locale, which is English under the C locale.
+class Russian_file_details : public QIdentityProxyModel {
+  Q_OBJECT
+
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override;
 };
 
 // The program's message box: the title, the icon, the buttons, and the close button only on its

@@ -137,6 +137,7 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& sess
   });
   connect(list_, &Graph_list::graphs_changed, this, [this] { session_.graphs_edited(); });
   connect(list_, &Graph_list::appearance_changed, this, [this] { session_.graphs_edited(); });
+  chart_.set_break_gap(session_.line_break_days());
   session_.add_observer(observer_);
 }
 
@@ -233,8 +234,13 @@ void Graphs_page::Session_view::limit_changed(Series_id, const Graph_limits::Cha
   page_.list_->grid().viewport()->update();
 }
 
+void Graphs_page::Session_view::poll_cycle_changed(std::uint64_t) {
+  page_.chart_.set_break_gap(page_.session_.line_break_days());
+}
+
 void Graphs_page::set_limits(Series_id id, const Limit_pair& limits) {
   session_.set_limits(id, limits);
+  emit settings_changed();
   update_limit_lines();
 }
 
@@ -320,7 +326,10 @@ Prompt_service::File_dialog Graphs_page::file_dialog(const QString& title) const
 
 std::optional<QString> Graphs_page::choose_file(const Prompt_service::File_dialog& d, bool save) {
   auto file = save ? prompts_.save_file(this, d) : prompts_.open_file(this, d);
-  if (file) last_dir_ = QFileInfo(*file).absolutePath();
+  if (file) {
+    last_dir_ = QFileInfo(*file).absolutePath();
+    emit settings_changed();
+  }
   return file;
 }
 

@@ -112,6 +112,8 @@ class Graphs_page : public QWidget {
   void ClearBtnClick();
 
  signals:
+  // A setting kept in ksvmon.ini changed (limits, the folder of the last file).
+  void settings_changed();
   // The session's recording went on or off.
   void recording_changed(bool on);
   // Text for the third status bar panel (the clicked point).
@@ -135,6 +137,7 @@ class Graphs_page : public QWidget {
     void values_stored(const Measurement& m) override { page_.show_measurement(m); }
     void recording_changed(const Recording_state& s) override { page_.show_recording(s); }
     void limit_changed(Series_id, const Graph_limits::Change&, double) override;
+    void poll_cycle_changed(std::uint64_t ms) override;
 
    private:
     Graphs_page& page_;
