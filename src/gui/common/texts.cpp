@@ -238,8 +238,9 @@ const QString Restore_failed = QStringLiteral("Не удалось восста�
 const QString Journal_moved_aside =
     QStringLiteral("Журнал записи не читается и перенесён в файл\n%1\n(%2).\nНачат новый журнал.");
 const QString Journal_unavailable = QStringLiteral("Журнал записи недоступен");
-const QString Journal_in_use =
-    QStringLiteral("Журнал записи ведёт другая копия программы: запись без журнала");
+const QString Journal_in_use = QStringLiteral(
+    "Запись в этой папке ведёт другая программа (служба ksvmon-recorder или другая копия): "
+    "показана её запись, только просмотр");
 const QString Record_paused_no_adapter = QStringLiteral("Запись приостановлена: нет адаптера");
 const QString Polling_paused_params =
     QStringLiteral("Опрос приостановлен: открыт диалог параметров");

@@ -175,6 +175,12 @@ void Graphs_page::show_restored() {
   chart_.request_replot();
 }
 
+void Graphs_page::show_followed() {
+  chart_.set_points_added(true);
+  follow_latest();
+  chart_.request_replot();
+}
+
 void Graphs_page::update_record_button() {
   const bool on = session_.recording();
   record_btn_->setText(on ? Rs::Stop : Rs::Record);
