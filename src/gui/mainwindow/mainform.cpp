@@ -372,13 +372,12 @@ void TMainFrm::ParamBtnClick() {
 }
 
 void TMainFrm::SettingsBtnClick() {
-  Polling& polling = session_.polling();
-  polling.set_running(false);
+  session_.pause_polling(Session::Polling_hold::settings);
   if (dialogs_ != nullptr && dialogs_->edit_settings()) {
     session_.app_settings_changed();
     autosave_->changed();
   }
-  polling.set_running(session_.recording() && !session_.polling_paused());
+  session_.resume_polling();
 }
 
 void TMainFrm::StatBtnClick() {

@@ -355,7 +355,7 @@ TEST_F(Startup, DamagedGraphConfigurationIsToldAndMovedAside) {
   const std::string good = "(00001a 1) ff 1\r\n(00001a 2) ff00 1\r\n";
   const std::string damages[] = {
       good + "(00002b 1) ff0000 1\r\nnan inf\r\n",
-      good + std::string("\x01\xFE random \x00 bytes (\x7F", 25),
+      good + std::string("\x01\xFE random \x00 bytes (\x7F", 20),
       good + "(00002b 1) ff0000 1\r\n0.1 1e999\r\n",
   };
   for (const std::string& damaged : damages) {
