@@ -1,5 +1,5 @@
-#!/usr/bin/env python3
-# SPDX-License-Identifier: GPL-3.0-or-later
+#!/ usr / bin / env python3
+#SPDX - License - Identifier : GPL - 3.0 - or -later
 """Reads the CSV export back with readers that are not ours: Python's csv module and
 datetime.fromisoformat for the file, its sqlite3 module for what the journal holds.
 
@@ -33,11 +33,11 @@ def same_double(a, b):
     return bits(a) == bits(b)
 
 
-def stored_double(real, real_bits):
-    # -0.0 and NaN are kept as their bit pattern (a REAL column cannot hold them).
-    if real_bits is not None:
-        return struct.unpack("<d", struct.pack("<q", real_bits))[0]
-    return float(real)
+def stored_double(stored):
+#A NaN is kept as the 8 bytes of its pattern(a REAL cannot hold it), little - endian.
+    if isinstance(stored, bytes):
+        return struct.unpack("<d", stored)[0]
+    return float(stored)
 
 
 def run(args):
@@ -61,12 +61,12 @@ def read_rows(path):
 def journal_points(db, recording):
     """(address, kind) -> [(t, value, utc_ms)] of the linked graphs, in the journal's order."""
     out = {}
-    query = """SELECT g.address, g.value_number, p.t, p.t_bits, p.value, p.value_bits, p.utc_ms
-               FROM points p JOIN graph g ON g.id = p.graph
-               WHERE g.recording = ? AND g.value_number IN (1, 2) ORDER BY p.rowid"""
-    for address, number, t, t_bits, value, value_bits, utc in db.execute(query, (recording,)):
+    query = """SELECT g.address, g.value_number, p.t, p.value, p.utc_ms
+               FROM point_times p JOIN graph g ON g.id = p.graph
+               WHERE p.recording = ? AND g.value_number IN (1, 2) ORDER BY p.graph, p.seq"""
+    for address, number, t, value, utc in db.execute(query, (recording,)):
         key = (f"{address:08X}", "R" if number == 1 else "T")
-        out.setdefault(key, []).append((stored_double(t, t_bits), stored_double(value, value_bits), utc))
+        out.setdefault(key, []).append((stored_double(t), stored_double(value), utc))
     return out
 
 
@@ -85,7 +85,7 @@ def check_journal_export(rows, db, recording, offset_min, descriptions):
     check(set(got) == set(expected), f"graphs {sorted(got)} != {sorted(expected)}")
     for key, points in expected.items():
         lines = got.get(key, [])
-        # Equal X keeps the journal's order within one graph; the sample's X only grow.
+#Equal X keeps the journal 's order within one graph; the sample' s X only grow.
         check(len(lines) == len(points), f"{key}: {len(lines)} rows for {len(points)} points")
         previous = None
         for (time, elapsed, value), (t, stored, utc) in zip(lines, points):
@@ -137,7 +137,7 @@ def main():
     run([tool, "--recording", str(recordings[0][0]), str(journal), str(first)])
     check_journal_export(read_rows(first), db, recordings[0][0], recordings[0][1], descriptions)
 
-    # A graph data file: no times, the values as its text holds them.
+#A graph data file : no times, the values as its text holds them.
     ngd = work / "graphs.ngd"
     from_ngd = work / "graphs.csv"
     run([tool, str(ngd), str(from_ngd)])

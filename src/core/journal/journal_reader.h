@@ -23,6 +23,16 @@ class Journal_unreadable : public Journal_error {
   explicit Journal_unreadable(const std::string& text) : Journal_error(text) {}
 };
 
+// The graph data file a recording began with (opened into the chart): its points stay in the
+// file, not in the journal; a restore reads it again when it is still as it was.
+struct Journal_source {
+  std::string path;
+  std::int64_t size = 0;
+  std::int64_t mtime_ns = 0;
+  std::string hash;         // Ksv::file_digest of the file as opened
+  std::int64_t points = 0;  // the file's points
+};
+
 struct Journal_recording {
   std::int64_t id;
   std::int64_t started_utc_ms;
@@ -30,7 +40,8 @@ struct Journal_recording {
   std::string program_version;
   bool open;   // not closed: the program ended without closing it (crash, power cut, signal)
   bool saved;  // no point came after the last save to a graph data file
-  std::int64_t points;
+  std::int64_t points;  // in the journal (the source file's not counted)
+  std::optional<Journal_source> source;
 };
 
 struct Journal_graph_row {
@@ -40,6 +51,8 @@ struct Journal_graph_row {
   int value_number;      // 1: R, 2: T, 0: not linked
   std::uint32_t colour;  // 0x00BBGGRR
   bool visible;
+  int source_index = -1;    // the graph's index in the recording's source file; -1: none
+  std::int64_t points = 0;  // its points in the journal (when read)
 };
 
 struct Journal_point_row {
@@ -51,18 +64,27 @@ struct Journal_point_row {
 
 class Journal_reader {
  public:
-  // Opens read-only. Throws Journal_error for a missing file, Journal_unreadable for a file that
-  // is not SQLite, damaged, not a journal or of a newer schema.
+  // Opens read-only, never writing the file or taking its lock; where the write-ahead log cannot
+  // be read without writing (a folder the user cannot write), as an unchanging snapshot of the
+  // database file instead (snapshot() tells). Reads the current schema and the one before it.
+  // Throws Journal_error for a missing file, Journal_unreadable for a file that is not SQLite,
+  // damaged, not a journal or of a newer schema.
   explicit Journal_reader(const std::filesystem::path& file);
+  bool snapshot() const;
   ~Journal_reader();
   Journal_reader(Journal_reader&&) noexcept;
   Journal_reader& operator=(Journal_reader&&) noexcept;
 
   std::vector<Journal_recording> recordings() const;                    // oldest first
   std::vector<Journal_graph_row> graphs(std::int64_t recording) const;  // by position
-  // Every point of the recording in insertion order; throws Journal_error on a read failure
-  // (Journal_unreadable when the file turns out damaged).
+  // Every point of the recording, graph after graph (by position), each in the order it was
+  // stored; throws Journal_error on a read failure (Journal_unreadable when the file turns out
+  // damaged).
   void points(std::int64_t recording, const std::function<void(const Journal_point_row&)>& f) const;
+  // The same in batches of one graph's points (at most `batch` a call), for a restore; `f`
+  // returning false ends the reading.
+  void point_batches(std::int64_t recording, std::size_t batch,
+                     const std::function<bool(const std::vector<Journal_point_row>&)>& f) const;
 
  private:
   struct Impl;

@@ -24,11 +24,11 @@
 #include "gui/chart/qcp_chart.h"
 #include "gui/common/file_path.h"
 #include "gui/common/prompt_service.h"
+#include "gui/common/texts.h"
 #include "gui/graphs/chart_view.h"
 #include "gui/graphs/graph_icons.h"
 #include "gui/graphs/graph_list.h"
 #include "gui/graphs/readout.h"
-#include "gui/common/texts.h"
 
 namespace {
 
@@ -457,7 +457,7 @@ void Graphs_page::open_graphs() {
   update_limit_lines();
   view_->reset_after_open();
   chart_->set_points_added(false);
-  emit file_opened();
+  emit file_opened(*file);
 }
 
 void Graphs_page::export_values() {

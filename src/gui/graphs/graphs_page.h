@@ -132,7 +132,8 @@ class Graphs_page : public QWidget {
   // The values were cleared ("Очистка"), a graph file was opened into the store, or the store
   // was saved to a graph file.
   void values_cleared();
-  void file_opened();
+  // The graph data file now shown (its path as chosen).
+  void file_opened(const QString& file);
   void values_saved();
 
  private:

@@ -11,17 +11,19 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "core/journal/journal_source.h"
 #include "core/log/helper.h"
 #include "core/text/text.h"
+#include "gui/common/file_path.h"
 #include "gui/common/prompt_service.h"
-#include "gui/mainwindow/adapters_menu.h"
+#include "gui/common/texts.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/log/log_page.h"
+#include "gui/mainwindow/adapters_menu.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/recording_journal.h"
-#include "gui/common/texts.h"
-#include "gui/state/state_page.h"
 #include "gui/mainwindow/toolbar_icons.h"
+#include "gui/state/state_page.h"
 
 TMainFrm::TMainFrm(const Deps& deps)
     : dir_(deps.dir),
@@ -75,10 +77,14 @@ void TMainFrm::connect_journal() {
     set_record_pause(false);
     sj().cleared(graphs_->store());
   });
-  connect(page, &Graphs_page::file_opened, this, [this, sj] {
+  connect(page, &Graphs_page::file_opened, this, [this, sj](const QString& file) {
     resume_pending_ = false;
     set_record_pause(false);
-    sj().opened(graphs_->store());
+    // The file's points stay in the file: the journal keeps what identifies it.
+    std::int64_t points = 0;
+    for (const Data_ptr& g : graphs_->store()) points += g->count();
+    sj().opened(graphs_->store(),
+                sj().active() ? describe_source(to_path(file), points) : std::nullopt);
   });
   connect(page, &Graphs_page::values_saved, this, [sj] { sj().saved(); });
   connect(page, &Graphs_page::record_command, this, [this] {

@@ -12,12 +12,12 @@
 #include "core/netconfig/net_config.h"
 #include "core/settings/limits_settings.h"
 #include "gui/common/prompt_service.h"
-#include "gui/mainwindow/adapters_menu.h"
+#include "gui/common/texts.h"
 #include "gui/graphs/graphs_page.h"
+#include "gui/mainwindow/adapters_menu.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/mainform.h"
 #include "gui/mainwindow/recording_journal.h"
-#include "gui/common/texts.h"
 
 namespace {
 const char* const settings_file = "ksvmon.ini";
@@ -101,7 +101,10 @@ void TMainFrm::FormCreate() {
 void TMainFrm::start_journal() {
   // Told from the event loop: an unattended start (AutoRecord) connects and records while the
   // box waits for somebody to read it.
-  const QString error = journal_->open();
+  Journal_writer::Options options;
+  options.keep_closed = static_cast<unsigned>(start_.journal.keep_recordings);
+  options.max_bytes = static_cast<std::uint64_t>(start_.journal.max_mib) << 20;
+  const QString error = journal_->open(options);
   if (!error.isEmpty()) QTimer::singleShot(0, this, [this, error] { prompts_.error(this, error); });
   std::int64_t kept = 0;
   if (const std::optional<Journal_recording> rec = journal_->restorable()) {
@@ -114,9 +117,18 @@ void TMainFrm::start_journal() {
     if (answer == Prompt_service::Answer::cancel) kept = rec->id;
     if (answer == Prompt_service::Answer::yes) {
       try {
-        journal_->restore(*rec, graphs_->store());
-        graphs_->show_restored();
+        Recording_journal::Restored r;
+        {
+          const auto box = prompts_.progress(this, Rs::Restore_title, QString());
+          r = journal_->restore(
+              *rec, graphs_->store(),
+              [&box](std::uint64_t done, std::uint64_t total) { return box->update(done, total); });
+        }
+        if (!r.cancelled) graphs_->show_restored();
+        // "Отмена" keeps the recording as it is in the journal, still restorable.
         kept = rec->id;
+        if (!r.warning.isEmpty())
+          QTimer::singleShot(0, this, [this, w = r.warning] { prompts_.error(this, w); });
       } catch (const std::exception& e) {
         log_.write(std::string("recording cannot be restored: ") + e.what());
         prompts_.error(this, Rs::Restore_failed + QString::fromUtf8(e.what()));

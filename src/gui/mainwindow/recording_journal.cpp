@@ -35,7 +35,7 @@ Recording_journal::Recording_journal(std::filesystem::path dir, Log& log, Timer_
 
 Recording_journal::~Recording_journal() { finish(false); }
 
-QString Recording_journal::open() {
+QString Recording_journal::open(const Journal_writer::Options& options) {
   Journal_open_result r = open_journal(dir_, std::chrono::system_clock::now());
   QString error;
   if (!r.moved_to.empty()) {
@@ -58,7 +58,7 @@ QString Recording_journal::open() {
     log_.write("stale temporary file removed: " + name);
   try {
     journal_ = std::make_unique<Store_journal>(
-        std::make_unique<Journal_writer>(r.file, std::move(r.lock)), clock_, KSV_VERSION);
+        std::make_unique<Journal_writer>(r.file, std::move(r.lock), options), clock_, KSV_VERSION);
   } catch (const std::exception& e) {
     log_.write(std::string("journal unavailable: ") + e.what());
     if (status_) status_(Rs::Journal_unavailable);
@@ -81,16 +81,38 @@ std::optional<Journal_recording> Recording_journal::restorable() const {
 QString Recording_journal::restore_question(const Journal_recording& recording) {
   return Rs::Restore_recording_query.arg(
       QString::fromStdString(journal_time_text(recording.started_utc_ms, recording.utc_offset_min)),
-      QString::number(recording.points));
+      QString::number(recording.points + (recording.source ? recording.source->points : 0)));
 }
 
-void Recording_journal::restore(const Journal_recording& recording, Data_store& store) {
+Recording_journal::Restored Recording_journal::restore(const Journal_recording& recording,
+                                                       Data_store& store,
+                                                       const Ksv::Progress& progress) {
   const Journal_reader reader(journal_->writer()->file());
   Data_store restored(store.chart(), store.click_handler());
-  journal_->restore(reader, recording, restored);
+  const Recording_load load = journal_->restore(reader, recording, restored, progress);
+  Restored out;
+  if (load.cancelled) {
+    log_.write("restore of the recording cancelled: it stays in the journal");
+    out.cancelled = true;
+    return out;
+  }
   store.swap(restored);
   // The graphs the store held (from lgc.txt, without points) leave the chart with `restored`.
-  log_.write("recording restored: " + std::to_string(recording.points) + " points");
+  std::int64_t points = recording.points;
+  for (const auto& [g, n] : load.source_points) points += n;
+  log_.write("recording restored: " + std::to_string(points) + " points");
+  if (recording.source && (load.source != Source_state::same || load.source_unreadable)) {
+    const QString name = QString::fromStdString(recording.source->path);
+    out.warning = load.source == Source_state::gone      ? Rs::Restore_source_gone.arg(name)
+                  : load.source == Source_state::changed ? Rs::Restore_source_changed.arg(name)
+                                                         : Rs::Restore_source_unreadable.arg(name);
+    log_.write("source file of the recording " +
+               std::string(load.source == Source_state::gone      ? "not found"
+                           : load.source == Source_state::changed ? "changed"
+                                                                  : "unreadable") +
+               ": " + recording.source->path + "; only the journal's points restored");
+  }
+  return out;
 }
 
 void Recording_journal::close_left_open(std::int64_t keep) {
@@ -109,7 +131,10 @@ void Recording_journal::finish(bool keep_open) {
   if (finished_) return;
   finished_ = true;
   health_timer_.set_enabled(false);
-  journal_->finish(keep_open);
+  if (!journal_->finish(keep_open))
+    log_.write(
+        "journal not committed at close within 2 s: the last points are not in it; the "
+        "write-ahead log is left for the next start");
 }
 
 void Recording_journal::check_health() {

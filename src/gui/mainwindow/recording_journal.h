@@ -36,7 +36,7 @@ class Recording_journal {
   // Takes the folder's journal (and, holding it, removes the program's stale temporary files
   // there). Everything is logged; returns the text of the one error box to show (a journal
   // moved aside), empty when there is none.
-  QString open();
+  QString open(const Journal_writer::Options& options = {});
   bool active() const { return journal_->active(); }
   Store_journal& store_journal() { return *journal_; }
 
@@ -44,13 +44,20 @@ class Recording_journal {
   std::optional<Journal_recording> restorable() const;
   // "Обнаружена несохранённая запись от … (N точек).\nВосстановить её?"
   static QString restore_question(const Journal_recording& recording);
+  struct Restored {
+    bool cancelled = false;  // the store is as it was; the recording stays in the journal
+    QString warning;         // the source file's points could not be had (gone, changed)
+  };
   // Puts the recording's graphs and points into `store` in place of its graphs, and goes on
-  // writing into it. Throws Journal_error (then the store is as it was).
-  void restore(const Journal_recording& recording, Data_store& store);
+  // writing into it; the progress may cancel. Throws Journal_error (then the store is as it
+  // was).
+  Restored restore(const Journal_recording& recording, Data_store& store,
+                   const Ksv::Progress& progress = {});
   // Closes (keeping them) the recordings that earlier runs left open, but `keep`.
   void close_left_open(std::int64_t keep);
 
-  // At the end: commits everything; the recording stays open (restorable) when `keep_open`.
+  // At the end: commits everything, waiting on the disk 2 s at most (a commit cut off then is
+  // logged); the recording stays open (restorable) when `keep_open`.
   void finish(bool keep_open);
 
  private:

@@ -16,9 +16,13 @@
 
 #include "core/data/chart_line.h"
 #include "core/data/data_series.h"
+#include "core/data/graph_file.h"
 #include "core/journal/journal_file.h"
 #include "core/journal/journal_reader.h"
+#include "core/journal/journal_schema.h"
+#include "core/journal/journal_source.h"
 #include "core/journal/journal_writer.h"
+#include "core/journal/recording_load.h"
 #include "core/journal/sqlite_db.h"
 #include "core/journal/store_journal.h"
 #include "support/temp_dir.h"
@@ -93,13 +97,18 @@ TEST(Journal, WhatIsCommittedReadsBackBitForBit) {
   EXPECT_FALSE(graphs[1].visible);
   const auto points = all_points(reader, rec);
   ASSERT_EQ(points.size(), values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) {
+  // Graph after graph, each in the order its points came.
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < values.size(); i += 2) order.push_back(i);
+  for (std::size_t i = 1; i < values.size(); i += 2) order.push_back(i);
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    const std::size_t i = order[k];
     SCOPED_TRACE(i);
     const double t = i == 1 ? -0.0 : 0.0001 * static_cast<double>(i) + 1e-17;
-    EXPECT_EQ(points[i].graph, i % 2 ? g2 : g1);
-    EXPECT_EQ(bits(points[i].t), bits(t));
-    EXPECT_EQ(bits(points[i].value), bits(values[i]));
-    EXPECT_EQ(points[i].utc_ms.has_value(), i != 3);
+    EXPECT_EQ(points[k].graph, i % 2 ? g2 : g1);
+    EXPECT_EQ(bits(points[k].t), bits(t));
+    EXPECT_EQ(bits(points[k].value), bits(values[i]));
+    EXPECT_EQ(points[k].utc_ms.has_value(), i != 3);
   }
 
   w->set_saved(rec, true);
@@ -235,13 +244,14 @@ TEST_F(Store_fixture, ClearAndOpenBeginNewRecordingsAndSaveMarksThem) {
   add(0x1A, 5, 6, 0.0);
   journal->saved();
   const std::int64_t second = journal->recording();
-  // An opened file: its graphs (two of one id) and points, no wall-clock times, saved.
+  // An opened file: the recording refers to it; its points stay in the file.
   Data_store file(chart, {});  // the program opens into the shown chart, too
   file.append(Series_id{7, 1})->add_point(0.25, 9.5);
-  file.append(Series_id{7, 1})->add_point(0.5, -0.0);  // kept bit for bit, too
-  file.at(1)->add_point(0.75, std::numeric_limits<double>::quiet_NaN());
+  file.append(Series_id{7, 1})->add_point(0.5, -0.0);
+  file.at(1)->add_point(0.75, 1.5);
+  ASSERT_TRUE(Ksv::save_graph_file(dir / "opened.ngd", file));
   store.swap(file);
-  journal->opened(store);
+  journal->opened(store, describe_source(dir / "opened.ngd", 3));
   const std::int64_t third = journal->recording();
   journal->finish(true);  // keep the last one open, as a signal does
 
@@ -257,18 +267,17 @@ TEST_F(Store_fixture, ClearAndOpenBeginNewRecordingsAndSaveMarksThem) {
   EXPECT_EQ(recs[2].id, third);
   EXPECT_TRUE(recs[2].open);
   EXPECT_TRUE(recs[2].saved);
+  EXPECT_EQ(recs[2].points, 0);
+  ASSERT_TRUE(recs[2].source.has_value());
+  EXPECT_EQ(recs[2].source->points, 3);
+  EXPECT_EQ(recs[2].source->size,
+            static_cast<std::int64_t>(std::filesystem::file_size(dir / "opened.ngd")));
   const auto graphs = reader.graphs(third);
   ASSERT_EQ(graphs.size(), 2u);
   EXPECT_NE(graphs[0].id, graphs[1].id);
-  const auto points = all_points(reader, third);
-  ASSERT_EQ(points.size(), 3u);
-  EXPECT_EQ(points[0].graph, graphs[0].id);
-  EXPECT_EQ(points[1].graph, graphs[1].id);
-  EXPECT_EQ(points[2].graph, graphs[1].id);
-  for (const auto& p : points) EXPECT_FALSE(p.utc_ms.has_value());
-  EXPECT_EQ(bits(points[1].value), bits(-0.0));
-  EXPECT_EQ(bits(points[2].value), bits(std::numeric_limits<double>::quiet_NaN()));
-  EXPECT_EQ(bits(points[2].t), bits(0.75));
+  EXPECT_EQ(graphs[0].source_index, 0);
+  EXPECT_EQ(graphs[1].source_index, 1);
+  EXPECT_TRUE(all_points(reader, third).empty());
   const auto first_points = all_points(reader, first);
   ASSERT_EQ(first_points.size(), 4u);
   EXPECT_EQ(first_points[3].utc_ms, 1735689600000 + 250);
@@ -276,6 +285,95 @@ TEST_F(Store_fixture, ClearAndOpenBeginNewRecordingsAndSaveMarksThem) {
   EXPECT_EQ(db.scalar_text("SELECT group_concat(text, ',') FROM events"),
             "start,save,clear,save,open");
 }
+
+// An opened file and points measured after it: the restore reads the file again and adds the
+// journal's points; a file gone or changed is told, and the journal's points still come back.
+struct Source_case {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> touch;
+  Source_state state;
+};
+
+class Opened_source : public Store_fixture, public ::testing::WithParamInterface<Source_case> {};
+
+TEST_P(Opened_source, RestoreReadsTheFileAgainAndAddsTheJournalsPoints) {
+  Data_store file(chart, {});
+  file.append(Series_id{0x1A, 1})->add_point(0.25, 9.5);
+  file.at(0)->add_point(0.5, 10.5);
+  file.append(Series_id{0x1A, 2})->add_point(0.5, 21.0);
+  file.append(Series_id{0x3C, 1})->add_point(0.5, 33.0);  // deleted after the open
+  const std::filesystem::path ngd = dir / "week.ngd";
+  ASSERT_TRUE(Ksv::save_graph_file(ngd, file));
+  Data_store opened(chart, {});
+  ASSERT_TRUE(Ksv::load_graph_file(ngd, opened).good);
+  store.swap(opened);
+  start();
+  journal->opened(store, describe_source(ngd, 4));
+  store.remove(Series_id{0x3C, 1});
+  store.add(Series_id{0x2B, 1});
+  journal->graphs_changed(store);
+  journal->record_started(store);
+  add(0x1A, 11.0f, 22.0f, 0.75);
+  add(0x2B, 5.0f, 6.0f, 0.8);
+  add(0x1A, 12.0f, 23.0f, 1.0);
+  ASSERT_TRUE(writer().sync(30s));
+  const std::int64_t rec = journal->recording();
+  journal->finish(true);
+  GetParam().touch(ngd);
+
+  const Journal_reader reader(dir / "journal.sqlite");
+  const auto found = find_recording(reader.recordings(), rec);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->points, 5);  // the measured ones only
+  Data_store restored(chart, {});
+  Store_journal again(
+      nullptr, [this] { return now; }, "1.0.0");
+  const Recording_load load = again.restore(reader, *found, restored);
+  EXPECT_EQ(load.source, GetParam().state);
+  ASSERT_EQ(restored.size(), 3u);
+  EXPECT_EQ(restored.at(0)->id(), (Series_id{0x1A, 1}));
+  EXPECT_EQ(restored.at(1)->id(), (Series_id{0x1A, 2}));
+  EXPECT_EQ(restored.at(2)->id(), (Series_id{0x2B, 1}));
+  const auto xs = [](const Data_ptr& g) {
+    std::vector<double> out;
+    for (int i = 0; i < g->count(); ++i) out.push_back(g->x(i));
+    return out;
+  };
+  if (GetParam().state == Source_state::same) {
+    EXPECT_EQ(xs(restored.at(0)), (std::vector<double>{0.25, 0.5, 0.75, 1.0}));
+    EXPECT_EQ(restored.at(0)->y(3), 12.0);
+    EXPECT_FALSE(restored.at(0)->utc_ms(0).has_value());
+    EXPECT_EQ(restored.at(0)->utc_ms(2), 1735689600000);
+    EXPECT_EQ(xs(restored.at(1)), (std::vector<double>{0.5, 0.75, 1.0}));
+  } else {
+    EXPECT_EQ(xs(restored.at(0)), (std::vector<double>{0.75, 1.0}));
+    EXPECT_EQ(xs(restored.at(1)), (std::vector<double>{0.75, 1.0}));
+  }
+  EXPECT_EQ(xs(restored.at(2)), (std::vector<double>{0.8}));
+  EXPECT_EQ(restored.at(2)->utc_ms(0), 1735689600000 + 250);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journal, Opened_source,
+    ::testing::Values(
+        Source_case{"AsItWas", [](const std::filesystem::path&) {}, Source_state::same},
+        // Copied back: another modification time, the same bytes.
+        Source_case{"TouchedOnly",
+                    [](const std::filesystem::path& p) {
+                      std::filesystem::last_write_time(
+                          p, std::filesystem::last_write_time(p) + std::chrono::hours(1));
+                    },
+                    Source_state::same},
+        Source_case{"Gone", [](const std::filesystem::path& p) { std::filesystem::remove(p); },
+                    Source_state::gone},
+        Source_case{"SameSizeOtherBytes",
+                    [](const std::filesystem::path& p) {
+                      std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+                      f.seekp(-3, std::ios::end);
+                      f.put('7');
+                    },
+                    Source_state::changed}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Journal, TimeText) {
   EXPECT_EQ(journal_time_text(1735689600000, 0), "01.01.2025 0:00");
@@ -304,10 +402,12 @@ TEST_P(Damaged, IsMovedAsideAndANewOneBegun) {
     w->finish();
   }
   GetParam().make(file);
-  std::string before;
+  std::string before, wal_before;
   {
     std::ifstream in(file, std::ios::binary);
     before.assign(std::istreambuf_iterator<char>(in), {});
+    std::ifstream wal(file.string() + "-wal", std::ios::binary);
+    wal_before.assign(std::istreambuf_iterator<char>(wal), {});
   }
   const auto when = std::chrono::system_clock::now();
   Journal_open_result r = open_journal(dir.path(), when);
@@ -323,7 +423,14 @@ TEST_P(Damaged, IsMovedAsideAndANewOneBegun) {
     moved.assign(std::istreambuf_iterator<char>(in), {});
   }
   EXPECT_EQ(moved, before) << "the damaged file is kept as it was";
+  if (!wal_before.empty()) {
+    // Its log goes with it, as it was; the new journal does not take it up.
+    std::ifstream in(r.moved_to.string() + "-wal", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), wal_before);
+  }
   EXPECT_TRUE(Journal_reader(file).recordings().empty());
+  Journal_writer(r.file, std::move(r.lock)).finish();
+  EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -345,11 +452,15 @@ INSTANTIATE_TEST_SUITE_P(
                                io.seekp(4096 * 3);
                                const std::string junk(4096 * 4, '\x5A');
                                io.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+                               // Left by an unclean end: only then are the pages checked.
+                               write_bytes(f.string() + "-wal", std::string(4096, '\x33'));
                              }},
                       Damage{"NewerSchema",
                              [](const std::filesystem::path& f) {
                                Sqlite_db db(f, SQLITE_OPEN_READWRITE);
-                               db.exec("PRAGMA user_version = 2");
+                               db.exec(("PRAGMA user_version = " +
+                                        std::to_string(Journal_schema::version + 1))
+                                           .c_str());
                                db.exec("PRAGMA journal_mode = DELETE");
                              }},
                       Damage{"AnotherProgramsDatabase",
@@ -428,17 +539,22 @@ TEST(Journal, ARemovedFolderFailsOnceAndHealsWhenItIsBack) {
   while (!w->sync(1s) && std::chrono::steady_clock::now() < deadline) {
   }
   EXPECT_TRUE(w->health().ok);
+  // Made anew: the caller gives the whole recording again after the resync; what came before
+  // the resync is dropped, not doubled.
+  ASSERT_EQ(w->recreated(), 1u);
+  w->append(Journal_point{g, 0.4, 4.0, 4, true});
+  w->resync(1);
+  for (int i = 1; i <= 4; ++i) w->append(Journal_point{g, 0.1 * i, 1.0 * i, i, true});
   w->finish();
-  // The new file holds the recording, its graphs and what was kept while it failed.
   const Journal_reader reader(dir / "journal.sqlite");
   const auto recs = reader.recordings();
   ASSERT_EQ(recs.size(), 1u);
   EXPECT_EQ(recs[0].id, rec);
+  EXPECT_EQ(recs[0].points, 4);
   EXPECT_EQ(reader.graphs(rec).size(), 1u);
   const auto points = all_points(reader, rec);
-  ASSERT_EQ(points.size(), 2u);
-  EXPECT_EQ(points[0].value, 2.0);
-  EXPECT_EQ(points[1].value, 3.0);
+  ASSERT_EQ(points.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(points[static_cast<std::size_t>(i)].value, 1.0 + i);
 }
 
 // A writer killed at random moments, mostly in the middle of its commits of big batches: the

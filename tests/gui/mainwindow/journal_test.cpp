@@ -146,7 +146,7 @@ TEST_F(Journal_window, EveryStoredPointAndTheGraphsTableFollowTheStore) {
   sync();
   EXPECT_TRUE(recordings()[1].saved);
 
-  // Opening a graph file: a new recording with its graphs and points, without clock times.
+  // Opening a graph file: a new recording that refers to the file; its points stay there.
   prompts.files.push_back(QString::fromStdString((dir / "run.ngd").string()));
   frm->graphs().open_graphs();
   sync();
@@ -154,14 +154,22 @@ TEST_F(Journal_window, EveryStoredPointAndTheGraphsTableFollowTheStore) {
   ASSERT_EQ(recs.size(), 3u);
   EXPECT_FALSE(recs[1].open);
   EXPECT_TRUE(recs[2].saved);
-  EXPECT_EQ(recs[2].points, recs[1].points);
-  reader().points(recs[2].id, [](const Journal_point_row& p) { EXPECT_FALSE(p.utc_ms); });
+  EXPECT_EQ(recs[2].points, 0);
+  ASSERT_TRUE(recs[2].source.has_value());
+  EXPECT_EQ(recs[2].source->path, std::filesystem::absolute(dir / "run.ngd").string());
+  EXPECT_EQ(recs[2].source->points, recs[1].points);
+  EXPECT_EQ(reader().graphs(recs[2].id).size(), store().size());
 
+  // Closed without a measurement of its own, it goes: the file holds all of it.
   close();
   Sqlite_db db(dir / "journal.sqlite", SQLITE_OPEN_READONLY);
   EXPECT_EQ(db.scalar_text("SELECT group_concat(text, ',') FROM events"),
-            "start,stop,clear,start,stop,save,open,close");
+            "start,stop,clear,start,stop,save");
+  EXPECT_EQ(db.scalar_int("SELECT count(*) FROM recording"), 2);
   EXPECT_EQ(db.scalar_int("SELECT count(*) FROM recording WHERE state = 'open'"), 0);
+  // No point is left of a deleted graph.
+  EXPECT_EQ(db.scalar_int("SELECT count(*) FROM points WHERE graph NOT IN (SELECT id FROM graph)"),
+            0);
 }
 
 TEST_F(Journal_window, AnUnsavedRecordingComesBackBitForBitWhenTheUserSaysYes) {
