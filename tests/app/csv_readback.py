@@ -1,5 +1,5 @@
-#!/ usr / bin / env python3
-#SPDX - License - Identifier : GPL - 3.0 - or -later
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads the CSV export back with readers that are not ours: Python's csv module and
 datetime.fromisoformat for the file, its sqlite3 module for what the journal holds.
 
@@ -34,7 +34,7 @@ def same_double(a, b):
 
 
 def stored_double(stored):
-#A NaN is kept as the 8 bytes of its pattern(a REAL cannot hold it), little - endian.
+    # A NaN is kept as the 8 bytes of its pattern (a REAL cannot hold it), little-endian.
     if isinstance(stored, bytes):
         return struct.unpack("<d", stored)[0]
     return float(stored)
@@ -85,7 +85,7 @@ def check_journal_export(rows, db, recording, offset_min, descriptions):
     check(set(got) == set(expected), f"graphs {sorted(got)} != {sorted(expected)}")
     for key, points in expected.items():
         lines = got.get(key, [])
-#Equal X keeps the journal 's order within one graph; the sample' s X only grow.
+        # Equal X keeps the journal's order within one graph; the sample's X only grow.
         check(len(lines) == len(points), f"{key}: {len(lines)} rows for {len(points)} points")
         previous = None
         for (time, elapsed, value), (t, stored, utc) in zip(lines, points):
@@ -137,7 +137,7 @@ def main():
     run([tool, "--recording", str(recordings[0][0]), str(journal), str(first)])
     check_journal_export(read_rows(first), db, recordings[0][0], recordings[0][1], descriptions)
 
-#A graph data file : no times, the values as its text holds them.
+    # A graph data file: no times, the values as its text holds them.
     ngd = work / "graphs.ngd"
     from_ngd = work / "graphs.csv"
     run([tool, str(ngd), str(from_ngd)])
