@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The layers, from their includes: src/core includes only core/… and standard headers (plus
-# SQLite, its one library); src/hid and src/sim never include gui/…; every project include
-# under src/ names its layer. Prints each offending line and fails when there is one.
+# SQLite and the header-only Eigen); src/hid and src/sim never include gui/…; src/net includes
+# only core/… and net/…, and no Qt Widgets; every project include under src/ names its layer.
+# Prints each offending line and fails when there is one.
 set -uo pipefail
 root=${1:-$(dirname "$0")/..}
 cd "$root" || exit 2
@@ -11,21 +12,35 @@ report() { echo "layer check: $1"; bad=1; }
 
 while IFS= read -r line; do
   report "$line"
-done < <(grep -rnE '^\s*#\s*include\s*"' src | grep -vE '#\s*include\s*"(core|gui|hid|sim|app)/')
+done < <(grep -rnE '^\s*#\s*include\s*"' src | grep -vE '#\s*include\s*"(core|gui|hid|sim|net|app)/')
 
-# Core: quoted includes must be core/…; angle includes must be standard (no dot, no slash) or
-# sqlite3.h.
+# Core: quoted includes must be core/…; angle includes must be standard (no dot, no slash),
+# sqlite3.h or Eigen's.
 while IFS= read -r line; do
   report "$line"
 done < <(grep -rnE '^\s*#\s*include\s*"' src/core | grep -vE '#\s*include\s*"core/')
 while IFS= read -r line; do
   report "$line"
 done < <(grep -rnE '^\s*#\s*include\s*<' src/core |
-         grep -vE '#\s*include\s*<([a-z_0-9]+|sqlite3\.h|unistd\.h|fcntl\.h|signal\.h|sys/[a-z_]+\.h)>')
+         grep -vE '#\s*include\s*<([a-z_0-9]+|sqlite3\.h|Eigen/[A-Za-z]+|unistd\.h|fcntl\.h|signal\.h|sys/[a-z_]+\.h)>')
 
 while IFS= read -r line; do
   report "$line"
 done < <(grep -rnE '^\s*#\s*include\s*"gui/' src/hid src/sim)
+while IFS= read -r line; do
+  report "$line"
+done < <(grep -rnE '^\s*#\s*include\s*"net/' src/gui src/hid src/sim)
+
+# The remote view: net → core only; Qt Core and Network, never Widgets or Gui.
+while IFS= read -r line; do
+  report "$line"
+done < <(grep -rnE '^\s*#\s*include\s*"' src/net | grep -vE '#\s*include\s*"(core|net)/')
+while IFS= read -r line; do
+  report "$line"
+done < <(grep -rnE '^\s*#\s*include\s*<(QtWidgets|QtGui|QWidget|QApplication|QGuiApplication)' src/net)
+while IFS= read -r line; do
+  report "$line"
+done < <(grep -nE 'Qt6::(Widgets|Gui)|ksv_(gui|hid|sim|app)' src/net/CMakeLists.txt)
 
 # The main window's files form a tree under mainform: no circle of includes between its units
 # (a unit is a header with its sources, so graphs_page.cpp including graph_list.h and

@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/journal/journal_reader.h"
+#include "core/journal/journal_error.h"
 #include "core/journal/sqlite_db.h"
 
 namespace Journal_schema {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/settings/ini_file.h"
+#include "core/settings/remote_settings.h"
 
 struct App_settings {
   bool net_cfg = true;
@@ -23,6 +24,8 @@ struct App_settings {
   // [App] AutoRecord: record as soon as an adapter is connected after start-up, restoring an
   // unsaved recording of the journal without asking.
   bool auto_record = false;
+  // [Remote]: the remote view and the metrics file.
+  Remote_settings remote;
 };
 
 struct Timing_settings {
