@@ -47,14 +47,23 @@ Journal_reader::Journal_reader(const std::filesystem::path& file)
     throw Journal_error(file.string() + ": " +
                         std::make_error_code(std::errc::no_such_file_or_directory).message());
   reading(file, [&] {
-    try {
-      impl_->db = checked(std::make_unique<Sqlite_db>(file, SQLITE_OPEN_READONLY));
-    } catch (const Sqlite_failure& e) {
-      // A WAL journal needs its -shm written even to be read; where the folder forbids that,
-      // the database file alone is read as it is.
-      if (unreadable_code(e.code())) throw;
+    // No log beside it: nobody writes the file (a writer keeps its log while it runs), and all
+    // of it is in the database file, read without creating a log, a shared memory or a lock.
+    std::filesystem::path wal = file;
+    wal += "-wal";
+    if (!std::filesystem::exists(wal, ec)) {
       impl_->db = checked(std::make_unique<Sqlite_db>(file, Sqlite_db::Immutable{}));
       impl_->snapshot = true;
+    } else {
+      try {
+        impl_->db = checked(std::make_unique<Sqlite_db>(file, SQLITE_OPEN_READONLY));
+      } catch (const Sqlite_failure& e) {
+        // The log needs its shared memory even to be read; where that cannot be made (a folder
+        // the user cannot write), the database file alone is read as it is.
+        if (unreadable_code(e.code())) throw;
+        impl_->db = checked(std::make_unique<Sqlite_db>(file, Sqlite_db::Immutable{}));
+        impl_->snapshot = true;
+      }
     }
     impl_->version = impl_->db->scalar_int("PRAGMA user_version");
     return 0;

@@ -54,9 +54,10 @@ struct Journal_point_row {
 
 class Journal_reader {
  public:
-  // Opens read-only, never writing the file or taking its lock; where the write-ahead log cannot
-  // be read without writing (a folder the user cannot write), as an unchanging snapshot of the
-  // database file instead (snapshot() tells). Reads the current schema and the one before it.
+  // Opens read-only, never writing the file or taking its lock. Without a write-ahead log beside
+  // it (nobody writes it), and where the log cannot be read (its shared memory cannot be made:
+  // a folder the user cannot write), as an unchanging snapshot of the database file
+  // (snapshot() tells). Reads the current schema and the one before it.
   // Throws Journal_error for a missing file, Journal_unreadable for a file that is not SQLite,
   // damaged, not a journal or of a newer schema.
   explicit Journal_reader(const std::filesystem::path& file);

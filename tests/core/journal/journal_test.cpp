@@ -164,6 +164,31 @@ TEST(Journal, ReaderRefusesWhatIsNoJournal) {
   EXPECT_THROW(Journal_reader(dir / "other.sqlite"), Journal_unreadable);
 }
 
+// Where the write-ahead log's shared memory cannot be made (a folder the user cannot write;
+// here a folder in its place, which stops root too), the reader takes the database file as an
+// unchanging snapshot instead of failing, and writes nothing.
+TEST(Journal, ReaderFallsBackToASnapshotWhereTheLogCannotBeShared) {
+  Temp_dir dir;
+  {
+    auto w = make_writer(dir.path());
+    const std::int64_t rec = w->new_recording_id(), g = w->new_graph_id();
+    w->begin_recording(Journal_start{rec, 1000, 0, "1"});
+    w->set_graphs(rec, {{g, 0, 0x1A, 1, 0xFF, true}});
+    w->append(Journal_point{g, 0.5, 7.25, 1500, true});
+    w->finish();
+  }
+  std::filesystem::create_directory(dir / "journal.sqlite-shm");
+  const Journal_reader reader(dir / "journal.sqlite");
+  EXPECT_TRUE(reader.snapshot());
+  const auto recs = reader.recordings();
+  ASSERT_EQ(recs.size(), 1u);
+  const auto points = all_points(reader, recs[0].id);
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0].value, 7.25);
+  EXPECT_EQ(points[0].utc_ms, 1500);
+  EXPECT_FALSE(std::filesystem::exists(dir / "journal.sqlite-wal"));
+}
+
 // ---- the store's journal -----------------------------------------------------------------
 
 struct Store_fixture : ::testing::Test {
