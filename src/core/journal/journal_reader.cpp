@@ -1,6 +1,8 @@
 #include "core/journal/journal_reader.h"
 
+#include <algorithm>
 #include <system_error>
+#include <unordered_set>
 
 #include "core/journal/journal_schema.h"
 #include "core/journal/sqlite_db.h"
@@ -141,49 +143,59 @@ void Journal_reader::point_batches(
     std::int64_t recording, std::size_t batch,
     const std::function<bool(const std::vector<Journal_point_row>&)>& f) const {
   if (batch == 0) batch = 1;
-  std::int64_t started = 0;
-  for (const Journal_recording& r : recordings())
-    if (r.id == recording) started = r.started_utc_ms;
   const std::vector<Journal_graph_row> graphs = this->graphs(recording);
+  std::unordered_set<std::int64_t> ids;
+  for (const Journal_graph_row& g : graphs) ids.insert(g.id);
   reading(impl_->file, [&] {
     const bool v1 = impl_->version < 2;
-    // One graph's points in the order they came: a walk of the primary key (schema 1: of the
-    // graph index, in rowid order).
-    Sqlite_stmt s(*impl_->db, v1 ? "SELECT graph, t, value, utc_ms, t_bits, value_bits FROM "
-                                   "points WHERE graph = ? ORDER BY rowid"
-                                 : "SELECT graph, t, value, utc_dms FROM points WHERE graph = ? "
-                                   "ORDER BY seq");
-    std::vector<Journal_point_row> rows;
-    rows.reserve(batch);
-    for (const Journal_graph_row& g : graphs) {
-      s.bind(1, g.id);
-      Journal_point_row row{};
-      while (s.step()) {
-        row.graph = s.int64(0);
-        if (v1) {
-          row.t = s.is_null(4) ? s.real(1) : Journal_schema::from_bits(s.int64(4));
-          row.value = s.is_null(5) ? s.real(2) : Journal_schema::from_bits(s.int64(5));
-          row.utc_ms = s.is_null(3) ? std::nullopt : std::optional<std::int64_t>(s.int64(3));
-        } else {
-          row.t = s.exact(1);
-          row.value = s.exact(2);
-          row.utc_ms =
-              s.is_null(3)
-                  ? std::nullopt
-                  : std::optional<std::int64_t>(Journal_schema::utc_of(s.int64(3), started, row.t));
-        }
-        rows.push_back(row);
-        if (rows.size() == batch) {
-          if (!f(rows)) return 0;
-          rows.clear();
-        }
+    std::int64_t started = 0, first = 0, last = -1;
+    if (!v1) {
+      Sqlite_stmt r(*impl_->db,
+                    "SELECT started_utc_ms, coalesce(first_point, 0), coalesce(last_point, -1) "
+                    "FROM recording WHERE id = ?");
+      r.bind(1, recording);
+      if (r.step()) {
+        started = r.int64(0);
+        first = r.int64(1);
+        last = r.int64(2);
       }
-      s.reset();
-      if (!rows.empty()) {
+    }
+    // The recording's rowid range in order: one pass over its pages, the other recordings'
+    // points met inside it skipped (schema 1: through the graph index, in rowid order).
+    Sqlite_stmt s(*impl_->db,
+                  v1 ? "SELECT graph, t, value, utc_ms, t_bits, value_bits FROM points WHERE "
+                       "+graph IN (SELECT id FROM graph WHERE recording = ?1) ORDER BY rowid"
+                     : "SELECT graph, t, value, utc_dms FROM points WHERE rowid BETWEEN ?2 AND ?3 "
+                       "ORDER BY rowid");
+    if (v1)
+      s.bind(1, recording);
+    else
+      s.bind(2, first).bind(3, last);
+    std::vector<Journal_point_row> rows;
+    rows.reserve(std::min<std::size_t>(batch, 1 << 16));
+    Journal_point_row row{};
+    while (s.step()) {
+      row.graph = s.int64(0);
+      if (!v1 && !ids.count(row.graph)) continue;
+      if (v1) {
+        row.t = s.is_null(4) ? s.real(1) : Journal_schema::from_bits(s.int64(4));
+        row.value = s.is_null(5) ? s.real(2) : Journal_schema::from_bits(s.int64(5));
+        row.utc_ms = s.is_null(3) ? std::nullopt : std::optional<std::int64_t>(s.int64(3));
+      } else {
+        row.t = s.exact(1);
+        row.value = s.exact(2);
+        row.utc_ms =
+            s.is_null(3)
+                ? std::nullopt
+                : std::optional<std::int64_t>(Journal_schema::utc_of(s.int64(3), started, row.t));
+      }
+      rows.push_back(row);
+      if (rows.size() == batch) {
         if (!f(rows)) return 0;
         rows.clear();
       }
     }
+    if (!rows.empty()) f(rows);
     return 0;
   });
 }

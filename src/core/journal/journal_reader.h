@@ -68,12 +68,11 @@ class Journal_reader {
 
   std::vector<Journal_recording> recordings() const;                    // oldest first
   std::vector<Journal_graph_row> graphs(std::int64_t recording) const;  // by position
-  // Every point of the recording, graph after graph (by position), each in the order it was
-  // stored; throws Journal_error on a read failure (Journal_unreadable when the file turns out
-  // damaged).
+  // Every point of the recording in the order it was stored; throws Journal_error on a read
+  // failure (Journal_unreadable when the file turns out damaged).
   void points(std::int64_t recording, const std::function<void(const Journal_point_row&)>& f) const;
-  // The same in batches of one graph's points (at most `batch` a call), for a restore; `f`
-  // returning false ends the reading.
+  // The same in batches (at most `batch` points a call), for a restore; `f` returning false
+  // ends the reading.
   void point_batches(std::int64_t recording, std::size_t batch,
                      const std::function<bool(const std::vector<Journal_point_row>&)>& f) const;
 

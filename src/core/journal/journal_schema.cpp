@@ -22,6 +22,8 @@ CREATE TABLE recording (
   state TEXT NOT NULL CHECK (state IN ('open', 'closed')),
   saved INTEGER NOT NULL DEFAULT 0,
   points INTEGER NOT NULL DEFAULT 0,
+  first_point INTEGER,
+  last_point INTEGER,
   source_path TEXT,
   source_size INTEGER,
   source_mtime_ns INTEGER,
@@ -42,19 +44,17 @@ CREATE TABLE graph (
 CREATE INDEX graph_recording ON graph (recording, position);
 CREATE TABLE points (
   graph INTEGER NOT NULL,
-  seq INTEGER NOT NULL,
   t,
   value,
-  utc_dms INTEGER,
-  PRIMARY KEY (graph, seq)
-) WITHOUT ROWID;
+  utc_dms INTEGER
+);
 CREATE TABLE events (
   recording INTEGER,
   utc_ms INTEGER NOT NULL,
   text TEXT NOT NULL
 );
 CREATE VIEW point_times AS
-  SELECT g.recording AS recording, p.graph AS graph, p.seq AS seq, p.t AS t, p.value AS value,
+  SELECT g.recording AS recording, p.graph AS graph, p.rowid AS seq, p.t AS t, p.value AS value,
          r.started_utc_ms + p.utc_dms +
            CASE WHEN typeof(p.t) = 'real' AND abs(p.t) < 1e8
                 THEN CAST(p.t * 86400000.0 AS INTEGER) ELSE 0 END AS utc_ms
@@ -77,8 +77,6 @@ auto guarded(F&& f) {
 }
 
 void create_in(Sqlite_db& db) {
-  // Pages freed by removed recordings can be given back to the file system.
-  db.exec("PRAGMA auto_vacuum = INCREMENTAL");
   db.exec(create_sql);
   db.exec(("PRAGMA application_id = " + std::to_string(application_id)).c_str());
   db.exec(("PRAGMA user_version = " + std::to_string(version)).c_str());
@@ -113,6 +111,8 @@ void from_version_1(Sqlite_db& db) {
       "ALTER TABLE points RENAME TO points_1;"
       "DROP INDEX points_graph;"
       "ALTER TABLE recording ADD COLUMN points INTEGER NOT NULL DEFAULT 0;"
+      "ALTER TABLE recording ADD COLUMN first_point INTEGER;"
+      "ALTER TABLE recording ADD COLUMN last_point INTEGER;"
       "ALTER TABLE recording ADD COLUMN source_path TEXT;"
       "ALTER TABLE recording ADD COLUMN source_size INTEGER;"
       "ALTER TABLE recording ADD COLUMN source_mtime_ns INTEGER;"
@@ -131,25 +131,30 @@ void from_version_1(Sqlite_db& db) {
   {
     Sqlite_stmt read(db,
                      "SELECT p.graph, p.t, p.value, p.utc_ms, p.t_bits, p.value_bits, "
-                     "r.started_utc_ms FROM points_1 p JOIN graph g ON g.id = p.graph "
+                     "r.started_utc_ms, r.id FROM points_1 p JOIN graph g ON g.id = p.graph "
                      "JOIN recording r ON r.id = g.recording ORDER BY p.rowid");
-    Sqlite_stmt put(db,
-                    "INSERT INTO points (graph, seq, t, value, utc_dms) VALUES (?, ?, ?, ?, ?)");
+    Sqlite_stmt put(db, "INSERT INTO points (graph, t, value, utc_dms) VALUES (?, ?, ?, ?)");
     Sqlite_stmt count(db, "UPDATE graph SET points = ? WHERE id = ?");
-    std::int64_t graph = -1, seq = 0;
-    std::unordered_map<std::int64_t, std::int64_t> seqs;
+    Sqlite_stmt range(db, "UPDATE recording SET first_point = ?, last_point = ? WHERE id = ?");
+    std::unordered_map<std::int64_t, std::int64_t> counts;
+    std::unordered_map<std::int64_t, std::pair<std::int64_t, std::int64_t>> ranges;
     while (read.step()) {
-      graph = read.int64(0);
-      seq = seqs[graph]++;
+      const std::int64_t graph = read.int64(0);
+      ++counts[graph];
       const double t = read.is_null(4) ? read.real(1) : from_bits(read.int64(4));
       const double v = read.is_null(5) ? read.real(2) : from_bits(read.int64(5));
-      put.bind(1, graph).bind(2, seq);
-      bind_exact(put, 3, t);
-      bind_exact(put, 4, v);
-      if (!read.is_null(3)) put.bind(5, utc_offset_of(read.int64(3), read.int64(6), t));
+      put.bind(1, graph);
+      bind_exact(put, 2, t);
+      bind_exact(put, 3, v);
+      if (!read.is_null(3)) put.bind(4, utc_offset_of(read.int64(3), read.int64(6), t));
       put.run();
+      const std::int64_t row = sqlite3_last_insert_rowid(db.get());
+      const auto [it, fresh] = ranges.try_emplace(read.int64(7), row, row);
+      if (!fresh) it->second.second = row;
     }
-    for (const auto& [g, n] : seqs) count.bind(1, n).bind(2, g).run();
+    for (const auto& [g, n] : counts) count.bind(1, n).bind(2, g).run();
+    for (const auto& [r, span] : ranges)
+      range.bind(1, span.first).bind(2, span.second).bind(3, r).run();
   }
   db.exec(
       "DROP TABLE points_1;"
@@ -160,8 +165,13 @@ void from_version_1(Sqlite_db& db) {
 
 }  // namespace
 
+// Pages freed by removed recordings can be given back to the file system; set before the
+// first table, outside a transaction.
+static void give_back_pages(Sqlite_db& db) { db.exec("PRAGMA auto_vacuum = INCREMENTAL"); }
+
 void create_tables(Sqlite_db& db) {
   guarded([&] {
+    give_back_pages(db);
     in_transaction(db, create_in);
     return 0;
   });
@@ -216,6 +226,7 @@ void create_or_check(Sqlite_db& db) {
                        db.scalar_int("PRAGMA application_id") == 0 &&
                        db.scalar_int("PRAGMA user_version") == 0;
     if (fresh) {
+      give_back_pages(db);
       in_transaction(db, create_in);
     } else {
       check(db, 1);

@@ -8,8 +8,8 @@ class Sqlite_db;
 
 namespace Journal_schema {
 
-// 2: points keyed by graph and sequence (WITHOUT ROWID), wall-clock times as a small offset,
-// point counts kept in the recording and graph rows, a recording's source file.
+// 2: points in arrival (rowid) order without an index, each recording's rowid range and point
+// counts kept in its rows, wall-clock times as a small offset, a recording's source file.
 inline constexpr std::int64_t version = 2;                  // PRAGMA user_version
 inline constexpr std::int64_t application_id = 0x4B53564A;  // "KSVJ"
 

@@ -65,8 +65,11 @@ struct Journal_writer::Connection {
   int ready;
   dev_t dev = 0;
   ino_t ino = 0;
-  Sqlite_stmt insert_point{
-      db, "INSERT OR REPLACE INTO points (graph, seq, t, value, utc_dms) VALUES (?, ?, ?, ?, ?)"};
+  Sqlite_stmt insert_point{db, "INSERT INTO points (graph, t, value, utc_dms) VALUES (?, ?, ?, ?)"};
+  // The rowids of a recording's points lie in its range: deletes walk that range, no index.
+  Sqlite_stmt extend_range{db,
+                           "UPDATE recording SET first_point = coalesce(first_point, ?1), "
+                           "last_point = ?2 WHERE id = ?3"};
 #define KSV_RECORDING_ROW                                                                \
   " INTO recording (id, started_utc_ms, utc_offset_min, program_version, state, saved, " \
   "source_path, source_size, source_mtime_ns, source_hash, source_points) "              \
@@ -86,10 +89,14 @@ struct Journal_writer::Connection {
   Sqlite_stmt graph_points{db, "SELECT points FROM graph WHERE id = ?"};
   Sqlite_stmt graph_ids{db, "SELECT id FROM graph WHERE recording = ?"};
   Sqlite_stmt add_points{db, "UPDATE graph SET points = ? WHERE id = ?"};
-  Sqlite_stmt zero_recording{db, "UPDATE recording SET points = 0 WHERE id = ?"};
+  Sqlite_stmt zero_recording{
+      db, "UPDATE recording SET points = 0, first_point = NULL, last_point = NULL WHERE id = ?"};
   Sqlite_stmt zero_graphs{db, "UPDATE graph SET points = 0 WHERE recording = ?"};
   Sqlite_stmt add_recording_points{db, "UPDATE recording SET points = points + ? WHERE id = ?"};
-  Sqlite_stmt drop_graph_points{db, "DELETE FROM points WHERE graph = ?"};
+  Sqlite_stmt drop_graph_points{db,
+                                "DELETE FROM points WHERE rowid BETWEEN "
+                                "(SELECT first_point FROM recording WHERE id = ?1) AND "
+                                "(SELECT last_point FROM recording WHERE id = ?1) AND graph = ?2"};
   Sqlite_stmt drop_graph_count{db,
                                "UPDATE recording SET points = max(0, points - (SELECT points "
                                "FROM graph WHERE id = ?1)) WHERE id = (SELECT recording FROM "
@@ -104,8 +111,10 @@ struct Journal_writer::Connection {
   Sqlite_stmt oldest_closed{db,
                             "SELECT id FROM recording WHERE state = 'closed' ORDER BY id LIMIT 1"};
   Sqlite_stmt drop_points{db,
-                          "DELETE FROM points WHERE graph IN "
-                          "(SELECT id FROM graph WHERE recording = ?)"};
+                          "DELETE FROM points WHERE rowid BETWEEN "
+                          "(SELECT first_point FROM recording WHERE id = ?1) AND "
+                          "(SELECT last_point FROM recording WHERE id = ?1) AND graph IN "
+                          "(SELECT id FROM graph WHERE recording = ?1)"};
   Sqlite_stmt drop_graphs{db, "DELETE FROM graph WHERE recording = ?"};
   Sqlite_stmt drop_events{db, "DELETE FROM events WHERE recording = ?"};
   Sqlite_stmt drop_recording{db, "DELETE FROM recording WHERE id = ?"};
@@ -122,6 +131,7 @@ Journal_writer::Journal_writer(std::filesystem::path file, Journal_lock lock, Op
         "SELECT max(coalesce((SELECT max(id) FROM graph), 0), "
         "coalesce((SELECT max(graph) FROM points), 0)) + 1");
     live_db_ = conn_->db.get();
+    watch_busy();
   } catch (const Journal_error&) {
     throw;
   } catch (const std::exception& e) {
@@ -271,6 +281,18 @@ void Journal_writer::run() {
   done_.notify_all();
 }
 
+void Journal_writer::watch_busy() {
+  // A reader or the sqlite3 shell may hold the file for a moment: 2 s of 10 ms waits.
+  sqlite3_busy_handler(
+      conn_->db.get(),
+      [](void* self, int tries) {
+        if (static_cast<Journal_writer*>(self)->interrupted_ || tries >= 200) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return 1;
+      },
+      this);
+}
+
 void Journal_writer::replay() {
   // A file made anew (the old one was removed): the open recordings and their graphs first,
   // so that the points that follow have their rows; the points come again from the caller.
@@ -303,6 +325,7 @@ bool Journal_writer::commit(const std::vector<Op>& work) {
     const bool fresh = !conn_;
     if (fresh) {
       conn_ = std::make_unique<Connection>(file_);
+      watch_busy();
       std::lock_guard lock(mutex_);
       live_db_ = conn_->db.get();
     }
@@ -340,7 +363,8 @@ void Journal_writer::drop_recording(std::int64_t id) {
 
 void Journal_writer::drop_graph(std::int64_t id) {
   Connection& c = *conn_;
-  c.drop_graph_points.bind(1, id).run();
+  const auto it = graph_state_.find(id);
+  if (it != graph_state_.end()) c.drop_graph_points.bind(1, it->second.recording).bind(2, id).run();
   c.drop_graph_count.bind(1, id).run();
   c.drop_graph.bind(1, id).run();
   graph_state_.erase(id);
@@ -420,23 +444,33 @@ void Journal_writer::apply_points(const Points& p) {
   if (dropping_until_ != 0) return;
   Connection& c = *conn_;
   Sqlite_stmt& s = c.insert_point;
-  std::map<std::int64_t, std::int64_t> added;  // by recording
+  struct Added {
+    std::int64_t points = 0, first = 0, last = 0;
+  };
+  std::map<std::int64_t, Added> added;  // by recording
   std::set<std::int64_t> touched;
   for (const Journal_point& pt : p.points) {
     const auto it = graph_state_.find(pt.graph);
     // A point of a graph deleted meanwhile: it went with its graph.
     if (it == graph_state_.end()) continue;
     Graph_state& g = it->second;
-    s.bind(1, pt.graph).bind(2, g.next_seq++);
-    bind_exact(s, 3, pt.t);
-    bind_exact(s, 4, pt.value);
-    if (pt.has_utc) s.bind(5, Journal_schema::utc_offset_of(pt.utc_ms, g.started_utc_ms, pt.t));
+    ++g.next_seq;
+    s.bind(1, pt.graph);
+    bind_exact(s, 2, pt.t);
+    bind_exact(s, 3, pt.value);
+    if (pt.has_utc) s.bind(4, Journal_schema::utc_offset_of(pt.utc_ms, g.started_utc_ms, pt.t));
     s.run();
-    ++added[g.recording];
+    const std::int64_t row = sqlite3_last_insert_rowid(c.db.get());
+    Added& a = added[g.recording];
+    if (a.points++ == 0) a.first = row;
+    a.last = row;
     touched.insert(pt.graph);
   }
   for (std::int64_t id : touched) c.add_points.bind(1, graph_state_[id].next_seq).bind(2, id).run();
-  for (const auto& [rec, n] : added) c.add_recording_points.bind(1, n).bind(2, rec).run();
+  for (const auto& [rec, a] : added) {
+    c.add_recording_points.bind(1, a.points).bind(2, rec).run();
+    c.extend_range.bind(1, a.first).bind(2, a.last).bind(3, rec).run();
+  }
 }
 
 void Journal_writer::apply_close(const Close& cl) {

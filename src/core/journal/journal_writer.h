@@ -15,6 +15,7 @@
 // can name their graph before its row is written. All members but health() and
 // committed_points() are for one caller thread.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -144,6 +145,8 @@ class Journal_writer {
   // Closed recordings, oldest first, while the database is larger than max_bytes.
   void keep_in_size();
   void replay();
+  // The connection's wait on a lock held elsewhere, given up once finish() runs out of time.
+  void watch_busy();
 
   std::filesystem::path file_;
   Journal_lock lock_;
@@ -175,9 +178,9 @@ class Journal_writer {
   std::uint64_t committed_points_ = 0;
   bool flush_ = false;
   bool stop_ = false;
-  bool stopped_ = false;        // the worker has ended
-  bool interrupted_ = false;    // finish() ran out of time
-  sqlite3* live_db_ = nullptr;  // the worker's connection, for an interrupt
+  bool stopped_ = false;                  // the worker has ended
+  std::atomic<bool> interrupted_{false};  // finish() ran out of time
+  sqlite3* live_db_ = nullptr;            // the worker's connection, for an interrupt
   std::uint64_t recreated_ = 0;
   Health health_;
   std::thread worker_;

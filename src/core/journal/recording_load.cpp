@@ -72,18 +72,18 @@ Recording_load load_recording(const Journal_reader& reader, const Journal_record
   Data_series* last = nullptr;
   std::int64_t last_id = 0;
   reader.point_batches(recording.id, 65536, [&](const std::vector<Journal_point_row>& batch) {
-    if (batch.front().graph != last_id || last == nullptr) {
-      last_id = batch.front().graph;
-      const auto it = out.by_id.find(last_id);
-      last = it == out.by_id.end() ? nullptr : it->second.get();
-    }
-    if (last != nullptr) {
-      for (const Journal_point_row& p : batch) {
-        if (p.utc_ms)
-          last->add_point(p.t, p.value, *p.utc_ms);
-        else
-          last->add_point(p.t, p.value);
+    for (const Journal_point_row& p : batch) {
+      // Points of one graph come in runs: the graph is looked up once a run.
+      if (p.graph != last_id || last == nullptr) {
+        last_id = p.graph;
+        const auto it = out.by_id.find(last_id);
+        last = it == out.by_id.end() ? nullptr : it->second.get();
+        if (last == nullptr) continue;
       }
+      if (p.utc_ms)
+        last->add_point(p.t, p.value, *p.utc_ms);
+      else
+        last->add_point(p.t, p.value);
     }
     done += batch.size();
     if (progress && !progress(done, total)) out.cancelled = true;

@@ -97,12 +97,8 @@ TEST(Journal, WhatIsCommittedReadsBackBitForBit) {
   EXPECT_FALSE(graphs[1].visible);
   const auto points = all_points(reader, rec);
   ASSERT_EQ(points.size(), values.size());
-  // Graph after graph, each in the order its points came.
-  std::vector<std::size_t> order;
-  for (std::size_t i = 0; i < values.size(); i += 2) order.push_back(i);
-  for (std::size_t i = 1; i < values.size(); i += 2) order.push_back(i);
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    const std::size_t i = order[k];
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::size_t k = i;
     SCOPED_TRACE(i);
     const double t = i == 1 ? -0.0 : 0.0001 * static_cast<double>(i) + 1e-17;
     EXPECT_EQ(points[k].graph, i % 2 ? g2 : g1);
@@ -150,6 +146,117 @@ TEST(Journal, KeepsTheLastTenClosedRecordings) {
   Sqlite_db db(w->file(), SQLITE_OPEN_READONLY);
   EXPECT_EQ(db.scalar_int("SELECT count(*) FROM graph"), 11);
   EXPECT_EQ(db.scalar_int("SELECT count(*) FROM points"), 11);
+}
+
+// Beyond MaxMiB the oldest closed recordings go first, never the open one, and the file gives
+// their pages back.
+TEST(Journal, KeepsItsSizeDroppingTheOldestClosedRecordings) {
+  Temp_dir dir;
+  Journal_writer::Options o;
+  o.max_bytes = std::uint64_t{2} << 20;
+  auto w = make_writer(dir.path(), o);
+  std::vector<std::int64_t> ids;
+  const auto record = [&](int points, bool close) {
+    const std::int64_t rec = w->new_recording_id(), g = w->new_graph_id();
+    w->begin_recording(Journal_start{rec, 1000, 0, "x"});
+    w->set_graphs(rec, {{g, 0, 1, 1, 0, true}});
+    for (int i = 0; i < points; ++i) w->append(Journal_point{g, i * 1e-6, i * 0.1, 1000 + i, true});
+    if (close) w->close_recording(rec);
+    ids.push_back(rec);
+    ASSERT_TRUE(w->sync(30s));
+  };
+  for (int k = 0; k < 4; ++k) record(25000, true);
+  record(90000, false);  // the open one, larger than the limit alone
+  const auto recs = Journal_reader(w->file()).recordings();
+  ASSERT_FALSE(recs.empty());
+  EXPECT_EQ(recs.back().id, ids.back());
+  EXPECT_TRUE(recs.back().open);
+  EXPECT_EQ(recs.back().points, 90000);
+  EXPECT_LT(recs.size(), ids.size()) << "nothing dropped";
+  // What is kept is the newest.
+  for (std::size_t k = 0; k < recs.size(); ++k)
+    EXPECT_EQ(recs[k].id, ids[ids.size() - recs.size() + k]);
+  w->finish();
+  EXPECT_LT(std::filesystem::file_size(w->file()), (std::uint64_t{4} << 20));
+}
+
+// A close that cannot commit in time gives up the last commit instead of holding the window:
+// what was committed before stays, and the log is left for the next start.
+TEST(Journal, AFinishOutOfTimeGivesUpTheLastCommitOnly) {
+  Temp_dir dir;
+  auto w = make_writer(dir.path());
+  const std::int64_t rec = w->new_recording_id(), g = w->new_graph_id();
+  w->begin_recording(Journal_start{rec, 1000, 0, "x"});
+  w->set_graphs(rec, {{g, 0, 1, 1, 0, true}});
+  w->append(Journal_point{g, 0.1, 1.0, 1100, true});
+  ASSERT_TRUE(w->sync(30s));
+  Sqlite_db other(w->file(), SQLITE_OPEN_READWRITE);
+  other.exec("BEGIN IMMEDIATE");  // another program holds the write lock
+  w->append(Journal_point{g, 0.2, 2.0, 1200, true});
+  EXPECT_FALSE(w->finish(std::chrono::milliseconds(50)));
+  other.exec("ROLLBACK");
+  const std::filesystem::path file = w->file();
+  w.reset();
+  const auto recs = Journal_reader(file).recordings();
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].points, 1);
+  Journal_open_result again = open_journal(dir.path(), std::chrono::system_clock::now());
+  EXPECT_TRUE(again.usable) << again.reason;
+  EXPECT_TRUE(again.moved_to.empty());
+}
+
+// A journal of the first schema (every point a rowid row, counts counted) is moved forward
+// at start, bit for bit.
+TEST(Journal, AnOldJournalIsMovedForward) {
+  Temp_dir dir;
+  const auto file = dir / "journal.sqlite";
+  {
+    Sqlite_db db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    db.exec(R"sql(
+      CREATE TABLE recording (id INTEGER PRIMARY KEY, started_utc_ms INTEGER NOT NULL,
+        utc_offset_min INTEGER NOT NULL, program_version TEXT NOT NULL,
+        state TEXT NOT NULL CHECK (state IN ('open', 'closed')), saved INTEGER NOT NULL DEFAULT 0);
+      CREATE TABLE graph (id INTEGER PRIMARY KEY, recording INTEGER NOT NULL,
+        position INTEGER NOT NULL, address INTEGER NOT NULL, value_number INTEGER NOT NULL,
+        colour INTEGER NOT NULL, visible INTEGER NOT NULL);
+      CREATE INDEX graph_recording ON graph (recording, position);
+      CREATE TABLE points (graph INTEGER NOT NULL, t REAL, value REAL, utc_ms INTEGER,
+        t_bits INTEGER, value_bits INTEGER);
+      CREATE INDEX points_graph ON points (graph);
+      CREATE TABLE events (recording INTEGER, utc_ms INTEGER NOT NULL, text TEXT NOT NULL);
+      INSERT INTO recording VALUES (4, 1735689600000, 180, '0.9', 'open', 0);
+      INSERT INTO graph VALUES (7, 4, 0, 26, 1, 255, 1), (8, 4, 1, 26, 2, 0, 0);
+      INSERT INTO points VALUES (7, 0.5, 1.25, 1735689600500, NULL, NULL),
+        (8, 0.5, 0, 1735689600500, NULL, -9223372036854775808),
+        (7, 0.75, NULL, NULL, NULL, 9221120237041090561),
+        (7, 1.0, 3.5, 1735689999999, NULL, NULL);
+      PRAGMA application_id = 1263752778;
+      PRAGMA user_version = 1;
+    )sql");
+  }
+  // The export tool reads it as it is, before any start moves it.
+  EXPECT_EQ(Journal_reader(file).recordings().at(0).points, 4);
+  Journal_open_result r = open_journal(dir.path(), std::chrono::system_clock::now());
+  ASSERT_TRUE(r.usable) << r.reason;
+  EXPECT_TRUE(r.moved_to.empty());
+  const Journal_reader reader(file);
+  const auto recs = reader.recordings();
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].points, 4);
+  const auto graphs = reader.graphs(4);
+  ASSERT_EQ(graphs.size(), 2u);
+  EXPECT_EQ(graphs[0].points, 3);
+  const auto points = all_points(reader, 4);
+  ASSERT_EQ(points.size(), 4u);
+  EXPECT_EQ(points[0].utc_ms, 1735689600500);
+  EXPECT_EQ(bits(points[0].value), bits(1.25));
+  EXPECT_EQ(bits(points[1].value), bits(-0.0));
+  EXPECT_EQ(points[1].graph, 8);
+  EXPECT_EQ(bits(points[2].value), 9221120237041090561u);  // a NaN with its payload
+  EXPECT_FALSE(points[2].utc_ms.has_value());
+  EXPECT_EQ(points[3].utc_ms, 1735689999999);
+  Sqlite_db db(file, SQLITE_OPEN_READONLY);
+  EXPECT_EQ(db.scalar_int("PRAGMA user_version"), Journal_schema::version);
 }
 
 TEST(Journal, ReaderRefusesWhatIsNoJournal) {
