@@ -31,7 +31,7 @@ CREATE TABLE recording (
   source_points INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE graph (
-  id INTEGER PRIMARY KEY,
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
   recording INTEGER NOT NULL,
   position INTEGER NOT NULL,
   address INTEGER NOT NULL,
@@ -110,6 +110,8 @@ void from_version_1(Sqlite_db& db) {
   db.exec(
       "ALTER TABLE points RENAME TO points_1;"
       "DROP INDEX points_graph;"
+      "ALTER TABLE graph RENAME TO graph_1;"
+      "DROP INDEX graph_recording;"
       "ALTER TABLE recording ADD COLUMN points INTEGER NOT NULL DEFAULT 0;"
       "ALTER TABLE recording ADD COLUMN first_point INTEGER;"
       "ALTER TABLE recording ADD COLUMN last_point INTEGER;"
@@ -117,17 +119,19 @@ void from_version_1(Sqlite_db& db) {
       "ALTER TABLE recording ADD COLUMN source_size INTEGER;"
       "ALTER TABLE recording ADD COLUMN source_mtime_ns INTEGER;"
       "ALTER TABLE recording ADD COLUMN source_hash TEXT;"
-      "ALTER TABLE recording ADD COLUMN source_points INTEGER NOT NULL DEFAULT 0;"
-      "ALTER TABLE graph ADD COLUMN source_index INTEGER;"
-      "ALTER TABLE graph ADD COLUMN points INTEGER NOT NULL DEFAULT 0;");
-  // Only the points table of the new schema, and its view.
+      "ALTER TABLE recording ADD COLUMN source_points INTEGER NOT NULL DEFAULT 0;");
+  // The graph and points tables of the new schema, and its view.
   {
     const std::string sql = create_sql;
-    const std::size_t from = sql.find("CREATE TABLE points");
+    const std::size_t from = sql.find("CREATE TABLE graph");
     const std::size_t to = sql.find("CREATE TABLE events");
     db.exec(sql.substr(from, to - from).c_str());
     db.exec(sql.substr(sql.find("CREATE VIEW")).c_str());
   }
+  db.exec(
+      "INSERT INTO graph (id, recording, position, address, value_number, colour, visible) "
+      "SELECT id, recording, position, address, value_number, colour, visible FROM graph_1;"
+      "DROP TABLE graph_1;");
   {
     Sqlite_stmt read(db,
                      "SELECT p.graph, p.t, p.value, p.utc_ms, p.t_bits, p.value_bits, "

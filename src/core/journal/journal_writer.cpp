@@ -126,10 +126,11 @@ Journal_writer::Journal_writer(std::filesystem::path file, Journal_lock lock, Op
   try {
     conn_ = std::make_unique<Connection>(file_);
     next_recording_ = conn_->db.scalar_int("SELECT coalesce(max(id), 0) + 1 FROM recording");
-    // Beyond any point's graph too: a point left by a deleted graph never joins a new one.
+    // Beyond every id ever given (AUTOINCREMENT keeps the largest): a graph deleted last is
+    // not made again under its id.
     next_graph_ = conn_->db.scalar_int(
-        "SELECT max(coalesce((SELECT max(id) FROM graph), 0), "
-        "coalesce((SELECT max(graph) FROM points), 0)) + 1");
+        "SELECT max(coalesce((SELECT max(id) FROM graph), 0), coalesce((SELECT seq FROM "
+        "sqlite_sequence WHERE name = 'graph'), 0)) + 1");
     live_db_ = conn_->db.get();
     watch_busy();
   } catch (const Journal_error&) {

@@ -214,6 +214,61 @@ TEST_F(Journal_window, AnUnsavedRecordingComesBackBitForBitWhenTheUserSaysYes) {
   EXPECT_TRUE(prompts.records.empty());
 }
 
+// A recording left open but saved to a file holds nothing that is not in that file.
+TEST_F(Journal_window, AnOpenRecordingThatWasSavedIsNotOffered) {
+  start_recording();
+  run(4);
+  frm->graphs().RecordBtnClick();
+  prompts.files.push_back(QString::fromStdString((dir / "run.ngd").string()));
+  frm->graphs().save_graphs();
+  sync();
+  // The files as a power cut leaves them now: the recording open, saved.
+  const std::filesystem::path crash = dir / "crash";
+  std::filesystem::create_directory(crash);
+  for (const char* name : {"journal.sqlite", "journal.sqlite-wal"})
+    std::filesystem::copy_file(dir / name, crash / name);
+  frm.reset();
+  sim.reset();
+  for (const char* name : {"journal.sqlite", "journal.sqlite-wal"})
+    std::filesystem::copy_file(crash / name, dir / name,
+                               std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(recordings().back().open);
+  ASSERT_TRUE(recordings().back().saved);
+  prompts.clear_records();
+  start();
+  EXPECT_TRUE(prompts.records.empty());
+}
+
+// The journal's files removed under the running program: the file made anew holds the whole
+// open recording, not only what came after.
+TEST_F(Journal_window, AJournalRemovedWhileRecordingIsMadeAgainWithTheWholeRecording) {
+  start_recording();
+  run(6);
+  sync();
+  for (const char* name : {"journal.sqlite", "journal.sqlite-wal", "journal.sqlite-shm"})
+    std::filesystem::remove(dir / name);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::int64_t stored = 0;
+  bool whole = false;
+  while (!whole && std::chrono::steady_clock::now() < deadline) {
+    run(4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!std::filesystem::exists(dir / "journal.sqlite")) continue;
+    sync();
+    stored = 0;
+    for (const Data_ptr& g : store()) stored += g->count();
+    const auto recs = recordings();
+    whole = !recs.empty() && recs.back().points == stored;
+  }
+  EXPECT_TRUE(whole) << "stored " << stored;
+  const std::vector<Graph_copy> before = copy_graphs(store());
+  frm.reset();  // gone without a close
+  sim.reset();
+  prompts.answers.push_back(Prompt_service::Answer::yes);
+  start();
+  EXPECT_EQ(copy_graphs(store()), before);
+}
+
 TEST_F(Journal_window, NoClosesTheRecordingAndKeepsIt) {
   start_recording();
   run(4);
