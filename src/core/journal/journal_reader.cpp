@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <system_error>
-#include <unordered_set>
 
 #include "core/journal/journal_schema.h"
 #include "core/journal/sqlite_db.h"
@@ -144,8 +143,13 @@ void Journal_reader::point_batches(
     const std::function<bool(const std::vector<Journal_point_row>&)>& f) const {
   if (batch == 0) batch = 1;
   const std::vector<Journal_graph_row> graphs = this->graphs(recording);
-  std::unordered_set<std::int64_t> ids;
-  for (const Journal_graph_row& g : graphs) ids.insert(g.id);
+  // The recording's graph ids, a few: a sorted vector searched beats a hash here.
+  std::vector<std::int64_t> ids;
+  for (const Journal_graph_row& g : graphs) ids.push_back(g.id);
+  std::sort(ids.begin(), ids.end());
+  const auto is_ours = [&](std::int64_t id) {
+    return std::binary_search(ids.begin(), ids.end(), id);
+  };
   reading(impl_->file, [&] {
     const bool v1 = impl_->version < 2;
     std::int64_t started = 0, first = 0, last = -1;
@@ -176,7 +180,7 @@ void Journal_reader::point_batches(
     Journal_point_row row{};
     while (s.step()) {
       row.graph = s.int64(0);
-      if (!v1 && !ids.count(row.graph)) continue;
+      if (!v1 && !is_ours(row.graph)) continue;
       if (v1) {
         row.t = s.is_null(4) ? s.real(1) : Journal_schema::from_bits(s.int64(4));
         row.value = s.is_null(5) ? s.real(2) : Journal_schema::from_bits(s.int64(5));

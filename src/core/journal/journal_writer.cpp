@@ -14,12 +14,12 @@
 namespace {
 
 // The schema and the connection's settings, before any statement is prepared on it.
-int set_up(Sqlite_db& db, const std::filesystem::path& file) {
+int set_up(Sqlite_db& db, const std::filesystem::path& file, bool durable) {
   Journal_schema::create_or_check(db);
   if (db.scalar_text("PRAGMA journal_mode = WAL") != "wal")
     throw Journal_error(file.string() + ": the write-ahead log cannot be used");
   // Every commit reaches the disk before the next one begins.
-  db.exec("PRAGMA synchronous = FULL");
+  db.exec(durable ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF");
   // A checkpoint brings the log back to this size (the commits are small; a removal is not).
   db.exec("PRAGMA journal_size_limit = 4194304");
   return 0;
@@ -46,8 +46,8 @@ void bind_exact(Sqlite_stmt& s, int index, double v) {
 }  // namespace
 
 struct Journal_writer::Connection {
-  explicit Connection(const std::filesystem::path& file)
-      : db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), ready(set_up(db, file)) {
+  Connection(const std::filesystem::path& file, bool durable)
+      : db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), ready(set_up(db, file, durable)) {
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0) {
       dev = st.st_dev;
@@ -124,7 +124,7 @@ struct Journal_writer::Connection {
 Journal_writer::Journal_writer(std::filesystem::path file, Journal_lock lock, Options options)
     : file_(std::move(file)), lock_(std::move(lock)), options_(options) {
   try {
-    conn_ = std::make_unique<Connection>(file_);
+    conn_ = std::make_unique<Connection>(file_, options_.durable);
     next_recording_ = conn_->db.scalar_int("SELECT coalesce(max(id), 0) + 1 FROM recording");
     // Beyond every id ever given (AUTOINCREMENT keeps the largest): a graph deleted last is
     // not made again under its id.
@@ -325,7 +325,7 @@ bool Journal_writer::commit(const std::vector<Op>& work) {
     }
     const bool fresh = !conn_;
     if (fresh) {
-      conn_ = std::make_unique<Connection>(file_);
+      conn_ = std::make_unique<Connection>(file_, options_.durable);
       watch_busy();
       std::lock_guard lock(mutex_);
       live_db_ = conn_->db.get();

@@ -57,6 +57,9 @@ class Journal_writer {
     unsigned retry_ms = 3000;
     unsigned keep_closed = 10;  // closed recordings kept; older ones are removed
     std::uint64_t max_bytes = std::uint64_t{2048} << 20;  // of the database's used pages
+    // Each commit on the disk (fsync) before the next; false: left to the system (a crash of
+    // the program loses nothing, a power cut may).
+    bool durable = true;
   };
   struct Health {
     bool ok = true;

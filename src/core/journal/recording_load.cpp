@@ -69,21 +69,21 @@ Recording_load load_recording(const Journal_reader& reader, const Journal_record
   // The points keep their wall-clock times (for the clock axis and the CSV export).
   store.set_utc_offset_min(recording.utc_offset_min);
   std::uint64_t done = source_points;
-  Data_series* last = nullptr;
-  std::int64_t last_id = 0;
+  // The graphs by journal id in a sorted vector: a few, looked up at every point.
+  std::vector<std::pair<std::int64_t, Data_series*>> graphs;
+  for (const auto& [id, g] : out.by_id) graphs.emplace_back(id, g.get());
+  std::sort(graphs.begin(), graphs.end());
   reader.point_batches(recording.id, 65536, [&](const std::vector<Journal_point_row>& batch) {
     for (const Journal_point_row& p : batch) {
-      // Points of one graph come in runs: the graph is looked up once a run.
-      if (p.graph != last_id || last == nullptr) {
-        last_id = p.graph;
-        const auto it = out.by_id.find(last_id);
-        last = it == out.by_id.end() ? nullptr : it->second.get();
-        if (last == nullptr) continue;
-      }
+      const auto it = std::lower_bound(graphs.begin(), graphs.end(), p.graph,
+                                       [](const std::pair<std::int64_t, Data_series*>& e,
+                                          std::int64_t id) { return e.first < id; });
+      if (it == graphs.end() || it->first != p.graph) continue;
+      Data_series* g = it->second;
       if (p.utc_ms)
-        last->add_point(p.t, p.value, *p.utc_ms);
+        g->add_point(p.t, p.value, *p.utc_ms);
       else
-        last->add_point(p.t, p.value);
+        g->add_point(p.t, p.value);
     }
     done += batch.size();
     if (progress && !progress(done, total)) out.cancelled = true;

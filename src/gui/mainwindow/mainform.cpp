@@ -32,6 +32,7 @@ TMainFrm::TMainFrm(const Deps& deps)
       prompts_(deps.prompts),
       timers_(deps.timers),
       controller_(deps.controller),
+      durable_journal_(deps.durable_journal),
       log_(nullptr, deps.dir),
       link_(nullptr, Net_adapter::Timing{250, 300}, deps.timers),
       polling_(log_, link_, net_config_, stats_, app_settings_, deps.timers) {

@@ -40,6 +40,9 @@ class TMainFrm : public QMainWindow {
     Prompt_service& prompts;
     Timer_service& timers;       // DataTimer, the link's reply timer, the record clock
     Hid_controller& controller;  // outlives the window; see start_adapters
+    // Each journal commit on the disk before the next (fsync); off only where the disk's
+    // durability is not what is looked at (tests).
+    bool durable_journal = true;
   };
 
   explicit TMainFrm(const Deps& deps);
@@ -131,6 +134,7 @@ class TMainFrm : public QMainWindow {
 
   // Settings; declared first so that they outlive everything that reads them.
   Start_settings start_;
+  bool durable_journal_ = true;
   App_settings app_settings_;
   Timing_settings timing_;
   Net_params net_params_;
@@ -164,5 +168,5 @@ class TMainFrm : public QMainWindow {
   QLabel* stRecord = nullptr;
   QLabel* stAlert = nullptr;
   QDialog* help_ = nullptr;  // made at the first F1
-  bool resuming_ = false;  // a recording cut off by a lost adapter is starting again
+  bool resuming_ = false;    // a recording cut off by a lost adapter is starting again
 };

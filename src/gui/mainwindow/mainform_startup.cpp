@@ -104,6 +104,7 @@ void TMainFrm::start_journal() {
   Journal_writer::Options options;
   options.keep_closed = static_cast<unsigned>(start_.journal.keep_recordings);
   options.max_bytes = static_cast<std::uint64_t>(start_.journal.max_mib) << 20;
+  options.durable = durable_journal_;
   const QString error = journal_->open(options);
   if (!error.isEmpty()) QTimer::singleShot(0, this, [this, error] { prompts_.error(this, error); });
   std::int64_t kept = 0;

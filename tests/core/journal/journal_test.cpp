@@ -37,8 +37,11 @@ std::uint64_t bits(double v) {
   return b;
 }
 
+// Not durable: what these tests look at is what is committed, not that it reached the disk
+// (a killed process loses nothing the system holds); the kill test below needs no fsync either.
 std::unique_ptr<Journal_writer> make_writer(const std::filesystem::path& dir,
                                             Journal_writer::Options o = {}) {
+  o.durable = false;
   Journal_open_result r = open_journal(dir, std::chrono::system_clock::now());
   EXPECT_TRUE(r.usable) << r.reason;
   return std::make_unique<Journal_writer>(r.file, std::move(r.lock), o);
@@ -744,7 +747,8 @@ TEST(Journal, SurvivesAKillDuringACommit) {
       ::close(ready[0]);
       Journal_open_result r = open_journal(dir.path(), std::chrono::system_clock::now());
       if (!r.usable) ::_exit(3);
-      Journal_writer w(r.file, std::move(r.lock), Journal_writer::Options{5, 100, 10});
+      Journal_writer w(r.file, std::move(r.lock),
+                       Journal_writer::Options{5, 100, 10, std::uint64_t{2048} << 20, false});
       Journal_reader reader(r.file);
       const auto recs = reader.recordings();
       std::int64_t rec = recs.empty() ? w.new_recording_id() : recs[0].id;

@@ -84,7 +84,7 @@ TEST_F(Adapters, TheLastAdapterArrivingWhileAnotherIsConnectedIsOnlyListed) {
     std::unique_ptr<TMainFrm>& frm;
     ~Window_first() { frm.reset(); }
   } window_first{frm};
-  frm = std::make_unique<TMainFrm>(TMainFrm::Deps{dir, prompts, clock, group});
+  frm = std::make_unique<TMainFrm>(TMainFrm::Deps{dir, prompts, clock, group, false});
   frm->set_dialogs(&dialogs);
   frm->start_adapters();
   frm->show();
@@ -201,7 +201,7 @@ TEST_F(Adapters, ChoosingAnotherAdapterMovesTheLinkAndTheRecordingGoesOn) {
   Hid_controller_group group;
   Sim_controller& first_sim = group.add(std::make_unique<Sim_controller>(quiet_sim({0x1A}), clock));
   Sim_controller& second_sim = group.add(std::make_unique<Sim_controller>(second, clock));
-  frm = std::make_unique<TMainFrm>(TMainFrm::Deps{dir, prompts, clock, group});
+  frm = std::make_unique<TMainFrm>(TMainFrm::Deps{dir, prompts, clock, group, false});
   frm->start_adapters();
   clock.advance(1);
   ASSERT_EQ(frm->link().device(), first_sim.device());

@@ -110,7 +110,7 @@ class Main_fixture : public ::testing::Test {
 
   void start(Sim_config config = quiet_sim()) {
     sim = std::make_unique<Sim_controller>(config, clock);
-    frm = std::make_unique<TMainFrm>(TMainFrm::Deps{dir, prompts, clock, *sim});
+    frm = std::make_unique<TMainFrm>(TMainFrm::Deps{dir, prompts, clock, *sim, false});
     frm->set_dialogs(&dialogs);
     frm->start_adapters();
     frm->show();
