@@ -41,16 +41,24 @@ void Point_container::grow(std::size_t more) {
   mData.reserve(static_cast<qsizetype>(std::max(next, need)));
 }
 
+namespace {
+// Room kept beyond the points of a line filled in bulk (a file read, a restore), so that the
+// points that follow do not copy the whole line at the first reply.
+std::size_t headroom(std::size_t points) { return std::max<std::size_t>(points / 32, 1024); }
+}  // namespace
+
 void Point_container::reserve_more(std::size_t more) {
   const auto need = static_cast<std::size_t>(mData.size()) + more;
   if (need > static_cast<std::size_t>(mData.capacity()))
-    mData.reserve(static_cast<qsizetype>(need));
+    mData.reserve(static_cast<qsizetype>(need + headroom(need)));
 }
 
 void Point_container::shrink() {
   const auto n = static_cast<std::size_t>(size());
   const auto spare = static_cast<std::size_t>(mData.capacity()) - n;
-  if (mPreallocSize > 0 || spare > std::max<std::size_t>(n / 32, 1024)) squeeze(true, true);
+  if (mPreallocSize == 0 && spare <= 2 * headroom(n)) return;
+  squeeze(true, true);
+  mData.reserve(static_cast<qsizetype>(n + headroom(n)));
 }
 
 void Point_container::sort_stable() {
@@ -189,8 +197,8 @@ QVector<QCPGraphData> Summary_graph::drawn_points() const {
 void Summary_graph::draw(QCPPainter* painter) {
   // A copy of the chart (onto a pixmap, a printer) leaves what the plot's buffers hold alone.
   const auto* plot = dynamic_cast<const Buffer_drawing*>(mParentPlot);
-  recording_ = plot && plot->drawing_buffers() &&
-               !painter->modes().testFlag(QCPPainter::pmVectorized);
+  recording_ =
+      plot && plot->drawing_buffers() && !painter->modes().testFlag(QCPPainter::pmVectorized);
   if (recording_) drawn_.valid = false;  // until the line is drawn below
   QCPGraph::draw(painter);
   recording_ = false;
@@ -249,10 +257,9 @@ std::optional<std::pair<double, double>> Summary_graph::appended_strip() const {
   const QCPAxis* key_axis = mKeyAxis.data();
   const QCPAxis* value_axis = mValueAxis.data();
   if (!drawn_.valid || !key_axis || !value_axis || key_axis->range() != drawn_.key_range ||
-      value_axis->range() != drawn_.value_range ||
-      key_axis->axisRect()->rect() != drawn_.rect || key_axis->rangeReversed() ||
-      key_axis->orientation() != Qt::Horizontal || mDataContainer != points_ ||
-      mLineStyle != lsLine)
+      value_axis->range() != drawn_.value_range || key_axis->axisRect()->rect() != drawn_.rect ||
+      key_axis->rangeReversed() || key_axis->orientation() != Qt::Horizontal ||
+      mDataContainer != points_ || mLineStyle != lsLine)
     return std::nullopt;
   const auto n = static_cast<std::size_t>(points_->size());
   if (n < drawn_.end) return std::nullopt;
@@ -375,8 +382,7 @@ void Summary_graph::summary_line_data(QVector<QCPGraphData>* out, std::size_t b,
     }
   }
   if (record) drawn_.columns.resize(kept);
-  out->reserve(out->size() +
-               static_cast<qsizetype>(4 * std::min<std::size_t>(e - first, 8192)));
+  out->reserve(out->size() + static_cast<qsizetype>(4 * std::min<std::size_t>(e - first, 8192)));
   for (;;) {
     if (record) drawn_.columns.push_back({first, start, last_end});
     const std::size_t next = summary_.find(d, first + 1, e, start + eps);
