@@ -67,6 +67,8 @@ Journal_reader::Journal_reader(const std::filesystem::path& file)
       }
     }
     impl_->version = impl_->db->scalar_int("PRAGMA user_version");
+    // A restore reads the file from end to end: mapped, its pages are not copied one by one.
+    impl_->db->exec("PRAGMA mmap_size = 1073741824");
     return 0;
   });
 }

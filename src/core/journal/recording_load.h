@@ -31,7 +31,8 @@ struct Recording_load {
 };
 
 // Appends the recording's graphs to `store` (which should be empty) with their points. The
-// progress hears the points read of the total (the source file's first, as bytes). Throws
+// progress hears the points read of the total (the source file's first, as bytes). The reader
+// is used by a thread of its own meanwhile (and by no other until this returns). Throws
 // Journal_error (Journal_unreadable for a damaged file).
 Recording_load load_recording(const Journal_reader& reader, const Journal_recording& recording,
                               Data_store& store, const Ksv::Progress& progress = {});
