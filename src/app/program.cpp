@@ -5,7 +5,9 @@
 #include "core/fileio/atomic_file.h"
 #include "core/settings/ini_file.h"
 #include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/session_host.h"
 #include "hid/hidapi_controller.h"
+#include "net/remote_view.h"
 #include "sim/sim_config.h"
 #include "sim/sim_controller.h"
 
@@ -29,7 +31,8 @@ Program::Program(const std::filesystem::path& dir, Prompt_service& prompts, Time
   const Sim_config sim = simulator_settings(dir);
   if (sim.enabled) sim_ = &controller_->add(std::make_unique<Sim_controller>(sim, timers));
 
-  frm_ = std::make_unique<TMainFrm>(TMainFrm::Deps{dir, prompts, timers, *controller_});
+  host_ = std::make_unique<Session_host>(dir, timers);
+  frm_ = std::make_unique<TMainFrm>(TMainFrm::Deps{prompts, *host_, *controller_});
   TMainFrm& frm = *frm_;
   if (hid_ != nullptr)
     hid_->on_message = [&frm](const std::u16string& text) { frm.log().write(text); };
@@ -49,14 +52,20 @@ Program::Program(const std::filesystem::path& dir, Prompt_service& prompts, Time
   stats_ = std::make_unique<TStatFrm>(&frm, frm.stats());
   dialogs_ = std::make_unique<App_dialogs>(*net_, *params_, *settings_, *stats_);
   frm.set_dialogs(dialogs_.get());
+  remote_ = std::make_unique<Remote_view>(host_->session(), options.metrics_file);
+  dialogs_->settings_changed = [this] { remote_->apply(session().app_settings().remote); };
 }
+
+Session& Program::session() { return host_->session(); }
 
 void Program::start() {
   frm_->show();
   frm_->start_adapters();
+  remote_->apply(session().app_settings().remote);
 }
 
 Program::~Program() {
+  remote_.reset();
   frm_->set_dialogs(nullptr);
   if (hid_ != nullptr) hid_->on_message = nullptr;
 }

@@ -222,6 +222,8 @@ const QString Journal_unavailable = QStringLiteral("Журнал записи н
 const QString Journal_in_use =
     QStringLiteral("Журнал записи ведёт другая копия программы: запись без журнала");
 const QString Record_paused_no_adapter = QStringLiteral("Запись приостановлена: нет адаптера");
+const QString Polling_paused_params =
+    QStringLiteral("Опрос приостановлен: открыт диалог параметров");
 
 // Settings dialog.
 const QString Load_last_net_config = QStringLiteral("Загружать последнюю конфигурацию сети");
@@ -240,7 +242,7 @@ const QString Remote_bind = QStringLiteral("Адрес");
 const QString Remote_port = QStringLiteral("Порт");
 const QString Remote_token = QStringLiteral("Ключ");
 const QString Remote_copy = QStringLiteral("Копировать");
-const QString Remote_port_range = QStringLiteral("Порт должен быть от 1 до 65535.");
+const QString Remote_port_range = QStringLiteral("Порт должен быть от 0 до 65535 (0: любой свободный).");
 
 // Reset statistics dialog.
 const QString Thermometer = QStringLiteral("Термометр");
@@ -251,6 +253,8 @@ const QString Clear = QStringLiteral("Очистить");
 
 // The help page and the keys of the window.
 const QString Help_title = QStringLiteral("Справка ksvmon");
+const QString Address_chars_hint =
+    QStringLiteral("Адрес — шестнадцатеричное число: цифры 0–9 и буквы A–F");
 
 const QString& plural(std::uint64_t n, const QString& one, const QString& few,
                       const QString& many) {

@@ -191,6 +191,7 @@ extern const QString Journal_moved_aside;
 extern const QString Journal_unavailable;
 extern const QString Journal_in_use;
 extern const QString Record_paused_no_adapter;
+extern const QString Polling_paused_params;
 
 // Settings dialog.
 extern const QString Load_last_net_config;
@@ -218,6 +219,8 @@ extern const QString Total_hint;
 extern const QString Clear;
 
 extern const QString Help_title;
+// The tooltip of an address field that swallowed a character.
+extern const QString Address_chars_hint;
 
 // The Russian form of a noun after the count `n`: 1, 21, 101 … `one`; 2–4, 22–24 … `few`;
 // 0, 5–20, 25–30, 111–114 … `many`.

@@ -71,7 +71,8 @@ class Address_delegate : public QStyledItemDelegate {
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (editor) editor->installEventFilter(new Char_filter(editor, address_char));
+    if (editor)
+      editor->installEventFilter(new Char_filter(editor, address_char, Rs::Address_chars_hint));
     return editor;
   }
 };
@@ -336,8 +337,10 @@ bool TNetFrm::eventFilter(QObject* watched, QEvent* event) {
     }
     if (Grid->currentColumn() == address_column &&
         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-        !Char_filter::passes(key->text(), address_char))
+        !Char_filter::passes(key->text(), address_char)) {
+      Char_filter::tell_refused(Grid, Rs::Address_chars_hint);
       return true;
+    }
   }
   return QDialog::eventFilter(watched, event);
 }

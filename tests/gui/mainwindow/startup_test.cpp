@@ -2,12 +2,12 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QTextBrowser>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -210,7 +210,7 @@ TEST_F(Startup, NetworkAndGraphConfigurationsAreLoadedAndGraphPointsNeverSaved) 
   const auto lines = log();
   EXPECT_EQ(lines.at(1), "net configuration changed");
   EXPECT_EQ(lines.at(2), "new timer period: 500 ms");
-  frm->link().on_reply(Ksv::ok, "1A 01 00 12.5 20.1");
+  frm->polling().dispatch_reply(Ksv::ok, "1A 01 00 12.5 20.1");
   EXPECT_EQ(frm->graphs().store().at(0)->count(), 1);
   frm->graphs().mark_saved();
   close();
@@ -320,7 +320,7 @@ TEST_F(Startup, CancelledDiscardKeepsTheWindowOpenAndWritesNothing) {
   write_file("ksvmon.ini", "[App]\nLog=1\n");
   write_graphs({{0x1A, 1}, {0x1A, 2}});
   start();
-  frm->link().on_reply(Ksv::ok, "1A 01 00 12.5 20.1");
+  frm->polling().dispatch_reply(Ksv::ok, "1A 01 00 12.5 20.1");
   prompts.answers.push_back(Prompt_service::Answer::cancel);
   close();
   EXPECT_TRUE(frm->isVisible());
@@ -392,16 +392,25 @@ TEST_F(Startup, DialogButtonsPauseTheTimerAndApplyWhatTheDialogsReturn) {
   EXPECT_FALSE(frm->action("NetBtn").isEnabled());
   EXPECT_FALSE(frm->action("OpenAction").isEnabled());
 
+  // The parameters dialog holds the polling, and the window and the log say so.
   bool running_inside = true;
-  dialogs.during = [&] { running_inside = frm->polling().DataTimer().enabled(); };
+  QString told_inside;
+  std::size_t mark = log_mark();
+  dialogs.during = [&] {
+    running_inside = frm->polling().DataTimer().enabled();
+    if (frm->status_panel(7).isVisibleTo(frm.get())) told_inside = frm->status_panel(7).text();
+  };
   frm->ParamBtnClick();
   EXPECT_FALSE(running_inside);
+  EXPECT_EQ(told_inside.toStdString(), "Опрос приостановлен: открыт диалог параметров");
+  EXPECT_FALSE(frm->status_panel(7).isVisibleTo(frm.get()));
   EXPECT_TRUE(frm->polling().DataTimer().enabled());
+  EXPECT_EQ(log_since(mark), (std::vector<std::string>{"polling paused", "polling resumed"}));
 
   // Settings OK: log switch and polling period applied at once.
   dialogs.settings_answer = true;
   frm->app_settings().polling_time = 10;
-  const std::size_t mark = log_mark();
+  mark = log_mark();
   frm->SettingsBtnClick();
   EXPECT_FALSE(running_inside);
   EXPECT_TRUE(frm->polling().DataTimer().enabled());
@@ -416,6 +425,12 @@ TEST_F(Startup, DialogButtonsPauseTheTimerAndApplyWhatTheDialogsReturn) {
   frm->SettingsBtnClick();
   EXPECT_FALSE(frm->polling().DataTimer().enabled());
   EXPECT_TRUE(frm->action("NetBtn").isEnabled());
+  // Without a recording there is no polling to hold: nothing to tell.
+  told_inside.clear();
+  mark = log_mark();
+  frm->ParamBtnClick();
+  EXPECT_TRUE(told_inside.isEmpty());
+  EXPECT_TRUE(log_since(mark).empty());
 }
 
 TEST_F(Startup, NetworkDialogOkAppliesTheConfigurationCancelKeepsIt) {
