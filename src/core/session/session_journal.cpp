@@ -1,5 +1,6 @@
 #include "core/session/session_journal.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <string>
@@ -15,6 +16,13 @@ namespace {
 // How often the writer's health is looked at; its own retries run every few seconds.
 constexpr unsigned health_period_ms = 1000;
 }  // namespace
+
+Journal_writer::Options journal_options(const Journal_settings& settings) {
+  Journal_writer::Options o;
+  o.keep_closed = static_cast<unsigned>(std::max(0, settings.keep_recordings));
+  o.max_bytes = static_cast<std::uint64_t>(std::max(1, settings.max_mib)) << 20;
+  return o;
+}
 
 Session_journal::Session_journal(std::filesystem::path dir, Log& log, Timer_service& timers,
                                  Clock clock, std::string program_version, Health_handler health)

@@ -18,9 +18,13 @@
 #include "core/journal/journal_reader.h"
 #include "core/journal/journal_writer.h"
 #include "core/journal/store_journal.h"
+#include "core/settings/app_settings.h"
 
 class Data_store;
 class Log;
+
+// The writer's options from [Journal] (KeepRecordings, MaxMiB).
+Journal_writer::Options journal_options(const Journal_settings& settings);
 
 enum class Journal_health {
   ok,           // written (or not yet opened)

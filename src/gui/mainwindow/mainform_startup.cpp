@@ -93,10 +93,8 @@ void TMainFrm::start_journal() {
   // Told from the event loop: an unattended start (AutoRecord) connects and records while the
   // box waits for somebody to read it.
   Session_journal& journal = session_.journal();
-  Journal_writer::Options options;
-  options.keep_closed = static_cast<unsigned>(session_.settings().journal.keep_recordings);
-  options.max_bytes = static_cast<std::uint64_t>(session_.settings().journal.max_mib) << 20;
-  const Session_journal::Open_outcome opened = journal.open(options);
+  const Session_journal::Open_outcome opened =
+      journal.open(journal_options(session_.settings().journal));
   if (!opened.moved_to.empty()) {
     const QString error = Rs::Journal_moved_aside.arg(
         QString::fromStdString(opened.moved_to.string()), QString::fromStdString(opened.reason));
