@@ -3,6 +3,7 @@
 #include "app/app_dialogs.h"
 #include "core/adapter/hid_controllers.h"
 #include "core/fileio/atomic_file.h"
+#include "core/session/session.h"
 #include "core/settings/ini_file.h"
 #include "gui/mainwindow/mainform.h"
 #include "gui/mainwindow/session_host.h"
@@ -39,14 +40,8 @@ Program::Program(const std::filesystem::path& dir, Prompt_service& prompts, Time
 
   net_ = std::make_unique<TNetFrm>(&frm, prompts);
   net_->set_net_nodes(frm.app_settings().net_nodes);
-  Param_settings ps;
-  ps.broadcast = frm.net_params().broadcast;
-  ps.pass = frm.net_params().pass;
-  ps.timing = frm.timing();
-  ps.service = frm.app_settings().service;
-  ps.ro1 = frm.app_settings().ro1;
-  ps.ro2 = frm.app_settings().ro2;
-  params_ = std::make_unique<TParamFrm>(&frm, prompts, frm.link(), frm.stats(), timers, ps);
+  params_ = std::make_unique<TParamFrm>(&frm, prompts, session().link(), session().stats(), timers,
+                                        session().settings());
   params_->set_write_record(&frm.log(), dir / "calibration.csv");
   settings_ = std::make_unique<TSettingsFrm>(&frm, frm.app_settings(), prompts);
   stats_ = std::make_unique<TStatFrm>(&frm, frm.stats());

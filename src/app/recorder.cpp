@@ -33,6 +33,7 @@
 #include "core/text/text.h"
 #include "gui/common/qt_timer_service.h"
 #include "hid/hidapi_controller.h"
+#include "net/remote_view.h"
 #include "sim/sim_config.h"
 #include "sim/sim_controller.h"
 
@@ -57,6 +58,7 @@ void say(const Service_messages& out, Service_priority p, const std::string& tex
 struct Options {
   fs::path dir;
   bool dir_given = false;
+  fs::path metrics_file;  // --metrics-file: in place of [Remote] MetricsFile
 };
 
 // Parses the command line; returns an exit status when the program ends here.
@@ -73,9 +75,14 @@ std::optional<int> parse_options(const QCoreApplication& app, Options& o) {
                                QStringLiteral("The folder to record in (default: the program "
                                               "folder of ksvmon)."),
                                QStringLiteral("DIR"));
+  const QCommandLineOption metrics(QStringLiteral("metrics-file"),
+                                   QStringLiteral("Write the metrics to FILE every 10 s, for "
+                                                  "node_exporter's textfile collector."),
+                                   QStringLiteral("FILE"));
   parser.addOption(help);
   parser.addOption(version);
   parser.addOption(dir);
+  parser.addOption(metrics);
   const auto fail = [](const QString& text) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program_name, qPrintable(text),
                  program_name);
@@ -100,6 +107,10 @@ std::optional<int> parse_options(const QCoreApplication& app, Options& o) {
     if (ec) return fail(QStringLiteral("--dir: ") + QString::fromStdString(ec.message()));
     o.dir_given = true;
   }
+  if (parser.isSet(metrics)) {
+    if (parser.value(metrics).isEmpty()) return fail(QStringLiteral("--metrics-file needs a file"));
+    o.metrics_file = parser.value(metrics).toStdU16String();
+  }
   return std::nullopt;
 }
 
@@ -118,8 +129,9 @@ bool add_missing_graphs(const Net_config& config, Data_store& store) {
 
 class Recorder {
  public:
-  Recorder(fs::path dir, Folder_lock lock, const Service_messages& out)
-      : dir_(std::move(dir)), lock_(std::move(lock)), out_(out) {}
+  Recorder(fs::path dir, Folder_lock lock, const Service_messages& out, fs::path metrics_file)
+      : dir_(std::move(dir)), lock_(std::move(lock)), out_(out),
+        metrics_file_(std::move(metrics_file)) {}
   ~Recorder();
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
@@ -144,6 +156,8 @@ class Recorder {
   Service_notifier notifier_ = Service_notifier::from_environment();
   std::unique_ptr<Session> session_;
   std::unique_ptr<Recorder_status> status_;
+  fs::path metrics_file_;
+  std::unique_ptr<Remote_view> remote_;  // the page and /metrics, as [Remote] says
   std::unique_ptr<Hid_controller_group> controller_;
   Hidapi_controller* hid_ = nullptr;
   std::unique_ptr<Auto_connect> connect_;
@@ -238,6 +252,7 @@ std::optional<int> Recorder::build(const Recorder_seams& seams) {
                                                            if (!ending_)
                                                              session_->adapter_disconnecting();
                                                          }});
+  remote_ = std::make_unique<Remote_view>(*session_, metrics_file_);
   if (seams.attach) seams.attach(*session_);
   return std::nullopt;
 }
@@ -295,6 +310,7 @@ void Recorder::start() {
   say(out_, Service_priority::notice,
       std::string(program_name) + " " + KSV_VERSION + " started in " + dir_.string());
   controller_->start();
+  remote_->apply(session_->app_settings().remote);
 }
 
 void Recorder::end(int signal_number) {
@@ -341,7 +357,7 @@ int run(const Options& options, const Recorder_seams& seams) {
   }
   // A signal from here on ends the recorder in order, also one that comes during the set-up.
   Quit_signals quit_signals;
-  Recorder recorder(dir, std::move(lock), out);
+  Recorder recorder(dir, std::move(lock), out, options.metrics_file);
   if (const auto rc = recorder.build(seams)) return *rc;
   QObject::connect(&quit_signals, &Quit_signals::received, qApp,
                    [&recorder](int number) { recorder.end(number); });

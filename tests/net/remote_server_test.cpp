@@ -83,7 +83,7 @@ TEST_F(Remote_server_test, OpenMetricsAndHeadAnswers) {
   EXPECT_TRUE(http_body(om[0]).ends_with("# EOF\n"));
 
   Loopback_client h(server_->port());
-  h.head_request_ = true;
+  h.set_head_requests(true);
   h.send("HEAD / HTTP/1.1\r\nHost: lab\r\nConnection: close\r\n\r\n");
   const auto a = h.answers(1);
   ASSERT_EQ(a.size(), 1u);

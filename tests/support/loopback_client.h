@@ -40,6 +40,8 @@ class Loopback_client {
     return QTest::qWaitFor([this] { return closed_; }, 5000);
   }
   bool closed() const { return closed_; }
+  // The answers are to HEAD requests: no bodies follow their heads.
+  void set_head_requests(bool on) { head_request_ = on; }
   bool connected() const { return connected_; }
   QTcpSocket& socket() { return socket_; }
 
@@ -59,14 +61,12 @@ class Loopback_client {
     }
   }
 
- public:
-  bool head_request_ = false;
-
  private:
   QTcpSocket socket_;
   QByteArray in_;
   bool closed_ = false;
   bool connected_ = false;
+  bool head_request_ = false;
 };
 
 inline std::string http_get(const std::string& target, const std::string& extra = {}) {

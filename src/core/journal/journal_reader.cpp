@@ -48,23 +48,14 @@ Journal_reader::Journal_reader(const std::filesystem::path& file)
     throw Journal_error(file.string() + ": " +
                         std::make_error_code(std::errc::no_such_file_or_directory).message());
   reading(file, [&] {
-    // No log beside it: nobody writes the file (a writer keeps its log while it runs), and all
-    // of it is in the database file, read without creating a log, a shared memory or a lock.
-    std::filesystem::path wal = file;
-    wal += "-wal";
-    if (!std::filesystem::exists(wal, ec)) {
+    try {
+      impl_->db = checked(std::make_unique<Sqlite_db>(file, SQLITE_OPEN_READONLY));
+    } catch (const Sqlite_failure& e) {
+      // The log needs its shared memory even to be read; where that cannot be made (a folder
+      // the user cannot write), the database file alone is read as it is.
+      if (unreadable_code(e.code())) throw;
       impl_->db = checked(std::make_unique<Sqlite_db>(file, Sqlite_db::Immutable{}));
       impl_->snapshot = true;
-    } else {
-      try {
-        impl_->db = checked(std::make_unique<Sqlite_db>(file, SQLITE_OPEN_READONLY));
-      } catch (const Sqlite_failure& e) {
-        // The log needs its shared memory even to be read; where that cannot be made (a folder
-        // the user cannot write), the database file alone is read as it is.
-        if (unreadable_code(e.code())) throw;
-        impl_->db = checked(std::make_unique<Sqlite_db>(file, Sqlite_db::Immutable{}));
-        impl_->snapshot = true;
-      }
     }
     impl_->version = impl_->db->scalar_int("PRAGMA user_version");
     // A restore reads the file from end to end: mapped, its pages are not copied one by one.
@@ -134,7 +125,12 @@ std::vector<Journal_graph_row> Journal_reader::graphs(std::int64_t recording) co
 
 void Journal_reader::points(std::int64_t recording,
                             const std::function<void(const Journal_point_row&)>& f) const {
-  point_batches(recording, 4096, [&](const std::vector<Journal_point_row>& batch) {
+  points_after(recording, 0, f);
+}
+
+void Journal_reader::points_after(std::int64_t recording, std::int64_t after,
+                                  const std::function<void(const Journal_point_row&)>& f) const {
+  scan(recording, after, 4096, [&](const std::vector<Journal_point_row>& batch) {
     for (const Journal_point_row& p : batch) f(p);
     return true;
   });
@@ -142,6 +138,12 @@ void Journal_reader::points(std::int64_t recording,
 
 void Journal_reader::point_batches(
     std::int64_t recording, std::size_t batch,
+    const std::function<bool(const std::vector<Journal_point_row>&)>& f) const {
+  scan(recording, 0, batch, f);
+}
+
+void Journal_reader::scan(
+    std::int64_t recording, std::int64_t after, std::size_t batch,
     const std::function<bool(const std::vector<Journal_point_row>&)>& f) const {
   if (batch == 0) batch = 1;
   const std::vector<Journal_graph_row> graphs = this->graphs(recording);
@@ -166,17 +168,19 @@ void Journal_reader::point_batches(
         last = r.int64(2);
       }
     }
-    // The recording's rowid range in order: one pass over its pages, the other recordings'
-    // points met inside it skipped (schema 1: through the graph index, in rowid order).
+    // The recording's rowid range from `after` on, in order: one pass over its pages, the other
+    // recordings' points met inside it skipped (schema 1: "+graph", a scan in rowid order, not a
+    // walk of the graph index and a sort).
     Sqlite_stmt s(*impl_->db,
-                  v1 ? "SELECT graph, t, value, utc_ms, t_bits, value_bits FROM points WHERE "
-                       "+graph IN (SELECT id FROM graph WHERE recording = ?1) ORDER BY rowid"
-                     : "SELECT graph, t, value, utc_dms FROM points WHERE rowid BETWEEN ?2 AND ?3 "
-                       "ORDER BY rowid");
+                  v1 ? "SELECT graph, t, value, utc_ms, t_bits, value_bits, rowid FROM points "
+                       "WHERE rowid > ?2 AND +graph IN (SELECT id FROM graph WHERE recording = ?1) "
+                       "ORDER BY rowid"
+                     : "SELECT graph, t, value, utc_dms, rowid FROM points WHERE rowid BETWEEN ?2 "
+                       "AND ?3 ORDER BY rowid");
     if (v1)
-      s.bind(1, recording);
+      s.bind(1, recording).bind(2, after);
     else
-      s.bind(2, first).bind(3, last);
+      s.bind(2, std::max(first, after + 1)).bind(3, last);
     std::vector<Journal_point_row> rows;
     rows.reserve(std::min<std::size_t>(batch, 1 << 16));
     Journal_point_row row{};
@@ -187,6 +191,7 @@ void Journal_reader::point_batches(
         row.t = s.is_null(4) ? s.real(1) : Journal_schema::from_bits(s.int64(4));
         row.value = s.is_null(5) ? s.real(2) : Journal_schema::from_bits(s.int64(5));
         row.utc_ms = s.is_null(3) ? std::nullopt : std::optional<std::int64_t>(s.int64(3));
+        row.rowid = s.int64(6);
       } else {
         row.t = s.exact(1);
         row.value = s.exact(2);
@@ -194,6 +199,7 @@ void Journal_reader::point_batches(
             s.is_null(3)
                 ? std::nullopt
                 : std::optional<std::int64_t>(Journal_schema::utc_of(s.int64(3), started, row.t));
+        row.rowid = s.int64(4);
       }
       rows.push_back(row);
       if (rows.size() == batch) {
@@ -203,5 +209,13 @@ void Journal_reader::point_batches(
     }
     if (!rows.empty()) f(rows);
     return 0;
+  });
+}
+
+std::optional<std::int64_t> Journal_reader::newest_recording() const {
+  return reading(impl_->file, [&]() -> std::optional<std::int64_t> {
+    Sqlite_stmt s(*impl_->db, "SELECT max(id) FROM recording");
+    if (!s.step() || s.is_null(0)) return std::nullopt;
+    return s.int64(0);
   });
 }

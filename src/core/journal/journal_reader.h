@@ -50,14 +50,15 @@ struct Journal_point_row {
   double t;                            // X in days, bit for bit as the chart held it
   double value;                        // Y, bit for bit
   std::optional<std::int64_t> utc_ms;  // wall-clock time of the reply; none for opened files
+  std::int64_t rowid = 0;              // its place in insertion order
 };
 
 class Journal_reader {
  public:
-  // Opens read-only, never writing the file or taking its lock. Without a write-ahead log beside
-  // it (nobody writes it), and where the log cannot be read (its shared memory cannot be made:
-  // a folder the user cannot write), as an unchanging snapshot of the database file
-  // (snapshot() tells). Reads the current schema and the one before it.
+  // Opens read-only, never writing the database or taking the program's lock; where the
+  // write-ahead log cannot be read (its files cannot be made: a folder the user cannot write),
+  // as an unchanging snapshot of the database file (snapshot() tells; what only the log holds
+  // is not seen). Reads the current schema and the one before it.
   // Throws Journal_error for a missing file, Journal_unreadable for a file that is not SQLite,
   // damaged, not a journal or of a newer schema.
   explicit Journal_reader(const std::filesystem::path& file);
@@ -75,8 +76,17 @@ class Journal_reader {
   // ends the reading.
   void point_batches(std::int64_t recording, std::size_t batch,
                      const std::function<bool(const std::vector<Journal_point_row>&)>& f) const;
+  // The points of the recording inserted after rowid `after` (0: all), in insertion order; an
+  // index range, so following a recording that grows costs what is new only.
+  void points_after(std::int64_t recording, std::int64_t after,
+                    const std::function<void(const Journal_point_row&)>& f) const;
+  // The newest recording's id (the one a running program writes into), none when there is none.
+  std::optional<std::int64_t> newest_recording() const;
 
  private:
+  // Points of the recording after rowid `after`, in batches of at most `batch`.
+  void scan(std::int64_t recording, std::int64_t after, std::size_t batch,
+            const std::function<bool(const std::vector<Journal_point_row>&)>& f) const;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -150,3 +150,14 @@ Recording_load load_recording(const Journal_reader& reader, const Journal_record
   if (failure) std::rethrow_exception(failure);
   return out;
 }
+
+bool add_journal_point(const std::unordered_map<std::int64_t, Data_ptr>& graphs,
+                       const Journal_point_row& p) {
+  const auto it = graphs.find(p.graph);
+  if (it == graphs.end()) return false;
+  if (p.utc_ms)
+    it->second->add_point(p.t, p.value, *p.utc_ms);
+  else
+    it->second->add_point(p.t, p.value);
+  return true;
+}

@@ -36,3 +36,8 @@ struct Recording_load {
 // Journal_error (Journal_unreadable for a damaged file).
 Recording_load load_recording(const Journal_reader& reader, const Journal_recording& recording,
                               Data_store& store, const Ksv::Progress& progress = {});
+
+// Puts the journal's point on its graph among `graphs` (by journal graph id), with its
+// wall-clock time when it has one; false for a graph that is not there.
+bool add_journal_point(const std::unordered_map<std::int64_t, Data_ptr>& graphs,
+                       const Journal_point_row& p);

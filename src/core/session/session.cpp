@@ -27,7 +27,7 @@ Session::Session(const Deps& deps)
       log_view_(std::make_unique<Log_fan_out>(*this)),
       log_(log_view_.get(), deps.dir),
       link_(nullptr, Net_adapter::Timing{250, 300}, deps.timers),
-      polling_(log_, link_, net_config_, stats_, settings_.app, deps.timers),
+      polling_(log_, link_, net_config_, stats_, settings_, deps.timers),
       journal_(
           deps.dir, log_, deps.timers, [this] { return wall_clock_().utc_ms; },
           deps.program_version,
@@ -74,7 +74,6 @@ void Session::apply_settings(const Start_settings& s) {
   settings_ = s;
   link_.set_timing(Net_adapter::Timing{static_cast<std::uint32_t>(settings_.timing.timeout),
                                        static_cast<std::uint32_t>(settings_.timing.waiting)});
-  polling_.set_limits(settings_.timing, settings_.net_params.update);
   log_.set_enabled(settings_.app.log);
 }
 
@@ -82,6 +81,7 @@ void Session::app_settings_changed() {
   log_.set_enabled(settings_.app.log);
   polling_.update_poll_period();
   update_poll_cycle();
+  tell([this](Session_observer& o) { o.settings_changed(settings_); });
 }
 
 void Session::set_net_config(const Net_config& config) {

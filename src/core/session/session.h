@@ -65,6 +65,9 @@ class Session_observer {
   virtual void log_line(const std::u16string&) {}
   // Polling stopped for a dialog that talks to a thermometer itself, and went on again.
   virtual void polling_paused_changed(bool /*paused*/) {}
+  // The program options changed (Session::app_settings_changed): whoever keeps something
+  // derived from them takes it again.
+  virtual void settings_changed(const Start_settings&) {}
   // The time between two polls of one thermometer changed (see Session::poll_cycle_ms).
   virtual void poll_cycle_changed(std::uint64_t /*ms*/) {}
 };
@@ -87,12 +90,13 @@ class Session {
   void add_observer(Session_observer& o);
   void remove_observer(Session_observer& o);
 
-  // The settings read at start: one object, which the parts read by reference.
+  // The settings read at start: one object, which the parts (polling, the parameters dialog,
+  // the pages) read by reference; the link keeps the timing it was given, in its own bounds.
   const Start_settings& settings() const { return settings_; }
   // Takes the settings read from ksvmon.ini (timing, net parameters, options).
   void apply_settings(const Start_settings& s);
   // The program options changed (the settings dialog edited app_settings()): the log and the
-  // polling period follow.
+  // polling period follow, and the observers are told.
   void app_settings_changed();
   App_settings& app_settings() { return settings_.app; }
 

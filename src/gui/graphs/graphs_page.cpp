@@ -22,6 +22,7 @@
 #include "core/journal/journal_source.h"
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
+#include "core/text/text.h"
 #include "gui/chart/qcp_chart.h"
 #include "gui/common/file_path.h"
 #include "gui/common/prompt_service.h"
@@ -87,6 +88,7 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& sess
   store_.set_click_handler([this](Chart_line& line, int index) { point_click(line, index); });
   list_ = new Graph_list(this, store_, session_.net_config(), prompts_);
   view_ = new Chart_view(this, plot, chart_, store_, &Graph_list::link_caption);
+  view_->set_legend_text([this](Series_id id) { return legend_text(id); });
 
   record_btn_ = new QPushButton(this);
   record_btn_->setObjectName(QStringLiteral("RecordBtn"));
@@ -174,6 +176,12 @@ void Graphs_page::show_restored() {
   chart_.request_replot();
 }
 
+void Graphs_page::show_followed() {
+  chart_.set_points_added(true);
+  follow_latest();
+  chart_.request_replot();
+}
+
 void Graphs_page::update_record_button() {
   const bool on = session_.recording();
   record_btn_->setText(on ? Rs::Stop : Rs::Record);
@@ -235,6 +243,7 @@ void Graphs_page::Session_view::poll_cycle_changed(std::uint64_t) {
 
 void Graphs_page::set_limits(Series_id id, const Limit_pair& limits) {
   session_.set_limits(id, limits);
+  emit settings_changed();
   update_limit_lines();
 }
 
@@ -320,7 +329,10 @@ Prompt_service::File_dialog Graphs_page::file_dialog(const QString& title) const
 
 std::optional<QString> Graphs_page::choose_file(const Prompt_service::File_dialog& d, bool save) {
   auto file = save ? prompts_.save_file(this, d) : prompts_.open_file(this, d);
-  if (file) last_dir_ = QFileInfo(*file).absolutePath();
+  if (file) {
+    last_dir_ = QFileInfo(*file).absolutePath();
+    emit settings_changed();
+  }
   return file;
 }
 
@@ -408,6 +420,19 @@ void Graphs_page::open_graphs() {
   for (const Data_ptr& g : store_) points += g->count();
   session_.file_opened(session_.journal().active() ? describe_source(to_path(*file), points)
                                                    : std::nullopt);
+}
+
+QString Graphs_page::legend_text(Series_id id) const {
+  if (id.empty()) return Rs::Catch_empty_link;
+  QString text = QString::fromStdU16String(Ksv::hex8(id.address)) +
+                 (id.value_number == 1   ? QStringLiteral(" R")
+                  : id.value_number == 2 ? QStringLiteral(" T")
+                                         : QStringLiteral(" %1").arg(id.value_number));
+  for (const Net_config::Node& n : session_.net_config().nodes())
+    if (n.address == id.address && !n.description.empty())
+      return text + QStringLiteral(" (") + QString::fromStdU16String(n.description) +
+             QLatin1Char(')');
+  return text;
 }
 
 void Graphs_page::export_values() {

@@ -12,6 +12,8 @@
 #include "core/session/session.h"
 
 class Adapters_menu;
+class Journal_follower;
+class Timer;
 class Graphs_page;
 class Log_page;
 class Main_dialogs;
@@ -25,6 +27,8 @@ class QMenu;
 class QTabWidget;
 class QToolBar;
 class Session_host;
+class Settings_autosave;
+class Data_store;
 class Timer_service;
 
 class TMainFrm : public QMainWindow, private Session_observer {
@@ -44,8 +48,13 @@ class TMainFrm : public QMainWindow, private Session_observer {
   ~TMainFrm() override;
 
   // Starts the HID controller: its first scan runs from the event loop. Called once, after the
-  // dialogs were created.
+  // dialogs were created. Not while following another program's recording: the adapters are
+  // that program's then.
   void start_adapters();
+  // The folder's journal belongs to another running program (the recorder service, another
+  // copy): its recording is shown as it grows, read-only; nothing is recorded, no adapter is
+  // opened, and the folder's files are not written at close.
+  bool following() const { return follower_ != nullptr; }
   // The dialogs, created by the entry after the window; null: their buttons show nothing.
   void set_dialogs(Main_dialogs* dialogs) { dialogs_ = dialogs; }
 
@@ -54,8 +63,6 @@ class TMainFrm : public QMainWindow, private Session_observer {
   Net_adapter& link() { return session_.link(); }
   RStats& stats() { return session_.stats(); }
   App_settings& app_settings() { return session_.app_settings(); }
-  const Timing_settings& timing() const { return session_.settings().timing; }
-  const Net_params& net_params() const { return session_.settings().net_params; }
   const Net_config& net_config() const { return session_.net_config(); }
   Log& log() { return session_.log(); }
 
@@ -102,8 +109,18 @@ class TMainFrm : public QMainWindow, private Session_observer {
   void create_controls();
   void create_toolbar();
   void FormCreate();
+  void load_graph_config(Data_store& store);
   void start_journal();
+  void start_following();
+  void follow();
   void FormClose();
+  // The keys written at close, as they are now; the text they give in an empty file; and the
+  // write of ksvmon.ini (throws Ksv::File_error).
+  Close_settings close_settings() const;
+  std::string settings_snapshot() const;
+  void write_settings_file();
+  // A setting changed: written at once, a failure logged once.
+  void autosave_settings();
   void keep_on_screen();
   void edComandSend(const QString& text);
   // The alert panel shows the newest alert still on; an empty text ends the alert of `key`.
@@ -136,7 +153,14 @@ class TMainFrm : public QMainWindow, private Session_observer {
   // lnc.txt existed but could not be read: it is not overwritten at close unless the user sets a
   // configuration, so the thermometer list it holds is not lost.
   bool keep_net_file_ = false;
+  // lgc.txt was damaged and could not be moved aside: not written over at close.
+  bool keep_graph_file_ = false;
   std::unique_ptr<Graphs_page> graphs_;
+  std::unique_ptr<Journal_follower> follower_;
+  std::unique_ptr<Timer> follow_timer_;
+  // Reads the settings of the others; destroyed before them.
+  std::unique_ptr<Settings_autosave> autosave_;
+  std::string autosave_error_;
 
   // Controls (owned by the window).
   QToolBar* ToolBar = nullptr;

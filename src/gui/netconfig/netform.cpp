@@ -19,7 +19,6 @@
 #include <utility>
 
 #include "core/fileio/atomic_file.h"
-#include "core/log/helper.h"
 #include "core/netconfig/net_grid.h"
 #include "core/text/text.h"
 #include "gui/common/char_filter.h"

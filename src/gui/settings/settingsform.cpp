@@ -12,9 +12,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "core/log/helper.h"
 #include "core/settings/remote_settings.h"
 #include "core/settings/setting_ranges.h"
+#include "core/text/numbers.h"
 #include "gui/common/char_filter.h"
 #include "gui/common/dialog_font.h"
 #include "gui/common/prompt_service.h"

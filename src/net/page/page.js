@@ -10,7 +10,7 @@ const colors = ['#1f77b4', '#d62728', '#2ca02c', '#9467bd', '#ff7f0e', '#17becf'
                 '#e377c2', '#7f7f7f', '#bcbd22'];
 const series = new Map();  // "0000001A R" -> [[utc_ms, value], ...]
 let since = 0;
-let started = false;
+let loadedFrame = 0;  // how far back the points held reach; 0: none asked for yet
 let lastState = null;
 
 function get(path) {
@@ -72,8 +72,8 @@ function addPoints(p) {
       if (pt[0] > since) since = pt[0];
     }
   }
-  // Only what the longest frame can show is kept.
-  const oldest = p.now_utc_ms - 86400000;
+  // Only what the frame can show is kept.
+  const oldest = p.now_utc_ms - loadedFrame;
   for (const list of series.values()) {
     let cut = 0;
     while (cut < list.length && list[cut][0] < oldest) cut++;
@@ -159,7 +159,12 @@ async function tick() {
   try {
     const s = await get('/api/v1/state');
     showState(s);
-    if (!started) { since = s.now_utc_ms - 86400000; started = true; }
+    // A longer frame than the points held reach asks for them afresh.
+    if (frameMs() > loadedFrame) {
+      series.clear();
+      loadedFrame = frameMs();
+      since = s.now_utc_ms - loadedFrame;
+    }
     // A long absence is caught up in requests of at most 100,000 points.
     for (let i = 0; i < 20; i++) {
       const p = await get('/api/v1/points?since=' + Math.max(0, Math.floor(since)));

@@ -149,7 +149,8 @@ TEST_F(Settings_dialog, RemotePortOutsideItsRangeIsRefused) {
     edit(*dlg, "edRemotePort")->setText(QString::fromLatin1(text));
     QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("OkBtn")), Qt::LeftButton);
     EXPECT_TRUE(dlg->isVisible()) << text;
-    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Порт должен быть от 0 до 65535 (0: любой свободный).")});
+    EXPECT_EQ(prompts.texts(),
+              QStringList{QStringLiteral("Порт должен быть от 0 до 65535 (0: любой свободный).")});
     EXPECT_EQ(settings.remote, Remote_settings{}) << text;
   }
 }
