@@ -93,17 +93,6 @@ void in_transaction(Sqlite_db& db, void (*f)(Sqlite_db&)) {
   }
 }
 
-void bind_exact(Sqlite_stmt& s, int index, double v) {
-  if (std::isnan(v)) {
-    const std::int64_t b = bits_of(v);
-    unsigned char bytes[8];
-    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(b >> (8 * i));
-    s.bind_blob(index, bytes, sizeof bytes);
-  } else {
-    s.bind(index, v);
-  }
-}
-
 // Schema 1: every point a rowid row with an index on its graph, the wall-clock time in full,
 // -0.0 and NaN beside in t_bits / value_bits; counts were counted. Moved into schema 2 as is.
 void from_version_1(Sqlite_db& db) {
@@ -241,7 +230,16 @@ void create_or_check(Sqlite_db& db) {
   check(db);
 }
 
-bool needs_bits(double v) { return std::isnan(v) || (v == 0.0 && std::signbit(v)); }
+void bind_exact(Sqlite_stmt& s, int index, double v) {
+  if (std::isnan(v)) {
+    const std::int64_t b = bits_of(v);
+    unsigned char bytes[8];
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(b >> (8 * i));
+    s.bind_blob(index, bytes, sizeof bytes);
+  } else {
+    s.bind(index, v);
+  }
+}
 
 std::int64_t bits_of(double v) {
   std::int64_t b = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class Sqlite_db;
+class Sqlite_stmt;
 
 namespace Journal_schema {
 
@@ -27,9 +28,10 @@ void check(Sqlite_db& db, std::int64_t oldest = version);
 // check that runs out of time passes (it found nothing in what it read).
 void check_for(Sqlite_db& db, std::chrono::milliseconds budget);
 
-// The IEEE 754 pattern of a double that a REAL column cannot keep (-0.0 and NaN turn into 0.0
-// and NULL there); none for every other value.
-bool needs_bits(double v);
+// A point's t or value as the journal stores it: a REAL, or for a NaN (which SQLite turns into
+// NULL) its 8 bytes, little-endian, as a BLOB; Sqlite_stmt::exact reads it back.
+void bind_exact(Sqlite_stmt& s, int index, double v);
+// A double's IEEE 754 pattern, and back.
 std::int64_t bits_of(double v);
 double from_bits(std::int64_t bits);
 

@@ -32,17 +32,6 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
-void bind_exact(Sqlite_stmt& s, int index, double v) {
-  if (std::isnan(v)) {
-    const std::int64_t b = Journal_schema::bits_of(v);
-    unsigned char bytes[8];
-    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(b >> (8 * i));
-    s.bind_blob(index, bytes, sizeof bytes);
-  } else {
-    s.bind(index, v);
-  }
-}
-
 }  // namespace
 
 struct Journal_writer::Connection {
@@ -457,8 +446,8 @@ void Journal_writer::apply_points(const Points& p) {
     Graph_state& g = it->second;
     ++g.next_seq;
     s.bind(1, pt.graph);
-    bind_exact(s, 2, pt.t);
-    bind_exact(s, 3, pt.value);
+    Journal_schema::bind_exact(s, 2, pt.t);
+    Journal_schema::bind_exact(s, 3, pt.value);
     if (pt.has_utc) s.bind(4, Journal_schema::utc_offset_of(pt.utc_ms, g.started_utc_ms, pt.t));
     s.run();
     const std::int64_t row = sqlite3_last_insert_rowid(c.db.get());

@@ -5,10 +5,8 @@
 #include <cstring>
 #include <system_error>
 
-Sqlite_db::Sqlite_db(const std::filesystem::path& file, int flags) {
-  // In a folder that others can write, a link would let them choose which file gets written.
-  if (flags & SQLITE_OPEN_READWRITE) flags |= SQLITE_OPEN_NOFOLLOW;
-  const int rc = sqlite3_open_v2(file.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+void Sqlite_db::open(const std::filesystem::path& file, const char* name, int flags) {
+  const int rc = sqlite3_open_v2(name, &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string text = file.string() + ": " + message(rc);
     sqlite3_close_v2(db_);
@@ -16,6 +14,12 @@ Sqlite_db::Sqlite_db(const std::filesystem::path& file, int flags) {
     throw Sqlite_failure(rc, text);
   }
   sqlite3_extended_result_codes(db_, 1);
+}
+
+Sqlite_db::Sqlite_db(const std::filesystem::path& file, int flags) {
+  // In a folder that others can write, a link would let them choose which file gets written.
+  if (flags & SQLITE_OPEN_READWRITE) flags |= SQLITE_OPEN_NOFOLLOW;
+  open(file, file.c_str(), flags);
   // A reader or the sqlite3 shell may hold the file for a moment.
   sqlite3_busy_timeout(db_, 2000);
 }
@@ -39,16 +43,7 @@ std::string uri_of(const std::filesystem::path& file) {
 }  // namespace
 
 Sqlite_db::Sqlite_db(const std::filesystem::path& file, Immutable) {
-  const int rc =
-      sqlite3_open_v2(uri_of(file).c_str(), &db_,
-                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    std::string text = file.string() + ": " + message(rc);
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-    throw Sqlite_failure(rc, text);
-  }
-  sqlite3_extended_result_codes(db_, 1);
+  open(file, uri_of(file).c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
 }
 
 Sqlite_db::~Sqlite_db() {

@@ -46,6 +46,7 @@ class Sqlite_db {
   std::string message(int code) const;
 
  private:
+  void open(const std::filesystem::path& file, const char* name, int flags);
   sqlite3* db_ = nullptr;
 };
 
