@@ -148,7 +148,12 @@ void TMainFrm::start_journal() {
             return box->update(done, total);
           });
         }
-        if (!r.cancelled) graphs_->show_restored();
+        // Cancelled: the points read went with the store they were read into; the chart holds
+        // what lgc.txt gave it, nothing unsaved.
+        if (r.cancelled)
+          graphs_->mark_saved();
+        else
+          graphs_->show_restored();
         if (r.source_missing) {
           const QString name = QString::fromStdString(r.source_path);
           const QString warning = r.source == Source_state::gone ? Rs::Restore_source_gone.arg(name)

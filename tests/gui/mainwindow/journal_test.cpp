@@ -271,6 +271,33 @@ TEST_F(Journal_window, AJournalRemovedWhileRecordingIsMadeAgainWithTheWholeRecor
   EXPECT_EQ(copy_graphs(store()), before);
 }
 
+// "Отмена" in the restore's progress: the chart stays as lgc.txt made it, and the recording
+// stays in the journal, offered again at the next start.
+TEST_F(Journal_window, ACancelledRestoreKeepsTheRecordingForTheNextStart) {
+  start_recording();
+  run(6);
+  sync();
+  frm.reset();  // gone without a close
+  sim.reset();
+  prompts.answers.push_back(Prompt_service::Answer::yes);
+  prompts.cancel_progress_at = 1;
+  start();
+  ASSERT_EQ(prompts.records.size(), 1u);
+  ASSERT_FALSE(prompts.progress_boxes.empty());
+  for (const Data_ptr& g : store()) EXPECT_EQ(g->count(), 0);
+  EXPECT_FALSE(frm->graphs().unsaved());
+  frm.reset();
+  sim.reset();
+  prompts.clear_records();
+  prompts.cancel_progress_at = 0;
+  prompts.answers.push_back(Prompt_service::Answer::yes);
+  start();
+  ASSERT_EQ(prompts.records.size(), 1u) << "offered again";
+  std::int64_t restored = 0;
+  for (const Data_ptr& g : store()) restored += g->count();
+  EXPECT_GT(restored, 0);
+}
+
 TEST_F(Journal_window, NoClosesTheRecordingAndKeepsIt) {
   start_recording();
   run(4);
