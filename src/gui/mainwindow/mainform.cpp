@@ -355,7 +355,9 @@ void TMainFrm::NetBtnClick() {
   keep_net_file_ = false;
   apply_net_config(*accepted);
   graphs_->graph_config_changed();
-  // Rare and the user's own work: written at once, not only at close.
+  // Rare and the user's own work: written at once, not only at close (never into the folder of
+  // another program that this window follows).
+  if (following()) return;
   try {
     session_.net_config().save(data_dir() / "lnc.txt");
   } catch (const std::exception& e) {
