@@ -293,10 +293,10 @@ void Session::reset_alarms() {
   for (Series_id id : alarmed) tell([&](Session_observer& o) { o.limit_changed(id, c, 0.0); });
 }
 
-void Session::pause_polling() {
+void Session::pause_polling(Polling_hold hold) {
   if (polling_paused_) return;
   polling_paused_ = true;
-  pause_told_ = recording_;
+  pause_told_ = recording_ && hold == Polling_hold::parameters;
   if (pause_told_) {
     log_.write(std::u16string(u"polling paused"));
     tell([](Session_observer& o) { o.polling_paused_changed(true); });

@@ -160,9 +160,11 @@ class Session {
   void erase_limits(Series_id id);
   void reset_alarms();
 
-  // The parameters dialog talks to the thermometers itself: polling stops while it is open
-  // (told when a recording was polling), and goes on after.
-  void pause_polling();
+  // A dialog holds the polling while it is open, and it goes on after: the parameters dialog,
+  // which talks to the thermometers itself (told, when a recording was polling), or the settings
+  // dialog (not told: it changes what the polling runs on).
+  enum class Polling_hold { parameters, settings };
+  void pause_polling(Polling_hold hold = Polling_hold::parameters);
   void resume_polling();
   bool polling_paused() const { return polling_paused_; }
 
