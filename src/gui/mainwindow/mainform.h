@@ -110,7 +110,10 @@ class TMainFrm : public QMainWindow, private Session_observer {
   void create_toolbar();
   void FormCreate();
   void load_graph_config(Data_store& store);
-  void start_journal();
+  // Takes the folder's journal; true when another copy holds it (then this window follows).
+  bool start_journal();
+  // From the event loop, the window shown: the unsaved recording a crash left, offered.
+  void offer_restore();
   void start_following();
   void follow();
   void FormClose();

@@ -89,8 +89,17 @@ void TMainFrm::FormCreate() {
   graphs_->set_last_dir(QString::fromStdU16String(start.last_dir));
   graphs_->start_up(start.chart);
 
-  start_journal();
-  session_.arm_auto_record(start.app.auto_record);
+  if (start_journal()) {
+    session_.arm_auto_record(start.app.auto_record);
+    return;
+  }
+  // The window shows first; then the question, the restore with its progress, and only then
+  // an unattended recording.
+  QTimer::singleShot(0, this, [this, auto_record = start.app.auto_record] {
+    if (closed_) return;
+    offer_restore();
+    session_.arm_auto_record(auto_record);
+  });
 }
 
 void TMainFrm::load_graph_config(Data_store& store) {
@@ -116,7 +125,7 @@ void TMainFrm::load_graph_config(Data_store& store) {
                                        : text + Rs::Graph_config_moved_aside.arg(where));
 }
 
-void TMainFrm::start_journal() {
+bool TMainFrm::start_journal() {
   // Told from the event loop: an unattended start (AutoRecord) connects and records while the
   // box waits for somebody to read it.
   Session_journal& journal = session_.journal();
@@ -124,13 +133,18 @@ void TMainFrm::start_journal() {
       journal.open(journal_options(session_.settings().journal));
   if (journal.health() == Journal_health::in_use) {
     start_following();
-    return;
+    return true;
   }
   if (!opened.moved_to.empty()) {
     const QString error = Rs::Journal_moved_aside.arg(
         QString::fromStdString(opened.moved_to.string()), QString::fromStdString(opened.reason));
     QTimer::singleShot(0, this, [this, error] { prompts_.error(this, error); });
   }
+  return false;
+}
+
+void TMainFrm::offer_restore() {
+  Session_journal& journal = session_.journal();
   std::int64_t kept = 0;
   if (const std::optional<Journal_recording> rec = journal.restorable()) {
     // Unattended (AutoRecord), the lab PC carries on by itself: restored without asking. A
