@@ -25,17 +25,12 @@ class Scripted_prompt_service : public Prompt_service {
   bool print_setup(QWidget* parent, QPrinter& printer) override;
   std::unique_ptr<Progress_box> progress(QWidget* parent, const QString& title,
                                          const QString& text) override;
-  // Answers from `limit_answers` (empty: cancelled); records the caption as a message.
-  std::optional<Limit_pair> limits(QWidget* parent, const QString& caption,
-                                   const Limit_pair& current) override;
 
   std::deque<Answer> answers;
   std::deque<std::optional<QString>> files;
   std::deque<std::optional<QColor>> colors;
   // Output file of a print; empty: cancel.
   std::deque<QString> print_files;
-  std::deque<std::optional<Limit_pair>> limit_answers;
-  std::vector<Limit_pair> limits_offered;  // `current` of every limits prompt
 
   // Every progress dialog asked for, and what it was told.
   struct Progress_record {

@@ -38,6 +38,9 @@ class Store_journal {
   // "Запись" / "Стоп": a recording is begun when none is open.
   void record_started(const Data_store& store);
   void record_stopped();
+  // An alarm raised, cleared or acknowledged, a line stable or not: an events row of the open
+  // recording (nothing while none is open).
+  void note(const std::string& text);
   // The values were cleared, or a file was opened into the store (its points go in, without
   // wall-clock times): the recording is closed and a new one begun.
   void cleared(const Data_store& store);

@@ -10,7 +10,6 @@
 #include <QProgressDialog>
 
 #include "gui/common/dialog_font.h"
-#include "gui/graphs/limits_dialog.h"
 #include "gui/common/texts.h"
 
 namespace {
@@ -84,8 +83,7 @@ std::unique_ptr<QMessageBox> make_message_box(QWidget* parent, QMessageBox::Icon
 }
 
 void Qt_prompt_service::error(QWidget* parent, const QString& text) {
-  make_message_box(parent, QMessageBox::Critical, Rs::Error, text, QMessageBox::Ok,
-                   QMessageBox::Ok)
+  make_message_box(parent, QMessageBox::Critical, Rs::Error, text, QMessageBox::Ok, QMessageBox::Ok)
       ->exec();
 }
 
@@ -131,11 +129,4 @@ std::unique_ptr<Prompt_service::Progress_box> Qt_prompt_service::progress(QWidge
                                                                           const QString& title,
                                                                           const QString& text) {
   return std::make_unique<Qt_progress_box>(parent, title, text);
-}
-
-std::optional<Limit_pair> Qt_prompt_service::limits(QWidget* parent, const QString& caption,
-                                                    const Limit_pair& current) {
-  Limits_dialog dlg(parent, *this, caption, current);
-  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
-  return dlg.result();
 }

@@ -10,8 +10,6 @@
 #include <memory>
 #include <optional>
 
-#include "core/data/graph_limits.h"
-
 class QPrinter;
 class QWidget;
 
@@ -57,9 +55,6 @@ class Prompt_service {
   // work has taken more than half a second.
   virtual std::unique_ptr<Progress_box> progress(QWidget* parent, const QString& title,
                                                  const QString& text) = 0;
-  // The limits of one graph ("Пределы…"), starting from `current`; nothing when cancelled.
-  virtual std::optional<Limit_pair> limits(QWidget* parent, const QString& caption,
-                                           const Limit_pair& current) = 0;
 };
 
 // The real dialogs.
@@ -74,8 +69,6 @@ class Qt_prompt_service : public Prompt_service {
   bool print_setup(QWidget* parent, QPrinter& printer) override;
   std::unique_ptr<Progress_box> progress(QWidget* parent, const QString& title,
                                          const QString& text) override;
-  std::optional<Limit_pair> limits(QWidget* parent, const QString& caption,
-                                   const Limit_pair& current) override;
 };
 
 // The program's message box: the title, the icon, the buttons, and the close button only on its

@@ -129,6 +129,33 @@ const QString No_limit = QStringLiteral("Нет предела");
 const QString Bad_limit = QStringLiteral("Неверный формат предела");
 const QString Crossed_limits = QStringLiteral("Нижний предел больше верхнего");
 const QString Alarm_prefix = QStringLiteral("Тревога: ");
+const QString Warning_prefix = QStringLiteral("Предупреждение: ");
+const QString Alarm_group = QStringLiteral("Тревога");
+const QString Warning_group = QStringLiteral("Предупреждение");
+const QString Stability_group = QStringLiteral("Стабильность");
+const QString Hold_time = QStringLiteral("Выдержка, с");
+const QString Hysteresis = QStringLiteral("Гистерезис");
+const QString Stability_window = QStringLiteral("Окно, мин");
+const QString Max_sd = QStringLiteral("Наибольшее СКО");
+const QString Max_drift = QStringLiteral("Наибольший дрейф за окно");
+const QString Not_judged_hint = QStringLiteral("Пусто: не оценивается");
+const QString Bad_number = QStringLiteral("Неверный формат числа");
+
+const QString Acknowledge = QStringLiteral("Подтвердить");
+const QString Acknowledge_hint = QStringLiteral("Подтвердить показанные тревоги");
+const QString Alarm_since = QStringLiteral("%1 %2, %3 назад");
+const QString Stable_mark = QStringLiteral("✓");
+const QString Stable_text = QStringLiteral("стабильно");
+const QString Unstable_text = QStringLiteral("нестабильно");
+const QString Stability_column = QStringLiteral("Стаб.");
+const QString Stability_tip =
+    QStringLiteral("%1\nn %2, среднее %3\nСКО %4, размах %5\nнаклон %6/ч");
+const QString Alarms_group = QStringLiteral("Тревоги");
+const QString Alarm_notify = QStringLiteral("Уведомление на рабочем столе");
+const QString Alarm_sound = QStringLiteral("Звуковой сигнал");
+const QString Alarm_command = QStringLiteral("Команда");
+const QString Alarm_command_hint =
+    QStringLiteral("Программа, запускаемая при каждой тревоге (полный путь, без оболочки)");
 
 // Chart view.
 const QString Frame_5_min = QStringLiteral("5 минут");

@@ -113,6 +113,32 @@ extern const QString No_limit;
 extern const QString Bad_limit;
 extern const QString Crossed_limits;
 extern const QString Alarm_prefix;
+extern const QString Warning_prefix;
+extern const QString Alarm_group;
+extern const QString Warning_group;
+extern const QString Stability_group;
+extern const QString Hold_time;
+extern const QString Hysteresis;
+extern const QString Stability_window;
+extern const QString Max_sd;
+extern const QString Max_drift;
+extern const QString Not_judged_hint;
+extern const QString Bad_number;
+
+// Alarms: the banner, the stability mark, the settings.
+extern const QString Acknowledge;
+extern const QString Acknowledge_hint;
+extern const QString Alarm_since;
+extern const QString Stable_mark;
+extern const QString Stable_text;
+extern const QString Unstable_text;
+extern const QString Stability_column;
+extern const QString Stability_tip;
+extern const QString Alarms_group;
+extern const QString Alarm_notify;
+extern const QString Alarm_sound;
+extern const QString Alarm_command;
+extern const QString Alarm_command_hint;
 
 // Chart view.
 extern const QString Frame_5_min;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -24,11 +25,11 @@
 #include "gui/chart/qcp_chart.h"
 #include "gui/common/file_path.h"
 #include "gui/common/prompt_service.h"
+#include "gui/common/texts.h"
 #include "gui/graphs/chart_view.h"
 #include "gui/graphs/graph_icons.h"
 #include "gui/graphs/graph_list.h"
 #include "gui/graphs/readout.h"
-#include "gui/common/texts.h"
 
 namespace {
 
@@ -83,7 +84,8 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Tim
       log_(log),
       clock_(clock),
       config_(config),
-      settings_(settings) {
+      settings_(settings),
+      own_limits_prompt_(prompts) {
   auto* plot = new Chart_plot(this);
   plot->setObjectName(QStringLiteral("Chart"));
   chart_ = std::make_unique<Qcp_chart>(*plot);
@@ -114,14 +116,35 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Tim
     right->addWidget(w);
   }
   right->addWidget(&view_->capture_panel());
+  // The banner above the chart: the shown alarms until they clear or are acknowledged.
+  banner_box_ = new QWidget(this);
+  banner_box_->setObjectName(QStringLiteral("AlarmBannerBox"));
+  banner_box_->setStyleSheet(QStringLiteral("#AlarmBannerBox { background: #b00000; }"));
+  banner_ = new QLabel(banner_box_);
+  banner_->setObjectName(QStringLiteral("AlarmBanner"));
+  banner_->setStyleSheet(QStringLiteral("QLabel { color: white; font-weight: bold; }"));
+  banner_->setWordWrap(true);
+  ack_btn_ = new QPushButton(Rs::Acknowledge, banner_box_);
+  ack_btn_->setObjectName(QStringLiteral("AckBtn"));
+  ack_btn_->setToolTip(Rs::Acknowledge_hint);
+  auto* banner_layout = new QHBoxLayout(banner_box_);
+  banner_layout->setContentsMargins(6, 3, 6, 3);
+  banner_layout->addWidget(banner_, 1);
+  banner_layout->addWidget(ack_btn_);
+  banner_box_->hide();
+  auto* centre = new QVBoxLayout;
+  centre->setContentsMargins(0, 0, 0, 0);
+  centre->addWidget(banner_box_);
+  centre->addWidget(view_, 1);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(list_);
-  layout->addWidget(view_, 1);
+  layout->addLayout(centre, 1);
   layout->addLayout(right);
 
   connect(record_btn_, &QPushButton::clicked, this, &Graphs_page::RecordBtnClick);
   connect(clear_btn_, &QPushButton::clicked, this, &Graphs_page::ClearBtnClick);
+  connect(ack_btn_, &QPushButton::clicked, this, &Graphs_page::AckBtnClick);
   connect(list_, &Graph_list::graphs_changed, view_, &Chart_view::build_capture_menu);
   connect(list_, &Graph_list::deleting, view_, &Chart_view::adjust_capture_for_delete);
   list_->set_limits(&limits_);
@@ -133,8 +156,11 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Tim
     // Limits belong to the graph: they go with it.
     const Data_ptr g = list_->graph_of_row(row);
     if (!g || g->id().empty()) return;
-    if (limits_.alarmed(g->id())) emit alarm_changed(g->id(), QString());
+    if (limits_.shown(g->id())) emit alarm_changed(g->id(), QString());
     limits_.erase(g->id());
+    stability_.erase(g->id());
+    shown_.erase({g->id().address, g->id().value_number});
+    update_banner();
   });
   connect(list_, &Graph_list::appearance_changed, this, [this] {
     update_limit_lines();
@@ -247,48 +273,145 @@ void Graphs_page::show_values(std::uint32_t address, const std::vector<float>& v
 
 void Graphs_page::check_limits(std::uint32_t address, const std::vector<float>& values) {
   if (limits_.empty() || values.size() < 2) return;
+  const std::uint64_t now = clock_.now_ms();
   for (std::int32_t k : {1, 2}) {
     const Series_id id{address, k};
     const double v = values[static_cast<std::size_t>(k - 1)];
-    const Graph_limits::Change c = limits_.check(id, v);
-    if (c.kind != Graph_limits::Change::none) tell_change(id, c, v);
+    for (const Graph_limits::Change& c : limits_.check(id, v, now)) tell_change(id, c, v);
   }
+}
+
+void Graphs_page::update_stability(std::uint32_t address, const std::vector<float>& values,
+                                   double t) {
+  if (values.size() < 2) return;
+  for (std::int32_t k : {1, 2}) {
+    const Series_id id{address, k};
+    if (store_->index_of(id) < 0) continue;
+    const auto c = stability_.add(id, t, values[static_cast<std::size_t>(k - 1)]);
+    if (c.kind == Stability_watch::Change::none) continue;
+    const bool stable = c.kind == Stability_watch::Change::became_stable;
+    const Stability_figures f = stability_.figures(id).value_or(Stability_figures{});
+    const QByteArray caption = Graph_list::link_caption(id).trimmed().toUtf8();
+    log_.write(Ksv::stability_log_line(stable, caption.toStdString(), f));
+    Alarm_event e = event_of(id, stable ? Alarm_event::Kind::stable : Alarm_event::Kind::unstable);
+    e.value = f.sd;
+    emit alarm_event(e);
+    list_->grid().viewport()->update();
+  }
+}
+
+Alarm_event Graphs_page::event_of(Series_id id, Alarm_event::Kind kind) const {
+  Alarm_event e;
+  e.kind = kind;
+  e.address = id.address;
+  for (const Net_config::Node& n : config_.nodes())
+    if (n.address == id.address) e.description = n.description;
+  // One character pushed: assigning a literal here makes GCC 12 warn falsely (-Wrestrict).
+  e.value_kind.push_back(id.value_number == 1 ? 'R' : 'T');
+  e.utc_ms = wall_clock_().utc_ms;
+  return e;
 }
 
 void Graphs_page::tell_change(Series_id id, const Graph_limits::Change& change, double value) {
   const QString caption = Graph_list::link_caption(id).trimmed();
+  const bool alarm = change.level == Graph_limits::Level::alarm;
+  const QString name = alarm ? QStringLiteral("alarm") : QStringLiteral("warning");
   // The value as the thermometer sent it (single precision), the limit as it was set.
   const QString v = QString::fromStdString(Ksv::format_number(static_cast<float>(value)));
+  Alarm_event e = event_of(id, change.kind == Graph_limits::Change::raised
+                                   ? (alarm ? Alarm_event::Kind::alarm : Alarm_event::Kind::warning)
+                                   : Alarm_event::Kind::cleared);
+  e.value = static_cast<float>(value);
+  e.limit = change.limit;
   if (change.kind == Graph_limits::Change::raised) {
-    log_.write((QStringLiteral("alarm: ") + caption + QLatin1Char(' ') + v +
+    log_.write((name + QStringLiteral(": ") + caption + QLatin1Char(' ') + v +
                 (change.side == Graph_limits::Side::below ? QStringLiteral(" < ")
                                                           : QStringLiteral(" > ")) +
                 QString::fromStdString(Ksv::format_number(change.limit)))
                    .toStdU16String());
-    emit alarm_changed(id, Rs::Alarm_prefix + caption + QLatin1Char(' ') + v);
   } else {
-    log_.write((QStringLiteral("alarm cleared: ") + caption).toStdU16String());
-    emit alarm_changed(id, QString());
+    log_.write((name + QStringLiteral(" cleared: ") + caption).toStdU16String());
   }
+  // What is shown follows the highest level raised and not acknowledged.
+  const auto key = std::make_pair(id.address, id.value_number);
+  const std::optional<Graph_limits::Level> shown = limits_.shown(id);
+  if (!shown) {
+    shown_.erase(key);
+    emit alarm_changed(id, QString());
+  } else {
+    const QString text =
+        (*shown == Graph_limits::Level::alarm ? Rs::Alarm_prefix : Rs::Warning_prefix) + caption +
+        QLatin1Char(' ') + v;
+    const auto it = shown_.find(key);
+    const bool raised = change.kind == Graph_limits::Change::raised;
+    shown_[key] = {text, raised || it == shown_.end() ? e.utc_ms : it->second.since_utc_ms};
+    emit alarm_changed(id, text);
+  }
+  emit alarm_event(e);
+  update_banner();
   list_->grid().viewport()->update();
 }
 
+void Graphs_page::update_banner() {
+  QStringList lines;
+  for (const auto& [key, s] : shown_)
+    lines
+        << s.text + QStringLiteral(" (") +
+               QDateTime::fromMSecsSinceEpoch(s.since_utc_ms).toString(QStringLiteral("HH:mm:ss")) +
+               QLatin1Char(')');
+  banner_->setText(lines.join(QLatin1Char('\n')));
+  banner_box_->setVisible(!shown_.empty());
+}
+
+void Graphs_page::AckBtnClick() {
+  std::vector<Series_id> ids;
+  for (const auto& [key, s] : shown_) ids.push_back(Series_id{key.first, key.second});
+  for (const Series_id id : ids) {
+    if (!limits_.acknowledge(id)) continue;
+    log_.write((QStringLiteral("alarm acknowledged: ") + Graph_list::link_caption(id).trimmed())
+                   .toStdU16String());
+    emit alarm_changed(id, QString());
+    emit acknowledged(id);
+  }
+  shown_.clear();
+  update_banner();
+  list_->grid().viewport()->update();
+}
+
+void Graphs_page::set_limits_prompt(Limits_prompt* prompt) {
+  limits_prompt_ = prompt != nullptr ? prompt : &own_limits_prompt_;
+}
+
 void Graphs_page::set_limits(Series_id id, const Limit_pair& limits) {
-  Graph_limits::Change c = limits_.set(id, limits);
-  // The newest point is judged at once: a value already outside does not wait for the next one.
+  Graph_watch w = watch(id);
+  w.limits.alarm = limits;
+  set_watch(id, w);
+}
+
+Graph_watch Graphs_page::watch(Series_id id) const {
+  return Graph_watch{limits_.config(id), stability_.config(id)};
+}
+
+void Graphs_page::set_watch(Series_id id, const Graph_watch& w) {
+  stability_.set_config(id, w.stability);
+  // The newest point is judged at once: a value already outside starts its hold now.
   const Data_ptr g = store_->find(id);
   const bool has_last = g && g->count() > 0;
   const double last = has_last ? g->y(g->count() - 1) : 0.0;
-  if (c.kind == Graph_limits::Change::none && has_last && !limits.none())
-    c = limits_.check(id, last);
-  if (c.kind != Graph_limits::Change::none) tell_change(id, c, last);
+  const std::uint64_t now = clock_.now_ms();
+  Graph_limits::Changes changes = limits_.set_config(id, w.limits, now);
+  if (changes.empty() && has_last && !w.limits.none()) changes = limits_.check(id, last, now);
+  for (const Graph_limits::Change& c : changes) tell_change(id, c, last);
   update_limit_lines();
 }
 
 void Graphs_page::reset_alarms() {
   for (const auto& [id, l] : limits_.all())
-    if (limits_.alarmed(id)) emit alarm_changed(id, QString());
+    if (limits_.shown(id)) emit alarm_changed(id, QString());
   limits_.reset_alarms();
+  stability_.clear();
+  shown_.clear();
+  update_banner();
   list_->grid().viewport()->update();
 }
 
@@ -297,8 +420,8 @@ void Graphs_page::LimitsActionExecute(int row) {
   if (!g || g->id().empty()) return;
   const Series_id id = g->id();
   const auto answer =
-      prompts_.limits(this, Graph_list::link_caption(id).trimmed(), limits_.get(id));
-  if (answer) set_limits(id, *answer);
+      limits_prompt_->limits(this, Graph_list::link_caption(id).trimmed(), watch(id));
+  if (answer) set_watch(id, *answer);
 }
 
 void Graphs_page::update_limit_lines() {
@@ -308,14 +431,17 @@ void Graphs_page::update_limit_lines() {
   limit_graphs_.clear();
   for (const Data_ptr& g : *store_) {
     if (g->id().empty() || !g->visible()) continue;
-    const Limit_pair l = limits_.get(g->id());
+    const Limit_config c = limits_.config(g->id());
     QPen pen(Qcp_chart::to_qcolor(g->color()), 1, Qt::DashLine);
-    for (const std::optional<double>& y : {l.low, l.high}) {
+    QPen warn_pen(pen.color(), 1, Qt::DotLine);
+    for (const auto& [y, line_pen] :
+         {std::pair{c.alarm.low, pen}, std::pair{c.alarm.high, pen},
+          std::pair{c.warning.low, warn_pen}, std::pair{c.warning.high, warn_pen}}) {
       if (!y) continue;
       auto* line = new QCPItemStraightLine(&p);
       line->setLayer(chart_->plot().limits_layer());
       line->setSelectable(false);
-      line->setPen(pen);
+      line->setPen(line_pen);
       line->point1->setCoords(0, *y);
       line->point2->setCoords(1, *y);
       limit_lines_.push_back(line);

@@ -7,16 +7,20 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "core/alarms/alarm_event.h"
 #include "core/data/data_series.h"
 #include "core/data/graph_limits.h"
 #include "core/data/wall_clock.h"
 #include "core/settings/app_settings.h"
+#include "core/stats/stability.h"
 #include "gui/common/prompt_service.h"
+#include "gui/graphs/limits_prompt.h"
 
 class Chart_view;
 class Graph_list;
@@ -25,6 +29,7 @@ class Net_config;
 class Prompt_service;
 class QCPItemStraightLine;
 class QCustomPlot;
+class QLabel;
 class QPushButton;
 class Qcp_chart;
 class Timer_service;
@@ -68,15 +73,32 @@ class Graphs_page : public QWidget {
 
   // The value column ("%8.2f") of the graphs linked to (address, 1) and (address, 2).
   void show_values(std::uint32_t address, const std::vector<float>& values);
-  // Judges the values of (address, 1) and (address, 2) against their graphs' limits: a crossing
-  // is logged once ("alarm: ..."), marks the value cell red and is told by alarm_changed; the
-  // return inside is logged ("alarm cleared: ...") and told too. Nothing to do without limits.
+  // Judges the values of (address, 1) and (address, 2) against their graphs' limits on the
+  // page's clock (the hold time): a raised level is logged once ("alarm: ..." or
+  // "warning: ..."), marks the value cell, shows in the banner and is told by alarm_changed and
+  // alarm_event; the return inside is logged ("alarm cleared: ...") and told too.
   void check_limits(std::uint32_t address, const std::vector<float>& values);
-  // Sets the limits of a graph (none on both sides removes them), redraws its limit lines.
+  // Feeds the stability windows of (address, 1) and (address, 2) with the point at record time
+  // `t`; becoming stable or leaving it is logged once and told by alarm_event.
+  void update_stability(std::uint32_t address, const std::vector<float>& values, double t);
+  // Sets the alarm level of a graph (none on both sides and no warning removes its limits),
+  // redraws its limit lines.
   void set_limits(Series_id id, const Limit_pair& limits);
+  // Sets everything the limits dialog edits.
+  void set_watch(Series_id id, const Graph_watch& watch);
+  Graph_watch watch(Series_id id) const;
   Graph_limits& limits() { return limits_; }
-  // Every alarm is forgotten (a new recording, cleared values): cells and status are cleared.
+  Stability_watch& stability() { return stability_; }
+  // Every alarm is forgotten (a new recording, cleared values): cells and status are cleared,
+  // and the stability windows start empty.
   void reset_alarms();
+  // "Подтвердить": the shown alarms leave the banner and the status bar (they stay raised, and
+  // one that clears and comes back is shown again); each is logged and told by acknowledged.
+  void AckBtnClick();
+  QLabel& alarm_banner() { return *banner_; }
+  QPushButton& ack_button() { return *ack_btn_; }
+  // The prompt "Пределы…" uses (null: the real dialog).
+  void set_limits_prompt(Limits_prompt* prompt);
   // The dashed lines drawn for the limits of the shown graphs, for tests.
   const std::vector<QCPItemStraightLine*>& limit_lines() const { return limit_lines_; }
   // The handler of "Пределы…" on a row.
@@ -123,8 +145,14 @@ class Graphs_page : public QWidget {
   void recording_changed(bool on);
   // Text for the third status bar panel (the clicked point).
   void readout_changed(const QString& text);
-  // The alarm of a graph: "Тревога: <caption> <value>", or empty when it is over.
+  // The alarm of a graph: "Тревога: <caption> <value>" (or "Предупреждение: ..."), or empty
+  // when it is over or acknowledged.
   void alarm_changed(Series_id id, const QString& text);
+  // Every raise, clear, stable and unstable, for the alarm command, the notification and the
+  // journal.
+  void alarm_event(const Alarm_event& e);
+  // The user acknowledged the shown alarm of a graph.
+  void acknowledged(Series_id id);
   // The user pressed "Запись" or "Стоп".
   void record_command();
   // Graphs were added, deleted, linked, recoloured, shown or hidden.
@@ -145,6 +173,8 @@ class Graphs_page : public QWidget {
   void set_recording(bool on);
   void update_record_button();
   void tell_change(Series_id id, const Graph_limits::Change& change, double value);
+  Alarm_event event_of(Series_id id, Alarm_event::Kind kind) const;
+  void update_banner();
   void update_limit_lines();
   void follow_value_axes();
 
@@ -161,8 +191,20 @@ class Graphs_page : public QWidget {
   Chart_view* view_ = nullptr;
   QPushButton* record_btn_ = nullptr;
   QPushButton* clear_btn_ = nullptr;
+  QLabel* banner_ = nullptr;
+  QPushButton* ack_btn_ = nullptr;
+  QWidget* banner_box_ = nullptr;
 
+  Qt_limits_prompt own_limits_prompt_;
+  Limits_prompt* limits_prompt_ = &own_limits_prompt_;
   Graph_limits limits_;
+  Stability_watch stability_;
+  // The banner's alarms: what is shown of each graph (its text and since when).
+  struct Shown {
+    QString text;
+    std::int64_t since_utc_ms;
+  };
+  std::map<std::pair<std::uint32_t, std::int32_t>, Shown> shown_;
   std::vector<QCPItemStraightLine*> limit_lines_;
   std::vector<std::weak_ptr<Data_series>> limit_graphs_;  // the graph of each limit line
 

@@ -14,14 +14,16 @@
 #include "core/log/helper.h"
 #include "core/text/text.h"
 #include "gui/common/prompt_service.h"
-#include "gui/mainwindow/adapters_menu.h"
+#include "gui/common/texts.h"
+#include "gui/graphs/graph_list.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/log/log_page.h"
+#include "gui/mainwindow/adapters_menu.h"
+#include "gui/mainwindow/alarm_actions.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/recording_journal.h"
-#include "gui/common/texts.h"
-#include "gui/state/state_page.h"
 #include "gui/mainwindow/toolbar_icons.h"
+#include "gui/state/state_page.h"
 
 TMainFrm::TMainFrm(const Deps& deps)
     : dir_(deps.dir),
@@ -60,8 +62,24 @@ TMainFrm::TMainFrm(const Deps& deps)
         stJournal->setVisible(!text.isEmpty());
       });
   connect_journal();
+  alarm_actions_ = std::make_unique<Alarm_actions>(app_settings_, log_, timers_);
+  connect_alarms();
 
   FormCreate();
+  alarm_actions_->settings_changed();
+}
+
+void TMainFrm::connect_alarms() {
+  connect(graphs_.get(), &Graphs_page::alarm_event, this, [this](const Alarm_event& e) {
+    alarm_actions_->tell(e);
+    journal_->store_journal().note(Ksv::event_text(e));
+  });
+  connect(graphs_.get(), &Graphs_page::acknowledged, this, [this](Series_id id) {
+    // Built by append: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string.
+    std::string text = "acknowledged ";
+    text += Graph_list::link_caption(id).trimmed().toStdString();
+    journal_->store_journal().note(text);
+  });
 }
 
 void TMainFrm::connect_journal() {
@@ -291,6 +309,7 @@ void TMainFrm::dispatch_values(std::uint32_t address, const std::vector<float>& 
   journal_->store_journal().values_added(graphs_->store(), address, values, t, when.utc_ms);
   graphs_->show_values(address, values);
   graphs_->check_limits(address, values);
+  graphs_->update_stability(address, values, t);
   graphs_->follow_latest();
 }
 
@@ -304,6 +323,14 @@ void TMainFrm::silence_changed(std::uint32_t address, bool silent) {
         text += QLatin1Char(' ') + QString::fromStdU16String(n.description);
   }
   set_alert(QStringLiteral("silent ") + hex, text);
+  Alarm_event e;
+  e.kind = silent ? Alarm_event::Kind::no_reply : Alarm_event::Kind::reply_again;
+  e.address = address;
+  for (const Net_config::Node& n : net_config_.nodes())
+    if (n.address == address) e.description = n.description;
+  e.utc_ms = graphs_->wall_time().utc_ms;
+  alarm_actions_->tell(e);
+  journal_->store_journal().note(Ksv::event_text(e));
 }
 
 void TMainFrm::set_alert(const QString& key, const QString& text) {
@@ -412,6 +439,7 @@ void TMainFrm::SettingsBtnClick() {
   if (dialogs_ != nullptr && dialogs_->edit_settings()) {
     log_.set_enabled(app_settings_.log);
     polling_.update_poll_period();
+    alarm_actions_->settings_changed();
   }
   polling_.set_running(graphs_->recording());
 }

@@ -17,6 +17,7 @@
 #include "core/stats/rstats.h"
 
 class Adapters_menu;
+class Alarm_actions;
 class Graphs_page;
 class Log_page;
 class Main_dialogs;
@@ -67,6 +68,7 @@ class TMainFrm : public QMainWindow {
   Adapters_menu& adapters() { return *adapters_; }
   Polling& polling() { return polling_; }
   Recording_journal& journal() { return *journal_; }
+  Alarm_actions& alarm_actions() { return *alarm_actions_; }
   QMenu& adapters_popup() { return *DevPopup; }
   QToolBar& toolbar() { return *ToolBar; }
   QTabWidget& pages() { return *PageControl; }
@@ -114,6 +116,7 @@ class TMainFrm : public QMainWindow {
   void restart_counters();
   void connect_journal();
   void set_record_pause(bool paused);
+  void connect_alarms();
 
   std::filesystem::path dir_;
   Prompt_service& prompts_;
@@ -145,6 +148,8 @@ class TMainFrm : public QMainWindow {
   Net_adapter link_;
   RStats stats_;
   Polling polling_;
+  // The alarm command, notification and sound.
+  std::unique_ptr<Alarm_actions> alarm_actions_;
   // Destroyed first: its last commit reads nothing of the others.
   std::unique_ptr<Recording_journal> journal_;
 

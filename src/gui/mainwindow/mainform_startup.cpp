@@ -12,12 +12,12 @@
 #include "core/netconfig/net_config.h"
 #include "core/settings/limits_settings.h"
 #include "gui/common/prompt_service.h"
-#include "gui/mainwindow/adapters_menu.h"
+#include "gui/common/texts.h"
 #include "gui/graphs/graphs_page.h"
+#include "gui/mainwindow/adapters_menu.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/mainform.h"
 #include "gui/mainwindow/recording_journal.h"
-#include "gui/common/texts.h"
 
 namespace {
 const char* const settings_file = "ksvmon.ini";
@@ -87,7 +87,7 @@ void TMainFrm::FormCreate() {
   }
   if (store.size() == 0) store.add(Series_id{});
 
-  read_limits(ini, graphs_->limits());
+  read_limits(ini, graphs_->limits(), graphs_->stability());
   adapters_->set_last_adapter(start_.last_adapter);
   graphs_->set_last_dir(QString::fromStdU16String(start_.last_dir));
   graphs_->start_up(start_.chart);
@@ -189,7 +189,7 @@ void TMainFrm::FormClose() {
     // are kept. A file that cannot be read is not overwritten.
     Ini_file ini(dir_ / settings_file);
     store_close_settings(ini, s);
-    write_limits(ini, graphs_->limits());
+    write_limits(ini, graphs_->limits(), graphs_->stability());
     ini.save(dir_ / settings_file);
   } catch (const std::exception& e) {
     note(e);

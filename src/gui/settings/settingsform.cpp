@@ -55,6 +55,25 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_servi
   gl->addSpacing(4);
   gl->addLayout(polling);
 
+  auto* alarms = new QGroupBox(Rs::Alarms_group, this);
+  cbNotify = new QCheckBox(Rs::Alarm_notify, alarms);
+  cbNotify->setObjectName(QStringLiteral("cbNotify"));
+  cbSound = new QCheckBox(Rs::Alarm_sound, alarms);
+  cbSound->setObjectName(QStringLiteral("cbSound"));
+  edCommand = new QLineEdit(alarms);
+  edCommand->setObjectName(QStringLiteral("edCommand"));
+  edCommand->setToolTip(Rs::Alarm_command_hint);
+  edCommand->setPlaceholderText(QStringLiteral("/usr/local/bin/ksv-alarm-mail"));
+  auto* al = new QVBoxLayout(alarms);
+  al->setSpacing(2);
+  al->setContentsMargins(10, 6, 10, 6);
+  al->addWidget(cbNotify);
+  al->addWidget(cbSound);
+  auto* command = new QHBoxLayout;
+  command->addWidget(new QLabel(Rs::Alarm_command, alarms));
+  command->addWidget(edCommand, 1);
+  al->addLayout(command);
+
   OkBtn = new QPushButton(Rs::Ok, this);
   OkBtn->setObjectName(QStringLiteral("OkBtn"));
   OkBtn->setDefault(true);
@@ -72,9 +91,10 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_servi
   main->setContentsMargins(8, 8, 8, 8);
   main->setSpacing(6);
   main->addWidget(group, 1);
+  main->addWidget(alarms);
   main->addLayout(buttons);
-  // Taller than the five check boxes needed, for the two recording options.
-  fix_dialog_size(this, QSize(356, 284));
+  // Taller than the five check boxes needed, for the two recording options and the alarms.
+  fix_dialog_size(this, QSize(420, 390));
 }
 
 void TSettingsFrm::showEvent(QShowEvent* event) {
@@ -91,9 +111,19 @@ void TSettingsFrm::FormActivate() {
   cbResume->setChecked(settings_.resume);
   cbAutoRecord->setChecked(settings_.auto_record);
   edPollingTime->setText(QString::number(settings_.polling_time));
+  cbNotify->setChecked(settings_.alarm_notify);
+  cbSound->setChecked(settings_.alarm_sound);
+  edCommand->setText(QString::fromStdString(settings_.alarm_command));
 }
 
 void TSettingsFrm::OkBtnClick() {
+  // The command runs without a shell and without a search of PATH: a full path or nothing.
+  if (!edCommand->text().trimmed().isEmpty() &&
+      !edCommand->text().trimmed().startsWith(QLatin1Char('/'))) {
+    prompts_.error(this, Rs::Alarm_command_hint);
+    edCommand->setFocus();
+    return;
+  }
   // An empty or malformed period reads as 1 s. A number outside the range that the settings
   // file allows too (a day at most: more would wrap the period in milliseconds and stop the
   // polling without a word) is refused, naming the range, and the dialog stays open unchanged.
@@ -114,5 +144,10 @@ void TSettingsFrm::OkBtnClick() {
   settings_.resume = cbResume->isChecked();
   settings_.auto_record = cbAutoRecord->isChecked();
   settings_.polling_time = period;
+  settings_.alarm_notify = cbNotify->isChecked();
+  settings_.alarm_sound = cbSound->isChecked();
+  const QByteArray command = edCommand->text().trimmed().toUtf8();
+  settings_.alarm_command =
+      std::string(command.constData(), static_cast<std::size_t>(command.size()));
   accept();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // "Настройки программы": the start-up options, automatic connection, the log, the export format,
 // the polling period, and what a recording does on its own (resume after a lost adapter, start
-// at start-up). OK stores the controls into the main window's App_settings; Cancel, Esc and the
-// close box leave it as it was. A polling period outside its range is refused with an error box
-// that names the range; the dialog then stays open.
+// at start-up), and the alarms' actions ([Alarms]: notification, sound, command). OK stores the
+// controls into the main window's App_settings; Cancel, Esc and the close box leave it as it was. A
+// polling period outside its range is refused with an error box that names the range; the dialog
+// then stays open.
 
 #include <QDialog>
 
@@ -36,6 +37,9 @@ class TSettingsFrm : public QDialog {
   QCheckBox* cbResume = nullptr;
   QCheckBox* cbAutoRecord = nullptr;
   QLineEdit* edPollingTime = nullptr;
+  QCheckBox* cbNotify = nullptr;
+  QCheckBox* cbSound = nullptr;
+  QLineEdit* edCommand = nullptr;
   QPushButton* OkBtn = nullptr;
   QPushButton* CancelBtn = nullptr;
 };

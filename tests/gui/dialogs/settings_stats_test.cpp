@@ -40,7 +40,7 @@ TEST_F(Settings_dialog, LoadsTheSettingsWithTheirCaptions) {
   EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Настройки программы"));
   // The designed client size, larger only where the installed face needs it.
   EXPECT_GE(dlg->width(), 356);
-  EXPECT_EQ(dlg->height(), 284);
+  EXPECT_EQ(dlg->height(), 390);  // with the alarms group
   EXPECT_GE(dlg->width(), dlg->minimumSizeHint().width());
   EXPECT_EQ(box("cbNetCfg")->text(), QStringLiteral("Загружать последнюю конфигурацию сети"));
   EXPECT_EQ(box("cbGraphCfg")->text(), QStringLiteral("Загружать последнюю конфигурацию графиков"));

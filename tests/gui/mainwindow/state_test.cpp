@@ -173,11 +173,27 @@ TEST_F(Limits_window, CrossingShownAndLoggedOnceReturnLoggedOnce) {
   const Series_id r{0x1A, 1};
   ASSERT_EQ(frm->graphs().limits().get(r), (Limit_pair{10.0, 20.0}));
   std::size_t mark = log_mark();
+  // One value beyond the limit raises nothing before the hold time (10 s) has passed.
   reply("25 20.1");
+  EXPECT_TRUE(log_since(mark).empty());
+  clock.advance(10000);
   reply("26 20.1");
-  EXPECT_EQ(log_since(mark), (std::vector<std::string>{"alarm: 0000001A-R 25 > 20"}));
-  EXPECT_EQ(alert(), QStringLiteral("Тревога: 0000001A-R 25"));
+  reply("27 20.1");
+  EXPECT_EQ(log_since(mark), (std::vector<std::string>{"alarm: 0000001A-R 26 > 20"}));
+  EXPECT_EQ(alert(), QStringLiteral("Тревога: 0000001A-R 26"));
   EXPECT_TRUE(frm->graphs().limits().alarmed(r));
+  EXPECT_TRUE(
+      frm->graphs().alarm_banner().text().startsWith(QStringLiteral("Тревога: 0000001A-R 26 (")));
+
+  // Acknowledged: out of the banner and the status bar, still raised, and nothing new while it
+  // stays out.
+  mark = log_mark();
+  frm->graphs().ack_button().click();
+  EXPECT_EQ(log_since(mark), (std::vector<std::string>{"alarm acknowledged: 0000001A-R"}));
+  EXPECT_EQ(alert(), QString());
+  EXPECT_TRUE(frm->graphs().alarm_banner().text().isEmpty());
+  EXPECT_TRUE(frm->graphs().limits().alarmed(r));
+  reply("28 20.1");
 
   mark = log_mark();
   reply("15 20.1");
@@ -186,7 +202,10 @@ TEST_F(Limits_window, CrossingShownAndLoggedOnceReturnLoggedOnce) {
   EXPECT_EQ(alert(), QString());
   mark = log_mark();
   reply("5.5 20.1");
+  clock.advance(10000);
+  reply("5.5 20.1");
   EXPECT_EQ(log_since(mark), (std::vector<std::string>{"alarm: 0000001A-R 5.5 < 10"}));
+  EXPECT_EQ(alert(), QStringLiteral("Тревога: 0000001A-R 5.5"));  // raised again: shown again
   // Cleared values end the alarm without a log line of their own.
   prompts.answers.push_back(Prompt_service::Answer::yes);
   frm->graphs().ClearBtnClick();
@@ -214,11 +233,13 @@ TEST_F(Limits_window, ContextMenuSetsLimitsDrawnDashedAndKeptInTheSettings) {
   EXPECT_EQ(list().limits_action().text(), QStringLiteral("Пределы…"));
   reply("15 31");
   EXPECT_EQ(alert(), QString());
-  prompts.limit_answers.push_back(Limit_pair{std::nullopt, 30.5});
+  Graph_watch answer;
+  answer.limits.alarm = Limit_pair{std::nullopt, 30.5};
+  limit_prompts.answers.push_back(answer);
   list().limits_action().trigger();
   list().context_menu().hide();
-  ASSERT_EQ(prompts.limits_offered.size(), 1u);
-  EXPECT_EQ(prompts.limits_offered[0], Limit_pair{});
+  ASSERT_EQ(limit_prompts.offered.size(), 1u);
+  EXPECT_EQ(limit_prompts.offered[0], Graph_watch{});
   EXPECT_EQ(frm->graphs().limits().get(Series_id{0x1A, 2}), (Limit_pair{std::nullopt, 30.5}));
   EXPECT_EQ(lines.size(), 3u);
 
@@ -231,11 +252,14 @@ TEST_F(Limits_window, ContextMenuSetsLimitsDrawnDashedAndKeptInTheSettings) {
   frm->graphs().plot().replot();
   EXPECT_EQ(lines[2]->point1->valueAxis(), frm->graphs().plot().yAxis2);
 
-  // The value already outside the new limits alarms at once, and the next one says nothing.
-  EXPECT_EQ(alert(), QStringLiteral("Тревога: 0000001A-T 31"));
+  // The value already outside the new limits starts the hold; a value after it alarms once.
+  EXPECT_EQ(alert(), QString());
+  clock.advance(10000);
   const std::size_t mark = log_mark();
   reply("15 32");
-  EXPECT_TRUE(log_since(mark).empty());
+  reply("15 33");
+  EXPECT_EQ(log_since(mark), (std::vector<std::string>{"alarm: 0000001A-T 32 > 30.5"}));
+  EXPECT_EQ(alert(), QStringLiteral("Тревога: 0000001A-T 32"));
 
   // Cancelled: the limits stay.
   list().GridMouseDown(Graph_list::col_value, 1, Qt::RightButton);
