@@ -33,12 +33,14 @@ exports the values for spreadsheets and as timestamped CSV (also with the
 command-line tool ksvmon-export), keeps an event log of all traffic, shows
 whether every thermometer answers, watches limits, edits the list of
 thermometers, reads and writes a thermometer's calibration coefficients,
-address and password, and counts reported resets.
+address and password, fits Callendar-Van Dusen coefficients to calibration
+points (also with the command-line tool ksvmon-fit), and counts reported
+resets.
 
 The user interface is in Russian. A built-in simulated thermometer network
 lets anyone try the program without hardware.")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-    "${PROJECT_SOURCE_DIR}/packaging/debian/postinst;${PROJECT_SOURCE_DIR}/packaging/debian/postrm")
+    "${PROJECT_SOURCE_DIR}/packaging/debian/postinst;${PROJECT_SOURCE_DIR}/packaging/debian/prerm;${PROJECT_SOURCE_DIR}/packaging/debian/postrm")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 
 # The executable decides where its files live by comparing its folder with the bin folder of

@@ -33,6 +33,31 @@ def same_double(a, b):
     return bits(a) == bits(b)
 
 
+def as_float32(value):
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+def exported(value):
+    """What a reader gets: a double that is exactly a float comes as that float's shortest text."""
+    if math.isnan(value) or math.isinf(value):
+        return value
+    try:
+        single = as_float32(value)
+    except OverflowError:
+        return value
+    if single != value:
+        return value
+    for digits in range(1, 10):
+        text = "%.*g" % (digits, value)
+        if as_float32(float(text)) == single:
+            return float(text)
+    return value
+
+
+def exported_seconds(t):
+    return round(t * 86400000.0) / 1000.0
+
+
 def stored_double(real, real_bits):
     # -0.0 and NaN are kept as their bit pattern (a REAL column cannot hold them).
     if real_bits is not None:
@@ -89,8 +114,8 @@ def check_journal_export(rows, db, recording, offset_min, descriptions):
         check(len(lines) == len(points), f"{key}: {len(lines)} rows for {len(points)} points")
         previous = None
         for (time, elapsed, value), (t, stored, utc) in zip(lines, points):
-            check(same_double(float(value), stored), f"{key}: {value!r} is not {stored!r}")
-            check(float(elapsed) == t * 86400.0, f"{key}: elapsed {elapsed} for t {t!r}")
+            check(same_double(float(value), exported(stored)), f"{key}: {value!r} for {stored!r}")
+            check(float(elapsed) == exported_seconds(t), f"{key}: elapsed {elapsed} for t {t!r}")
             if utc is None:
                 check(time == "", f"{key}: a time {time!r} for a point without one")
                 continue
@@ -116,6 +141,25 @@ def ngd_values(path):
     return out
 
 
+def check_pandas(path):
+    """pandas as the documentation reads the file: addresses stay text, numbers are float64
+    exactly as Python's own float() reads the text (pandas' default parser rounds the last digit
+    of some 17-digit values), times are dated with their offset."""
+    import pandas as pd
+
+    df = pd.read_csv(path, dtype={"address": str}, parse_dates=["time"],
+                     float_precision="round_trip")
+    rows = read_rows(path)
+    check(str(df["value"].dtype) == "float64" and str(df["elapsed_s"].dtype) == "float64",
+          f"pandas dtypes {dict(df.dtypes)}")
+    check(list(df["address"]) == [r[2] for r in rows], "pandas: addresses changed")
+    check(all(same_double(a, float(r[5])) for a, r in zip(df["value"], rows)),
+          "pandas: a value differs from the text")
+    check(all(a == float(r[1]) for a, r in zip(df["elapsed_s"], rows)), "pandas: elapsed_s")
+    timed = [r[0] for r in rows if r[0]]
+    check(len(timed) == df["time"].notna().sum(), "pandas: times not parsed")
+
+
 def main():
     tool, writer, work = sys.argv[1], sys.argv[2], Path(sys.argv[3])
     shutil.rmtree(work, ignore_errors=True)
@@ -137,6 +181,8 @@ def main():
     run([tool, "--recording", str(recordings[0][0]), str(journal), str(first)])
     check_journal_export(read_rows(first), db, recordings[0][0], recordings[0][1], descriptions)
 
+    check_pandas(newest)
+
     # A graph data file: no times, the values as its text holds them.
     ngd = work / "graphs.ngd"
     from_ngd = work / "graphs.csv"
@@ -150,7 +196,8 @@ def main():
         seen[(address, kind)] = seen.get((address, kind), 0) + 1
         check(time == "", f"graph file: a time {time!r}")
         check(description == "", f"graph file: description {description!r} without --config")
-        check(float(value) == y and float(elapsed) == x * 86400.0, f"graph file: {value}, {elapsed}")
+        check(float(value) == exported(y) and float(elapsed) == exported_seconds(x),
+              f"graph file: {value}, {elapsed}")
 
     if failures:
         for f in failures[:40]:

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <queue>
 #include <vector>
 
@@ -33,7 +34,65 @@ std::string description_of(const Net_config& config, std::uint32_t address) {
 // Orders the merge: NaN X (never made by a recording) sorts last instead of breaking the heap.
 double order_key(double x) { return std::isnan(x) ? std::numeric_limits<double>::infinity() : x; }
 
+// Whole milliseconds of X, when X is finite and its milliseconds fit a double's integers.
+std::optional<std::int64_t> elapsed_ms(double x_days) {
+  const double ms = x_days * 86400000.0;
+  if (!std::isfinite(ms) || std::fabs(ms) >= 9.0e15) return std::nullopt;
+  return std::llround(ms);
+}
+
+void append_shortest(std::string& out, double v) {
+  char num[64];
+  out.append(num, std::to_chars(num, num + sizeof num, v).ptr);
+}
+
 }  // namespace
+
+void append_value_text(std::string& out, double value) {
+  char num[64];
+  const float f = static_cast<float>(value);
+  // NaN compares unequal and takes the double's form; a float's -0, inf and nan read back alike.
+  if (static_cast<double>(f) == value)
+    out.append(num, std::to_chars(num, num + sizeof num, f).ptr);
+  else
+    out.append(num, std::to_chars(num, num + sizeof num, value).ptr);
+}
+
+double exported_value(double value) {
+  std::string text;
+  append_value_text(text, value);
+  double back = value;
+  std::from_chars(text.data(), text.data() + text.size(), back);
+  return back;
+}
+
+void append_elapsed_seconds(std::string& out, double x_days) {
+  const std::optional<std::int64_t> ms = elapsed_ms(x_days);
+  if (!ms) return append_shortest(out, x_days * 86400.0);
+  std::uint64_t m = static_cast<std::uint64_t>(*ms < 0 ? -*ms : *ms);
+  if (*ms < 0) out += '-';
+  out += std::to_string(m / 1000);
+  unsigned frac = static_cast<unsigned>(m % 1000);
+  if (frac == 0) return;
+  char digits[4] = {char('0' + frac / 100), char('0' + frac / 10 % 10), char('0' + frac % 10), 0};
+  std::size_t n = 3;
+  while (digits[n - 1] == '0') --n;
+  out += '.';
+  out.append(digits, n);
+}
+
+double exported_elapsed_seconds(double x_days) {
+  const std::optional<std::int64_t> ms = elapsed_ms(x_days);
+  return ms ? static_cast<double>(*ms) / 1000.0 : x_days * 86400.0;
+}
+
+std::string formula_safe(std::string_view text) {
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+    return "'" + std::string(text);
+  return std::string(text);
+}
+
+std::string csv_text_field(std::string_view text) { return csv_field(formula_safe(text)); }
 
 std::string csv_field(std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
@@ -54,7 +113,7 @@ void write_csv(const Data_store& store, const Net_config& config, const Byte_sin
     std::string middle = ",";
     middle += u16_to_utf8(hex8(id.address));
     middle += id.value_number == 1 ? ",R," : ",T,";
-    middle += csv_field(description_of(config, id.address));
+    middle += csv_text_field(description_of(config, id.address));
     middle += ',';
     graphs.push_back({g.get(), std::move(middle), g->count()});
   }
@@ -79,10 +138,9 @@ void write_csv(const Data_store& store, const Net_config& config, const Byte_sin
     const double x = g.series->x(i);
     if (const auto utc = g.series->utc_ms(i)) append_iso_time(out, *utc, offset);
     out += ',';
-    char num[64];
-    out.append(num, std::to_chars(num, num + sizeof num, x * 86400.0).ptr);
+    append_elapsed_seconds(out, x);
     out += g.middle;
-    out.append(num, std::to_chars(num, num + sizeof num, g.series->y(i)).ptr);
+    append_value_text(out, g.series->y(i));
     out += "\r\n";
     if (next[k] < g.count) heads.push({order_key(g.series->x(next[k])), k});
     if (out.size() >= chunk_bytes) {

@@ -4,9 +4,11 @@
 // comma-separated, RFC 4180 quoting, CR LF, one header line:
 //   time,elapsed_s,address,value_kind,description,value
 // time: ISO 8601 with milliseconds and the recording's UTC offset, empty for a point without one;
-// elapsed_s: X in seconds; address: eight upper-case hex digits; value_kind: R or T;
-// description: from the network configuration; value: the shortest text that reads back to the
-// same double. Numbers use "." whatever the locale. Hidden graphs are written, unlinked skipped.
+// elapsed_s: X in seconds at the clock's millisecond resolution; address: eight upper-case hex
+// digits (pandas users read it with dtype={"address": str}, or "00000100" becomes a number);
+// value_kind: R or T; description: from the network configuration, with a leading ' where it
+// would start a spreadsheet formula; value: see append_value_text. Numbers use "." whatever the
+// locale. Hidden graphs are written, unlinked skipped.
 
 #include <filesystem>
 #include <functional>
@@ -39,5 +41,21 @@ bool save_csv_file(const std::filesystem::path& path, const Data_store& store,
 bool is_csv_file_name(const std::filesystem::path& path);
 // One RFC 4180 field: quoted (inner quotes doubled) when it holds a comma, a quote, CR or LF.
 std::string csv_field(std::string_view text);
+// A field of free text: as csv_field, after a leading ' where the text begins with =, +, -, @,
+// TAB or CR, which spreadsheets would take for a formula.
+std::string csv_text_field(std::string_view text);
+// Text a spreadsheet would run as a formula gets a leading '.
+std::string formula_safe(std::string_view text);
+
+// A value's text: replies are single-precision, so a double that is exactly a float is written
+// as the shortest text that reads back to that float ("105.8452", not the float's 17-digit
+// double); any other double as the shortest text that reads back to it.
+void append_value_text(std::string& out, double value);
+// The double a reader of that text gets.
+double exported_value(double value);
+// Record time X (days) in seconds at the clock's resolution, a millisecond: "0.334", "12", not
+// the 0.3339999999999399 of days × 86400. Non-finite or absurdly large times as the double.
+void append_elapsed_seconds(std::string& out, double x_days);
+double exported_elapsed_seconds(double x_days);
 
 }  // namespace Ksv

@@ -47,6 +47,7 @@ Start_settings load_start_settings(const Ini_file& ini) {
   a.alarm_command = Ksv::u16_to_utf8(ini.read_string("Alarms", "Command", u""));
   a.alarm_notify = ini.read_bool("Alarms", "Notify", a.alarm_notify);
   a.alarm_sound = ini.read_bool("Alarms", "Sound", a.alarm_sound);
+  a.remote = read_remote_settings(ini);
 
   s.timing.timeout = read_in(ini, "Timing", "timeout", s.timing.timeout, R::timeout);
   s.timing.waiting = read_in(ini, "Timing", "waiting", s.timing.waiting, R::waiting);
@@ -107,6 +108,7 @@ void store_close_settings(Ini_file& ini, const Close_settings& s) {
        {std::tuple{"Notify", s.app.alarm_notify, defaults.alarm_notify},
         std::tuple{"Sound", s.app.alarm_sound, defaults.alarm_sound}})
     if (on != def || ini.has_key("Alarms", key)) ini.write_bool("Alarms", key, on);
+  write_remote_settings(ini, s.app.remote);
 
   ini.write_bool("Form", "maximized", s.form.maximized);
   ini.write_int("Form", "width", s.form.width);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/settings/ini_file.h"
+#include "core/settings/remote_settings.h"
 
 struct App_settings {
   bool net_cfg = true;
@@ -28,6 +29,8 @@ struct App_settings {
   std::string alarm_command;
   bool alarm_notify = true;
   bool alarm_sound = false;
+  // [Remote]: the remote view and the metrics file.
+  Remote_settings remote;
 };
 
 struct Timing_settings {

@@ -580,6 +580,8 @@ void Graphs_page::open_graphs() {
   }
   list_->fill_graph_rows();
   view_->build_capture_menu();
+  // The alarms told of the values shown before end with them.
+  reset_alarms();
   update_limit_lines();
   view_->reset_after_open();
   chart_->set_points_added(false);

@@ -71,30 +71,88 @@ INSTANTIATE_TEST_SUITE_P(
                       Iso_case{1709164800000, 0, "2024-02-29T00:00:00.000+00:00"},
                       Iso_case{951782400007, 0, "2000-02-29T00:00:00.007+00:00"}));
 
-// Every value field reads back to the very double the graph held.
+// A double that is exactly a float (a reply's value) reads back to that float's shortest text;
+// any other double reads back to itself.
 TEST_F(Csv_fixture, ValuesReadBackExactly) {
-  const double values[] = {0.1,
-                           1.0 / 3.0,
-                           -3.14159,
-                           1e-300,
-                           std::numeric_limits<double>::denorm_min(),
-                           std::numeric_limits<double>::max(),
-                           -0.0,
-                           109.73510009765625,
-                           123456789012345680.0};
+  struct Case {
+    double value;
+    const char* text;  // expected text, or nullptr: the double itself must read back
+  };
+  const Case cases[] = {{static_cast<double>(105.8452f), "105.8452"},
+                        {static_cast<double>(1000.0025f), "1000.0025"},
+                        {static_cast<double>(-0.0001f), "-1e-04"},
+                        {109.73510009765625, nullptr},
+                        {-0.0, "-0"},
+                        {0.1, nullptr},
+                        {1.0 / 3.0, nullptr},
+                        {-3.14159, nullptr},
+                        {1e-300, nullptr},
+                        {std::numeric_limits<double>::denorm_min(), nullptr},
+                        {std::numeric_limits<double>::max(), nullptr},
+                        {123456789012345680.0, nullptr}};
   store.add({0x1A, 1});
-  for (const double v : values) store.at(0)->add_point(0, v);
+  for (const Case& c : cases) store.at(0)->add_point(0, c.value);
   const std::string text = Ksv::csv_text(store, config);
   std::size_t pos = Ksv::csv_header.size();
-  for (const double v : values) {
+  for (const Case& c : cases) {
     const std::size_t end = text.find("\r\n", pos);
     const std::size_t comma = text.rfind(',', end);
+    const std::string field = text.substr(comma + 1, end - comma - 1);
     double back = 0;
-    const auto res = std::from_chars(text.data() + comma + 1, text.data() + end, back);
-    ASSERT_EQ(res.ptr, text.data() + end);
-    EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0) << text.substr(comma + 1, end - comma - 1);
+    const auto res = std::from_chars(field.data(), field.data() + field.size(), back);
+    ASSERT_EQ(res.ptr, field.data() + field.size()) << field;
+    if (c.text != nullptr) {
+      EXPECT_EQ(field, c.text);
+    } else {
+      EXPECT_EQ(std::memcmp(&back, &c.value, sizeof back), 0) << field;
+    }
+    const double reader_gets = Ksv::exported_value(c.value);
+    EXPECT_EQ(std::memcmp(&back, &reader_gets, sizeof back), 0) << field;
     pos = end + 2;
   }
+}
+
+struct Elapsed_case {
+  double x_days;
+  const char* text;
+  double seconds;
+};
+
+class Elapsed_seconds : public ::testing::TestWithParam<Elapsed_case> {};
+
+TEST_P(Elapsed_seconds, MillisecondText) {
+  std::string text;
+  Ksv::append_elapsed_seconds(text, GetParam().x_days);
+  EXPECT_EQ(text, GetParam().text);
+  EXPECT_EQ(Ksv::exported_elapsed_seconds(GetParam().x_days), GetParam().seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Elapsed_seconds,
+    ::testing::Values(Elapsed_case{0.0, "0", 0.0}, Elapsed_case{334 / 86400000.0, "0.334", 0.334},
+                      Elapsed_case{0.3339999999999399 / 86400.0, "0.334", 0.334},
+                      Elapsed_case{1.0, "86400", 86400.0},
+                      Elapsed_case{12.5 / 86400.0, "12.5", 12.5},
+                      Elapsed_case{1002003.04 / 86400.0, "1002003.04", 1002003.04},
+                      Elapsed_case{11.6 + 7 / 86400000.0, "1002240.007", 1002240.007},
+                      Elapsed_case{-1.5 / 86400.0, "-1.5", -1.5},
+                      // no millisecond to round to: the double as it is
+                      Elapsed_case{1e300, "8.64e+304", 8.64e304}));
+
+TEST(Csv_field, FormulaTextGetsAQuoteMark) {
+  for (const char* text : {"=1+1", "+7", "-2", "@SUM(A1)", "\tx", "\rx"})
+    EXPECT_EQ(Ksv::csv_text_field(text), Ksv::csv_field(std::string("'") + text)) << text;
+  EXPECT_EQ(Ksv::csv_text_field("=a,b"), "\"'=a,b\"");
+  for (const char* text : {"", "Печь 1", "1=1", " =x", "a-b"})
+    EXPECT_EQ(Ksv::csv_text_field(text), Ksv::csv_field(text)) << text;
+}
+
+TEST_F(Csv_fixture, FormulaDescriptionIsGuarded) {
+  config.add(0x1A, u"=HYPERLINK(\"http://x\")");
+  store.add({0x1A, 1});
+  store.at(0)->add_point(0, 1.0);
+  EXPECT_EQ(Ksv::csv_text(store, config),
+            std::string(Ksv::csv_header) + ",0,0000001A,R,\"'=HYPERLINK(\"\"http://x\"\")\",1\r\n");
 }
 
 TEST(Csv_field, QuotesOnlyWhatNeedsIt) {

@@ -213,6 +213,27 @@ TEST_F(Limits_window, CrossingShownAndLoggedOnceReturnLoggedOnce) {
   EXPECT_FALSE(frm->graphs().limits().alarmed(r));
 }
 
+// Another file opened: the alarms of the values shown before end with them.
+TEST_F(Limits_window, OpeningAFileEndsTheAlarmShown) {
+  start_with_limits();
+  reply("25 20.1");
+  clock.advance(10000);  // the hold time
+  reply("25 20.1");
+  EXPECT_EQ(alert(), QStringLiteral("Тревога: 0000001A-R 25"));
+  In_memory_chart chart;
+  Data_store other(chart, {});
+  other.add(Series_id{0x1A, 1});
+  other.add_values(0x1A, {15.f, 20.f}, 0.0);
+  Ksv::save_graph_file(dir / "other.ngd", other);
+  prompts.answers.push_back(Prompt_service::Answer::no);  // the unsaved values: not saved
+  prompts.files.push_back(QString::fromStdString((dir / "other.ngd").string()));
+  frm->graphs().open_graphs();
+  ASSERT_EQ(frm->graphs().store().size(), 1u);
+  EXPECT_EQ(alert(), QString());
+  EXPECT_FALSE(frm->graphs().limits().alarmed(Series_id{0x1A, 1}));
+  EXPECT_FALSE(frm->graphs().alarm_banner().isVisible());
+}
+
 TEST_F(Limits_window, ContextMenuSetsLimitsDrawnDashedAndKeptInTheSettings) {
   start_with_limits();
   const auto& lines = frm->graphs().limit_lines();
