@@ -18,11 +18,12 @@
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
 #include "core/settings/app_settings.h"
-#include "gui/common/prompt_service.h"
 #include "gui/chart/chart_plot.h"
+#include "gui/common/prompt_service.h"
 #include "gui/graphs/chart_view.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/session_host.h"
 #include "main_window_fixture.h"
 #include "support/manual_timer_service.h"
 #include "support/scripted_prompt_service.h"
@@ -38,11 +39,14 @@ constexpr double frame_15_min = 15.0 / 1440.0;
 class Page_fixture {
  public:
   explicit Page_fixture(int points) {
-    log_ = std::make_unique<Log>(nullptr, dir_.path());
-    log_->set_enabled(false);
-    config_.add(0x1A, u"bench");
-    config_.add(0x1B, u"bench");
-    page_ = std::make_unique<Graphs_page>(nullptr, prompts_, *log_, clock_, config_, settings_);
+    host_ = std::make_unique<Session_host>(dir_.path(), clock_);
+    Session& session = host_->session();
+    session.log().set_enabled(false);
+    Net_config config;
+    config.add(0x1A, u"bench");
+    config.add(0x1B, u"bench");
+    session.set_net_config(config);
+    page_ = std::make_unique<Graphs_page>(nullptr, prompts_, session, host_->chart());
     for (const std::uint32_t a : {0x1Au, 0x1Bu}) {
       page_->store().add({a, 1});
       page_->store().add({a, 2});
@@ -53,7 +57,10 @@ class Page_fixture {
     for (int k = 0; k < points; ++k) reply();
     QApplication::processEvents();
   }
-  ~Page_fixture() { page_.reset(); }
+  ~Page_fixture() {
+    page_.reset();
+    host_.reset();
+  }
 
   // One measured-values reply of each thermometer, as the main window handles it.
   void reply() {
@@ -75,9 +82,7 @@ class Page_fixture {
   Temp_dir dir_;  // before the log, which writes into it
   Manual_timer_service clock_;
   Scripted_prompt_service prompts_;
-  std::unique_ptr<Log> log_;
-  Net_config config_;
-  App_settings settings_;
+  std::unique_ptr<Session_host> host_;
   std::unique_ptr<Graphs_page> page_;
   long long next_ = 0;
 };

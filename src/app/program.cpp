@@ -5,6 +5,7 @@
 #include "core/fileio/atomic_file.h"
 #include "core/settings/ini_file.h"
 #include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/session_host.h"
 #include "hid/hidapi_controller.h"
 #include "sim/sim_config.h"
 #include "sim/sim_controller.h"
@@ -29,7 +30,8 @@ Program::Program(const std::filesystem::path& dir, Prompt_service& prompts, Time
   const Sim_config sim = simulator_settings(dir);
   if (sim.enabled) sim_ = &controller_->add(std::make_unique<Sim_controller>(sim, timers));
 
-  frm_ = std::make_unique<TMainFrm>(TMainFrm::Deps{dir, prompts, timers, *controller_});
+  host_ = std::make_unique<Session_host>(dir, timers);
+  frm_ = std::make_unique<TMainFrm>(TMainFrm::Deps{prompts, *host_, *controller_});
   TMainFrm& frm = *frm_;
   if (hid_ != nullptr)
     hid_->on_message = [&frm](const std::u16string& text) { frm.log().write(text); };
@@ -50,6 +52,8 @@ Program::Program(const std::filesystem::path& dir, Prompt_service& prompts, Time
   dialogs_ = std::make_unique<App_dialogs>(*net_, *params_, *settings_, *stats_);
   frm.set_dialogs(dialogs_.get());
 }
+
+Session& Program::session() { return host_->session(); }
 
 void Program::start() {
   frm_->show();

@@ -1,6 +1,7 @@
 #pragma once
 // The program put together: the adapters (the real ones and, when ksvmon.ini switches it on,
-// the simulated network), the main window on a program folder, and its four dialogs. The entry
+// the simulated network), the session on a program folder, the main window showing it, and its
+// four dialogs. The entry
 // shows the window and starts the adapters; the end-to-end test and the screenshot tool build
 // the same program on their own clock and prompts.
 
@@ -11,6 +12,8 @@ class App_dialogs;
 class Hid_controller_group;
 class Hidapi_controller;
 class Prompt_service;
+class Session;
+class Session_host;
 class Sim_controller;
 class TMainFrm;
 class TNetFrm;
@@ -36,6 +39,7 @@ class Program {
   // Shows the main window and starts the adapters.
   void start();
 
+  Session& session();
   TMainFrm& window() { return *frm_; }
   TNetFrm& net_form() { return *net_; }
   TParamFrm& param_form() { return *params_; }
@@ -49,6 +53,7 @@ class Program {
   std::unique_ptr<Hid_controller_group> controller_;
   Hidapi_controller* hid_ = nullptr;
   Sim_controller* sim_ = nullptr;
+  std::unique_ptr<Session_host> host_;  // the session, shown by the window
   std::unique_ptr<TMainFrm> frm_;
   std::unique_ptr<TNetFrm> net_;
   std::unique_ptr<TParamFrm> params_;

@@ -107,9 +107,10 @@ void Polling::dispatch_reply(Ksv::Exchange_status code, const std::string& text)
     stats_.add(reply.addr, Ksv::reset_cause(reply.data));
   } else if (Ksv::has_status(reply.status, Ksv::Device_status::ok) &&
              Ksv::answers(reply.cmd, Ksv::Request::get_data)) {
-    const std::vector<float> values = Ksv::to_values(reply.data);
-    if (values.size() >= 2) exchange_.values(reply.addr, values[0], values[1]);
-    if (on_values_) on_values_(reply.addr, values);
+    if (std::optional<Measurement> m = measurement_of(reply.addr, Ksv::to_values(reply.data))) {
+      exchange_.values(m->address, m->r, m->t);
+      if (on_values_) on_values_(*m);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/adapter/timer.h"
+#include "core/data/measurement.h"
 #include "core/protocol/ksv.h"
 #include "core/settings/app_settings.h"
 #include "core/stats/exchange_stats.h"
@@ -31,8 +32,8 @@ std::uint32_t poll_period(std::uint32_t timeout, std::uint32_t waiting, std::uin
 
 class Polling {
  public:
-  using Values_handler =
-      std::function<void(std::uint32_t address, const std::vector<float>& values)>;
+  // A measured-values reply, parsed; its times are the owner's to set.
+  using Values_handler = std::function<void(Measurement& m)>;
 
   // All references are the main window's members and outlive the cycle.
   Polling(Log& log, Net_adapter& link, const Net_config& config, RStats& stats,
@@ -42,7 +43,7 @@ class Polling {
   // or answered again after a silence (not `silent`). Told once per change.
   using Silence_handler = std::function<void(std::uint32_t address, bool silent)>;
 
-  // A measured-values reply (status 0, request 01) with its values, whatever their number.
+  // A measured-values reply (status 0, request 01) with at least two values.
   void set_values_handler(Values_handler h) { on_values_ = std::move(h); }
   void set_silence_handler(Silence_handler h) { on_silence_ = std::move(h); }
   // The exchange counters of every thermometer; cleared by the owner when a recording starts

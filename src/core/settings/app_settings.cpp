@@ -121,12 +121,13 @@ void store_close_settings(Ini_file& ini, const Close_settings& s) {
   if (s.connected) ini.write_string("PrevSettings", "LastAdapter", s.adapter_name);
   if (!s.last_dir.empty()) ini.write_string("PrevSettings", "Dir", s.last_dir);
 
-  ini.write_int("Chart", "RAxis", s.raxis);
-  ini.write_int("Chart", "Frame", s.frame);
-  ini.write_int("Chart", "MaxY", max_y_key(s.max_y));
+  ini.write_int("Chart", "RAxis", s.chart.raxis);
+  ini.write_int("Chart", "Frame", s.chart.frame);
+  ini.write_int("Chart", "MaxY", max_y_key(s.chart.max_y));
   // The chart's own options: written once used, so the file of a user who never turns them on
   // keeps exactly the keys it always had; once present, the key follows the choice.
-  for (const auto& [key, on] : {std::pair{"Clock", s.clock}, std::pair{"TAxis", s.t_axis}}) {
+  for (const auto& [key, on] :
+       {std::pair{"Clock", s.chart.clock}, std::pair{"TAxis", s.chart.t_axis}}) {
     if (on || ini.has_key("Chart", key)) ini.write_bool("Chart", key, on);
   }
 }

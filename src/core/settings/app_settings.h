@@ -84,11 +84,7 @@ struct Close_settings {
   bool connected = false;       // LastAdapter is written only while connected
   std::u16string adapter_name;  // display name of the connected adapter
   std::u16string last_dir;      // the folder of the last file chosen; written when not empty
-  std::int32_t raxis = 0;
-  std::int32_t frame = 1;
-  double max_y = 2000;  // written as max_y + 0.5 truncated toward zero
-  bool clock = false;
-  bool t_axis = false;
+  Chart_settings chart;         // MaxY written as max_y + 0.5 truncated toward zero
 };
 
 void store_close_settings(Ini_file& ini, const Close_settings& s);

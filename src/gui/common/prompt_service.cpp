@@ -113,9 +113,9 @@ std::optional<QString> Qt_prompt_service::save_file(QWidget* parent, const File_
   return run_file_dialog(parent, d, true);
 }
 
-std::optional<QColor> Qt_prompt_service::color(QWidget* parent) {
+std::optional<QColor> Qt_prompt_service::color(QWidget* parent, const QColor& initial) {
   const QColor c =
-      QColorDialog::getColor(Qt::white, parent, QString(), QColorDialog::DontUseNativeDialog);
+      QColorDialog::getColor(initial, parent, QString(), QColorDialog::DontUseNativeDialog);
   if (!c.isValid()) return std::nullopt;
   return c;
 }

@@ -48,7 +48,8 @@ class Prompt_service {
   // Chosen file or nothing when cancelled.
   virtual std::optional<QString> open_file(QWidget* parent, const File_dialog& d) = 0;
   virtual std::optional<QString> save_file(QWidget* parent, const File_dialog& d) = 0;
-  virtual std::optional<QColor> color(QWidget* parent) = 0;
+  // The colour dialog, starting at `initial`.
+  virtual std::optional<QColor> color(QWidget* parent, const QColor& initial) = 0;
   // Lets the user set the printer up; false when cancelled.
   virtual bool print_setup(QWidget* parent, QPrinter& printer) = 0;
   // A modal progress dialog with `title`, `text` and the button "Отмена", shown only once the
@@ -65,7 +66,7 @@ class Qt_prompt_service : public Prompt_service {
   Answer question(QWidget* parent, const QString& text, bool with_cancel) override;
   std::optional<QString> open_file(QWidget* parent, const File_dialog& d) override;
   std::optional<QString> save_file(QWidget* parent, const File_dialog& d) override;
-  std::optional<QColor> color(QWidget* parent) override;
+  std::optional<QColor> color(QWidget* parent, const QColor& initial) override;
   bool print_setup(QWidget* parent, QPrinter& printer) override;
   std::unique_ptr<Progress_box> progress(QWidget* parent, const QString& title,
                                          const QString& text) override;

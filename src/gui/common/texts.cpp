@@ -239,6 +239,8 @@ const QString Journal_unavailable = QStringLiteral("Журнал записи н
 const QString Journal_in_use =
     QStringLiteral("Журнал записи ведёт другая копия программы: запись без журнала");
 const QString Record_paused_no_adapter = QStringLiteral("Запись приостановлена: нет адаптера");
+const QString Polling_paused_params =
+    QStringLiteral("Опрос приостановлен: открыт диалог параметров");
 
 // Settings dialog.
 const QString Load_last_net_config = QStringLiteral("Загружать последнюю конфигурацию сети");

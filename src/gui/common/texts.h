@@ -213,6 +213,7 @@ extern const QString Journal_moved_aside;
 extern const QString Journal_unavailable;
 extern const QString Journal_in_use;
 extern const QString Record_paused_no_adapter;
+extern const QString Polling_paused_params;
 
 // Settings dialog.
 extern const QString Load_last_net_config;
@@ -243,8 +244,7 @@ extern const QString Help_title;
 
 // The Russian form of a noun after the count `n`: 1, 21, 101 … `one`; 2–4, 22–24 … `few`;
 // 0, 5–20, 25–30, 111–114 … `many`.
-const QString& plural(std::uint64_t n, const QString& one, const QString& few,
-                      const QString& many);
+const QString& plural(std::uint64_t n, const QString& one, const QString& few, const QString& many);
 // The count with its noun: "1 точка", "134 точки", "11 точек".
 QString points_count(std::uint64_t n);
 

@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr double ms_per_day = 86400000.0;
-
 // A font in points is resolved at the resolution of the device painted on, and the painter's
 // scale would then enlarge it once more: while the chart is printed its fonts are given in the
 // pixels they have on the screen, which the painter scales with everything else.
@@ -77,22 +75,19 @@ class Screen_pixel_fonts {
 
 }  // namespace
 
-Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Timer_service& clock,
-                         const Net_config& config, const App_settings& settings)
+Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& session,
+                         Qcp_chart& chart)
     : QWidget(parent),
       prompts_(prompts),
-      log_(log),
-      clock_(clock),
-      config_(config),
-      settings_(settings),
+      session_(session),
+      chart_(chart),
+      store_(session.store()),
       own_limits_prompt_(prompts) {
-  auto* plot = new Chart_plot(this);
-  plot->setObjectName(QStringLiteral("Chart"));
-  chart_ = std::make_unique<Qcp_chart>(*plot);
-  store_ = std::make_unique<Data_store>(
-      *chart_, [this](Chart_line& line, int index) { point_click(line, index); });
-  list_ = new Graph_list(this, *store_, config_, prompts_);
-  view_ = new Chart_view(this, plot, *chart_, *store_, &Graph_list::link_caption);
+  Chart_plot* plot = &chart_.plot();
+  plot->setParent(this);
+  store_.set_click_handler([this](Chart_line& line, int index) { point_click(line, index); });
+  list_ = new Graph_list(this, store_, session_.net_config(), prompts_);
+  view_ = new Chart_view(this, plot, chart_, store_, &Graph_list::link_caption);
 
   record_btn_ = new QPushButton(this);
   record_btn_->setObjectName(QStringLiteral("RecordBtn"));
@@ -147,7 +142,7 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Tim
   connect(ack_btn_, &QPushButton::clicked, this, &Graphs_page::AckBtnClick);
   connect(list_, &Graph_list::graphs_changed, view_, &Chart_view::build_capture_menu);
   connect(list_, &Graph_list::deleting, view_, &Chart_view::adjust_capture_for_delete);
-  list_->set_limits(&limits_);
+  list_->set_limits(&session_.limits());
   connect(list_, &Graph_list::limits_requested, this, &Graphs_page::LimitsActionExecute);
   connect(list_, &Graph_list::graphs_changed, this, &Graphs_page::update_limit_lines);
   // After the chart view has put every line on its value axis for this replot.
@@ -156,198 +151,132 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Tim
     // Limits belong to the graph: they go with it.
     const Data_ptr g = list_->graph_of_row(row);
     if (!g || g->id().empty()) return;
-    if (limits_.shown(g->id())) emit alarm_changed(g->id(), QString());
-    limits_.erase(g->id());
-    stability_.erase(g->id());
-    shown_.erase({g->id().address, g->id().value_number});
-    update_banner();
+    session_.erase_limits(g->id());
   });
   connect(list_, &Graph_list::appearance_changed, this, [this] {
     update_limit_lines();
     view_->update_auto_ranges();
-    chart_->request_replot();
+    chart_.request_replot();
   });
-  connect(list_, &Graph_list::graphs_changed, this, &Graphs_page::graphs_edited);
-  connect(list_, &Graph_list::appearance_changed, this, &Graphs_page::graphs_edited);
+  connect(list_, &Graph_list::graphs_changed, this, [this] { session_.graphs_edited(); });
+  connect(list_, &Graph_list::appearance_changed, this, [this] { session_.graphs_edited(); });
+  session_.add_observer(observer_);
 }
 
 Graphs_page::~Graphs_page() {
-  // The lines leave the plot while the plot (a child widget) still exists.
-  store_.reset();
-  chart_.reset();
+  session_.remove_observer(observer_);
+  store_.set_click_handler({});
+  // The chart's widget belongs to the session's host: its lines outlive the page.
+  chart_.plot().hide();
+  chart_.plot().setParent(nullptr);
 }
 
-Data_store& Graphs_page::store() { return *store_; }
+Data_store& Graphs_page::store() { return store_; }
 
-QCustomPlot& Graphs_page::plot() { return chart_->plot(); }
+QCustomPlot& Graphs_page::plot() { return chart_.plot(); }
 
 void Graphs_page::start_up(const Chart_settings& chart) {
   list_->init_graph_list();
   view_->start_up(chart);
   update_limit_lines();
-  chart_->set_points_added(false);
-  chart_->request_replot();
+  chart_.set_points_added(false);
+  chart_.request_replot();
 }
 
 Chart_settings Graphs_page::chart_settings() const { return view_->chart_settings(); }
 
 void Graphs_page::set_record_enabled(bool on) { record_btn_->setEnabled(on); }
 
-void Graphs_page::stop_recording() {
-  if (recording_) set_recording(false);
-}
-
-bool Graphs_page::start_recording() {
-  if (recording_) return true;
-  if (config_.size() == 0 || !record_btn_->isEnabled()) return false;
-  set_recording(true);
-  return true;
-}
-
 void Graphs_page::show_restored() {
   list_->fill_graph_rows();
   view_->build_capture_menu();
   view_->reset_after_open();
-  chart_->set_points_added(true);
-  chart_->request_replot();
-}
-
-double Graphs_page::record_time() const {
-  return static_cast<double>(clock_.now_ms()) / ms_per_day - record_offset_;
-}
-
-void Graphs_page::set_record_offset() {
-  record_offset_ = static_cast<double>(clock_.now_ms()) / ms_per_day - view_->newest_time();
+  chart_.set_points_added(true);
+  chart_.request_replot();
 }
 
 void Graphs_page::update_record_button() {
-  record_btn_->setText(recording_ ? Rs::Stop : Rs::Record);
+  const bool on = session_.recording();
+  record_btn_->setText(on ? Rs::Stop : Rs::Record);
   record_btn_->setIcon(
-      QIcon(Graph_icons::record_image(recording_ ? Graph_icons::stop : Graph_icons::record)));
-  record_btn_->setToolTip(recording_ ? Rs::Stop_hint : Rs::Record_hint);
+      QIcon(Graph_icons::record_image(on ? Graph_icons::stop : Graph_icons::record)));
+  record_btn_->setToolTip(on ? Rs::Stop_hint : Rs::Record_hint);
 }
 
 void Graphs_page::RecordBtnClick() {
-  if (!recording_ && config_.size() == 0) {
-    prompts_.error(this, Rs::No_net_config);
+  if (session_.recording()) {
+    session_.stop_recording();
     return;
   }
-  emit record_command();
-  set_recording(!recording_);
+  if (!session_.start_recording()) prompts_.error(this, Rs::No_net_config);
 }
 
-void Graphs_page::set_recording(bool on) {
-  list_->set_editing_enabled(!on);
-  recording_ = on;
+void Graphs_page::show_recording(const Recording_state& s) {
+  list_->set_editing_enabled(!s.on);
   update_record_button();
-  if (on) {
-    set_record_offset();
-    log_.write(std::u16string(u"start record"));
-  } else {
-    log_.write(std::u16string(u"stop record"));
+  // Told once per change of the flag: a pause that ends in a stop says nothing more.
+  if (s.on != shown_on_) {
+    shown_on_ = s.on;
+    emit recording_changed(s.on);
   }
-  emit recording_changed(recording_);
 }
 
 void Graphs_page::ClearBtnClick() {
   if (prompts_.question(this, Rs::Clear_values_query) != Prompt_service::Answer::yes) return;
-  store_->clear_values();
-  reset_alarms();
+  session_.clear_values();
   view_->reset_after_clear();
-  set_record_offset();
-  chart_->set_points_added(false);
-  chart_->request_replot();
-  emit values_cleared();
+  chart_.set_points_added(false);
+  chart_.request_replot();
+}
+
+void Graphs_page::show_measurement(const Measurement& m) {
+  show_values(m);
+  view_->follow_latest();
+}
+
+void Graphs_page::show_values(const Measurement& m) {
+  for (const Measurement::Value& v : m.values()) {
+    const int index = store_.index_of(v.id);
+    if (index < 0) continue;
+    list_->set_value_text(index + 1, QString::asprintf("%8.2f", static_cast<double>(v.value)));
+  }
 }
 
 void Graphs_page::show_values(std::uint32_t address, const std::vector<float>& values) {
-  if (values.size() < 2) return;
-  for (std::int32_t k : {1, 2}) {
-    const int index = store_->index_of(Series_id{address, k});
-    if (index < 0) continue;
-    list_->set_value_text(
-        index + 1,
-        QString::asprintf("%8.2f", static_cast<double>(values[static_cast<std::size_t>(k - 1)])));
-  }
+  if (const std::optional<Measurement> m = measurement_of(address, values)) show_values(*m);
 }
 
-void Graphs_page::check_limits(std::uint32_t address, const std::vector<float>& values) {
-  if (limits_.empty() || values.size() < 2) return;
-  const std::uint64_t now = clock_.now_ms();
-  for (std::int32_t k : {1, 2}) {
-    const Series_id id{address, k};
-    const double v = values[static_cast<std::size_t>(k - 1)];
-    for (const Graph_limits::Change& c : limits_.check(id, v, now)) tell_change(id, c, v);
-  }
+void Graphs_page::Session_view::limit_changed(Series_id id, const Graph_limits::Change& c,
+                                              double value) {
+  page_.show_alarm(id, c, value);
 }
 
-void Graphs_page::update_stability(std::uint32_t address, const std::vector<float>& values,
-                                   double t) {
-  if (values.size() < 2) return;
-  for (std::int32_t k : {1, 2}) {
-    const Series_id id{address, k};
-    if (store_->index_of(id) < 0) continue;
-    const auto c = stability_.add(id, t, values[static_cast<std::size_t>(k - 1)]);
-    if (c.kind == Stability_watch::Change::none) continue;
-    const bool stable = c.kind == Stability_watch::Change::became_stable;
-    const Stability_figures f = stability_.figures(id).value_or(Stability_figures{});
-    const QByteArray caption = Graph_list::link_caption(id).trimmed().toUtf8();
-    log_.write(Ksv::stability_log_line(stable, caption.toStdString(), f));
-    Alarm_event e = event_of(id, stable ? Alarm_event::Kind::stable : Alarm_event::Kind::unstable);
-    e.value = f.sd;
-    emit alarm_event(e);
-    list_->grid().viewport()->update();
-  }
+void Graphs_page::Session_view::alarm_acknowledged(Series_id id) {
+  page_.shown_.erase({id.address, id.value_number});
+  page_.update_banner();
 }
 
-Alarm_event Graphs_page::event_of(Series_id id, Alarm_event::Kind kind) const {
-  Alarm_event e;
-  e.kind = kind;
-  e.address = id.address;
-  for (const Net_config::Node& n : config_.nodes())
-    if (n.address == id.address) e.description = n.description;
-  // One character pushed: assigning a literal here makes GCC 12 warn falsely (-Wrestrict).
-  e.value_kind.push_back(id.value_number == 1 ? 'R' : 'T');
-  e.utc_ms = wall_clock_().utc_ms;
-  return e;
+void Graphs_page::Session_view::stability_changed(Series_id, bool) {
+  page_.list_->grid().viewport()->update();
 }
 
-void Graphs_page::tell_change(Series_id id, const Graph_limits::Change& change, double value) {
-  const QString caption = Graph_list::link_caption(id).trimmed();
-  const bool alarm = change.level == Graph_limits::Level::alarm;
-  const QString name = alarm ? QStringLiteral("alarm") : QStringLiteral("warning");
-  // The value as the thermometer sent it (single precision), the limit as it was set.
-  const QString v = QString::fromStdString(Ksv::format_number(static_cast<float>(value)));
-  Alarm_event e = event_of(id, change.kind == Graph_limits::Change::raised
-                                   ? (alarm ? Alarm_event::Kind::alarm : Alarm_event::Kind::warning)
-                                   : Alarm_event::Kind::cleared);
-  e.value = static_cast<float>(value);
-  e.limit = change.limit;
-  if (change.kind == Graph_limits::Change::raised) {
-    log_.write((name + QStringLiteral(": ") + caption + QLatin1Char(' ') + v +
-                (change.side == Graph_limits::Side::below ? QStringLiteral(" < ")
-                                                          : QStringLiteral(" > ")) +
-                QString::fromStdString(Ksv::format_number(change.limit)))
-                   .toStdU16String());
-  } else {
-    log_.write((name + QStringLiteral(" cleared: ") + caption).toStdU16String());
-  }
+void Graphs_page::show_alarm(Series_id id, const Graph_limits::Change& c, double value) {
   // What is shown follows the highest level raised and not acknowledged.
   const auto key = std::make_pair(id.address, id.value_number);
-  const std::optional<Graph_limits::Level> shown = limits_.shown(id);
+  const std::optional<Graph_limits::Level> shown = session_.limits().shown(id);
   if (!shown) {
     shown_.erase(key);
-    emit alarm_changed(id, QString());
   } else {
     const QString text =
-        (*shown == Graph_limits::Level::alarm ? Rs::Alarm_prefix : Rs::Warning_prefix) + caption +
-        QLatin1Char(' ') + v;
+        (*shown == Graph_limits::Level::alarm ? Rs::Alarm_prefix : Rs::Warning_prefix) +
+        Graph_list::link_caption(id).trimmed() + QLatin1Char(' ') +
+        QString::fromStdString(Ksv::format_number(static_cast<float>(value)));
     const auto it = shown_.find(key);
-    const bool raised = change.kind == Graph_limits::Change::raised;
-    shown_[key] = {text, raised || it == shown_.end() ? e.utc_ms : it->second.since_utc_ms};
-    emit alarm_changed(id, text);
+    const bool raised = c.kind == Graph_limits::Change::raised;
+    const std::int64_t since =
+        raised || it == shown_.end() ? session_.wall_time().utc_ms : it->second.since_utc_ms;
+    shown_[key] = {text, since};
   }
-  emit alarm_event(e);
   update_banner();
   list_->grid().viewport()->update();
 }
@@ -364,17 +293,7 @@ void Graphs_page::update_banner() {
 }
 
 void Graphs_page::AckBtnClick() {
-  std::vector<Series_id> ids;
-  for (const auto& [key, s] : shown_) ids.push_back(Series_id{key.first, key.second});
-  for (const Series_id id : ids) {
-    if (!limits_.acknowledge(id)) continue;
-    log_.write((QStringLiteral("alarm acknowledged: ") + Graph_list::link_caption(id).trimmed())
-                   .toStdU16String());
-    emit alarm_changed(id, QString());
-    emit acknowledged(id);
-  }
-  shown_.clear();
-  update_banner();
+  session_.acknowledge_alarms();
   list_->grid().viewport()->update();
 }
 
@@ -389,30 +308,13 @@ void Graphs_page::set_limits(Series_id id, const Limit_pair& limits) {
 }
 
 Graph_watch Graphs_page::watch(Series_id id) const {
-  return Graph_watch{limits_.config(id), stability_.config(id)};
+  return Graph_watch{session_.limits().config(id), session_.stability().config(id)};
 }
 
 void Graphs_page::set_watch(Series_id id, const Graph_watch& w) {
-  stability_.set_config(id, w.stability);
-  // The newest point is judged at once: a value already outside starts its hold now.
-  const Data_ptr g = store_->find(id);
-  const bool has_last = g && g->count() > 0;
-  const double last = has_last ? g->y(g->count() - 1) : 0.0;
-  const std::uint64_t now = clock_.now_ms();
-  Graph_limits::Changes changes = limits_.set_config(id, w.limits, now);
-  if (changes.empty() && has_last && !w.limits.none()) changes = limits_.check(id, last, now);
-  for (const Graph_limits::Change& c : changes) tell_change(id, c, last);
+  session_.set_stability(id, w.stability);
+  session_.set_limit_config(id, w.limits);
   update_limit_lines();
-}
-
-void Graphs_page::reset_alarms() {
-  for (const auto& [id, l] : limits_.all())
-    if (limits_.shown(id)) emit alarm_changed(id, QString());
-  limits_.reset_alarms();
-  stability_.clear();
-  shown_.clear();
-  update_banner();
-  list_->grid().viewport()->update();
 }
 
 void Graphs_page::LimitsActionExecute(int row) {
@@ -429,17 +331,18 @@ void Graphs_page::update_limit_lines() {
   for (QCPItemStraightLine* l : limit_lines_) p.removeItem(l);
   limit_lines_.clear();
   limit_graphs_.clear();
-  for (const Data_ptr& g : *store_) {
+  for (const Data_ptr& g : store_) {
     if (g->id().empty() || !g->visible()) continue;
-    const Limit_config c = limits_.config(g->id());
-    QPen pen(Qcp_chart::to_qcolor(g->color()), 1, Qt::DashLine);
-    QPen warn_pen(pen.color(), 1, Qt::DotLine);
+    const Limit_config c = session_.limits().config(g->id());
+    // The alarm level dashed, the warning level dotted, in the graph's colour.
+    const QPen pen(Qcp_chart::to_qcolor(g->color()), 1, Qt::DashLine);
+    const QPen warn_pen(pen.color(), 1, Qt::DotLine);
     for (const auto& [y, line_pen] :
          {std::pair{c.alarm.low, pen}, std::pair{c.alarm.high, pen},
           std::pair{c.warning.low, warn_pen}, std::pair{c.warning.high, warn_pen}}) {
       if (!y) continue;
       auto* line = new QCPItemStraightLine(&p);
-      line->setLayer(chart_->plot().limits_layer());
+      line->setLayer(chart_.plot().limits_layer());
       line->setSelectable(false);
       line->setPen(line_pen);
       line->point1->setCoords(0, *y);
@@ -449,18 +352,18 @@ void Graphs_page::update_limit_lines() {
     }
   }
   follow_value_axes();
-  chart_->request_replot();
+  chart_.request_replot();
 }
 
 void Graphs_page::follow_value_axes() {
   // A limit is drawn against the axis its graph is drawn against (T may have the left one).
   for (std::size_t i = 0; i < limit_lines_.size(); ++i) {
-    QCPAxis* axis = &chart_->value_axis();
+    QCPAxis* axis = &chart_.value_axis();
     if (const Data_ptr g = limit_graphs_[i].lock())
       if (const auto* line = dynamic_cast<const Qcp_line*>(&g->line()))
         axis = line->graph()->valueAxis();
     for (QCPItemPosition* pos : {limit_lines_[i]->point1, limit_lines_[i]->point2})
-      if (pos->valueAxis() != axis) pos->setAxes(&chart_->time_axis(), axis);
+      if (pos->valueAxis() != axis) pos->setAxes(&chart_.time_axis(), axis);
   }
 }
 
@@ -468,9 +371,9 @@ void Graphs_page::follow_latest() { view_->follow_latest(); }
 
 void Graphs_page::graph_config_changed() { list_->cancel_link_choice(); }
 
-bool Graphs_page::unsaved() const { return chart_->points_added(); }
+bool Graphs_page::unsaved() const { return chart_.points_added(); }
 
-void Graphs_page::mark_saved() { chart_->set_points_added(false); }
+void Graphs_page::mark_saved() { chart_.set_points_added(false); }
 
 bool Graphs_page::confirm_discard() {
   if (!unsaved()) return true;
@@ -539,13 +442,13 @@ bool Graphs_page::save_to_file() {
     const auto box =
         prompts_.progress(this, Rs::Save_graphs_title, QDir::toNativeSeparators(*file));
     // Cancelled: the old file stays, and so does the unsaved state.
-    if (!Ksv::save_graph_file(to_path(*file), *store_, progress_of(*box))) return false;
+    if (!Ksv::save_graph_file(to_path(*file), store_, progress_of(*box))) return false;
   } catch (const Ksv::File_error& e) {
     prompts_.error(this, Rs::Save_graphs_failed + QString::fromUtf8(e.what()));
     return false;
   }
-  chart_->set_points_added(false);
-  emit values_saved();
+  chart_.set_points_added(false);
+  session_.values_saved();
   return true;
 }
 
@@ -556,44 +459,43 @@ void Graphs_page::open_graphs() {
   const auto file = choose_file(graph_file_dialog(Rs::Open_graphs_title), false);
   if (!file) return;
   const QString name = QDir::toNativeSeparators(*file);
-  const bool was_unsaved = chart_->points_added();
+  const bool was_unsaved = chart_.points_added();
   Ksv::Graph_load_result result;
   bool swapped = false;
   {
-    const Replot_hold hold(*chart_);
-    Data_store loaded(store_->chart(), store_->click_handler());
+    const Replot_hold hold(chart_);
+    Data_store loaded(store_.chart(), store_.click_handler());
     {
       const auto box = prompts_.progress(this, Rs::Open_graphs_title, name);
       result = Ksv::load_graph_file(to_path(*file), loaded, progress_of(*box));
     }
     if (result.opened && result.good) {
-      store_->swap(loaded);
+      store_.swap(loaded);
       swapped = true;
     }
   }  // the graphs not shown now leave the chart here, then the chart is drawn once
   if (!swapped) {
     // An unreadable or cancelled file leaves the shown graphs as they were.
-    chart_->set_points_added(was_unsaved);
+    chart_.set_points_added(was_unsaved);
     if (!result.cancelled)
       prompts_.error(this, (result.opened ? Rs::Not_a_graph_file : Rs::Open_graphs_failed) + name);
     return;
   }
   list_->fill_graph_rows();
   view_->build_capture_menu();
-  // The alarms told of the values shown before end with them.
-  reset_alarms();
   update_limit_lines();
   view_->reset_after_open();
-  chart_->set_points_added(false);
-  emit file_opened();
+  chart_.set_points_added(false);
+  session_.file_opened();
 }
 
 void Graphs_page::export_values() {
   Prompt_service::File_dialog d = file_dialog(Rs::Export_title);
   d.filters = {Rs::Excel_file_filter, Rs::Text_file_filter, Rs::Csv_file_filter,
                Rs::All_files_filter};
-  d.filter_index = settings_.export2txt ? 1 : 0;
-  d.default_suffix = settings_.export2txt ? QStringLiteral("txt") : QStringLiteral("xls");
+  const bool txt = session_.settings().app.export2txt;
+  d.filter_index = txt ? 1 : 0;
+  d.default_suffix = txt ? QStringLiteral("txt") : QStringLiteral("xls");
   d.filter_suffixes = {QString(), QString(), QStringLiteral("csv"), QString()};
   const auto file = choose_file(d, true);
   if (!file) return;
@@ -603,9 +505,9 @@ void Graphs_page::export_values() {
     // A cancel keeps the old file.
     const std::filesystem::path path = to_path(*file);
     if (Ksv::is_csv_file_name(path))
-      Ksv::save_csv_file(path, *store_, config_, progress_of(*box));
+      Ksv::save_csv_file(path, store_, session_.net_config(), progress_of(*box));
     else
-      Ksv::save_export_file(path, *store_, progress_of(*box));
+      Ksv::save_export_file(path, store_, progress_of(*box));
   } catch (const Ksv::File_error& e) {
     prompts_.error(this, Rs::Export_failed + QString::fromUtf8(e.what()));
   }
@@ -649,11 +551,11 @@ void Graphs_page::copy_chart() {
 
 void Graphs_page::point_click(Chart_line& line, int index) {
   if (index < 0 || index >= line.count()) return;
-  for (const Data_ptr& g : *store_) {
+  for (const Data_ptr& g : store_) {
     if (&g->line() != &line) continue;
     if (const auto utc = g->utc_ms(index)) {
       emit readout_changed(Readout::point_text(line.x(index), line.y(index), *utc,
-                                               store_->utc_offset_min().value_or(0), QLocale()));
+                                               store_.utc_offset_min().value_or(0), QLocale()));
       return;
     }
     break;

@@ -11,20 +11,7 @@
 #include "core/settings/app_settings.h"
 #include "gui/common/texts.h"
 
-Alarm_actions::Alarm_actions(const App_settings& settings, Log& log, Timer_service& clock,
-                             Process_spawner* spawner)
-    : settings_(settings), command_(clock, log, spawner != nullptr ? *spawner : own_spawner_) {
-  settings_changed();
-}
-
-Alarm_actions::~Alarm_actions() = default;
-
-void Alarm_actions::settings_changed() {
-  if (command_.command() != settings_.alarm_command) command_.set_command(settings_.alarm_command);
-}
-
 void Alarm_actions::tell(const Alarm_event& e) {
-  command_.run(e);
   const bool loud = e.kind == Alarm_event::Kind::alarm || e.kind == Alarm_event::Kind::warning ||
                     e.kind == Alarm_event::Kind::no_reply;
   if (settings_.alarm_notify) notify(e);

@@ -85,7 +85,7 @@ TParamFrm::TParamFrm(QWidget* parent, Prompt_service& prompts, Net_adapter& link
 
 TParamFrm::~TParamFrm() {
   timer_.set_enabled(false);
-  if (holds_link_) link_.on_reply = saved_reply_;
+  link_claim_.release();
 }
 
 void TParamFrm::build_ui() {
@@ -283,19 +283,16 @@ void TParamFrm::FormActivate() {
     edRo1->setText(qs(settings_.ro1));
     edRo2->setText(qs(settings_.ro2));
   }
-  if (!holds_link_) {
-    saved_reply_ = link_.on_reply;
-    link_.on_reply = [this](Ksv::Exchange_status code, const std::string& text) {
-      on_link_reply(code, text);
-    };
-    holds_link_ = true;
-  }
+  if (!link_claim_.held())
+    link_claim_ = link_.claim(
+        {[this](Ksv::Exchange_status code, const std::string& text) { on_link_reply(code, text); },
+         {}});
   finish_sequence(QString());
   TabsChange();
 }
 
 void TParamFrm::FormClose() {
-  if (!holds_link_) return;
+  if (!link_claim_.held()) return;
   TabsChanging();
   // A sequence must not go on writing to the thermometer after the dialog is gone: its
   // outcome would be seen by no one. The reply to a request already out reaches the main window.
@@ -305,9 +302,7 @@ void TParamFrm::FormClose() {
     finish_sequence(QString());
     record_outcome(Rs::Write_interrupted.toStdString());
   }
-  link_.on_reply = saved_reply_;
-  saved_reply_ = nullptr;
-  holds_link_ = false;
+  link_claim_.release();
 }
 
 void TParamFrm::TabsChanging() {

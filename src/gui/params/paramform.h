@@ -80,10 +80,10 @@ class TParamFrm : public QDialog {
   Ksv::Param_sequence sequence_;
 
   bool first_showing_ = true;
-  bool holds_link_ = false;
   int current_tab_ = 0;
   std::array<std::array<QString, 4>, Ksv::param_tab_count> stored_;
-  Net_adapter::Reply_handler saved_reply_;
+  // The link's replies while the dialog is open; traffic stays with the link's owner.
+  Net_adapter::Claim link_claim_;
 
   Log* log_ = nullptr;
   std::filesystem::path record_file_;

@@ -38,12 +38,13 @@ class Param_dialog : public ::testing::Test {
     Hid_device* device = sim->check_out(config.product, nullptr);
     ASSERT_NE(device, nullptr);
     link = std::make_unique<Net_adapter>(device, Net_adapter::Timing{250, 300}, clock);
-    link->on_traffic = [this](Ksv::Traffic_direction direction, const std::string& text) {
-      traffic.push_back((direction == Ksv::Traffic_direction::send ? "> " : "< ") + text);
-    };
-    link->on_reply = [this](int code, const std::string& text) {
-      main_replies.push_back(std::to_string(code) + " " + text);
-    };
+    link->set_handlers({[this](int code, const std::string& text) {
+                          main_replies.push_back(std::to_string(code) + " " + text);
+                        },
+                        [this](Ksv::Traffic_direction direction, const std::string& text) {
+                          traffic.push_back(
+                              (direction == Ksv::Traffic_direction::send ? "> " : "< ") + text);
+                        }});
     settings.broadcast = 0x1A;
     settings.pass = 0x1234;
     settings.timing = {250, 300};

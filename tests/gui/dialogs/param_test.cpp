@@ -370,7 +370,7 @@ TEST_F(Param_dialog, ReplyHandlerHeldWhileShownAndGivenBack) {
   run();
   EXPECT_EQ(main_replies.size(), 1u);
   dlg->reject();
-  EXPECT_TRUE(static_cast<bool>(link->on_reply));
+  EXPECT_FALSE(link->claimed()) << "given back";
 }
 
 TEST_F(Param_dialog, ClosingStopsARunningSequence) {

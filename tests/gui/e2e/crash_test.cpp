@@ -28,9 +28,9 @@
 #include "core/journal/store_journal.h"
 #include "core/netconfig/net_config.h"
 #include "core/protocol/ksv.h"
+#include "core/session/session_journal.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/mainform.h"
-#include "gui/mainwindow/recording_journal.h"
 #include "support/manual_timer_service.h"
 #include "support/scripted_prompt_service.h"
 

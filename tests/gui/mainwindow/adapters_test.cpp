@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "core/adapter/hid_controllers.h"
+#include "core/session/session_journal.h"
 #include "gui/mainwindow/adapters_menu.h"
-#include "gui/mainwindow/recording_journal.h"
 #include "main_fixture.h"
 
 using Adapters = Main_fixture;
@@ -81,10 +81,10 @@ TEST_F(Adapters, TheLastAdapterArrivingWhileAnotherIsConnectedIsOnlyListed) {
   Sim_controller& two = group.add(std::make_unique<Sim_controller>(second, clock));
   // The window goes before the controllers it uses, also when an assertion ends the test.
   struct Window_first {
-    std::unique_ptr<TMainFrm>& frm;
+    Window_holder& frm;
     ~Window_first() { frm.reset(); }
   } window_first{frm};
-  frm = std::make_unique<TMainFrm>(TMainFrm::Deps{dir, prompts, clock, group});
+  frm.make(dir, prompts, clock, group);
   frm->set_dialogs(&dialogs);
   frm->start_adapters();
   frm->show();
@@ -113,7 +113,7 @@ TEST_F(Adapters, UnrecognisedProductChangesNothing) {
 }
 
 // With [App] Resume (the default) the recording waits for its adapter and goes on when it is
-// back; without it the recording ends for good. The log lines of the removal are the same.
+// back, and the log calls that a pause; without it the recording ends for good.
 class Adapter_lost : public Adapters, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(Adapter_lost, RemovalDuringARecordingStopsItInOrder) {
@@ -133,7 +133,8 @@ TEST_P(Adapter_lost, RemovalDuringARecordingStopsItInOrder) {
     if (l.rfind("--->", 0) != 0 && l.rfind("<---", 0) != 0) lines.push_back(l);
   EXPECT_EQ(lines,
             (std::vector<std::string>{std::string("disconnected from the adapter: ") + sim_name,
-                                      "stop record", std::string("removal: ") + sim_name}));
+                                      resume ? "recording paused: no adapter" : "stop record",
+                                      std::string("removal: ") + sim_name}));
   EXPECT_FALSE(frm->graphs().recording());
   EXPECT_FALSE(frm->polling().DataTimer().enabled());
   EXPECT_FALSE(frm->action("ParamBtn").isEnabled());
@@ -153,7 +154,7 @@ TEST_P(Adapter_lost, RemovalDuringARecordingStopsItInOrder) {
   EXPECT_EQ(frm->link().device(), sim->device());
   std::vector<std::string> expected{std::string("arrival: ") + sim_name,
                                     std::string("connected to the adapter: ") + sim_name};
-  if (resume) expected.push_back("start record");
+  if (resume) expected.push_back("recording resumed");
   EXPECT_EQ(log_since(back), expected);
   EXPECT_EQ(frm->graphs().recording(), resume);
   EXPECT_EQ(frm->polling().DataTimer().enabled(), resume);
@@ -201,7 +202,7 @@ TEST_F(Adapters, ChoosingAnotherAdapterMovesTheLinkAndTheRecordingGoesOn) {
   Hid_controller_group group;
   Sim_controller& first_sim = group.add(std::make_unique<Sim_controller>(quiet_sim({0x1A}), clock));
   Sim_controller& second_sim = group.add(std::make_unique<Sim_controller>(second, clock));
-  frm = std::make_unique<TMainFrm>(TMainFrm::Deps{dir, prompts, clock, group});
+  frm.make(dir, prompts, clock, group);
   frm->start_adapters();
   clock.advance(1);
   ASSERT_EQ(frm->link().device(), first_sim.device());

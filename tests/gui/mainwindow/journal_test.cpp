@@ -11,9 +11,9 @@
 #include "core/journal/journal_reader.h"
 #include "core/journal/journal_writer.h"
 #include "core/journal/sqlite_db.h"
+#include "core/session/session_journal.h"
 #include "gui/common/texts.h"
 #include "gui/graphs/graph_list.h"
-#include "gui/mainwindow/recording_journal.h"
 #include "main_fixture.h"
 
 namespace {
@@ -59,7 +59,7 @@ class Journal_window : public Main_fixture {
     write_ini_connecting(extra_ini);
     start();
     ASSERT_EQ(frm->link().device(), sim->device());
-    frm->graphs().set_wall_clock([this] { return Wall_time{wall_ms, 180}; });
+    frm.session().set_wall_clock([this] { return Wall_time{wall_ms, 180}; });
     if (!frm->graphs().recording()) frm->graphs().RecordBtnClick();
     ASSERT_TRUE(frm->graphs().recording());
   }

@@ -2,12 +2,12 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QTextBrowser>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -210,7 +210,7 @@ TEST_F(Startup, NetworkAndGraphConfigurationsAreLoadedAndGraphPointsNeverSaved) 
   const auto lines = log();
   EXPECT_EQ(lines.at(1), "net configuration changed");
   EXPECT_EQ(lines.at(2), "new timer period: 500 ms");
-  frm->link().on_reply(Ksv::ok, "1A 01 00 12.5 20.1");
+  frm->polling().dispatch_reply(Ksv::ok, "1A 01 00 12.5 20.1");
   EXPECT_EQ(frm->graphs().store().at(0)->count(), 1);
   frm->graphs().mark_saved();
   close();
@@ -320,7 +320,7 @@ TEST_F(Startup, CancelledDiscardKeepsTheWindowOpenAndWritesNothing) {
   write_file("ksvmon.ini", "[App]\nLog=1\n");
   write_graphs({{0x1A, 1}, {0x1A, 2}});
   start();
-  frm->link().on_reply(Ksv::ok, "1A 01 00 12.5 20.1");
+  frm->polling().dispatch_reply(Ksv::ok, "1A 01 00 12.5 20.1");
   prompts.answers.push_back(Prompt_service::Answer::cancel);
   close();
   EXPECT_TRUE(frm->isVisible());

@@ -132,7 +132,7 @@ TEST_F(State_window, RecordingResumedAfterALostAdapterKeepsItsCounters) {
 
 TEST_F(State_window, PageShowsTheLastValuesAndTheAgeAndRefreshesAtMostFourTimesASecond) {
   start_connected();
-  frm->link().on_reply(Ksv::ok, "1A 01 00 108.25 21.3");
+  frm->polling().dispatch_reply(Ksv::ok, "1A 01 00 108.25 21.3");
   clock.advance(3000);
   EXPECT_EQ(cell(0, Net_state_model::col_r), QStringLiteral("108.2500"));
   EXPECT_EQ(cell(0, Net_state_model::col_t), QStringLiteral("21.3000"));
@@ -163,7 +163,9 @@ class Limits_window : public Main_fixture {
     write_graphs({{0x1A, 1}, {0x1A, 2}, {}});
     start();
   }
-  void reply(const char* r) { frm->link().on_reply(Ksv::ok, std::string("1A 01 00 ") + r); }
+  void reply(const char* r) {
+    frm->polling().dispatch_reply(Ksv::ok, std::string("1A 01 00 ") + r);
+  }
   Graph_list& list() { return frm->graphs().graph_list(); }
   QString alert() { return frm->status_panel(6).text(); }
 };
