@@ -41,8 +41,15 @@ class Graph_list : public QWidget {
   Q_OBJECT
 
  public:
-  enum Column { col_number = 0, col_link = 1, col_colour = 2, col_visible = 3, col_value = 4 };
-  static constexpr int column_count = 5;
+  enum Column {
+    col_number = 0,
+    col_link = 1,
+    col_colour = 2,
+    col_visible = 3,
+    col_value = 4,
+    col_stable = 5  // "✓" while the graph is stable; its figures in the tooltip
+  };
+  static constexpr int column_count = 6;
   // Selected-row highlight, RGB 232, 243, 255.
   static QColor highlight_color() { return QColor(232, 243, 255); }
   // The value cell of a graph outside its limits.
@@ -65,6 +72,9 @@ class Graph_list : public QWidget {
   QString cell_text(int col, int row) const;
   // Column 4 of a row, written by the polling cycle.
   void set_value_text(int row, const QString& text);
+  // Column 5 of a row: the stability mark and the figures as its tooltip.
+  void set_stability_text(int row, const QString& mark, const QString& tip);
+  QString cell_tip(int col, int row) const;
   // The limits whose alarms mark value cells red; null: none. Outlives the list.
   void set_limits(const Graph_limits* limits) { limits_ = limits; }
   // The graph of a row (row >= 1), or null.

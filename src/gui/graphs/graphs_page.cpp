@@ -239,7 +239,21 @@ void Graphs_page::show_values(const Measurement& m) {
     const int index = store_.index_of(v.id);
     if (index < 0) continue;
     list_->set_value_text(index + 1, QString::asprintf("%8.2f", static_cast<double>(v.value)));
+    list_->set_stability_text(index + 1,
+                              session_.stability().stable(v.id) ? Rs::Stable_mark : QString(),
+                              stability_tip(v.id));
   }
+}
+
+QString Graphs_page::stability_tip(Series_id id) const {
+  const std::optional<Stability_figures> f = session_.stability().figures(id);
+  if (!f) return {};
+  const auto num = [](double v) { return QString::fromStdString(Ksv::format_figure(v)); };
+  const QString verdict = !session_.stability().config(id).judged() ? Rs::Not_judged_hint
+                          : session_.stability().stable(id)         ? Rs::Stable_text
+                                                                    : Rs::Unstable_text;
+  return Rs::Stability_tip.arg(verdict).arg(f->n).arg(num(f->mean), num(f->sd),
+                                                      num(f->peak_to_peak), num(f->slope_per_h));
 }
 
 void Graphs_page::show_values(std::uint32_t address, const std::vector<float>& values) {

@@ -68,6 +68,8 @@ class Graphs_page : public QWidget {
   void show_values(const Measurement& m);
   // The same for a reply's values (nothing with fewer than two).
   void show_values(std::uint32_t address, const std::vector<float>& values);
+  // The tooltip of a graph's stability cell: the verdict and the window's figures.
+  QString stability_tip(Series_id id) const;
   // Sets the alarm level of a graph (none on both sides and no warning removes its limits),
   // redraws its limit lines.
   void set_limits(Series_id id, const Limit_pair& limits);

@@ -236,6 +236,47 @@ TEST_F(Limits_window, OpeningAFileEndsTheAlarmShown) {
   EXPECT_FALSE(frm->graphs().alarm_banner().isVisible());
 }
 
+TEST_F(Limits_window, WarningShownBeforeTheAlarmAndStabilityMarkedInTheList) {
+  start_with_limits();
+  Graph_watch w = frm->graphs().watch({0x1A, 1});
+  w.limits.warning = {std::nullopt, 18.0};
+  w.limits.hold_s = 0;
+  w.stability = Stability_config{1, 0.01, std::nullopt};
+  frm->graphs().set_watch({0x1A, 1}, w);
+  // Two dashed lines of the alarm level, one dotted of the warning's.
+  ASSERT_EQ(frm->graphs().limit_lines().size(), 3u);
+  EXPECT_EQ(frm->graphs().limit_lines()[2]->pen().style(), Qt::DotLine);
+
+  std::size_t mark = log_mark();
+  reply("19 20.1");
+  EXPECT_EQ(log_since(mark), (std::vector<std::string>{"warning: 0000001A-R 19 > 18"}));
+  EXPECT_EQ(alert(), QStringLiteral("Предупреждение: 0000001A-R 19"));
+  reply("21 20.1");
+  EXPECT_EQ(alert(), QStringLiteral("Тревога: 0000001A-R 21"));
+  reply("19 20.1");  // the alarm clears, the warning stays shown
+  EXPECT_EQ(alert(), QStringLiteral("Предупреждение: 0000001A-R 19"));
+  EXPECT_TRUE(frm->graphs().alarm_banner_box().isVisibleTo(&frm->graphs()));
+
+  // A steady value for more than the window: "✓" in the list, the figures in its tooltip.
+  reply("15 20.1");
+  EXPECT_EQ(alert(), QString());
+  EXPECT_FALSE(frm->graphs().alarm_banner_box().isVisibleTo(&frm->graphs()));
+  for (int i = 0; i < 70; ++i) {
+    clock.advance(1000);
+    reply("15 20.1");
+  }
+  EXPECT_EQ(list().cell_text(Graph_list::col_stable, 1), QStringLiteral("✓"));
+  EXPECT_TRUE(
+      list().cell_tip(Graph_list::col_stable, 1).startsWith(QStringLiteral("стабильно\nn ")))
+      << list().cell_tip(Graph_list::col_stable, 1).toStdString();
+  const auto lines = log();
+  EXPECT_EQ(
+      std::count_if(lines.begin(), lines.end(),
+                    [](const std::string& l) { return l.rfind("stable: 0000001A-R sd ", 0) == 0; }),
+      1);
+  EXPECT_EQ(list().cell_text(Graph_list::col_stable, 2), QString());  // T is not judged
+}
+
 TEST_F(Limits_window, ContextMenuSetsLimitsDrawnDashedAndKeptInTheSettings) {
   start_with_limits();
   const auto& lines = frm->graphs().limit_lines();
