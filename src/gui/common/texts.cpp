@@ -58,12 +58,13 @@ const QString No_reply_prefix = QStringLiteral("Нет ответа: ");
 
 // State page.
 const QString State_tab = QStringLiteral("Состояние");
-const QString State_headers[12] = {
+const QString State_headers[13] = {
     QStringLiteral("Адрес"),           QStringLiteral("Описание"), QStringLiteral("Ответы"),
     QStringLiteral("Тайм-ауты"),       QStringLiteral("Неверные"), QStringLiteral("Ошибки статуса"),
     QStringLiteral("Сбросы"),          QStringLiteral("R"),        QStringLiteral("T"),
-    QStringLiteral("Последний ответ"), QStringLiteral("Давность"), QStringLiteral("Отвечено")};
-const QString State_hints[12] = {QStringLiteral("Сетевой адрес термометра"),
+    QStringLiteral("Последний ответ"), QStringLiteral("Давность"), QStringLiteral("Отвечено"),
+    QStringLiteral("Стабильность")};
+const QString State_hints[13] = {QStringLiteral("Сетевой адрес термометра"),
                                  QStringLiteral("Описание из конфигурации сети"),
                                  QStringLiteral("Принятые ответы"),
                                  QStringLiteral("Опросы без ответа"),
@@ -74,7 +75,8 @@ const QString State_hints[12] = {QStringLiteral("Сетевой адрес те�
                                  QStringLiteral("Последняя измеренная температура"),
                                  QStringLiteral("Время последнего ответа"),
                                  QStringLiteral("Сколько прошло с последнего ответа"),
-                                 QStringLiteral("Доля опросов с ответом")};
+                                 QStringLiteral("Доля опросов с ответом"),
+                                 QStringLiteral("Стабильны ли R и T за окно графика")};
 const QString Age_seconds = QStringLiteral("%1 с назад");
 const QString Age_minutes = QStringLiteral("%1 мин %2 с назад");
 const QString Age_hours = QStringLiteral("%1 ч %2 мин назад");

@@ -59,8 +59,8 @@ extern const QString No_reply_prefix;
 
 // State page: tab, column headers and their hints, the age of the last reply.
 extern const QString State_tab;
-extern const QString State_headers[12];
-extern const QString State_hints[12];
+extern const QString State_headers[13];
+extern const QString State_hints[13];
 extern const QString Age_seconds;
 extern const QString Age_minutes;
 extern const QString Age_hours;

@@ -33,6 +33,7 @@ TMainFrm::TMainFrm(const Deps& deps)
   create_controls();
   state_page_ =
       new State_page(PageControl, session_.net_config(), session_.exchange(), session_.timers());
+  state_page_->model().set_watch(&session_.limits(), &session_.stability());
   PageControl->addTab(state_page_, Rs::State_tab);
   adapters_ = std::make_unique<Adapters_menu>(
       controller_, session_.link(), session_.log(), session_.app_settings(), *DevPopup,

@@ -237,7 +237,13 @@ TEST_F(Limits_window, OpeningAFileEndsTheAlarmShown) {
 }
 
 TEST_F(Limits_window, WarningShownBeforeTheAlarmAndStabilityMarkedInTheList) {
+  write_net_config({0x1A});
   start_with_limits();
+  Net_state_model& state = frm->state_page().model();
+  const auto background = [&state] {
+    state.refresh();  // as the shown page does
+    return state.data(state.index(0, Net_state_model::col_address), Qt::BackgroundRole);
+  };
   Graph_watch w = frm->graphs().watch({0x1A, 1});
   w.limits.warning = {std::nullopt, 18.0};
   w.limits.hold_s = 0;
@@ -253,6 +259,7 @@ TEST_F(Limits_window, WarningShownBeforeTheAlarmAndStabilityMarkedInTheList) {
   EXPECT_EQ(alert(), QStringLiteral("Предупреждение: 0000001A-R 19"));
   reply("21 20.1");
   EXPECT_EQ(alert(), QStringLiteral("Тревога: 0000001A-R 21"));
+  EXPECT_EQ(background(), QVariant(Net_state_model::alarm_color()));  // the row on "Состояние"
   reply("19 20.1");  // the alarm clears, the warning stays shown
   EXPECT_EQ(alert(), QStringLiteral("Предупреждение: 0000001A-R 19"));
   EXPECT_TRUE(frm->graphs().alarm_banner_box().isVisibleTo(&frm->graphs()));
@@ -261,6 +268,7 @@ TEST_F(Limits_window, WarningShownBeforeTheAlarmAndStabilityMarkedInTheList) {
   reply("15 20.1");
   EXPECT_EQ(alert(), QString());
   EXPECT_FALSE(frm->graphs().alarm_banner_box().isVisibleTo(&frm->graphs()));
+  EXPECT_EQ(background(), QVariant());
   for (int i = 0; i < 70; ++i) {
     clock.advance(1000);
     reply("15 20.1");
@@ -275,6 +283,9 @@ TEST_F(Limits_window, WarningShownBeforeTheAlarmAndStabilityMarkedInTheList) {
                     [](const std::string& l) { return l.rfind("stable: 0000001A-R sd ", 0) == 0; }),
       1);
   EXPECT_EQ(list().cell_text(Graph_list::col_stable, 2), QString());  // T is not judged
+  state.refresh();
+  EXPECT_EQ(state.data(state.index(0, Net_state_model::col_stable), Qt::DisplayRole).toString(),
+            QStringLiteral("R ✓"));
 }
 
 TEST_F(Limits_window, ContextMenuSetsLimitsDrawnDashedAndKeptInTheSettings) {
