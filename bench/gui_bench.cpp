@@ -132,8 +132,8 @@ BENCHMARK(BM_replot_whole)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillise
 // point a second) and "Вся запись" on: the input report through the main window (log on and
 // written), then the event loop until the chart has drawn it; the clock moves on by a third of
 // a second per reply, as at three replies a second. CPU time of the whole process (the log's
-// writes included).
-void BM_recording_cpu(benchmark::State& state) {
+// writes included). The replies' values vary as a noisy reading does; `value_auto` with "Авто".
+void recording_cpu(benchmark::State& state, bool value_auto) {
   Main_window_fixture f({0x1A, 0x1B}, 2);
   constexpr int points = 1000000;
   f.set_clock((points + 1) * 1000ULL);
@@ -150,16 +150,23 @@ void BM_recording_cpu(benchmark::State& state) {
   Chart_view& view = f.window().graphs().chart_view();
   view.time_auto_box().setChecked(true);
   view.cbXAutoClick();
+  if (value_auto) view.value_auto_box().click();
   QApplication::processEvents();
   auto& plot = static_cast<Chart_plot&>(view.plot());
   int replots = 0;
   QObject::connect(&plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
   const int strips_before = plot.strip_replots();
-  const std::vector<std::uint8_t> report = input_report("1A 01 00 109.7351 25.0012");
+  std::vector<std::vector<std::uint8_t>> reports;
+  for (int i = 0; i < 16; ++i) {
+    const std::string line = "1A 01 00 " + std::to_string(109.7351 + 0.01 * ((i * 7) % 16 - 8)) +
+                             " " + std::to_string(25.0012 + 0.002 * ((i * 5) % 16 - 8));
+    reports.push_back(input_report(line));
+  }
+  std::size_t next = 0;
   for (auto _ : state) {
     const int before = replots;
     f.advance_clock(333);
-    f.reply(report);
+    f.reply(reports[next++ % reports.size()]);
     // The replot it asked for; a slow one may hold the next back (idle, not CPU).
     while (replots == before) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
@@ -170,7 +177,10 @@ void BM_recording_cpu(benchmark::State& state) {
   state.counters["replots"] = replots;
   state.counters["strips"] = plot.strip_replots() - strips_before;
 }
+void BM_recording_cpu(benchmark::State& state) { recording_cpu(state, false); }
+void BM_recording_cpu_auto(benchmark::State& state) { recording_cpu(state, true); }
 BENCHMARK(BM_recording_cpu)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_recording_cpu_auto)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // Start-up with range(0) graphs in lgc.txt: the whole start of the main window (reading the
 // files, the graph list, the chart's lines, the capture menu) until it is shown and drawn.
@@ -191,6 +201,6 @@ void BM_many_graphs(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_many_graphs)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_many_graphs)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -12,6 +12,7 @@ class App_dialogs;
 class Hid_controller_group;
 class Hidapi_controller;
 class Prompt_service;
+class Remote_view;
 class Session;
 class Session_host;
 class Sim_controller;
@@ -27,6 +28,8 @@ class Program {
   struct Options {
     // The hidapi controller; off, only the simulated network (if enabled) is offered.
     bool real_adapters = true;
+    // --metrics-file: takes the place of [Remote] MetricsFile.
+    std::filesystem::path metrics_file;
   };
 
   // `prompts` and `timers` outlive the program.
@@ -36,7 +39,7 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // Shows the main window and starts the adapters.
+  // Shows the main window, starts the adapters and, as [Remote] says, the remote view.
   void start();
 
   Session& session();
@@ -47,6 +50,7 @@ class Program {
   TStatFrm& stat_form() { return *stats_; }
   // Null when [Simulator] Enabled is off.
   Sim_controller* simulator() { return sim_; }
+  Remote_view& remote() { return *remote_; }
 
  private:
   // Declared in the order of construction; destroyed in reverse, the dialogs first.
@@ -60,4 +64,5 @@ class Program {
   std::unique_ptr<TSettingsFrm> settings_;
   std::unique_ptr<TStatFrm> stats_;
   std::unique_ptr<App_dialogs> dialogs_;
+  std::unique_ptr<Remote_view> remote_;  // destroyed first: it reads the session
 };

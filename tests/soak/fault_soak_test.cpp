@@ -164,9 +164,10 @@ TEST(FaultSoak, RecordingThroughSilencesGarbageResetsAndReplugs) {
   Net_config config;
   for (const std::uint32_t a : addresses) config.add(a, u"soak");
   RStats stats;
-  App_settings settings;
+  Start_settings settings;
+  settings.timing = {250, 300};
+  settings.net_params.update = 600;
   Polling polling(log, link, config, stats, settings, clock);
-  polling.set_limits({250, 300}, 600);
   polling.update_poll_period();
 
   In_memory_chart chart;

@@ -35,9 +35,10 @@ class Polling {
   // A measured-values reply, parsed; its times are the owner's to set.
   using Values_handler = std::function<void(Measurement& m)>;
 
-  // All references are the main window's members and outlive the cycle.
+  // All references are the owner's (the session's) members and outlive the cycle. The period
+  // follows `settings` ([Timing], [Net] update, [App] Polling_time) at update_poll_period.
   Polling(Log& log, Net_adapter& link, const Net_config& config, RStats& stats,
-          const App_settings& settings, Timer_service& timers);
+          const Start_settings& settings, Timer_service& timers);
 
   // A thermometer went silent (missed Exchange_stats::silence_polls polls in a row; `silent`)
   // or answered again after a silence (not `silent`). Told once per change.
@@ -50,10 +51,9 @@ class Polling {
   // and when the values are cleared.
   Exchange_stats& exchange() { return exchange_; }
   const Exchange_stats& exchange() const { return exchange_; }
-  // The time settings as read from the file (not raised to 100) and [Timing] update.
-  void set_limits(const Timing_settings& timing, std::int32_t update);
 
   Timer& DataTimer() { return data_timer_; }
+  const Timer& DataTimer() const { return data_timer_; }
   // Runs DataTimer exactly when `on`.
   void set_running(bool on) { data_timer_.set_enabled(on); }
   std::uint32_t poll_index() const { return poll_index_; }
@@ -70,7 +70,7 @@ class Polling {
   Net_adapter& link_;
   const Net_config& config_;
   RStats& stats_;
-  const App_settings& settings_;
+  const Start_settings& settings_;
   Timer_service& timers_;
   Timer data_timer_;
   std::uint32_t poll_index_ = 0;
@@ -79,7 +79,5 @@ class Polling {
   std::optional<std::uint32_t> pending_poll_;
   Exchange_stats exchange_;
   Silence_handler on_silence_;
-  Timing_settings timing_;
-  std::int32_t update_ = 600;
   Values_handler on_values_;
 };

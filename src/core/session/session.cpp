@@ -27,7 +27,7 @@ Session::Session(const Deps& deps)
       log_view_(std::make_unique<Log_fan_out>(*this)),
       log_(log_view_.get(), deps.dir),
       link_(nullptr, Net_adapter::Timing{250, 300}, deps.timers),
-      polling_(log_, link_, net_config_, stats_, settings_.app, deps.timers),
+      polling_(log_, link_, net_config_, stats_, settings_, deps.timers),
       alarm_command_(deps.timers, log_, deps.spawner != nullptr ? *deps.spawner : own_spawner_),
       journal_(
           deps.dir, log_, deps.timers, [this] { return wall_clock_().utc_ms; },
@@ -77,7 +77,6 @@ void Session::apply_settings(const Start_settings& s) {
   settings_ = s;
   link_.set_timing(Net_adapter::Timing{static_cast<std::uint32_t>(settings_.timing.timeout),
                                        static_cast<std::uint32_t>(settings_.timing.waiting)});
-  polling_.set_limits(settings_.timing, settings_.net_params.update);
   log_.set_enabled(settings_.app.log);
   alarm_command_.set_command(settings_.app.alarm_command);
 }
@@ -87,12 +86,31 @@ void Session::app_settings_changed() {
   polling_.update_poll_period();
   if (alarm_command_.command() != settings_.app.alarm_command)
     alarm_command_.set_command(settings_.app.alarm_command);
+  update_poll_cycle();
+  tell([this](Session_observer& o) { o.settings_changed(settings_); });
 }
 
 void Session::set_net_config(const Net_config& config) {
   log_.write(u"net configuration changed");
   net_config_ = config;
   polling_.update_poll_period();
+  update_poll_cycle();
+}
+
+std::uint64_t Session::poll_cycle_ms() const {
+  return std::uint64_t{polling_.DataTimer().interval()} *
+         std::max<std::uint32_t>(net_config_.size(), 1);
+}
+
+double Session::line_break_days() const {
+  return 3.0 * static_cast<double>(poll_cycle_ms()) / ms_per_day;
+}
+
+void Session::update_poll_cycle() {
+  const std::uint64_t ms = poll_cycle_ms();
+  if (ms == poll_cycle_ms_) return;
+  poll_cycle_ms_ = ms;
+  tell([ms](Session_observer& o) { o.poll_cycle_changed(ms); });
 }
 
 void Session::adapter_connected(const std::u16string& name) {

@@ -75,6 +75,11 @@ class Session_observer {
   virtual void log_line(const std::u16string&) {}
   // Polling stopped for a dialog that talks to a thermometer itself, and went on again.
   virtual void polling_paused_changed(bool /*paused*/) {}
+  // The program options changed (Session::app_settings_changed): whoever keeps something
+  // derived from them takes it again.
+  virtual void settings_changed(const Start_settings&) {}
+  // The time between two polls of one thermometer changed (see Session::poll_cycle_ms).
+  virtual void poll_cycle_changed(std::uint64_t /*ms*/) {}
 };
 
 class Session {
@@ -97,12 +102,13 @@ class Session {
   void add_observer(Session_observer& o);
   void remove_observer(Session_observer& o);
 
-  // The settings read at start: one object, which the parts read by reference.
+  // The settings read at start: one object, which the parts (polling, the parameters dialog,
+  // the pages) read by reference; the link keeps the timing it was given, in its own bounds.
   const Start_settings& settings() const { return settings_; }
   // Takes the settings read from ksvmon.ini (timing, net parameters, options).
   void apply_settings(const Start_settings& s);
   // The program options changed (the settings dialog edited app_settings()): the log and the
-  // polling period follow.
+  // polling period follow, and the observers are told.
   void app_settings_changed();
   App_settings& app_settings() { return settings_.app; }
 
@@ -127,6 +133,11 @@ class Session {
 
   // The network configuration in use; the polling period follows.
   void set_net_config(const Net_config& config);
+  // The time between two polls of one thermometer: the polling period times the thermometers.
+  std::uint64_t poll_cycle_ms() const;
+  // Where two neighbouring points of a graph are further apart than this, the thermometer was
+  // not heard for three poll cycles (an outage, a pause): the chart breaks the line there.
+  double line_break_days() const;
 
   // Adapter: the link was attached to the adapter of this name, or is about to be detached.
   void adapter_connected(const std::u16string& name);
@@ -194,6 +205,7 @@ class Session {
   void set_record_offset();
   void update_polling();
   void tell_recording();
+  void update_poll_cycle();
   void check_limits(const Measurement& m);
   void tell_limit(Series_id id, const Graph_limits::Change& c, double value);
   void update_stability(const Measurement& m);
@@ -227,5 +239,6 @@ class Session {
   bool polling_paused_ = false;
   bool pause_told_ = false;  // the pause came while polling ran, and was told
   bool finished_ = false;
-  double record_offset_ = 0.0;  // days
+  double record_offset_ = 0.0;       // days
+  std::uint64_t poll_cycle_ms_ = 0;  // as last told
 };

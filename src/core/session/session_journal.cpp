@@ -37,8 +37,10 @@ void Session_journal::set_health(Journal_health h) {
   if (on_health_) on_health_(h);
 }
 
-Session_journal::Open_outcome Session_journal::open() {
-  Journal_open_result r = open_journal(dir_, std::chrono::system_clock::now());
+Session_journal::Open_outcome Session_journal::open() { return open(take_folder_lock(dir_)); }
+
+Session_journal::Open_outcome Session_journal::open(Folder_lock folder) {
+  Journal_open_result r = open_journal(dir_, std::move(folder), std::chrono::system_clock::now());
   Open_outcome outcome;
   if (!r.moved_to.empty()) {
     log_.write("journal moved aside to " + r.moved_to.filename().string() + ": " + r.reason);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/adapter/timer.h"
+#include "core/journal/journal_file.h"
 #include "core/journal/journal_reader.h"
 #include "core/journal/store_journal.h"
 
@@ -47,6 +48,8 @@ class Session_journal {
   // Takes the folder's journal (and, holding it, removes the program's stale temporary files
   // there). Everything is logged.
   Open_outcome open();
+  // The same with the folder's lock taken already (by a program that takes its folder first).
+  Open_outcome open(Folder_lock folder);
   bool active() const { return journal_->active(); }
   Store_journal& store_journal() { return *journal_; }
   Journal_health health() const { return health_; }

@@ -113,23 +113,27 @@ void read_limits(const Ini_file& ini, Graph_limits& limits, Stability_watch& sta
 }
 
 void write_limits(Ini_file& ini, const Graph_limits& limits, const Stability_watch& stability) {
-  for (const auto& [key, value] : ini.entries(section)) {
-    Key k;
-    if (parse_key(key, k)) ini.remove_key(section, key);
-  }
+  // One pass over the file: key by key, 40,000 limits took the close half a minute.
+  std::vector<std::pair<std::string, std::u16string>> entries;
   const Limit_config defaults;
   for (const auto& [id, c] : limits.all()) {
     const std::string key = Ksv::limits_key(id);
-    ini.write_string(section, key, Ksv::utf8_to_u16(Ksv::format_limits(c.alarm)));
+    entries.emplace_back(key, Ksv::utf8_to_u16(Ksv::format_limits(c.alarm)));
     if (!c.warning.none())
-      ini.write_string(section, key + " warning", Ksv::utf8_to_u16(Ksv::format_limits(c.warning)));
+      entries.emplace_back(key + " warning", Ksv::utf8_to_u16(Ksv::format_limits(c.warning)));
     if (c.hold_s != defaults.hold_s)
-      ini.write_string(section, key + " hold", Ksv::utf8_to_u16(Ksv::format_number(c.hold_s)));
+      entries.emplace_back(key + " hold", Ksv::utf8_to_u16(Ksv::format_number(c.hold_s)));
     if (c.hysteresis != defaults.hysteresis)
-      ini.write_string(section, key + " hysteresis",
-                       Ksv::utf8_to_u16(Ksv::format_number(c.hysteresis)));
+      entries.emplace_back(key + " hysteresis", Ksv::utf8_to_u16(Ksv::format_number(c.hysteresis)));
   }
   for (const auto& [id, s] : stability.all_configs())
-    ini.write_string(section, Ksv::limits_key(id) + " stability",
-                     Ksv::utf8_to_u16(Ksv::format_stability(s)));
+    entries.emplace_back(Ksv::limits_key(id) + " stability",
+                         Ksv::utf8_to_u16(Ksv::format_stability(s)));
+  ini.replace_keys(
+      section,
+      [](std::string_view key) {
+        Key k;
+        return parse_key(key, k);
+      },
+      entries);
 }

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -12,6 +13,16 @@
 #include "gui/common/dialog_font.h"
 #include "gui/common/texts.h"
 
+QVariant Russian_file_details::data(const QModelIndex& index, int role) const {
+  const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+  if (role != Qt::DisplayRole || files == nullptr || (index.column() != 1 && index.column() != 3))
+    return QIdentityProxyModel::data(index, role);
+  const QFileInfo info = files->fileInfo(mapToSource(index));
+  const QLocale russian(QLocale::Russian, QLocale::Russia);
+  if (index.column() == 3) return russian.toString(info.lastModified(), QLocale::ShortFormat);
+  return info.isDir() ? QString() : russian.formattedDataSize(info.size());
+}
+
 namespace {
 
 std::optional<QString> run_file_dialog(QWidget* parent, const Prompt_service::File_dialog& d,
@@ -19,6 +30,7 @@ std::optional<QString> run_file_dialog(QWidget* parent, const Prompt_service::Fi
   QFileDialog dlg(parent, d.title, d.directory);
   // The desktop's own dialog would speak the desktop's language; the program speaks Russian.
   dlg.setOption(QFileDialog::DontUseNativeDialog);
+  dlg.setProxyModel(new Russian_file_details(&dlg));
   dlg.setNameFilters(d.filters);
   if (d.filter_index >= 0 && d.filter_index < d.filters.size())
     dlg.selectNameFilter(d.filters.at(d.filter_index));

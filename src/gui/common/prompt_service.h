@@ -3,6 +3,7 @@
 // through this interface, so GUI tests answer them by script instead of blocking.
 
 #include <QColor>
+#include <QIdentityProxyModel>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -70,6 +71,16 @@ class Qt_prompt_service : public Prompt_service {
   bool print_setup(QWidget* parent, QPrinter& printer) override;
   std::unique_ptr<Progress_box> progress(QWidget* parent, const QString& title,
                                          const QString& text) override;
+};
+
+// The file dialogs' sizes and dates in Russian: Qt's file model writes them in the system's
+// locale, which is English under the C locale.
+class Russian_file_details : public QIdentityProxyModel {
+  Q_OBJECT
+
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override;
 };
 
 // The program's message box: the title, the icon, the buttons, and the close button only on its

@@ -52,6 +52,10 @@ const QString Net_config_not_understood = QStringLiteral(
     "Не удалось прочитать файл конфигурации сети:\n%1\n"
     "Кодировка текста не распознана (ожидается UTF-16 или UTF-8).");
 const QString Net_config_kept = QStringLiteral(" Файл не будет перезаписан.");
+const QString Graph_config_damaged =
+    QStringLiteral("Файл конфигурации графиков повреждён:\n%1\nПрочитаны графики до повреждения.");
+const QString Graph_config_moved_aside = QStringLiteral("\nФайл сохранён как\n%1");
+const QString Graph_config_kept = QStringLiteral("\nФайл не будет перезаписан.");
 const QString Log_not_written = QStringLiteral("Лог не записывается: ");
 const QString Command_line_hint = QStringLiteral("Строка для непосредственной отправки в сеть");
 const QString No_reply_prefix = QStringLiteral("Нет ответа: ");
@@ -261,7 +265,8 @@ const QString Remote_bind = QStringLiteral("Адрес");
 const QString Remote_port = QStringLiteral("Порт");
 const QString Remote_token = QStringLiteral("Ключ");
 const QString Remote_copy = QStringLiteral("Копировать");
-const QString Remote_port_range = QStringLiteral("Порт должен быть от 1 до 65535.");
+const QString Remote_port_range =
+    QStringLiteral("Порт должен быть от 0 до 65535 (0: любой свободный).");
 
 // Reset statistics dialog.
 const QString Thermometer = QStringLiteral("Термометр");
@@ -272,6 +277,8 @@ const QString Clear = QStringLiteral("Очистить");
 
 // The help page and the keys of the window.
 const QString Help_title = QStringLiteral("Справка ksvmon");
+const QString Address_chars_hint =
+    QStringLiteral("Адрес — шестнадцатеричное число: цифры 0–9 и буквы A–F");
 
 const QString& plural(std::uint64_t n, const QString& one, const QString& few,
                       const QString& many) {

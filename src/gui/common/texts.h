@@ -53,6 +53,9 @@ extern const QString No_adapter_selected;
 extern const QString Open_net_config_failed;
 extern const QString Net_config_not_understood;  // %1: the file
 extern const QString Net_config_kept;
+extern const QString Graph_config_damaged;      // %1: the file
+extern const QString Graph_config_moved_aside;  // %1: where it is now
+extern const QString Graph_config_kept;
 extern const QString Log_not_written;
 extern const QString Command_line_hint;
 extern const QString No_reply_prefix;
@@ -241,6 +244,8 @@ extern const QString Total_hint;
 extern const QString Clear;
 
 extern const QString Help_title;
+// The tooltip of an address field that swallowed a character.
+extern const QString Address_chars_hint;
 
 // The Russian form of a noun after the count `n`: 1, 21, 101 … `one`; 2–4, 22–24 … `few`;
 // 0, 5–20, 25–30, 111–114 … `many`.

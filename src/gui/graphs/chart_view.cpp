@@ -36,6 +36,34 @@ double whole_record_span(double span) {
   return std::ceil(span / step) * step;
 }
 
+// An automatic value range for values lo … hi on an axis now at `current`. Fitted with
+// `margin` of their span above and below when `refit`, when a value has left the axis, or when
+// the values take less than a quarter of it; otherwise kept, so that a new point inside leaves
+// the picture as it is and only the strip it changes is drawn. Grown, the side that grew keeps a
+// quarter of the span as room, so that the next extremes fall inside.
+QCPRange stepped_value_range(const QCPRange& current, double lo, double hi, double margin,
+                             bool refit) {
+  double span = hi - lo;
+  if (span < 1e-12) {  // a single value spans nothing: room around it keeps the axis valid
+    const double pad = std::max(std::abs(hi) * 0.01, 0.001);
+    lo -= pad;
+    hi += pad;
+    span = hi - lo;
+  }
+  const bool inside = lo >= current.lower && hi <= current.upper;
+  if (!refit && inside && current.size() <= 4 * span * (1 + 2 * margin)) return current;
+  QCPRange fitted(lo - span * margin, hi + span * margin);
+  if (!refit && current.size() > 0 && current.size() <= 4 * span * (1 + 2 * margin)) {
+    constexpr double room = 0.25;
+    if (hi > current.upper) fitted.upper += span * room;
+    if (lo < current.lower) fitted.lower -= span * room;
+    // The side that did not grow stays where it was, when the values still reach it.
+    if (lo >= current.lower) fitted.lower = std::min(fitted.lower, current.lower);
+    if (hi <= current.upper) fitted.upper = std::max(fitted.upper, current.upper);
+  }
+  return fitted;
+}
+
 struct Scale {
   const char* label;
   double divisor;
@@ -287,6 +315,7 @@ void Chart_view::set_clock_axis(bool on) {
 
 void Chart_view::set_t_axis(bool on) {
   t_axis_ = on;
+  t_fitted_ = false;
   t_axis_item_->setChecked(on);
   show_left_axis(on);
   update_value_axes();
@@ -356,6 +385,8 @@ void Chart_view::cbYAutoClick() {
   TrackBar->setEnabled(false);
   if (capture_ == 0 || capture_on_left()) {
     value_auto_ = true;
+    value_fitted_ = false;  // switched on: fitted to the values at once
+    t_fitted_ = false;
     update_auto_ranges();
     chart_.request_replot();
     return;
@@ -536,20 +567,16 @@ void Chart_view::update_auto_ranges() {
     }
     plot_->xAxis->setRange(x_lo, x_hi);
   }
+  // A little room above and below, so that the extreme values do not lie on the frame; the
+  // range moves in steps, not with every new extreme.
   if (value_auto_ && any_y) {
-    if (y_hi - y_lo < 1e-12) {
-      const double pad = std::max(std::abs(y_hi) * 0.01, 0.001);
-      y_lo -= pad;
-      y_hi += pad;
-    }
-    // A little room above and below, so that the extreme values do not lie on the frame.
-    const double pad = (y_hi - y_lo) * value_auto_margin;
-    plot_->yAxis2->setRange(y_lo - pad, y_hi + pad);
+    plot_->yAxis2->setRange(
+        stepped_value_range(plot_->yAxis2->range(), y_lo, y_hi, value_auto_margin, !value_fitted_));
+    value_fitted_ = true;
   }
   if (t_axis_ && any_t) {
-    // A small margin, so that the newest point is not drawn on the frame.
-    const double pad =
-        t_hi - t_lo > 1e-12 ? (t_hi - t_lo) * 0.05 : std::max(std::abs(t_hi) * 1e-4, 0.001);
-    plot_->yAxis->setRange(t_lo - pad, t_hi + pad);
+    plot_->yAxis->setRange(
+        stepped_value_range(plot_->yAxis->range(), t_lo, t_hi, value_auto_margin, !t_fitted_));
+    t_fitted_ = true;
   }
 }

@@ -165,6 +165,9 @@ class Chart_view : public QFrame {
   int capture_ = 0;
   bool time_auto_ = false;   // the whole record
   bool value_auto_ = false;  // automatic value axis over all shown graphs
-  bool clock_ = false;       // time-of-day labels
-  bool t_axis_ = false;      // T graphs on the left axis
+  // The automatic ranges were fitted since they were switched on: they now move in steps.
+  bool value_fitted_ = false;
+  bool t_fitted_ = false;
+  bool clock_ = false;   // time-of-day labels
+  bool t_axis_ = false;  // T graphs on the left axis
 };

@@ -160,6 +160,7 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& sess
   });
   connect(list_, &Graph_list::graphs_changed, this, [this] { session_.graphs_edited(); });
   connect(list_, &Graph_list::appearance_changed, this, [this] { session_.graphs_edited(); });
+  chart_.set_break_gap(session_.line_break_days());
   session_.add_observer(observer_);
 }
 
@@ -274,6 +275,10 @@ void Graphs_page::Session_view::stability_changed(Series_id, bool) {
   page_.list_->grid().viewport()->update();
 }
 
+void Graphs_page::Session_view::poll_cycle_changed(std::uint64_t) {
+  page_.chart_.set_break_gap(page_.session_.line_break_days());
+}
+
 void Graphs_page::show_alarm(Series_id id, const Graph_limits::Change& c, double value) {
   // What is shown follows the highest level raised and not acknowledged.
   const auto key = std::make_pair(id.address, id.value_number);
@@ -328,6 +333,8 @@ Graph_watch Graphs_page::watch(Series_id id) const {
 void Graphs_page::set_watch(Series_id id, const Graph_watch& w) {
   session_.set_stability(id, w.stability);
   session_.set_limit_config(id, w.limits);
+  // Kept in ksvmon.ini at once, with the other settings.
+  emit settings_changed();
   update_limit_lines();
 }
 
@@ -417,7 +424,10 @@ Prompt_service::File_dialog Graphs_page::file_dialog(const QString& title) const
 
 std::optional<QString> Graphs_page::choose_file(const Prompt_service::File_dialog& d, bool save) {
   auto file = save ? prompts_.save_file(this, d) : prompts_.open_file(this, d);
-  if (file) last_dir_ = QFileInfo(*file).absolutePath();
+  if (file) {
+    last_dir_ = QFileInfo(*file).absolutePath();
+    emit settings_changed();
+  }
   return file;
 }
 

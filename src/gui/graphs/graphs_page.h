@@ -128,6 +128,8 @@ class Graphs_page : public QWidget {
   void ClearBtnClick();
 
  signals:
+  // A setting kept in ksvmon.ini changed (limits, the folder of the last file).
+  void settings_changed();
   // The session's recording went on or off.
   void recording_changed(bool on);
   // Text for the third status bar panel (the clicked point).
@@ -153,6 +155,7 @@ class Graphs_page : public QWidget {
     void limit_changed(Series_id, const Graph_limits::Change&, double) override;
     void alarm_acknowledged(Series_id) override;
     void stability_changed(Series_id, bool) override;
+    void poll_cycle_changed(std::uint64_t ms) override;
 
    private:
     Graphs_page& page_;

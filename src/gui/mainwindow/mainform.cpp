@@ -12,7 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "core/log/helper.h"
+#include "core/text/numbers.h"
 #include "core/text/text.h"
 #include "gui/common/prompt_service.h"
 #include "gui/common/texts.h"
@@ -22,6 +22,7 @@
 #include "gui/mainwindow/help_window.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/session_host.h"
+#include "gui/mainwindow/settings_autosave.h"
 #include "gui/mainwindow/toolbar_icons.h"
 #include "gui/state/state_page.h"
 
@@ -40,6 +41,10 @@ TMainFrm::TMainFrm(const Deps& deps)
       Adapters_menu::Hooks{[this] { session_.adapter_connected(adapters_->connected_name()); },
                            [this] { session_.adapter_disconnecting(); }});
   session_.add_observer(*this);
+  autosave_ = std::make_unique<Settings_autosave>([this] { return settings_snapshot(); },
+                                                  [this] { autosave_settings(); }, nullptr);
+  connect(graphs_.get(), &Graphs_page::settings_changed, autosave_.get(),
+          &Settings_autosave::changed);
   FormCreate();
 }
 
@@ -47,9 +52,13 @@ void TMainFrm::start_adapters() {
   // The controller only schedules its first scan: arrivals come from the event loop, after
   // every setting has been read and the dialogs exist.
   controller_.start();
+  // What the settings are once the dialogs hold their texts: a change from here on is the
+  // user's and is written at once.
+  autosave_->start();
 }
 
 TMainFrm::~TMainFrm() {
+  autosave_->stop();
   session_.remove_observer(*this);
   // Gone without a close (an error escaped): what was not saved stays restorable.
   if (!closed_) session_.finish(graphs_->unsaved());
@@ -356,6 +365,12 @@ void TMainFrm::NetBtnClick() {
   keep_net_file_ = false;
   apply_net_config(*accepted);
   graphs_->graph_config_changed();
+  // Rare and the user's own work: written at once, not only at close.
+  try {
+    session_.net_config().save(data_dir() / "lnc.txt");
+  } catch (const std::exception& e) {
+    session_.log().write(std::string("net configuration not written: ") + e.what());
+  }
 }
 
 void TMainFrm::ParamBtnClick() {
@@ -363,12 +378,16 @@ void TMainFrm::ParamBtnClick() {
   session_.pause_polling();
   if (dialogs_ != nullptr) dialogs_->edit_params();
   session_.resume_polling();
+  autosave_->changed();  // the calculator's reference fields
 }
 
 void TMainFrm::SettingsBtnClick() {
   Polling& polling = session_.polling();
   polling.set_running(false);
-  if (dialogs_ != nullptr && dialogs_->edit_settings()) session_.app_settings_changed();
+  if (dialogs_ != nullptr && dialogs_->edit_settings()) {
+    session_.app_settings_changed();
+    autosave_->changed();
+  }
   polling.set_running(session_.recording() && !session_.polling_paused());
 }
 

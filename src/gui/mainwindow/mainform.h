@@ -26,6 +26,8 @@ class QMenu;
 class QTabWidget;
 class QToolBar;
 class Session_host;
+class Settings_autosave;
+class Data_store;
 class Timer_service;
 
 class TMainFrm : public QMainWindow, private Session_observer {
@@ -52,8 +54,6 @@ class TMainFrm : public QMainWindow, private Session_observer {
   Net_adapter& link() { return session_.link(); }
   RStats& stats() { return session_.stats(); }
   App_settings& app_settings() { return session_.app_settings(); }
-  const Timing_settings& timing() const { return session_.settings().timing; }
-  const Net_params& net_params() const { return session_.settings().net_params; }
   const Net_config& net_config() const { return session_.net_config(); }
   Log& log() { return session_.log(); }
 
@@ -100,8 +100,16 @@ class TMainFrm : public QMainWindow, private Session_observer {
   void create_controls();
   void create_toolbar();
   void FormCreate();
+  void load_graph_config(Data_store& store);
   void start_journal();
   void FormClose();
+  // The keys written at close, as they are now; the text they give in an empty file; and the
+  // write of ksvmon.ini (throws Ksv::File_error).
+  Close_settings close_settings() const;
+  std::string settings_snapshot() const;
+  void write_settings_file();
+  // A setting changed: written at once, a failure logged once.
+  void autosave_settings();
   void keep_on_screen();
   void edComandSend(const QString& text);
   // The alert panel shows the newest alert still on; an empty text ends the alert of `key`.
@@ -137,7 +145,12 @@ class TMainFrm : public QMainWindow, private Session_observer {
   // lnc.txt existed but could not be read: it is not overwritten at close unless the user sets a
   // configuration, so the thermometer list it holds is not lost.
   bool keep_net_file_ = false;
+  // lgc.txt was damaged and could not be moved aside: not written over at close.
+  bool keep_graph_file_ = false;
   std::unique_ptr<Graphs_page> graphs_;
+  // Reads the settings of the others; destroyed before them.
+  std::unique_ptr<Settings_autosave> autosave_;
+  std::string autosave_error_;
 
   // Controls (owned by the window).
   QToolBar* ToolBar = nullptr;

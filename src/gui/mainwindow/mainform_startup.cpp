@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 
 #include "core/data/graph_file.h"
 #include "core/fileio/atomic_file.h"
@@ -17,6 +18,7 @@
 #include "gui/mainwindow/adapters_menu.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/settings_autosave.h"
 
 namespace {
 const char* const settings_file = "ksvmon.ini";
@@ -53,11 +55,12 @@ void TMainFrm::FormCreate() {
   if (start.app.net_cfg) {
     try {
       config.load(dir / net_file);
-    } catch (const Ksv::Config_format_error&) {
+    } catch (const Ksv::Config_format_error& e) {
       // Kept as it is until the user sets a configuration: an empty one written over it at
       // close would lose the user's thermometers.
       config.clear();
       keep_net_file_ = true;
+      session_.log().write(std::string("net configuration not understood, kept: ") + e.what());
       prompts_.error(this, Rs::Net_config_not_understood.arg(
                                QString::fromStdString((dir / net_file).string())) +
                                Rs::Net_config_kept);
@@ -66,18 +69,14 @@ void TMainFrm::FormCreate() {
       // thermometers gone without a word.
       config.clear();
       keep_net_file_ = true;
+      session_.log().write(std::string("net configuration not read, kept: ") + e.what());
       prompts_.error(this, Rs::Open_net_config_failed + QString::fromUtf8(e.what()));
     }
   }
   apply_net_config(config);
 
   Data_store& store = session_.store();
-  if (start.app.graph_cfg) {
-    try {
-      Ksv::load_graph_file(dir / graph_file, store);
-    } catch (const Ksv::File_error&) {
-    }
-  }
+  if (start.app.graph_cfg) load_graph_config(store);
   if (store.size() == 0) store.add(Series_id{});
 
   read_limits(ini, session_.limits(), session_.stability());
@@ -87,6 +86,29 @@ void TMainFrm::FormCreate() {
 
   start_journal();
   session_.arm_auto_record(start.app.auto_record);
+}
+
+void TMainFrm::load_graph_config(Data_store& store) {
+  const std::filesystem::path file = data_dir() / graph_file;
+  const Ksv::Graph_load_result read = Ksv::load_graph_file(file, store);
+  if (!read.damaged()) return;
+  // The graphs read before the damage stay; the file itself is kept beside, since the close
+  // writes lgc.txt again from what could be read.
+  std::string told = "graph configuration damaged: " + file.string();
+  QString where;
+  try {
+    const std::filesystem::path aside = Ksv::move_aside(file, std::chrono::system_clock::now());
+    told += ", moved aside to " + aside.filename().string();
+    where = QString::fromStdString(aside.string());
+  } catch (const Ksv::File_error& e) {
+    // Cannot be moved: not written over at close either.
+    keep_graph_file_ = true;
+    told += ", kept (" + std::string(e.what()) + ")";
+  }
+  session_.log().write(told);
+  const QString text = Rs::Graph_config_damaged.arg(QString::fromStdString(file.string()));
+  prompts_.error(this, where.isEmpty() ? text + Rs::Graph_config_kept
+                                       : text + Rs::Graph_config_moved_aside.arg(where));
 }
 
 void TMainFrm::start_journal() {
@@ -160,15 +182,8 @@ void TMainFrm::keep_on_screen() {
   move(x, y);
 }
 
-void TMainFrm::FormClose() {
-  // No more points once the files are being written.
-  session_.polling().set_running(false);
-  const std::filesystem::path& dir = data_dir();
+Close_settings TMainFrm::close_settings() const {
   const App_settings& app = session_.settings().app;
-  // Every file is attempted; the errors are shown together once at the end.
-  QStringList errors;
-  const auto note = [&errors](const std::exception& e) { errors << QString::fromUtf8(e.what()); };
-
   Close_settings s;
   s.app = app;
   s.form.maximized = isMaximized();
@@ -182,13 +197,49 @@ void TMainFrm::FormClose() {
   s.adapter_name = adapters_->connected_name();
   s.last_dir = graphs_->last_dir().toStdU16String();
   s.chart = graphs_->chart_settings();
+  return s;
+}
+
+std::string TMainFrm::settings_snapshot() const {
+  Ini_file ini;
+  store_close_settings(ini, close_settings());
+  write_limits(ini, session_.limits(), session_.stability());
+  return ini.text();
+}
+
+void TMainFrm::write_settings_file() {
+  // Read again, so that keys the user changed meanwhile and keys the program does not write
+  // are kept. A file that cannot be read is not overwritten.
+  const std::filesystem::path file = data_dir() / settings_file;
+  Ini_file ini(file);
+  store_close_settings(ini, close_settings());
+  write_limits(ini, session_.limits(), session_.stability());
+  ini.save(file);
+}
+
+void TMainFrm::autosave_settings() {
   try {
-    // Read again, so that keys the user changed meanwhile and keys the program does not write
-    // are kept. A file that cannot be read is not overwritten.
-    Ini_file ini(dir / settings_file);
-    store_close_settings(ini, s);
-    write_limits(ini, session_.limits(), session_.stability());
-    ini.save(dir / settings_file);
+    write_settings_file();
+    autosave_error_.clear();
+  } catch (const std::exception& e) {
+    // Told once until it works again: the check runs after every input.
+    if (autosave_error_ == e.what()) return;
+    autosave_error_ = e.what();
+    session_.log().write("settings not written: " + autosave_error_);
+  }
+}
+
+void TMainFrm::FormClose() {
+  // No more points once the files are being written.
+  session_.polling().set_running(false);
+  const std::filesystem::path& dir = data_dir();
+  // Every file is attempted; the errors are shown together once at the end.
+  QStringList errors;
+  const auto note = [&errors](const std::exception& e) { errors << QString::fromUtf8(e.what()); };
+
+  autosave_->stop();
+  try {
+    write_settings_file();
   } catch (const std::exception& e) {
     note(e);
   }
@@ -206,7 +257,7 @@ void TMainFrm::FormClose() {
   Data_store& store = session_.store();
   store.clear_values();
   try {
-    Ksv::save_graph_file(dir / graph_file, store);
+    if (!keep_graph_file_) Ksv::save_graph_file(dir / graph_file, store);
     graphs_->mark_saved();
   } catch (const std::exception& e) {
     note(e);

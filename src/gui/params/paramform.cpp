@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/log/helper.h"
 #include "core/log/log.h"
 #include "core/params/calibration.h"
 #include "core/protocol/ksv.h"
@@ -72,7 +71,7 @@ QIcon calc_icon() {
 }  // namespace
 
 TParamFrm::TParamFrm(QWidget* parent, Prompt_service& prompts, Net_adapter& link, RStats& stats,
-                     Timer_service& timers, const Param_settings& settings)
+                     Timer_service& timers, const Start_settings& settings)
     : QDialog(parent),
       prompts_(prompts),
       link_(link),
@@ -150,7 +149,7 @@ void TParamFrm::build_ui() {
   // The calibration panel; its room is kept on every tab so that the form does not jump.
   auto* service_area = new QWidget(this);
   service_area->setFixedHeight(height_service - height_plain);
-  service_area->setVisible(settings_.service);
+  service_area->setVisible(settings_.app.service);
   auto* sl = new QHBoxLayout(service_area);
   sl->setContentsMargins(0, 0, 0, 0);
   ServicePnl = new QGroupBox(Rs::Calibration, service_area);
@@ -252,7 +251,7 @@ void TParamFrm::build_ui() {
   // Every tab caption in view, however wide the face.
   Tabs->tabBar()->setUsesScrollButtons(false);
   fix_dialog_size(this, QSize(std::max(form_width, Tabs->tabBar()->sizeHint().width() + 40),
-                              settings_.service ? height_service : height_plain));
+                              settings_.app.service ? height_service : height_plain));
 }
 
 void TParamFrm::set_write_record(Log* log, std::filesystem::path csv, Wall_clock clock) {
@@ -277,11 +276,11 @@ void TParamFrm::hideEvent(QHideEvent* event) {
 void TParamFrm::FormActivate() {
   if (first_showing_) {
     first_showing_ = false;
-    edAddr->setText(qs(Ksv::hex8(static_cast<std::uint32_t>(settings_.broadcast))));
-    edPassword->setText(qs(Ksv::hex8(static_cast<std::uint32_t>(settings_.pass))));
+    edAddr->setText(qs(Ksv::hex8(static_cast<std::uint32_t>(settings_.net_params.broadcast))));
+    edPassword->setText(qs(Ksv::hex8(static_cast<std::uint32_t>(settings_.net_params.pass))));
     timer_.set_interval(Ksv::pacing_interval(settings_.timing.timeout, settings_.timing.waiting));
-    edRo1->setText(qs(settings_.ro1));
-    edRo2->setText(qs(settings_.ro2));
+    edRo1->setText(qs(settings_.app.ro1));
+    edRo2->setText(qs(settings_.app.ro2));
   }
   if (!link_claim_.held())
     link_claim_ = link_.claim(
@@ -328,7 +327,7 @@ void TParamFrm::TabsChange() {
   ed[0]->setReadOnly(t.read_only);
   ed[0]->setEchoMode(t.masked ? QLineEdit::Password : QLineEdit::Normal);
   update_buttons();
-  ServicePnl->setVisible(settings_.service && current_tab_ == Ksv::tab_r_coeff);
+  ServicePnl->setVisible(settings_.app.service && current_tab_ == Ksv::tab_r_coeff);
 }
 
 void TParamFrm::update_buttons() {

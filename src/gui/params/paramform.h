@@ -15,7 +15,7 @@
 #include "core/data/wall_clock.h"
 #include "core/params/calibration_record.h"
 #include "core/params/param_sequence.h"
-#include "gui/params/param_settings.h"
+#include "core/settings/app_settings.h"
 
 class QLabel;
 class QLineEdit;
@@ -32,7 +32,7 @@ class RStats;
 class TParamFrm : public QDialog {
  public:
   TParamFrm(QWidget* parent, Prompt_service& prompts, Net_adapter& link, RStats& stats,
-            Timer_service& timers, const Param_settings& settings);
+            Timer_service& timers, const Start_settings& settings);
   ~TParamFrm() override;
 
   // The file every write is recorded in (calibration.csv; empty: none) and the log that gets a
@@ -75,7 +75,9 @@ class TParamFrm : public QDialog {
   Prompt_service& prompts_;
   Net_adapter& link_;
   RStats& stats_;
-  Param_settings settings_;
+  // [Net] broadcast and pass (the address and password offered), [Timing] (the pacing),
+  // [App] Service (the calibration panel), [Calc] Ro1 and Ro2; the owner's, which outlive it.
+  const Start_settings& settings_;
   Timer timer_;
   Ksv::Param_sequence sequence_;
 

@@ -174,6 +174,24 @@ TEST(Graph_limits, AcknowledgedAlarmStaysRaisedAndComesBackAfterAClear) {
   EXPECT_EQ(g.shown(id), Level::alarm);
 }
 
+// A value exactly at a limit is inside: no alarm, neither coming from inside nor as the first
+// (without a hold, where a value beyond would raise at once).
+TEST(Graph_limits, AValueExactlyAtALimitRaisesNoAlarm) {
+  Graph_limits g;
+  const Series_id id{0x1A, 1}, high_only{0x1A, 2};
+  Limit_config c;
+  c.hold_s = 0;
+  c.alarm = {10.0, 20.0};
+  g.set_config(id, c, 0);
+  c.alarm = {std::nullopt, 20.0};
+  g.set_config(high_only, c, 0);
+  for (const double at : {20.0, 10.0, 20.0}) EXPECT_TRUE(g.check(id, at, 0).empty()) << at;
+  EXPECT_TRUE(g.check(high_only, 20.0, 0).empty());
+  EXPECT_FALSE(g.alarmed(id));
+  EXPECT_FALSE(g.alarmed(high_only));
+  EXPECT_TRUE(g.set(id, Limit_pair{20.0, 30.0}, 0).empty());  // the last value on the new limit
+}
+
 TEST(Graph_limits, NewLimitsJudgeTheLastValueAndNoneRemovesTheEntry) {
   Graph_limits g;
   const Series_id id{0x2B, 2};

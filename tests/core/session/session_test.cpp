@@ -49,6 +49,10 @@ class Recorder : public Session_observer {
   void silence_changed(std::uint32_t address, bool silent) override {
     events.push_back((silent ? "silent " : "answers ") + std::to_string(address));
   }
+  void settings_changed(const Start_settings&) override { events.push_back("settings"); }
+  void poll_cycle_changed(std::uint64_t ms) override {
+    events.push_back("cycle " + std::to_string(ms));
+  }
   void polling_paused_changed(bool paused) override {
     events.push_back(paused ? "polling paused" : "polling resumed");
   }
@@ -102,6 +106,9 @@ class Session_test : public ::testing::Test {
     for (Series_id id : {Series_id{0x1A, 1}, Series_id{0x1A, 2}, Series_id{0x2B, 1}})
       session->store().add(id);
     session->journal().open();
+    EXPECT_EQ(seen.events, (std::vector<std::string>{"cycle 1200"}))
+        << "the update bound of 600 ms, two thermometers";
+    seen.events.clear();
   }
   ~Session_test() override {
     session->finish(false);
@@ -388,6 +395,16 @@ TEST_F(Session_test, AutoRecordStartsOnTheFirstConnectionOnly) {
   sim->replug();
   clock.advance(5);
   EXPECT_FALSE(session->recording());
+}
+
+TEST_F(Session_test, ChangedOptionsAreToldAndThePollCycleAndLineBreaksFollow) {
+  session->app_settings().polling_time = 10;
+  session->app_settings_changed();
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"cycle 10000", "settings"}));
+  EXPECT_DOUBLE_EQ(session->line_break_days(), 30.0 / 86400.0);
+  seen.events.clear();
+  session->app_settings_changed();
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"settings"})) << "the cycle is told on change";
 }
 
 TEST_F(Session_test, ClearRestartsTimeCountersAndTheJournalRecording) {

@@ -27,8 +27,8 @@ TEST_F(Param_dialog, FirstShowingTakesTheSettings) {
 }
 
 TEST_F(Param_dialog, WithoutServiceShorterAndNoPanel) {
-  settings.service = false;
-  settings.broadcast = -1;
+  settings.app.service = false;
+  settings.net_params.broadcast = -1;
   settings.timing = {500, 100};
   dlg = std::make_unique<TParamFrm>(nullptr, prompts, *link, stats, clock, settings);
   // Before the first showing the reference fields hold their initial texts.

@@ -173,7 +173,7 @@ class Killed_program : public ::testing::Test {
 
   // The program again, in this process, as the entry builds it.
   void start_again() {
-    program = std::make_unique<Program>(dir, prompts, clock, Program::Options{false});
+    program = std::make_unique<Program>(dir, prompts, clock, Program::Options{false, {}});
     program->start();
     QApplication::processEvents();
     clock.advance(1);

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
+#include <random>
 #include <set>
 
 #include "page_fixture.h"
@@ -117,6 +118,38 @@ TEST_F(Chart_view_test, whole_record_axis_grows_in_steps) {
     ends.insert(view().time_max());
   }
   EXPECT_LE(ends.size(), 33u) << "one step per 1/32 to 1/64 of the span";
+}
+
+// "Авто" moves the value axis in steps: values inside it leave it (and the picture) as it is,
+// a new extreme grows it with room to spare, and every value stays in view.
+TEST_F(Chart_view_test, automatic_value_range_grows_in_steps) {
+  store().add(Series_id{0x1A, 1});
+  start();
+  view().value_auto_box().click();
+  store().add_values(0x1A, {100.0f, 20.0f}, 0.0);
+  store().add_values(0x1A, {101.0f, 20.0f}, minute / 60);
+  page->follow_latest();
+  QCoreApplication::processEvents();
+  std::set<std::pair<double, double>> ranges;
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+  float drift = 0;
+  for (int i = 2; i < 2000; ++i) {
+    drift += 0.01f;  // a slow rise with noise on it
+    const float r = 100.5f + drift + noise(random);
+    store().add_values(0x1A, {r, 20.0f}, i * minute / 60);
+    page->follow_latest();
+    QCoreApplication::processEvents();
+    ASSERT_LE(view().value_min(), 100.0);
+    ASSERT_GE(view().value_max(), r);
+    ranges.insert({view().value_min(), view().value_max()});
+  }
+  EXPECT_LE(ranges.size(), 12u) << "steps, not a new range for each new extreme";
+  // The values dropping far below: fitted again, with the room of a fresh fit.
+  store().add_values(0x1A, {-1000.0f, 20.0f}, 2000 * minute / 60);
+  page->follow_latest();
+  QCoreApplication::processEvents();
+  EXPECT_LE(view().value_min(), -1000.0);
 }
 
 // Every frame's length: at start-up a window one frame long with a sixtieth of it to the right of
@@ -296,8 +329,13 @@ TEST_F(Chart_view_test, time_labels_never_overlap) {
   start();
   const struct {
     double lower, upper;
-  } ranges[] = {{-14.75 * minute, 0.25 * minute}, {0, 0.5 * minute}, {-1.0 / 24, 1.0 / 24},
-                {0, 2.0},  {0, 70.0}, {3.0, 3.0 + 15 * minute}, {-70.0, 0}};
+  } ranges[] = {{-14.75 * minute, 0.25 * minute},
+                {0, 0.5 * minute},
+                {-1.0 / 24, 1.0 / 24},
+                {0, 2.0},
+                {0, 70.0},
+                {3.0, 3.0 + 15 * minute},
+                {-70.0, 0}};
   for (const bool clock : {false, true}) {
     view().chart_menu().actions().at(clock ? 1 : 0)->trigger();
     for (const int width : {300, 500, 970, 1366, 1920}) {

@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <cmath>
 
 #include "core/adapter/hid_controllers.h"
 #include "core/session/session_journal.h"
+#include "gui/chart/qcp_chart.h"
 #include "gui/mainwindow/adapters_menu.h"
 #include "main_fixture.h"
 
@@ -224,4 +226,36 @@ TEST_F(Adapters, ChoosingAnotherAdapterMovesTheLinkAndTheRecordingGoesOn) {
   clock.advance(frm->polling().DataTimer().interval() + 100);
   EXPECT_TRUE(logged("--->\t1A 01"));
   frm.reset();
+}
+
+// An outage is seen on the chart: the record time goes on while the adapter is away and the
+// line breaks across the outage, while the points themselves stay as they were measured.
+TEST_F(Adapters, OutageBreaksTheLineAndTheRecordTimeGoesOn) {
+  write_ini_connecting();
+  write_net_config({0x1A});
+  write_graphs({{0x1A, 1}});
+  start();
+  frm->graphs().RecordBtnClick();
+  const auto run = [this](std::uint64_t ms) {
+    for (std::uint64_t t = 0; t < ms; t += 50) clock.advance(50);
+    QApplication::processEvents();
+  };
+  run(5000);
+  const Data_ptr g = frm->graphs().store().find({0x1A, 1});
+  ASSERT_TRUE(g);
+  const int before = g->count();
+  ASSERT_GE(before, 3);
+  sim->unplug();
+  run(60000);
+  EXPECT_TRUE(frm->status_panel(5).isVisibleTo(frm.get()));
+  sim->replug();
+  run(5000);
+  ASSERT_GT(g->count(), before);
+  EXPECT_GT((g->x(before) - g->x(before - 1)) * 86400.0, 60.0) << "no time was taken out";
+  for (int i = 0; i < g->count(); ++i) ASSERT_FALSE(std::isnan(g->y(i)));
+
+  const auto& line = dynamic_cast<const Qcp_line&>(g->line());
+  int breaks = 0;
+  for (const QCPGraphData& p : line.graph()->drawn_points()) breaks += std::isnan(p.value);
+  EXPECT_EQ(breaks, 1);
 }

@@ -156,6 +156,38 @@ TEST_F(State_window, PageShowsTheLastValuesAndTheAgeAndRefreshesAtMostFourTimesA
   EXPECT_EQ(changes, 0);
 }
 
+// Gaps that a wrong counter would slip through: polls that all went unanswered give 0 %, not
+// "—"; a reply that comes from another address than the one polled answers nobody's poll; and
+// the age goes on each second with no traffic at all.
+TEST_F(State_window, ShareOfUnansweredPollsForeignRepliesAndTheAgeGoingOn) {
+  start_connected({0x1A, 0x2B});  // 0x3C does not answer
+  record();
+  rotations(2);
+  EXPECT_EQ(cell(2, Net_state_model::col_share), QStringLiteral("0 %"));
+  EXPECT_EQ(cell(2, Net_state_model::col_replies), QStringLiteral("0"));
+  EXPECT_EQ(cell(0, Net_state_model::col_share), QStringLiteral("100 %"));
+
+  // A poll to 0x3C answered in the name of 0x2B: a reply of 0x2B, answering no poll.
+  const Exchange_stats& ex = frm->session().exchange();
+  for (int i = 0; i < 1000 && !ex.find(0x3C)->awaiting; ++i) clock.advance(10);
+  ASSERT_TRUE(ex.find(0x3C)->awaiting);
+  const Exchange_counters before = *ex.find(0x2B);
+  frm->polling().dispatch_reply(Ksv::ok, "2B 01 00 108.25 21.3");
+  frm->graphs().RecordBtnClick();  // nothing more goes out
+  EXPECT_EQ(ex.find(0x2B)->replies, before.replies + 1);
+  EXPECT_EQ(ex.find(0x2B)->answered, before.answered);
+  EXPECT_EQ(ex.find(0x3C)->answered, 0u);
+  EXPECT_EQ(cell(2, Net_state_model::col_share), QStringLiteral("0 %"));
+
+  // Nothing more on the wire: the age moves on with the clock alone.
+  clock.advance(250);
+  EXPECT_EQ(cell(1, Net_state_model::col_age), QStringLiteral("0 с назад"));
+  for (int second = 1; second <= 3; ++second) {
+    clock.advance(1000);
+    EXPECT_EQ(cell(1, Net_state_model::col_age), QStringLiteral("%1 с назад").arg(second));
+  }
+}
+
 class Limits_window : public Main_fixture {
  protected:
   void start_with_limits() {
