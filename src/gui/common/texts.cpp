@@ -159,6 +159,13 @@ const QString Stability_column = QStringLiteral("Стаб.");
 const QString Stability_tip =
     QStringLiteral("%1\nn %2, среднее %3\nСКО %4, размах %5\nнаклон %6/ч");
 const QString Alarms_group = QStringLiteral("Тревоги");
+const QString Range_action = QStringLiteral("Статистика участка");
+const QStringList Range_headers = {
+    QStringLiteral("График"), QStringLiteral("С"),       QStringLiteral("По"),
+    QStringLiteral("n"),      QStringLiteral("Среднее"), QStringLiteral("СКО"),
+    QStringLiteral("Мин."),   QStringLiteral("Макс."),   QStringLiteral("Наклон, /ч")};
+const QString Copy_range = QStringLiteral("Копировать");
+const QString Close_range = QStringLiteral("Закрыть");
 const QString Alarm_notify = QStringLiteral("Уведомление на рабочем столе");
 const QString Alarm_sound = QStringLiteral("Звуковой сигнал");
 const QString Alarm_command = QStringLiteral("Команда");

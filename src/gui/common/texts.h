@@ -4,6 +4,7 @@
 // so using one costs no allocation. Defined in rs.cpp; not for other static initialisers.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace Rs {
@@ -139,6 +140,11 @@ extern const QString Unstable_text;
 extern const QString Stability_column;
 extern const QString Stability_tip;
 extern const QString Alarms_group;
+// The range panel.
+extern const QString Range_action;
+extern const QStringList Range_headers;
+extern const QString Copy_range;
+extern const QString Close_range;
 extern const QString Alarm_notify;
 extern const QString Alarm_sound;
 extern const QString Alarm_command;

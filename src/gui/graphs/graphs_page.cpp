@@ -1,5 +1,6 @@
 #include "gui/graphs/graphs_page.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSlider>
@@ -29,6 +31,7 @@
 #include "gui/graphs/chart_view.h"
 #include "gui/graphs/graph_icons.h"
 #include "gui/graphs/graph_list.h"
+#include "gui/graphs/range_panel.h"
 #include "gui/graphs/readout.h"
 
 namespace {
@@ -131,6 +134,12 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& sess
   centre->setContentsMargins(0, 0, 0, 0);
   centre->addWidget(banner_box_);
   centre->addWidget(view_, 1);
+  range_panel_ = new Range_panel(this, store_);
+  centre->addWidget(range_panel_);
+  QAction* range_action = view_->chart_menu().addAction(Rs::Range_action);
+  range_action->setObjectName(QStringLiteral("RangeAction"));
+  connect(range_action, &QAction::triggered, this, [this] { RangeActionExecute(); });
+  connect(range_panel_, &Range_panel::range_changed, this, &Graphs_page::update_range_band);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(list_);
@@ -314,6 +323,30 @@ void Graphs_page::update_banner() {
 void Graphs_page::AckBtnClick() {
   session_.acknowledge_alarms();
   list_->grid().viewport()->update();
+}
+
+void Graphs_page::RangeActionExecute(std::optional<std::pair<double, double>> range) {
+  range_panel_->set_range(range ? *range : std::pair{view_->time_min(), view_->time_max()});
+}
+
+void Graphs_page::update_range_band() {
+  if (range_band_ != nullptr) {
+    plot().removeItem(range_band_);
+    range_band_ = nullptr;
+  }
+  if (const auto r = range_panel_->range()) {
+    range_band_ = new QCPItemRect(&plot());
+    range_band_->setLayer(chart_.plot().limits_layer());
+    range_band_->setSelectable(false);
+    range_band_->setPen(Qt::NoPen);
+    range_band_->setBrush(QColor(60, 120, 220, 40));
+    // From the bottom to the top of the plotting area, whatever the value axis.
+    range_band_->topLeft->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    range_band_->bottomRight->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    range_band_->topLeft->setCoords(r->first, 0);
+    range_band_->bottomRight->setCoords(r->second, 1);
+  }
+  chart_.request_replot();
 }
 
 void Graphs_page::set_limits_prompt(Limits_prompt* prompt) {

@@ -28,7 +28,9 @@ class Graph_list;
 class Log;
 class Net_config;
 class Prompt_service;
+class QCPItemRect;
 class QCPItemStraightLine;
+class Range_panel;
 class QCustomPlot;
 class QLabel;
 class QPushButton;
@@ -83,6 +85,11 @@ class Graphs_page : public QWidget {
   QLabel& alarm_banner() { return *banner_; }
   QWidget& alarm_banner_box() { return *banner_box_; }
   QPushButton& ack_button() { return *ack_btn_; }
+  // "Статистика участка" (the chart's context menu): the figures of the visible time range, or
+  // of `range` when given, in the panel under the chart, the range shaded on the chart.
+  void RangeActionExecute(std::optional<std::pair<double, double>> range = std::nullopt);
+  Range_panel& range_panel() { return *range_panel_; }
+  QCPItemRect* range_band() const { return range_band_; }
   // The prompt "Пределы…" uses (null: the real dialog).
   void set_limits_prompt(Limits_prompt* prompt);
   Graph_limits& limits() { return session_.limits(); }
@@ -175,6 +182,9 @@ class Graphs_page : public QWidget {
   QWidget* banner_box_ = nullptr;
   QLabel* banner_ = nullptr;
   QPushButton* ack_btn_ = nullptr;
+  Range_panel* range_panel_ = nullptr;
+  QCPItemRect* range_band_ = nullptr;
+  void update_range_band();
   Qt_limits_prompt own_limits_prompt_;
   Limits_prompt* limits_prompt_ = &own_limits_prompt_;
   // The banner's alarms: the text shown of each graph and since when (UTC milliseconds).

@@ -4,13 +4,17 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QTableView>
+#include <QTableWidget>
 
 #include "core/data/graph_limits.h"
 #include "gui/chart/qcp_chart.h"
 #include "gui/graphs/chart_view.h"
 #include "gui/graphs/graph_list.h"
+#include "gui/graphs/range_panel.h"
 #include "gui/state/state_page.h"
 #include "main_fixture.h"
 
@@ -318,6 +322,60 @@ TEST_F(Limits_window, WarningShownBeforeTheAlarmAndStabilityMarkedInTheList) {
   state.refresh();
   EXPECT_EQ(state.data(state.index(0, Net_state_model::col_stable), Qt::DisplayRole).toString(),
             QStringLiteral("R ✓"));
+}
+
+TEST_F(Limits_window, RangeStatisticsOfAKnownRangeCopiedAndOfferedAsMeans) {
+  start_with_limits();
+  // R: 10, 12, 14 one second apart; T stays 20.
+  for (const char* r : {"10 20", "12 20", "14 20"}) {
+    reply(r);
+    clock.advance(1000);
+  }
+  reply("30 20");  // after the range
+  const Data_ptr g = frm->graphs().store().find({0x1A, 1});
+  ASSERT_EQ(g->count(), 4);
+  const QAction* action = frm->findChild<QAction*>(QStringLiteral("RangeAction"));
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->text(), QStringLiteral("Статистика участка"));
+  frm->graphs().RangeActionExecute(std::pair{g->x(0), g->x(2)});
+
+  Range_panel& panel = frm->graphs().range_panel();
+  EXPECT_TRUE(panel.isVisibleTo(&frm->graphs()));
+  ASSERT_EQ(panel.table().rowCount(), 2);
+  const auto cell = [&panel](int row, int col) { return panel.table().item(row, col)->text(); };
+  EXPECT_EQ(cell(0, Range_panel::col_graph), QStringLiteral("0000001A-R"));
+  EXPECT_EQ(cell(0, Range_panel::col_n), QStringLiteral("3"));
+  EXPECT_EQ(cell(0, Range_panel::col_mean), QStringLiteral("12"));
+  EXPECT_EQ(cell(0, Range_panel::col_sd), QStringLiteral("2"));
+  EXPECT_EQ(cell(0, Range_panel::col_min), QStringLiteral("10"));
+  EXPECT_EQ(cell(0, Range_panel::col_max), QStringLiteral("14"));
+  EXPECT_NEAR(cell(0, Range_panel::col_slope).toDouble(), 7200.0, 1e-6);  // 2 a second
+  EXPECT_EQ(cell(1, Range_panel::col_mean), QStringLiteral("20"));
+  EXPECT_EQ(cell(1, Range_panel::col_sd), QStringLiteral("0"));
+  ASSERT_NE(frm->graphs().range_band(), nullptr);
+  EXPECT_EQ(frm->graphs().range_band()->topLeft->coords().x(), g->x(0));
+
+  panel.copy_button().click();
+  const QString copied = QApplication::clipboard()->text();
+  EXPECT_TRUE(
+      copied.startsWith(QStringLiteral("graph\tfrom\tto\tn\tmean\tsd\tmin\tmax\tslope/h\r\n"
+                                       "0000001A-R\t")))
+      << copied.toStdString();
+  EXPECT_EQ(copied.count(QStringLiteral("\r\n")), 3);
+  EXPECT_TRUE(copied.contains(QStringLiteral("\t3\t12\t2\t10\t14\t")));
+
+  // What the calculator takes: the range's mean per graph.
+  const auto means = panel.range_means();
+  ASSERT_EQ(means.size(), 2u);
+  EXPECT_EQ(means[0].id, (Series_id{0x1A, 1}));
+  EXPECT_EQ(means[0].mean, 12.0);
+  EXPECT_EQ(means[0].n, 3u);
+
+  // Closed: no panel, no band, no means.
+  panel.set_range(std::nullopt);
+  EXPECT_FALSE(panel.isVisibleTo(&frm->graphs()));
+  EXPECT_EQ(frm->graphs().range_band(), nullptr);
+  EXPECT_TRUE(panel.range_means().empty());
 }
 
 TEST_F(Limits_window, ContextMenuSetsLimitsDrawnDashedAndKeptInTheSettings) {
