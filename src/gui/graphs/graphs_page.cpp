@@ -136,6 +136,7 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& sess
   centre->addWidget(view_, 1);
   range_panel_ = new Range_panel(this, store_);
   centre->addWidget(range_panel_);
+  view_->chart_menu().addSeparator();
   QAction* range_action = view_->chart_menu().addAction(Rs::Range_action);
   range_action->setObjectName(QStringLiteral("RangeAction"));
   connect(range_action, &QAction::triggered, this, [this] { RangeActionExecute(); });

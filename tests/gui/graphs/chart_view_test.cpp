@@ -390,7 +390,8 @@ TEST_F(Chart_view_test, clock_axis_labels_the_time_of_day_with_the_date_once_a_d
   two_graphs();
   EXPECT_EQ(menu_texts(view().chart_menu()),
             (QStringList{QStringLiteral("Время от начала записи"), QStringLiteral("Время суток"),
-                         QStringLiteral("-"), QStringLiteral("Температура на левой оси")}));
+                         QStringLiteral("-"), QStringLiteral("Температура на левой оси"),
+                         QStringLiteral("-"), QStringLiteral("Статистика участка")}));
   EXPECT_TRUE(view().chart_menu().actions().at(0)->isChecked());
   emit view().plot().customContextMenuRequested(QPoint(40, 40));  // a right click
   EXPECT_TRUE(view().chart_menu().isVisible());
