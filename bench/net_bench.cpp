@@ -23,6 +23,7 @@
 #include "main_window_fixture.h"
 #include "net/exposition.h"
 #include "net/remote_server.h"
+#include "net/responder.h"
 #include "net/session_source.h"
 
 namespace {
@@ -63,6 +64,32 @@ void BM_metrics_render(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(out.size());
 }
 BENCHMARK(BM_metrics_render)->Arg(4)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+// The largest answer of /api/v1/points: 100,000 points of 8 graphs out of a store of
+// `range(0)` points a graph, found by bisection, written as JSON (the head parsed, no socket).
+void BM_points_answer(benchmark::State& state) {
+  Main_window_fixture f(addresses(4), 4);
+  f.start();
+  Data_store& store = f.window().session().store();
+  const auto per_graph = static_cast<int>(state.range(0));
+  for (int k = 0; k < per_graph; ++k)
+    for (std::uint32_t a = 0; a < 4; ++a)
+      store.add_values(0x100 + a, {100.0f + k * 1e-4f, 20.0f + k * 1e-5f}, k / 86400.0,
+                       Wall_time{1798699265123LL + k * 1000LL, 180});
+  const Session_remote_source source(f.window().session());
+  Remote::Responder responder(source);
+  const std::string head = "GET /api/v1/points?since=1798699265123 HTTP/1.1\r\nHost: b\r\n\r\n";
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    const Remote::Head_result h = Remote::parse_head(head);
+    responder.answer(h.request, true, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (out.find("\"more\":true") == std::string::npos) state.SkipWithError("not a full answer");
+  state.counters["bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_points_answer)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 double thread_cpu_ns() {
   timespec ts{};

@@ -2,15 +2,15 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The remote view read by the programs our users read it with, on the demo's simulated network:
 
-  prometheus  a real Prometheus scrapes the program every second; its query API returns
-              ksvmon_temperature_celsius for every thermometer, equal to the value stored in the
-              journal at that scrape; `up` goes to 0 once the program ends; promtool accepts the
-              exposition.
+  prometheus  a real Prometheus scrapes the window program and the recorder service every
+              second; its query API returns ksvmon_temperature_celsius for every thermometer of
+              both, equal to the value stored in their journals at that scrape; `up` goes to 0
+              once they end; promtool accepts the exposition and the recorder's metrics file.
   browser     headless Chromium driven by puppeteer-core loads the page, finds the four rows,
               sees the chart grow between two screenshots (kept in the output folder), and gets
               401 without the token from outside the trusted set.
 
-usage: outside_readers.py MODE KSVMON_EXE SOURCE_DIR WORK_DIR
+usage: outside_readers.py MODE KSVMON_EXE RECORDER_EXE SOURCE_DIR WORK_DIR
 Exits 77 (skipped) only when the outside program is not installed.
 """
 import json
@@ -56,12 +56,11 @@ def get(url, headers=None):
 
 
 class Program:
-    """ksvmon on a fresh demo folder: recording at once, the remote view on `bind`."""
+    """ksvmon (or, given `recorder`, ksvmon-recorder) on a fresh demo folder: recording at once,
+    the remote view on `bind`."""
 
-    def __init__(self, exe, source_dir, work, bind, trusted, token=""):
-        self.dir = os.path.join(work, "demo")
-        shutil.rmtree(work, ignore_errors=True)
-        os.makedirs(work)
+    def __init__(self, exe, source_dir, work, bind, trusted, token="", recorder=None, name="demo"):
+        self.dir = os.path.join(work, name)
         subprocess.run(["bash", os.path.join(source_dir, "scripts/make_demo_folder.sh"), exe,
                         self.dir], check=True)
         ini_path = os.path.join(self.dir, "ksvmon.ini")
@@ -74,8 +73,11 @@ class Program:
         with open(ini_path, "wb") as f:
             f.write(ini.encode("utf-8"))
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-        self.proc = subprocess.Popen([os.path.join(self.dir, "ksvmon")], cwd=self.dir, env=env,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.metrics_file = os.path.join(self.dir, "ksvmon.prom")
+        command = ([recorder, "--dir", self.dir, "--metrics-file", self.metrics_file] if recorder
+                   else [os.path.join(self.dir, "ksvmon")])
+        self.proc = subprocess.Popen(command, cwd=self.dir, env=env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
         self.url = f"http://{bind}:{self.port}"
 
     def wait_recording(self, headers=None):
@@ -108,29 +110,46 @@ class Program:
             db.close()
 
 
-def prometheus(exe, source_dir, work):
+def fresh(work):
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+
+
+def prometheus(exe, recorder, source_dir, work):
     prom, promtool = shutil.which("prometheus"), shutil.which("promtool")
     if not prom or not promtool:
         print("SKIP: prometheus and promtool are not installed (Debian package prometheus)")
         return SKIP
-    program = Program(exe, source_dir, work, "127.0.0.1", "127.0.0.1,::1")
+    fresh(work)
+    programs = [Program(exe, source_dir, work, "127.0.0.1", "127.0.0.1,::1", name="window"),
+                Program(exe, source_dir, work, "127.0.0.1", "127.0.0.1,::1", recorder=recorder,
+                        name="recorder")]
     prom_proc = None
     try:
-        program.wait_recording()
-        # promtool's own check of what a scrape gets.
-        _, metrics = get(program.url + "/metrics")
-        check = subprocess.run([promtool, "check", "metrics"], input=metrics.encode(),
-                               capture_output=True)
-        print("promtool check metrics:", check.returncode, check.stdout.decode(),
-              check.stderr.decode())
-        assert check.returncode == 0, "promtool refused the exposition"
+        for program in programs:
+            program.wait_recording()
+            # promtool's own check of what a scrape gets.
+            _, metrics = get(program.url + "/metrics")
+            check = subprocess.run([promtool, "check", "metrics"], input=metrics.encode(),
+                                   capture_output=True)
+            print("promtool check metrics:", check.returncode, check.stdout.decode(),
+                  check.stderr.decode())
+            assert check.returncode == 0, "promtool refused the exposition"
+        recorder_file = programs[1].metrics_file
+        wait_for("the recorder's metrics file", lambda: os.path.exists(recorder_file), 30)
+        with open(recorder_file, "rb") as f:
+            check = subprocess.run([promtool, "check", "metrics"], input=f.read(),
+                                   capture_output=True)
+        assert check.returncode == 0, "promtool refused the metrics file"
+        print("promtool accepts the recorder's metrics file")
 
         prom_port = free_port()
         config = os.path.join(work, "prometheus.yml")
+        targets = ", ".join(f"'127.0.0.1:{p.port}'" for p in programs)
         with open(config, "w") as f:
             f.write("global:\n  scrape_interval: 1s\n  scrape_timeout: 1s\n"
                     "scrape_configs:\n  - job_name: ksvmon\n    static_configs:\n"
-                    f"      - targets: ['127.0.0.1:{program.port}']\n")
+                    f"      - targets: [{targets}]\n")
         prom_proc = subprocess.Popen(
             [prom, f"--config.file={config}", f"--storage.tsdb.path={os.path.join(work, 'tsdb')}",
              f"--web.listen-address=127.0.0.1:{prom_port}"],
@@ -141,45 +160,49 @@ def prometheus(exe, source_dir, work):
             _, body = get(api + urllib.parse.quote(q))
             return json.loads(body)["data"]["result"]
 
-        # The value and the time of the last scrape, of each thermometer.
-        def four():
+        # The value and the time of the last scrape, of each thermometer of both programs.
+        def all_in():
             values = query("ksvmon_temperature_celsius")
             stamps = query("timestamp(ksvmon_temperature_celsius)")
-            return len(values) == 4 and len(stamps) == 4 and (values, stamps)
-        values, stamps = wait_for("four temperatures in Prometheus", four, 60)
-        scraped = {s["metric"]["address"]: float(s["value"][1]) for s in stamps}
-        time.sleep(1)  # the journal commits at least every 0.2 s
+            return len(values) == 8 and len(stamps) == 8 and (values, stamps)
+        values, stamps = wait_for("eight temperatures in Prometheus", all_in, 60)
+        scraped = {(s["metric"]["instance"], s["metric"]["address"]): float(s["value"][1])
+                   for s in stamps}
+        time.sleep(1)  # the journals commit at least every 0.2 s
+        by_instance = {f"127.0.0.1:{p.port}": p for p in programs}
         for v in values:
-            address = v["metric"]["address"]
+            instance, address = v["metric"]["instance"], v["metric"]["address"]
             value = float(v["value"][1])
-            points = program.journal_values(int(address, 16))
+            points = by_instance[instance].journal_values(int(address, 16))
             # The point measured last before that scrape began (or one measured while it was on
             # its way: Prometheus stamps a scrape before it sends the request).
-            at = scraped[address] * 1000
+            at = scraped[(instance, address)] * 1000
             before = [p for p in points if p[0] <= at]
             during = [p for p in points if at < p[0] <= at + 100]
-            assert before, f"{address}: no stored point before the scrape"
+            assert before, f"{instance} {address}: no stored point before the scrape"
             candidates = [before[-1][1]] + [p[1] for p in during]
-            assert value in candidates, \
-                f"{address}: Prometheus has {value!r} at {at}, the journal {before[-1:] + during!r}"
-            print(f"{address} {v['metric']['description']}: {value!r} == stored {value!r}")
+            assert value in candidates, (f"{instance} {address}: Prometheus has {value!r} at "
+                                         f"{at}, the journal {before[-1:] + during!r}")
+            print(f"{instance} {address} {v['metric']['description']}: {value!r} == stored")
 
-        program.stop()
+        for program in programs:
+            program.stop()
 
         def down():
             up = query('up{job="ksvmon"}')
-            return up and up[0]["value"][1] == "0"
+            return len(up) == 2 and all(u["value"][1] == "0" for u in up)
         wait_for("up to go to 0", down, 30)
-        print("after the program stopped: up == 0")
+        print("after both programs stopped: up == 0")
         return 0
     finally:
-        program.stop()
+        for program in programs:
+            program.stop()
         if prom_proc:
             prom_proc.terminate()
             prom_proc.wait(30)
 
 
-def browser(exe, source_dir, work):
+def browser(exe, recorder, source_dir, work):
     shell = shutil.which("chromium-headless-shell") or shutil.which("chromium")
     node, npm = shutil.which("node"), shutil.which("npm")
     if not shell or not node or not npm:
@@ -195,6 +218,7 @@ def browser(exe, source_dir, work):
             print(r.stdout.decode(), r.stderr.decode())
             print("SKIP: npm could not install puppeteer-core@24")
             return SKIP
+    fresh(work)
     token = "0123456789abcdef0123456789abcdef"
     # Served on 127.0.0.2; only ::1 is trusted, so the browser (coming from 127.0.0.1) needs the
     # token.
@@ -210,5 +234,5 @@ def browser(exe, source_dir, work):
 
 
 if __name__ == "__main__":
-    mode, exe, source_dir, work = sys.argv[1:5]
-    sys.exit({"prometheus": prometheus, "browser": browser}[mode](exe, source_dir, work))
+    mode, exe, recorder, source_dir, work = sys.argv[1:6]
+    sys.exit({"prometheus": prometheus, "browser": browser}[mode](exe, recorder, source_dir, work))

@@ -77,6 +77,8 @@ class Net_adapter {
   void on_data(std::uint8_t report_id, const std::uint8_t* data, std::size_t size);
   // A read error or the reply time-out: the request still waiting, if any, fails with `code`.
   void fail_reply(Ksv::Exchange_status code);
+  // The device's own reason of a failed write or read, as a traffic line of its own.
+  void tell_device_reason(Ksv::Traffic_direction direction);
   bool write_frame(const std::string& request);
   // Copies: a handler may end its claim or change the handlers.
   Reply_handler reply_handler() const;

@@ -66,6 +66,7 @@ Start_settings load_start_settings(const Ini_file& ini) {
   c.frame = R::frame.contains(frame) ? frame : Chart_settings{}.frame;
   c.clock = ini.read_bool("Chart", "Clock", c.clock);
   c.t_axis = ini.read_bool("Chart", "TAxis", c.t_axis);
+  c.legend = ini.read_bool("Chart", "Legend", c.legend);
 
   a.ro1 = ini.read_string("Calc", "Ro1", a.ro1);
   a.ro2 = ini.read_string("Calc", "Ro2", a.ro2);
@@ -130,4 +131,7 @@ void store_close_settings(Ini_file& ini, const Close_settings& s) {
        {std::pair{"Clock", s.chart.clock}, std::pair{"TAxis", s.chart.t_axis}}) {
     if (on || ini.has_key("Chart", key)) ini.write_bool("Chart", key, on);
   }
+  // On by default: written once turned off.
+  if (!s.chart.legend || ini.has_key("Chart", "Legend"))
+    ini.write_bool("Chart", "Legend", s.chart.legend);
 }

@@ -58,6 +58,7 @@ struct Chart_settings {
   std::int32_t frame = 1;  // 0..4; any other value reads as the default 1
   bool clock = false;      // [Chart] Clock: the time axis shows the time of day
   bool t_axis = false;     // [Chart] TAxis: T graphs on a left axis of their own
+  bool legend = true;      // [Chart] Legend: the legend of the shown graphs under the chart
 };
 
 // Everything the main window reads from ksvmon.ini at start-up.

@@ -172,6 +172,8 @@ extern const QString Elapsed_axis;
 extern const QString Clock_axis;
 extern const QString T_left_axis;
 extern const QString T_axis_label;
+extern const QString R_axis_label;  // the right axis while T has the left one
+extern const QString Legend_item;   // the chart menu's legend switch
 
 // Find dialog.
 extern const QString Find_title;
@@ -212,6 +214,26 @@ extern const QString Write;
 extern const QString Write_hint;
 extern const QString Done;
 extern const QString Coeffs_mismatch;
+
+// The fit panel of the parameters dialog.
+extern const QString Fit_panel;
+extern const QString Fit_t;
+extern const QString Fit_r;
+extern const QString Fit_residual;
+extern const QString Fit_reference;
+extern const QString Fit_reference_hint;
+extern const QString Fit_no_reference;
+extern const QString Fit_take;
+extern const QString Fit_take_hint;
+extern const QString Fit_take_unavailable;
+extern const QString Fit_run;
+extern const QString Fit_run_hint;
+extern const QString Fit_add_hint;
+extern const QString Fit_delete_hint;
+extern const QString Fit_result;
+extern const QString Fit_uncertainties;
+extern const QString Fit_no_uncertainties;
+extern const QString Bad_address;
 extern const QString Write_interrupted;
 
 // The journal of the recording and the recording's own course.

@@ -175,6 +175,7 @@ Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Dat
     connect(a, &QAction::triggered, this, [this, i] { FramePopupItemClick(i); });
   }
   CatchPopup = new QMenu(this);
+  connect(CatchPopup, &QMenu::aboutToShow, this, &Chart_view::fill_capture_menu);
 
   ChartPopup = new QMenu(this);
   auto* time_group = new QActionGroup(this);
@@ -191,6 +192,10 @@ Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Dat
   connect(elapsed_item_, &QAction::triggered, this, [this] { set_clock_axis(false); });
   connect(clock_item_, &QAction::triggered, this, [this] { set_clock_axis(true); });
   connect(t_axis_item_, &QAction::triggered, this, [this](bool on) { set_t_axis(on); });
+  legend_item_ = ChartPopup->addAction(Rs::Legend_item);
+  legend_item_->setCheckable(true);
+  legend_item_->setChecked(legend_);
+  connect(legend_item_, &QAction::triggered, this, [this](bool on) { set_legend(on); });
 
   connect(TrackBar, &QSlider::valueChanged, this, [this] { TrackBarChange(); });
   connect(cbYAuto, &QCheckBox::clicked, this, [this] { cbYAutoClick(); });
@@ -210,7 +215,15 @@ Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Dat
 
 void Chart_view::set_up_plot() {
   plot_->setBackground(Qt::white);
+  // The legend lives under the plotting area, where it hides no line; sync_legend puts it in
+  // the layout while there is a graph to name.
   plot_->legend->setVisible(false);
+  plot_->axisRect()->insetLayout()->take(plot_->legend);
+  plot_->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+  plot_->legend->setWrap(4);
+  plot_->legend->setBorderPen(Qt::NoPen);
+  plot_->legend->setBrush(Qt::NoBrush);
+  plot_->legend->setMargins(QMargins(4, 0, 4, 2));
   plot_->setMinimumSize(240, 160);
   elapsed_ticker_ = QSharedPointer<Elapsed_time_ticker>::create();
   clock_ticker_ = QSharedPointer<Clock_time_ticker>::create(
@@ -250,6 +263,7 @@ void Chart_view::set_up_plot() {
     ticker.setTickCount(std::max(1, plot_->axisRect()->width() / std::max(1, label_px)));
     update_value_axes();
     update_auto_ranges();
+    sync_legend();
   });
   connect(plot_, &QCustomPlot::mousePress, this, [this] { ChartClick(); });
   // The hand cursor over a line. Finding the line under the mouse looks at the drawn points,
@@ -290,6 +304,7 @@ void Chart_view::start_up(const Chart_settings& settings) {
   build_capture_menu();
   set_clock_axis(settings.clock);
   set_t_axis(settings.t_axis);
+  set_legend(settings.legend);
 }
 
 Chart_settings Chart_view::chart_settings() const {
@@ -299,6 +314,7 @@ Chart_settings Chart_view::chart_settings() const {
   s.frame = frame_index_;
   s.clock = clock_;
   s.t_axis = t_axis_;
+  s.legend = legend_;
   return s;
 }
 
@@ -325,17 +341,62 @@ void Chart_view::set_t_axis(bool on) {
   chart_.request_replot();
 }
 
+void Chart_view::set_legend(bool on) {
+  legend_ = on;
+  legend_item_->setChecked(on);
+  chart_.request_replot();
+}
+
+void Chart_view::sync_legend() {
+  int shown = 0;
+  for (const Data_ptr& g : store_) {
+    Qcp_line* line = qcp_line(*g);
+    if (line == nullptr) continue;
+    QCPGraph* graph = line->graph();
+    if (legend_ && g->visible() && shown < legend_max) {
+      const QString name = legend_text_ ? legend_text_(g->id()) : caption_of_(g->id()).trimmed();
+      if (graph->name() != name) graph->setName(name);
+      graph->addToLegend();
+      ++shown;
+    } else {
+      graph->removeFromLegend();
+    }
+  }
+  QCPLayoutGrid* layout = plot_->plotLayout();
+  const bool placed = layout->hasElement(1, 0) && layout->element(1, 0) == plot_->legend;
+  if (shown > 0 && !placed) {
+    layout->addElement(1, 0, plot_->legend);
+    layout->setRowStretchFactor(1, 0.001);
+  } else if (shown == 0 && placed) {
+    layout->take(plot_->legend);
+    layout->simplify();
+  }
+  plot_->legend->setVisible(shown > 0);
+}
+
 void Chart_view::show_left_axis(bool on) {
   QCPAxis* axis = plot_->yAxis;
   axis->setTicks(on);
   axis->setTickLabels(on);
+  // With T on the left, the right axis is R's: both are titled with their units.
+  plot_->yAxis2->setLabel(on ? Rs::R_axis_label : QString());
   axis->setLabel(on ? Rs::T_axis_label : QString());
 }
 
 void Chart_view::update_value_axes() {
   for (const Data_ptr& g : store_) {
-    if (Qcp_line* line = qcp_line(*g))
-      line->set_value_axis(t_axis_ && is_t_graph(*g) ? plot_->yAxis : plot_->yAxis2);
+    Qcp_line* line = qcp_line(*g);
+    if (line == nullptr) continue;
+    const bool left = t_axis_ && is_t_graph(*g);
+    line->set_value_axis(left ? plot_->yAxis : plot_->yAxis2);
+    // On their own axis T lines lie on their R lines: drawn thinner, so both are seen.
+    QCPGraph* graph = line->graph();
+    const int width = left ? 1 : 2;
+    if (graph->pen().width() != width) {
+      QPen pen = graph->pen();
+      pen.setWidth(width);
+      graph->setPen(pen);
+    }
   }
 }
 
@@ -435,9 +496,24 @@ void Chart_view::ScrollBarChange(int position) {
   last_scroll_pos_ = position;
 }
 
-void Chart_view::CatchBtnClick() { CatchPopup->popup(QCursor::pos()); }
+void Chart_view::CatchBtnClick() {
+  fill_capture_menu();
+  CatchPopup->popup(QCursor::pos());
+}
 
 void Chart_view::build_capture_menu() {
+  capture_menu_stale_ = true;
+  // The panel names the captured graph at once, as the menu would.
+  if (capture_ > 0 && static_cast<unsigned>(capture_) <= store_.size()) {
+    QString caption = caption_of_(store_.at(static_cast<unsigned>(capture_ - 1))->id()).trimmed();
+    if (caption.isEmpty()) caption = Rs::Catch_empty_link;
+    CatchPnl->setText(caption);
+  }
+}
+
+void Chart_view::fill_capture_menu() {
+  if (!capture_menu_stale_) return;
+  capture_menu_stale_ = false;
   CatchPopup->clear();
   delete capture_group_;
   capture_group_ = new QActionGroup(this);
@@ -449,21 +525,19 @@ void Chart_view::build_capture_menu() {
     connect(a, &QAction::triggered, this, [this, tag] { capture_item_click(tag); });
     return a;
   };
-  add_item(Rs::Catch_none, 0)->setChecked(true);
+  add_item(Rs::Catch_none, 0)->setChecked(capture_ == 0);
   int n = 0;
   for (const Data_ptr& g : store_) {
     ++n;
     QString caption = caption_of_(g->id()).trimmed();
     if (caption.isEmpty()) caption = Rs::Catch_empty_link;
     QAction* a = add_item(caption, n);
-    if (n == capture_) {
-      a->setChecked(true);
-      CatchPnl->setText(caption);
-    }
+    if (n == capture_) a->setChecked(true);
   }
 }
 
 void Chart_view::capture_item_click(int tag) {
+  fill_capture_menu();
   const QList<QAction*> items = capture_group_->actions();
   if (tag < 0 || tag >= items.size()) return;
   items.at(tag)->setChecked(true);

@@ -24,6 +24,7 @@
 #include "core/fileio/atomic_file.h"
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
+#include "core/text/text.h"
 #include "gui/chart/qcp_chart.h"
 #include "gui/common/file_path.h"
 #include "gui/common/prompt_service.h"
@@ -91,6 +92,7 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& sess
   store_.set_click_handler([this](Chart_line& line, int index) { point_click(line, index); });
   list_ = new Graph_list(this, store_, session_.net_config(), prompts_);
   view_ = new Chart_view(this, plot, chart_, store_, &Graph_list::link_caption);
+  view_->set_legend_text([this](Series_id id) { return legend_text(id); });
 
   record_btn_ = new QPushButton(this);
   record_btn_->setObjectName(QStringLiteral("RecordBtn"));
@@ -203,6 +205,12 @@ void Graphs_page::show_restored() {
   view_->build_capture_menu();
   view_->reset_after_open();
   chart_.set_points_added(true);
+  chart_.request_replot();
+}
+
+void Graphs_page::show_followed() {
+  chart_.set_points_added(true);
+  follow_latest();
   chart_.request_replot();
 }
 
@@ -545,6 +553,19 @@ void Graphs_page::open_graphs() {
   view_->reset_after_open();
   chart_.set_points_added(false);
   session_.file_opened();
+}
+
+QString Graphs_page::legend_text(Series_id id) const {
+  if (id.empty()) return Rs::Catch_empty_link;
+  QString text = QString::fromStdU16String(Ksv::hex8(id.address)) +
+                 (id.value_number == 1   ? QStringLiteral(" R")
+                  : id.value_number == 2 ? QStringLiteral(" T")
+                                         : QStringLiteral(" %1").arg(id.value_number));
+  for (const Net_config::Node& n : session_.net_config().nodes())
+    if (n.address == id.address && !n.description.empty())
+      return text + QStringLiteral(" (") + QString::fromStdU16String(n.description) +
+             QLatin1Char(')');
+  return text;
 }
 
 void Graphs_page::export_values() {

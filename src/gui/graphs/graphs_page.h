@@ -63,6 +63,8 @@ class Graphs_page : public QWidget {
   // The store was filled from the journal: the list and the chart show it, and its points count
   // as unsaved.
   void show_restored();
+  // Points came into the store's graphs from elsewhere (a followed journal): drawn, followed.
+  void show_followed();
   // The session's record time, for tests.
   double record_time() const { return session_.record_time(); }
 
@@ -143,6 +145,8 @@ class Graphs_page : public QWidget {
   void readout_changed(const QString& text);
 
  private:
+  // A graph's name in the chart's legend: "0000001A R (описание)".
+  QString legend_text(Series_id id) const;
   bool save_to_file();
   Prompt_service::File_dialog file_dialog(const QString& title) const;
   Prompt_service::File_dialog graph_file_dialog(const QString& title) const;

@@ -12,6 +12,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "core/adapter/timer.h"
+#include "core/journal/journal_follower.h"
 #include "core/text/numbers.h"
 #include "core/text/text.h"
 #include "gui/common/prompt_service.h"
@@ -49,6 +51,7 @@ TMainFrm::TMainFrm(const Deps& deps)
 }
 
 void TMainFrm::start_adapters() {
+  if (following()) return;
   // The controller only schedules its first scan: arrivals come from the event loop, after
   // every setting has been read and the dialogs exist.
   controller_.start();

@@ -13,6 +13,8 @@
 #include "gui/mainwindow/alarm_actions.h"
 
 class Adapters_menu;
+class Journal_follower;
+class Timer;
 class Graphs_page;
 class Log_page;
 class Main_dialogs;
@@ -44,8 +46,13 @@ class TMainFrm : public QMainWindow, private Session_observer {
   ~TMainFrm() override;
 
   // Starts the HID controller: its first scan runs from the event loop. Called once, after the
-  // dialogs were created.
+  // dialogs were created. Not while following another program's recording: the adapters are
+  // that program's then.
   void start_adapters();
+  // The folder's journal belongs to another running program (the recorder service, another
+  // copy): its recording is shown as it grows, read-only; nothing is recorded, no adapter is
+  // opened, and the folder's files are not written at close.
+  bool following() const { return follower_ != nullptr; }
   // The dialogs, created by the entry after the window; null: their buttons show nothing.
   void set_dialogs(Main_dialogs* dialogs) { dialogs_ = dialogs; }
 
@@ -102,6 +109,8 @@ class TMainFrm : public QMainWindow, private Session_observer {
   void FormCreate();
   void load_graph_config(Data_store& store);
   void start_journal();
+  void start_following();
+  void follow();
   void FormClose();
   // The keys written at close, as they are now; the text they give in an empty file; and the
   // write of ksvmon.ini (throws Ksv::File_error).
@@ -148,6 +157,8 @@ class TMainFrm : public QMainWindow, private Session_observer {
   // lgc.txt was damaged and could not be moved aside: not written over at close.
   bool keep_graph_file_ = false;
   std::unique_ptr<Graphs_page> graphs_;
+  std::unique_ptr<Journal_follower> follower_;
+  std::unique_ptr<Timer> follow_timer_;
   // Reads the settings of the others; destroyed before them.
   std::unique_ptr<Settings_autosave> autosave_;
   std::string autosave_error_;

@@ -453,6 +453,23 @@ TEST(JournalFile, TheFolderLockTakenFirstIsHandedToTheJournal) {
   EXPECT_TRUE(take_folder_lock(dir.path()).lock.held());
 }
 
+// A lock file that cannot be opened for writing (here a folder in its place; in the field a
+// service's folder that the user may only read) is in use only when somebody holds it.
+TEST(JournalFile, ALockThatCannotBeWrittenIsInUseOnlyWhenHeld) {
+  Temp_dir dir;
+  std::filesystem::create_directory(dir / Ksv::journal_lock_name);
+  Folder_lock free = take_folder_lock(dir.path());
+  EXPECT_FALSE(free.lock.held());
+  EXPECT_FALSE(free.in_use);
+  EXPECT_NE(free.reason.find("cannot be opened for writing"), std::string::npos) << free.reason;
+  int error = 0;
+  const Journal_lock holder = Journal_lock::take_existing(dir / Ksv::journal_lock_name, error);
+  ASSERT_TRUE(holder.held());
+  const Folder_lock held = take_folder_lock(dir.path());
+  EXPECT_FALSE(held.lock.held());
+  EXPECT_TRUE(held.in_use);
+}
+
 // The lock on a file that must exist (an adapter's device node): one holder at a time, nothing
 // created where there is no file.
 TEST(JournalFile, ALockOnAnExistingFileIsExclusiveAndCreatesNothing) {

@@ -231,6 +231,12 @@ TEST(Close_settings, ChartOptionsAreWrittenOnceUsed) {
   store_close_settings(ini, c);
   EXPECT_TRUE(ini.read_string("Chart", "TAxis", u"") == u"0");
   EXPECT_TRUE(ini.read_string("Chart", "Clock", u"") == u"1");
+  // The legend is on unless turned off: its key appears once it is off.
+  EXPECT_FALSE(ini.has_key("Chart", "Legend"));
+  c.chart.legend = false;
+  store_close_settings(ini, c);
+  EXPECT_TRUE(ini.read_string("Chart", "Legend", u"") == u"0");
+  EXPECT_FALSE(load_start_settings(ini).chart.legend);
 }
 
 TEST(Close_settings, LastAdapterOnlyWhileConnectedAndUserKeysStay) {

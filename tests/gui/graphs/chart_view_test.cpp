@@ -152,6 +152,44 @@ TEST_F(Chart_view_test, automatic_value_range_grows_in_steps) {
   EXPECT_LE(view().value_min(), -1000.0);
 }
 
+// The legend under the plotting area names the shown graphs only (colour, address, R/T,
+// description), follows the menu's switch and [Chart] Legend, and is in every copy.
+TEST_F(Chart_view_test, legend_names_the_shown_graphs_and_follows_its_switch) {
+  two_graphs();
+  store().add_values(0x1A, {1000.f, 25.f}, 0.0);
+  view().plot().replot();
+  QCPLegend* legend = view().plot().legend;
+  ASSERT_TRUE(legend->visible());
+  EXPECT_EQ(view().plot().plotLayout()->element(1, 0), legend) << "below the plot, hiding nothing";
+  QStringList names;
+  for (int i = 0; i < legend->itemCount(); ++i)
+    names << static_cast<QCPPlottableLegendItem*>(legend->item(i))->plottable()->name();
+  EXPECT_EQ(names, (QStringList{QStringLiteral("0000001A R"), QStringLiteral("0000001A T"),
+                                QStringLiteral("Пустой")}));
+  store().at(1)->set_visible(false);
+  view().plot().replot();
+  EXPECT_EQ(legend->itemCount(), 2);
+  // In a copy of the chart too: the picture with the legend is taller in its plot part.
+  const QPixmap with = view().plot().toPixmap(600, 400);
+  // Found by its text: the page adds its own entries after it.
+  QAction* item = nullptr;
+  for (QAction* a : view().chart_menu().actions())
+    if (a->text() == QStringLiteral("Легенда")) item = a;
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text(), QStringLiteral("Легенда"));
+  EXPECT_TRUE(item->isChecked());
+  item->trigger();
+  EXPECT_FALSE(page->chart_settings().legend);
+  view().plot().replot();
+  EXPECT_FALSE(legend->visible());
+  EXPECT_FALSE(view().plot().plotLayout()->hasElement(1, 0));
+  EXPECT_NE(with.toImage(), view().plot().toPixmap(600, 400).toImage());
+  Chart_settings off;
+  off.legend = false;
+  view().start_up(off);
+  EXPECT_FALSE(view().legend());
+}
+
 // Every frame's length: at start-up a window one frame long with a sixtieth of it to the right of
 // 0. Chosen again with the newest point after, at or before window_right: only the first two
 // move window_right to the newest point plus the margin.
@@ -391,7 +429,8 @@ TEST_F(Chart_view_test, clock_axis_labels_the_time_of_day_with_the_date_once_a_d
   EXPECT_EQ(menu_texts(view().chart_menu()),
             (QStringList{QStringLiteral("Время от начала записи"), QStringLiteral("Время суток"),
                          QStringLiteral("-"), QStringLiteral("Температура на левой оси"),
-                         QStringLiteral("-"), QStringLiteral("Статистика участка")}));
+                         QStringLiteral("Легенда"), QStringLiteral("-"),
+                         QStringLiteral("Статистика участка")}));
   EXPECT_TRUE(view().chart_menu().actions().at(0)->isChecked());
   emit view().plot().customContextMenuRequested(QPoint(40, 40));  // a right click
   EXPECT_TRUE(view().chart_menu().isVisible());
@@ -454,7 +493,12 @@ TEST_F(Chart_view_test, t_graphs_on_the_left_axis_scale_on_their_own) {
   EXPECT_EQ(line_of(store().at(0)).graph()->valueAxis(), right);
   EXPECT_EQ(line_of(store().at(1)).graph()->valueAxis(), left);
   EXPECT_TRUE(left->tickLabels());
-  EXPECT_EQ(left->label(), QStringLiteral("°C"));
+  // Both axes titled with their units; the T lines thinner than the R lines they lie on.
+  EXPECT_EQ(left->label(), QStringLiteral("T, °C"));
+  EXPECT_EQ(right->label(), QStringLiteral("R, Ом"));
+  EXPECT_LT(line_of(store().at(1)).graph()->pen().width(),
+            line_of(store().at(0)).graph()->pen().width());
+  EXPECT_FALSE(left->grid()->visible()) << "one grid, the R axis'";
   const double t_lo = 25.0, t_hi = double(25.f + 0.009f);
   EXPECT_LT(view().t_min(), t_lo);
   EXPECT_GT(view().t_min(), t_lo - 0.001);
