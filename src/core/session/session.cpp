@@ -250,17 +250,20 @@ void Session::update_stability(const Measurement& m) {
   for (const Measurement::Value& v : m.values()) {
     if (store_.index_of(v.id) < 0) continue;
     const auto c = stability_.add(v.id, m.time, v.value);
-    if (c.kind == Stability_watch::Change::none) continue;
-    const bool stable = c.kind == Stability_watch::Change::became_stable;
-    const Stability_figures f = stability_.figures(v.id).value_or(Stability_figures{});
-    log_.write(Ksv::stability_log_line(stable, Ksv::series_caption(v.id), f));
-    tell([&](Session_observer& o) { o.stability_changed(v.id, stable); });
-    Alarm_event e =
-        event_of(v.id.address, stable ? Alarm_event::Kind::stable : Alarm_event::Kind::unstable);
-    e.value_kind.push_back(v.id.value_number == 1 ? 'R' : 'T');
-    e.value = f.sd;
-    tell_event(e);
+    if (c.kind != Stability_watch::Change::none)
+      tell_stability(v.id, c.kind == Stability_watch::Change::became_stable);
   }
+}
+
+void Session::tell_stability(Series_id id, bool stable) {
+  const Stability_figures f = stability_.figures(id).value_or(Stability_figures{});
+  log_.write(Ksv::stability_log_line(stable, Ksv::series_caption(id), f));
+  tell([&](Session_observer& o) { o.stability_changed(id, stable); });
+  Alarm_event e =
+      event_of(id.address, stable ? Alarm_event::Kind::stable : Alarm_event::Kind::unstable);
+  e.value_kind.push_back(id.value_number == 1 ? 'R' : 'T');
+  e.value = f.sd;
+  tell_event(e);
 }
 
 Alarm_event Session::event_of(std::uint32_t address, Alarm_event::Kind kind) const {
@@ -333,8 +336,8 @@ void Session::set_limit_config(Series_id id, const Limit_config& config) {
 void Session::set_stability(Series_id id, const Stability_config& config) {
   const bool was = stability_.stable(id);
   stability_.set_config(id, config);
-  if (stability_.stable(id) != was)
-    tell([&](Session_observer& o) { o.stability_changed(id, !was); });
+  // New bounds may judge the window at once: told like a change the points made.
+  if (stability_.stable(id) != was) tell_stability(id, !was);
 }
 
 void Session::acknowledge_alarms() {

@@ -209,6 +209,7 @@ class Session {
   void check_limits(const Measurement& m);
   void tell_limit(Series_id id, const Graph_limits::Change& c, double value);
   void update_stability(const Measurement& m);
+  void tell_stability(Series_id id, bool stable);
   Alarm_event event_of(std::uint32_t address, Alarm_event::Kind kind) const;
   void tell_event(const Alarm_event& e);
 

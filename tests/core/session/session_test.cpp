@@ -342,13 +342,17 @@ TEST_F(Session_test, SettledLineIsStableOnceLoggedAndToldToTheCommand) {
                                    l.substr(l.size() - 2) == "/h";
                           }),
             1);
-  // A tighter drift bound: the ramp is no longer stable, told once.
-  session->set_stability({0x1A, 2}, Stability_config{1, 0.1, 0.05});
-  EXPECT_FALSE(session->stability().stable({0x1A, 2}));
-  EXPECT_EQ(seen.events.back(), "unstable 0000001A-T");
   ASSERT_FALSE(spawner.started.empty());
   EXPECT_EQ(spawner.started.back().env.at("KSV_EVENT"), "stable");
   EXPECT_EQ(spawner.started.back().env.at("KSV_VALUE_KIND"), "T");
+  // A tighter drift bound: the ramp is no longer stable, told, logged and run once.
+  const std::size_t runs = spawner.started.size();
+  session->set_stability({0x1A, 2}, Stability_config{1, 0.1, 0.05});
+  EXPECT_FALSE(session->stability().stable({0x1A, 2}));
+  EXPECT_EQ(seen.events.back(), "unstable 0000001A-T");
+  EXPECT_EQ(seen.log.back().rfind("unstable: 0000001A-T sd ", 0), 0u) << seen.log.back();
+  ASSERT_EQ(spawner.started.size(), runs + 1);
+  EXPECT_EQ(spawner.started.back().env.at("KSV_EVENT"), "unstable");
   // Graphs without bounds keep their figures all the same.
   ASSERT_TRUE(session->stability().figures({0x1A, 1}));
   EXPECT_GT(session->stability().figures({0x1A, 1})->n, 10u);
