@@ -19,6 +19,18 @@
 
 namespace {
 
+// A cell whose tooltip is made when the view asks for it.
+class Tip_item : public QTableWidgetItem {
+ public:
+  explicit Tip_item(std::function<QString()> tip) : tip_(std::move(tip)) {}
+  QVariant data(int role) const override {
+    return role == Qt::ToolTipRole ? QVariant(tip_()) : QTableWidgetItem::data(role);
+  }
+
+ private:
+  std::function<QString()> tip_;
+};
+
 const int column_widths[Graph_list::column_count] = {32, 100, 48, 32, 80, 24};
 constexpr int row_height = 24;
 
@@ -163,7 +175,11 @@ void Graph_list::fill_graph_rows() {
   int n = 0;
   for (const Data_ptr& g : store_) {
     for (int c = 0; c < column_count; ++c) {
-      auto* item = new QTableWidgetItem;
+      auto* item = c == col_stable ? new Tip_item([this, n] {
+        const Data_ptr g = graph_of_row(n + 1);
+        return g && stability_tip_ ? stability_tip_(g->id()) : QString();
+      })
+                                   : new QTableWidgetItem;
       if (c < hints_.size()) item->setToolTip(hints_[c]);
       grid_->setItem(n, c, item);
     }
@@ -184,11 +200,9 @@ void Graph_list::set_value_text(int row, const QString& text) {
   if (QTableWidgetItem* item = grid_->item(row - 1, col_value)) item->setText(text);
 }
 
-void Graph_list::set_stability_text(int row, const QString& mark, const QString& tip) {
+void Graph_list::set_stability_text(int row, const QString& mark) {
   QTableWidgetItem* item = grid_->item(row - 1, col_stable);
-  if (item == nullptr) return;
-  if (item->text() != mark) item->setText(mark);
-  item->setToolTip(tip);
+  if (item != nullptr && item->text() != mark) item->setText(mark);
 }
 
 QString Graph_list::cell_tip(int col, int row) const {

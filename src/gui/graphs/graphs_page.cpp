@@ -152,6 +152,7 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& sess
   connect(record_btn_, &QPushButton::clicked, this, &Graphs_page::RecordBtnClick);
   connect(clear_btn_, &QPushButton::clicked, this, &Graphs_page::ClearBtnClick);
   connect(ack_btn_, &QPushButton::clicked, this, &Graphs_page::AckBtnClick);
+  list_->set_stability_tip([this](Series_id id) { return stability_tip(id); });
   connect(list_, &Graph_list::graphs_changed, view_, &Chart_view::build_capture_menu);
   connect(list_, &Graph_list::deleting, view_, &Chart_view::adjust_capture_for_delete);
   list_->set_limits(&session_.limits());
@@ -259,8 +260,7 @@ void Graphs_page::show_values(const Measurement& m) {
     if (index < 0) continue;
     list_->set_value_text(index + 1, QString::asprintf("%8.2f", static_cast<double>(v.value)));
     list_->set_stability_text(index + 1,
-                              session_.stability().stable(v.id) ? Rs::Stable_mark : QString(),
-                              stability_tip(v.id));
+                              session_.stability().stable(v.id) ? Rs::Stable_mark : QString());
   }
 }
 
