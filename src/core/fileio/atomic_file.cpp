@@ -175,7 +175,11 @@ std::filesystem::path move_aside(const std::filesystem::path& file,
   std::error_code ec;
   for (int n = 1;; ++n) {
     std::string name = base;
-    if (n > 1) name += "-" + std::to_string(n);
+    if (n > 1) {
+      // Appended piece by piece, as above: "-" + string draws GCC 12's false -Wrestrict at -O3.
+      name += '-';
+      name += std::to_string(n);
+    }
     name += file.extension().string();
     const std::filesystem::path aside = file.parent_path() / name;
     if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) continue;

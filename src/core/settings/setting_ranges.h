@@ -56,6 +56,10 @@ inline constexpr Real_range limit{-1e9, 1e9};
 inline constexpr Real_range hold_s{0, 86400};
 // [Limits] stability: the window in minutes (a day at most).
 inline constexpr Real_range stability_window_min{1, 1440};
+// [Journal] KeepRecordings: closed recordings kept; MaxMiB: the journal's size in MiB beyond
+// which the oldest closed recordings go.
+inline constexpr Int_range keep_recordings{0, 10000};
+inline constexpr Int_range journal_max_mib{16, 1048576};
 // [Adapters] A1 … A64: product names read at most.
 inline constexpr std::size_t max_adapters = 64;
 

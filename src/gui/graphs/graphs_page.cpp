@@ -22,6 +22,7 @@
 #include "core/data/export_file.h"
 #include "core/data/graph_file.h"
 #include "core/fileio/atomic_file.h"
+#include "core/journal/journal_source.h"
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
 #include "core/text/text.h"
@@ -552,7 +553,11 @@ void Graphs_page::open_graphs() {
   update_limit_lines();
   view_->reset_after_open();
   chart_.set_points_added(false);
-  session_.file_opened();
+  // The file's points stay in the file: the journal keeps what identifies it.
+  std::int64_t points = 0;
+  for (const Data_ptr& g : store_) points += g->count();
+  session_.file_opened(session_.journal().active() ? describe_source(to_path(*file), points)
+                                                   : std::nullopt);
 }
 
 QString Graphs_page::legend_text(Series_id id) const {
