@@ -15,14 +15,14 @@ while IFS= read -r line; do
 done < <(grep -rnE '^\s*#\s*include\s*"' src | grep -vE '#\s*include\s*"(core|gui|hid|sim|net|app)/')
 
 # Core: quoted includes must be core/…; angle includes must be standard (no dot, no slash),
-# sqlite3.h or Eigen's.
+# sqlite3.h, Eigen's, or the POSIX headers of files, signals and child processes.
 while IFS= read -r line; do
   report "$line"
 done < <(grep -rnE '^\s*#\s*include\s*"' src/core | grep -vE '#\s*include\s*"core/')
 while IFS= read -r line; do
   report "$line"
 done < <(grep -rnE '^\s*#\s*include\s*<' src/core |
-         grep -vE '#\s*include\s*<([a-z_0-9]+|sqlite3\.h|Eigen/[A-Za-z]+|unistd\.h|fcntl\.h|signal\.h|sys/[a-z_]+\.h)>')
+         grep -vE '#\s*include\s*<([a-z_0-9]+|sqlite3\.h|Eigen/[A-Za-z]+|unistd\.h|fcntl\.h|signal\.h|spawn\.h|sys/[a-z_]+\.h)>')
 
 while IFS= read -r line; do
   report "$line"

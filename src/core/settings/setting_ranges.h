@@ -52,6 +52,10 @@ inline constexpr Int_range frame{0, 4};
 // [Limits]: a graph's lower and upper limit, in the graph's own unit (Ohm or degrees Celsius);
 // an entry outside is not read, and the dialog refuses it.
 inline constexpr Real_range limit{-1e9, 1e9};
+// [Limits] hold: seconds a value stays beyond a level before it counts (a day at most).
+inline constexpr Real_range hold_s{0, 86400};
+// [Limits] stability: the window in minutes (a day at most).
+inline constexpr Real_range stability_window_min{1, 1440};
 // [Journal] KeepRecordings: closed recordings kept; MaxMiB: the journal's size in MiB beyond
 // which the oldest closed recordings go.
 inline constexpr Int_range keep_recordings{0, 10000};

@@ -4,6 +4,7 @@
 // so using one costs no allocation. Defined in rs.cpp; not for other static initialisers.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace Rs {
@@ -62,8 +63,8 @@ extern const QString No_reply_prefix;
 
 // State page: tab, column headers and their hints, the age of the last reply.
 extern const QString State_tab;
-extern const QString State_headers[12];
-extern const QString State_hints[12];
+extern const QString State_headers[13];
+extern const QString State_hints[13];
 extern const QString Age_seconds;
 extern const QString Age_minutes;
 extern const QString Age_hours;
@@ -117,6 +118,37 @@ extern const QString No_limit;
 extern const QString Bad_limit;
 extern const QString Crossed_limits;
 extern const QString Alarm_prefix;
+extern const QString Warning_prefix;
+extern const QString Alarm_group;
+extern const QString Warning_group;
+extern const QString Stability_group;
+extern const QString Hold_time;
+extern const QString Hysteresis;
+extern const QString Stability_window;
+extern const QString Max_sd;
+extern const QString Max_drift;
+extern const QString Not_judged_hint;
+extern const QString Bad_number;
+
+// Alarms: the banner, the stability mark, the settings.
+extern const QString Acknowledge;
+extern const QString Acknowledge_hint;
+extern const QString Alarm_since;
+extern const QString Stable_mark;
+extern const QString Stable_text;
+extern const QString Unstable_text;
+extern const QString Stability_column;
+extern const QString Stability_tip;
+extern const QString Alarms_group;
+// The range panel.
+extern const QString Range_action;
+extern const QStringList Range_headers;
+extern const QString Copy_range;
+extern const QString Close_range;
+extern const QString Alarm_notify;
+extern const QString Alarm_sound;
+extern const QString Alarm_command;
+extern const QString Alarm_command_hint;
 
 // Chart view.
 extern const QString Frame_5_min;
@@ -249,8 +281,7 @@ extern const QString Address_chars_hint;
 
 // The Russian form of a noun after the count `n`: 1, 21, 101 … `one`; 2–4, 22–24 … `few`;
 // 0, 5–20, 25–30, 111–114 … `many`.
-const QString& plural(std::uint64_t n, const QString& one, const QString& few,
-                      const QString& many);
+const QString& plural(std::uint64_t n, const QString& one, const QString& few, const QString& many);
 // The count with its noun: "1 точка", "134 точки", "11 точек".
 QString points_count(std::uint64_t n);
 

@@ -1,12 +1,15 @@
 #include "gui/graphs/graphs_page.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSlider>
@@ -30,6 +33,7 @@
 #include "gui/graphs/chart_view.h"
 #include "gui/graphs/graph_icons.h"
 #include "gui/graphs/graph_list.h"
+#include "gui/graphs/range_panel.h"
 #include "gui/graphs/readout.h"
 
 namespace {
@@ -82,7 +86,8 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& sess
       prompts_(prompts),
       session_(session),
       chart_(chart),
-      store_(session.store()) {
+      store_(session.store()),
+      own_limits_prompt_(prompts) {
   Chart_plot* plot = &chart_.plot();
   plot->setParent(this);
   store_.set_click_handler([this](Chart_line& line, int index) { point_click(line, index); });
@@ -112,14 +117,43 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& sess
     right->addWidget(w);
   }
   right->addWidget(&view_->capture_panel());
+  // The banner above the chart: the shown alarms until they clear or are acknowledged.
+  banner_box_ = new QWidget(this);
+  banner_box_->setObjectName(QStringLiteral("AlarmBannerBox"));
+  banner_box_->setStyleSheet(QStringLiteral("#AlarmBannerBox { background: #b00000; }"));
+  banner_ = new QLabel(banner_box_);
+  banner_->setObjectName(QStringLiteral("AlarmBanner"));
+  banner_->setStyleSheet(QStringLiteral("QLabel { color: white; font-weight: bold; }"));
+  banner_->setWordWrap(true);
+  ack_btn_ = new QPushButton(Rs::Acknowledge, banner_box_);
+  ack_btn_->setObjectName(QStringLiteral("AckBtn"));
+  ack_btn_->setToolTip(Rs::Acknowledge_hint);
+  auto* banner_layout = new QHBoxLayout(banner_box_);
+  banner_layout->setContentsMargins(6, 3, 6, 3);
+  banner_layout->addWidget(banner_, 1);
+  banner_layout->addWidget(ack_btn_);
+  banner_box_->hide();
+  auto* centre = new QVBoxLayout;
+  centre->setContentsMargins(0, 0, 0, 0);
+  centre->addWidget(banner_box_);
+  centre->addWidget(view_, 1);
+  range_panel_ = new Range_panel(this, store_);
+  centre->addWidget(range_panel_);
+  view_->chart_menu().addSeparator();
+  QAction* range_action = view_->chart_menu().addAction(Rs::Range_action);
+  range_action->setObjectName(QStringLiteral("RangeAction"));
+  connect(range_action, &QAction::triggered, this, [this] { RangeActionExecute(); });
+  connect(range_panel_, &Range_panel::range_changed, this, &Graphs_page::update_range_band);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(list_);
-  layout->addWidget(view_, 1);
+  layout->addLayout(centre, 1);
   layout->addLayout(right);
 
   connect(record_btn_, &QPushButton::clicked, this, &Graphs_page::RecordBtnClick);
   connect(clear_btn_, &QPushButton::clicked, this, &Graphs_page::ClearBtnClick);
+  connect(ack_btn_, &QPushButton::clicked, this, &Graphs_page::AckBtnClick);
+  list_->set_stability_tip([this](Series_id id) { return stability_tip(id); });
   connect(list_, &Graph_list::graphs_changed, view_, &Chart_view::build_capture_menu);
   connect(list_, &Graph_list::deleting, view_, &Chart_view::adjust_capture_for_delete);
   list_->set_limits(&session_.limits());
@@ -226,14 +260,37 @@ void Graphs_page::show_values(const Measurement& m) {
     const int index = store_.index_of(v.id);
     if (index < 0) continue;
     list_->set_value_text(index + 1, QString::asprintf("%8.2f", static_cast<double>(v.value)));
+    list_->set_stability_text(index + 1,
+                              session_.stability().stable(v.id) ? Rs::Stable_mark : QString());
   }
+}
+
+QString Graphs_page::stability_tip(Series_id id) const {
+  const std::optional<Stability_figures> f = session_.stability().figures(id);
+  if (!f) return {};
+  const auto num = [](double v) { return QString::fromStdString(Ksv::format_figure(v)); };
+  const QString verdict = !session_.stability().config(id).judged() ? Rs::Not_judged_hint
+                          : session_.stability().stable(id)         ? Rs::Stable_text
+                                                                    : Rs::Unstable_text;
+  return Rs::Stability_tip.arg(verdict).arg(f->n).arg(num(f->mean), num(f->sd),
+                                                      num(f->peak_to_peak), num(f->slope_per_h));
 }
 
 void Graphs_page::show_values(std::uint32_t address, const std::vector<float>& values) {
   if (const std::optional<Measurement> m = measurement_of(address, values)) show_values(*m);
 }
 
-void Graphs_page::Session_view::limit_changed(Series_id, const Graph_limits::Change&, double) {
+void Graphs_page::Session_view::limit_changed(Series_id id, const Graph_limits::Change& c,
+                                              double value) {
+  page_.show_alarm(id, c, value);
+}
+
+void Graphs_page::Session_view::alarm_acknowledged(Series_id id) {
+  page_.shown_.erase({id.address, id.value_number});
+  page_.update_banner();
+}
+
+void Graphs_page::Session_view::stability_changed(Series_id, bool) {
   page_.list_->grid().viewport()->update();
 }
 
@@ -241,8 +298,85 @@ void Graphs_page::Session_view::poll_cycle_changed(std::uint64_t) {
   page_.chart_.set_break_gap(page_.session_.line_break_days());
 }
 
+void Graphs_page::show_alarm(Series_id id, const Graph_limits::Change& c, double value) {
+  // What is shown follows the highest level raised and not acknowledged.
+  const auto key = std::make_pair(id.address, id.value_number);
+  const std::optional<Graph_limits::Level> shown = session_.limits().shown(id);
+  if (!shown) {
+    shown_.erase(key);
+  } else {
+    const QString text =
+        (*shown == Graph_limits::Level::alarm ? Rs::Alarm_prefix : Rs::Warning_prefix) +
+        Graph_list::link_caption(id).trimmed() + QLatin1Char(' ') +
+        QString::fromStdString(Ksv::format_number(static_cast<float>(value)));
+    const auto it = shown_.find(key);
+    const bool raised = c.kind == Graph_limits::Change::raised;
+    const std::int64_t since =
+        raised || it == shown_.end() ? session_.wall_time().utc_ms : it->second.since_utc_ms;
+    shown_[key] = {text, since};
+  }
+  update_banner();
+  list_->grid().viewport()->update();
+}
+
+void Graphs_page::update_banner() {
+  QStringList lines;
+  for (const auto& [key, s] : shown_)
+    lines
+        << s.text + QStringLiteral(" (") +
+               QDateTime::fromMSecsSinceEpoch(s.since_utc_ms).toString(QStringLiteral("HH:mm:ss")) +
+               QLatin1Char(')');
+  banner_->setText(lines.join(QLatin1Char('\n')));
+  banner_box_->setVisible(!shown_.empty());
+}
+
+void Graphs_page::AckBtnClick() {
+  session_.acknowledge_alarms();
+  list_->grid().viewport()->update();
+}
+
+void Graphs_page::RangeActionExecute(std::optional<std::pair<double, double>> range) {
+  range_panel_->set_range(range ? *range : std::pair{view_->time_min(), view_->time_max()});
+}
+
+void Graphs_page::update_range_band() {
+  if (range_band_ != nullptr) {
+    plot().removeItem(range_band_);
+    range_band_ = nullptr;
+  }
+  if (const auto r = range_panel_->range()) {
+    range_band_ = new QCPItemRect(&plot());
+    range_band_->setLayer(chart_.plot().limits_layer());
+    range_band_->setSelectable(false);
+    range_band_->setPen(Qt::NoPen);
+    range_band_->setBrush(QColor(60, 120, 220, 40));
+    // From the bottom to the top of the plotting area, whatever the value axis.
+    range_band_->topLeft->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    range_band_->bottomRight->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    range_band_->topLeft->setCoords(r->first, 0);
+    range_band_->bottomRight->setCoords(r->second, 1);
+  }
+  chart_.request_replot();
+}
+
+void Graphs_page::set_limits_prompt(Limits_prompt* prompt) {
+  limits_prompt_ = prompt != nullptr ? prompt : &own_limits_prompt_;
+}
+
 void Graphs_page::set_limits(Series_id id, const Limit_pair& limits) {
-  session_.set_limits(id, limits);
+  Graph_watch w = watch(id);
+  w.limits.alarm = limits;
+  set_watch(id, w);
+}
+
+Graph_watch Graphs_page::watch(Series_id id) const {
+  return Graph_watch{session_.limits().config(id), session_.stability().config(id)};
+}
+
+void Graphs_page::set_watch(Series_id id, const Graph_watch& w) {
+  session_.set_stability(id, w.stability);
+  session_.set_limit_config(id, w.limits);
+  // Kept in ksvmon.ini at once, with the other settings.
   emit settings_changed();
   update_limit_lines();
 }
@@ -252,8 +386,8 @@ void Graphs_page::LimitsActionExecute(int row) {
   if (!g || g->id().empty()) return;
   const Series_id id = g->id();
   const auto answer =
-      prompts_.limits(this, Graph_list::link_caption(id).trimmed(), session_.limits().get(id));
-  if (answer) set_limits(id, *answer);
+      limits_prompt_->limits(this, Graph_list::link_caption(id).trimmed(), watch(id));
+  if (answer) set_watch(id, *answer);
 }
 
 void Graphs_page::update_limit_lines() {
@@ -263,14 +397,18 @@ void Graphs_page::update_limit_lines() {
   limit_graphs_.clear();
   for (const Data_ptr& g : store_) {
     if (g->id().empty() || !g->visible()) continue;
-    const Limit_pair l = session_.limits().get(g->id());
-    QPen pen(Qcp_chart::to_qcolor(g->color()), 1, Qt::DashLine);
-    for (const std::optional<double>& y : {l.low, l.high}) {
+    const Limit_config c = session_.limits().config(g->id());
+    // The alarm level dashed, the warning level dotted, in the graph's colour.
+    const QPen pen(Qcp_chart::to_qcolor(g->color()), 1, Qt::DashLine);
+    const QPen warn_pen(pen.color(), 1, Qt::DotLine);
+    for (const auto& [y, line_pen] :
+         {std::pair{c.alarm.low, pen}, std::pair{c.alarm.high, pen},
+          std::pair{c.warning.low, warn_pen}, std::pair{c.warning.high, warn_pen}}) {
       if (!y) continue;
       auto* line = new QCPItemStraightLine(&p);
       line->setLayer(chart_.plot().limits_layer());
       line->setSelectable(false);
-      line->setPen(pen);
+      line->setPen(line_pen);
       line->point1->setCoords(0, *y);
       line->point2->setCoords(1, *y);
       limit_lines_.push_back(line);

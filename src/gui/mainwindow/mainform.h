@@ -10,6 +10,7 @@
 
 #include "core/adapter/hid_device.h"
 #include "core/session/session.h"
+#include "gui/mainwindow/alarm_actions.h"
 
 class Adapters_menu;
 class Journal_follower;
@@ -139,6 +140,8 @@ class TMainFrm : public QMainWindow, private Session_observer {
   void adapter_changed(const std::u16string& connected) override;
   void limit_changed(Series_id id, const Graph_limits::Change& c, double value) override;
   void silence_changed(std::uint32_t address, bool silent) override;
+  void alarm_acknowledged(Series_id id) override;
+  void alarm_event(const Alarm_event& e) override;
   void journal_changed(Journal_health h) override;
   void log_file_changed(bool writing, const std::u16string& reason) override;
   void log_line(const std::u16string& line) override;
@@ -152,7 +155,8 @@ class TMainFrm : public QMainWindow, private Session_observer {
   bool closed_ = false;
   bool quiet_ = false;  // closing for the session's end or a signal: no questions
 
-  std::unique_ptr<Adapters_menu> adapters_;  // adapter name map and product names
+  std::unique_ptr<Adapters_menu> adapters_;               // adapter name map and product names
+  Alarm_actions alarm_actions_{session_.app_settings()};  // notification and sound
   // lnc.txt existed but could not be read: it is not overwritten at close unless the user sets a
   // configuration, so the thermometer list it holds is not lost.
   bool keep_net_file_ = false;

@@ -84,7 +84,7 @@ void TMainFrm::FormCreate() {
   if (start.app.graph_cfg) load_graph_config(store);
   if (store.size() == 0) store.add(Series_id{});
 
-  read_limits(ini, session_.limits());
+  read_limits(ini, session_.limits(), session_.stability());
   adapters_->set_last_adapter(start.last_adapter);
   graphs_->set_last_dir(QString::fromStdU16String(start.last_dir));
   graphs_->start_up(start.chart);
@@ -268,7 +268,7 @@ Close_settings TMainFrm::close_settings() const {
 std::string TMainFrm::settings_snapshot() const {
   Ini_file ini;
   store_close_settings(ini, close_settings());
-  write_limits(ini, session_.limits());
+  write_limits(ini, session_.limits(), session_.stability());
   return ini.text();
 }
 
@@ -278,7 +278,7 @@ void TMainFrm::write_settings_file() {
   const std::filesystem::path file = data_dir() / settings_file;
   Ini_file ini(file);
   store_close_settings(ini, close_settings());
-  write_limits(ini, session_.limits());
+  write_limits(ini, session_.limits(), session_.stability());
   ini.save(file);
 }
 

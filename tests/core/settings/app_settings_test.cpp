@@ -309,4 +309,21 @@ TEST(Close_settings, RoundTripThroughStartSettings) {
   EXPECT_EQ(s.chart.max_y, 2000.0);
 }
 
+TEST(Close_settings, AlarmKeysWrittenOnceSetAndReadBack) {
+  Ini_file ini;
+  Close_settings c = sample_close();
+  store_close_settings(ini, c);
+  EXPECT_EQ(ini.text().find("[Alarms]"), std::string::npos);  // the defaults add nothing
+  c.app.alarm_command = "/usr/local/bin/ksv-alarm-mail";
+  c.app.alarm_sound = true;
+  store_close_settings(ini, c);
+  EXPECT_NE(ini.text().find("[Alarms]\r\nCommand=/usr/local/bin/ksv-alarm-mail\r\nSound=1\r\n"),
+            std::string::npos)
+      << ini.text();
+  const Start_settings s = load_start_settings(ini_of(ini.text()));
+  EXPECT_EQ(s.app.alarm_command, "/usr/local/bin/ksv-alarm-mail");
+  EXPECT_TRUE(s.app.alarm_notify);
+  EXPECT_TRUE(s.app.alarm_sound);
+}
+
 }  // namespace

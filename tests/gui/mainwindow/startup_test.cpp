@@ -211,7 +211,9 @@ TEST_F(Startup, SettingsTheUserChangesAreWrittenAtOnce) {
   EXPECT_EQ(ini().at("Chart").at("RAxis"), std::to_string(scale->value()));
 
   // A limit from "Пределы…", answered by the prompt without any input event.
-  prompts.limit_answers.push_back(Limit_pair{std::nullopt, 30.5});
+  Graph_watch answer;
+  answer.limits.alarm = Limit_pair{std::nullopt, 30.5};
+  limit_prompts.answers.push_back(answer);
   frm->graphs().LimitsActionExecute(1);
   settle();
   EXPECT_EQ(ini().at("Limits").at("(00001a 1)"), ";30.5");
