@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The layers, from their includes: src/core includes only core/… and standard headers (plus
-# SQLite, its one library); src/hid and src/sim never include gui/…; every project include
-# under src/ names its layer. Prints each offending line and fails when there is one.
+# SQLite, its one library); src/export (the export formats) only core/… and export/…;
+# src/hid and src/sim never include gui/…; every project include under src/ names its layer.
+# Prints each offending line and fails when there is one.
 set -uo pipefail
 root=${1:-$(dirname "$0")/..}
 cd "$root" || exit 2
@@ -11,7 +12,7 @@ report() { echo "layer check: $1"; bad=1; }
 
 while IFS= read -r line; do
   report "$line"
-done < <(grep -rnE '^\s*#\s*include\s*"' src | grep -vE '#\s*include\s*"(core|gui|hid|sim|app)/')
+done < <(grep -rnE '^\s*#\s*include\s*"' src | grep -vE '#\s*include\s*"(core|export|gui|hid|sim|app)/')
 
 # Core: quoted includes must be core/…; angle includes must be standard (no dot, no slash) or
 # sqlite3.h.
@@ -26,6 +27,14 @@ done < <(grep -rnE '^\s*#\s*include\s*<' src/core |
 while IFS= read -r line; do
   report "$line"
 done < <(grep -rnE '^\s*#\s*include\s*"gui/' src/hid src/sim)
+
+# Export: no Qt, no window; the core and its own files only.
+while IFS= read -r line; do
+  report "$line"
+done < <(grep -rnE '^\s*#\s*include\s*"' src/export | grep -vE '#\s*include\s*"(core|export)/')
+while IFS= read -r line; do
+  report "$line"
+done < <(grep -rnE '^\s*#\s*include\s*<Q' src/export)
 
 # The main window's files form a tree under mainform: no circle of includes between its units
 # (a unit is a header with its sources, so graphs_page.cpp including graph_list.h and

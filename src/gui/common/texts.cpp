@@ -98,9 +98,6 @@ const QString Open_graphs_failed = QStringLiteral("Не удалось откр�
 const QString Not_a_graph_file =
     QStringLiteral("Файл не является файлом графиков или повреждён:\n");
 const QString Export_title = QStringLiteral("Экспорт значений в файл");
-const QString Excel_file_filter = QStringLiteral("Файлы Excel (*.xls)");
-const QString Text_file_filter = QStringLiteral("Текстовые файлы (*.txt)");
-const QString Csv_file_filter = QStringLiteral("Файлы CSV (*.csv)");
 const QString Export_failed = QStringLiteral("Не удалось экспортировать значения.\n");
 const QString Print_failed = QStringLiteral("Не удалось начать печать");
 

@@ -82,9 +82,6 @@ extern const QString Open_graphs_title;
 extern const QString Open_graphs_failed;
 extern const QString Not_a_graph_file;
 extern const QString Export_title;
-extern const QString Excel_file_filter;
-extern const QString Text_file_filter;
-extern const QString Csv_file_filter;
 extern const QString Export_failed;
 extern const QString Print_failed;
 

@@ -15,20 +15,19 @@
 #include <filesystem>
 
 #include "core/adapter/timer.h"
-#include "core/data/csv_export.h"
-#include "core/data/export_file.h"
 #include "core/data/graph_file.h"
 #include "core/fileio/atomic_file.h"
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
+#include "export/export_formats.h"
 #include "gui/chart/qcp_chart.h"
 #include "gui/common/file_path.h"
 #include "gui/common/prompt_service.h"
+#include "gui/common/texts.h"
 #include "gui/graphs/chart_view.h"
 #include "gui/graphs/graph_icons.h"
 #include "gui/graphs/graph_list.h"
 #include "gui/graphs/readout.h"
-#include "gui/common/texts.h"
 
 namespace {
 
@@ -462,22 +461,25 @@ void Graphs_page::open_graphs() {
 
 void Graphs_page::export_values() {
   Prompt_service::File_dialog d = file_dialog(Rs::Export_title);
-  d.filters = {Rs::Excel_file_filter, Rs::Text_file_filter, Rs::Csv_file_filter,
-               Rs::All_files_filter};
+  for (const Ksv::Export_format& f : Ksv::export_formats()) {
+    d.filters.push_back(
+        QString::fromUtf8(f.filter.data(), static_cast<qsizetype>(f.filter.size())));
+    d.filter_suffixes.push_back(
+        f.old_form ? QString()
+                   : QString::fromUtf8(f.suffix.data(), static_cast<qsizetype>(f.suffix.size())));
+  }
+  d.filters.push_back(Rs::All_files_filter);
+  d.filter_suffixes.push_back(QString());
   d.filter_index = settings_.export2txt ? 1 : 0;
   d.default_suffix = settings_.export2txt ? QStringLiteral("txt") : QStringLiteral("xls");
-  d.filter_suffixes = {QString(), QString(), QStringLiteral("csv"), QString()};
   const auto file = choose_file(d, true);
   if (!file) return;
   try {
     const auto box = prompts_.progress(this, Rs::Export_title, QDir::toNativeSeparators(*file));
-    // The name decides the form: .csv the timestamped table, anything else the lab's old form.
-    // A cancel keeps the old file.
+    // The name decides the form (any name the table does not know: the lab's old form). A
+    // cancel keeps the old file.
     const std::filesystem::path path = to_path(*file);
-    if (Ksv::is_csv_file_name(path))
-      Ksv::save_csv_file(path, *store_, config_, progress_of(*box));
-    else
-      Ksv::save_export_file(path, *store_, progress_of(*box));
+    Ksv::export_format_for(path).write(path, *store_, config_, progress_of(*box));
   } catch (const Ksv::File_error& e) {
     prompts_.error(this, Rs::Export_failed + QString::fromUtf8(e.what()));
   }

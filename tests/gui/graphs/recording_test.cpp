@@ -149,10 +149,12 @@ TEST_F(Recording_test, export_writes_the_example_byte_for_byte) {
   EXPECT_EQ(
       d.filters,
       (QStringList{QStringLiteral("Файлы Excel (*.xls)"), QStringLiteral("Текстовые файлы (*.txt)"),
-                   QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("Все файлы (*.*)")}));
+                   QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("Книги Excel (*.xlsx)"),
+                   QStringLiteral("Все файлы (*.*)")}));
   EXPECT_EQ(d.filter_index, 1);
   EXPECT_EQ(d.default_suffix, QStringLiteral("txt"));
-  EXPECT_EQ(d.filter_suffixes.value(2), QStringLiteral("csv"));
+  EXPECT_EQ(d.filter_suffixes, (QStringList{QString(), QString(), QStringLiteral("csv"),
+                                            QStringLiteral("xlsx"), QString()}));
   EXPECT_EQ(read(path("values.txt")),
             "      1a-R\t      1a-T\t\r\n"
             "    100.50\t     20.10\t\r\n"
@@ -175,6 +177,9 @@ TEST_F(Recording_test, export_to_a_csv_name_writes_the_timestamped_table) {
             "2026-12-31T09:41:06.123+03:00,1,0000001A,T,Термостат 1,20.5\r\n");
   page->export_values();  // any other name keeps the lab's form
   const std::string old_form = read(path("values.txt"));
+  prompts.files = {path("values.xlsx")};
+  page->export_values();
+  EXPECT_EQ(read(path("values.xlsx")).substr(0, 2), "PK") << "a zip container";
   EXPECT_EQ(old_form.substr(0, old_form.find('\n') + 1),
             "      1a-R\t      1a-T\t       0-T\t\r\n");
 }
