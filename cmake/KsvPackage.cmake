@@ -33,7 +33,9 @@ exports the values for spreadsheets and as timestamped CSV (also with the
 command-line tool ksvmon-export), keeps an event log of all traffic, shows
 whether every thermometer answers, watches limits, edits the list of
 thermometers, reads and writes a thermometer's calibration coefficients,
-address and password, and counts reported resets.
+address and password, fits Callendar-Van Dusen coefficients to calibration
+points (also with the command-line tool ksvmon-fit), and counts reported
+resets.
 
 The user interface is in Russian. A built-in simulated thermometer network
 lets anyone try the program without hardware.")

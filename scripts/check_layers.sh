@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The layers, from their includes: src/core includes only core/… and standard headers (plus
-# SQLite, its one library); src/export (the export formats) only core/… and export/…;
+# SQLite and the header-only Eigen); src/export (the export formats) only core/… and export/…;
 # src/hid and src/sim never include gui/…; every project include under src/ names its layer.
 # Prints each offending line and fails when there is one.
 set -uo pipefail
@@ -14,15 +14,15 @@ while IFS= read -r line; do
   report "$line"
 done < <(grep -rnE '^\s*#\s*include\s*"' src | grep -vE '#\s*include\s*"(core|export|gui|hid|sim|app)/')
 
-# Core: quoted includes must be core/…; angle includes must be standard (no dot, no slash) or
-# sqlite3.h.
+# Core: quoted includes must be core/…; angle includes must be standard (no dot, no slash),
+# sqlite3.h or Eigen's.
 while IFS= read -r line; do
   report "$line"
 done < <(grep -rnE '^\s*#\s*include\s*"' src/core | grep -vE '#\s*include\s*"core/')
 while IFS= read -r line; do
   report "$line"
 done < <(grep -rnE '^\s*#\s*include\s*<' src/core |
-         grep -vE '#\s*include\s*<([a-z_0-9]+|sqlite3\.h|unistd\.h|fcntl\.h|signal\.h|sys/[a-z_]+\.h)>')
+         grep -vE '#\s*include\s*<([a-z_0-9]+|sqlite3\.h|Eigen/[A-Za-z]+|unistd\.h|fcntl\.h|signal\.h|sys/[a-z_]+\.h)>')
 
 while IFS= read -r line; do
   report "$line"

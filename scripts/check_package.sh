@@ -32,10 +32,12 @@ want=(/usr/bin/ksvmon
       /usr/share/doc/ksvmon/copyright
       /usr/share/doc/ksvmon/changelog.gz)
 for size in 16 32 48 64 128 256; do want+=("/usr/share/icons/hicolor/${size}x${size}/apps/ksvmon.png"); done
-# The export tool goes with the program whenever the tree builds it.
-if [ -n "$(find "$BUILD" -name ksvmon-export -type f -perm -u+x -print -quit)" ]; then
-  want+=(/usr/bin/ksvmon-export /usr/share/man/man1/ksvmon-export.1.gz)
-fi
+# The export and fit tools go with the program whenever the tree builds them.
+for tool in ksvmon-export ksvmon-fit; do
+  if [ -n "$(find "$BUILD" -name "$tool" -type f -perm -u+x -print -quit)" ]; then
+    want+=("/usr/bin/$tool" "/usr/share/man/man1/$tool.1.gz")
+  fi
+done
 for f in "${want[@]}"; do
   grep -qxF "$f" <<<"$contents" || { echo "check_package: $f is missing" >&2; fail=1; }
 done
@@ -77,11 +79,13 @@ if unshare -m true 2>/dev/null; then
 else
   echo "check_package: no mount namespace here, the installed program folder is not checked"
 fi
-# The stripped export tool still runs and answers.
-if [ -x "$ROOT/usr/bin/ksvmon-export" ]; then
-  "$ROOT/usr/bin/ksvmon-export" --help >"$ROOT/export-help.txt" 2>&1 && [ -s "$ROOT/export-help.txt" ] ||
-    { echo "check_package: /usr/bin/ksvmon-export --help failed:" >&2; cat "$ROOT/export-help.txt" >&2; fail=1; }
-fi
+# The stripped tools still run and answer.
+for tool in ksvmon-export ksvmon-fit; do
+  if [ -x "$ROOT/usr/bin/$tool" ]; then
+    "$ROOT/usr/bin/$tool" --help >"$ROOT/$tool-help.txt" 2>&1 && [ -s "$ROOT/$tool-help.txt" ] ||
+      { echo "check_package: /usr/bin/$tool --help failed:" >&2; cat "$ROOT/$tool-help.txt" >&2; fail=1; }
+  fi
+done
 for size in 16 32 48 64 128 256; do
   png="$ROOT/usr/share/icons/hicolor/${size}x${size}/apps/ksvmon.png"
   [ -f "$png" ] || continue

@@ -19,6 +19,13 @@ std::string fixed4(double v) {
   return std::string(buf, r.ptr);
 }
 
+using Ksv::Device_status;
+
+std::string status_text(Device_status s) { return Ksv::format_int(static_cast<std::uint8_t>(s)); }
+
+// The reset bits of a software reset (cause soft).
+constexpr std::uint32_t soft_reset_bits = 0x10;
+
 bool finite_floats(const std::vector<std::string>& args, std::size_t count, float* out) {
   if (args.size() != count) return false;
   for (std::size_t i = 0; i < count; ++i)
@@ -39,8 +46,10 @@ Sim_network::Sim_network(const Sim_config& config)
       apply_reset_rate_(config.apply_reset_rate),
       rng_(config.seed) {
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  index_.reserve(config.addresses.size());
   for (const std::uint32_t addr : config.addresses) {
-    if (find(addr)) continue;  // one thermometer per address
+    // One thermometer per address.
+    if (!index_.emplace(addr, thermometers_.size()).second) continue;
     Sim_thermometer th;
     th.address = addr;
     th.password = config.password;
@@ -55,14 +64,28 @@ Sim_network::Sim_network(const Sim_config& config)
     th.phase = std::numbers::pi * (1.0 + unit(rng_));
     thermometers_.push_back(th);
   }
+  indexed_size_ = thermometers_.size();
+}
+
+void Sim_network::index_addresses() {
+  index_.clear();
+  for (std::size_t i = 0; i < thermometers_.size(); ++i)
+    index_.emplace(thermometers_[i].address, i);
+  indexed_size_ = thermometers_.size();
 }
 
 Sim_thermometer* Sim_network::find(std::uint32_t address) {
   // Every thermometer listens to the broadcast address; the first one answers it.
   if (address == broadcast_address && !thermometers_.empty()) return &thermometers_.front();
-  for (auto& th : thermometers_)
-    if (th.address == address) return &th;
-  return nullptr;
+  // The list is open to the tests, which take thermometers out or add them.
+  if (indexed_size_ != thermometers_.size()) index_addresses();
+  const auto it = index_.find(address);
+  if (it == index_.end()) return nullptr;
+  if (it->second < thermometers_.size() && thermometers_[it->second].address == address)
+    return &thermometers_[it->second];
+  index_addresses();
+  const auto again = index_.find(address);
+  return again == index_.end() ? nullptr : &thermometers_[again->second];
 }
 
 bool Sim_network::chance(double p) {
@@ -99,12 +122,14 @@ Sim_network::Answer Sim_network::answer(const std::string& request, std::uint64_
       bits = causes[std::uniform_int_distribution<int>(0, 5)(rng_)];
     }
     th->logged_in = false;
-    return {Answer::reply, ":" + head + "01 " + Ksv::format_int(bits) + "\r"};
+    return {Answer::reply,
+            ":" + head + status_text(Device_status::reset) + " " + Ksv::format_int(bits) + "\r"};
   }
   if (chance(faults_.status_error))
     return {Answer::reply, ":" + head + Ksv::format_int(faults_.error_status) + "\r"};
 
-  if (!cmd_ok) return {Answer::reply, ":" + head + "06\r"};
+  if (!cmd_ok)
+    return {Answer::reply, ":" + head + status_text(Device_status::invalid_format) + "\r"};
   const std::vector<std::string> args(tokens.begin() + 2, tokens.end());
   std::string frame = ":";
   frame += respond(*th, cmd, args, now_ms);
@@ -115,44 +140,48 @@ Sim_network::Answer Sim_network::answer(const std::string& request, std::uint64_
 std::string Sim_network::respond(Sim_thermometer& th, std::uint32_t cmd,
                                  const std::vector<std::string>& args, std::uint64_t now_ms) {
   const std::string head = Ksv::format_int(th.address) + " " + Ksv::format_int(cmd) + " ";
-  const std::string ok = head + "00";
-  const std::string malformed = head + "06";
-  const std::string denied = head + "05";
-  const std::string bad_coeff = head + "03";
+  const std::string ok = head + status_text(Device_status::ok);
+  const std::string malformed = head + status_text(Device_status::invalid_format);
+  const std::string denied = head + status_text(Device_status::access_denied);
+  const std::string bad_coeff = head + status_text(Device_status::invalid_coeff);
 
   auto one_hex = [&](std::uint32_t& v) { return args.size() == 1 && str_to_uint(args[0], v, 16); };
   std::uint32_t value = 0;
-  switch (cmd) {
-    case 0x01:
+  const Ksv::Request_info* info = Ksv::find_request(cmd);
+  if (info == nullptr) return head + status_text(Device_status::invalid_cmd);
+  using Ksv::Request;
+  switch (info->request) {
+    case Request::get_data:
       if (!args.empty()) return malformed;
       return measurement(th, now_ms);
-    case 0x02:
+    case Request::get_t_coeff:
       if (!args.empty()) return malformed;
       return ok + " " + Ksv::format_float(th.t_coeff[0]) + " " + Ksv::format_float(th.t_coeff[1]) +
              " " + Ksv::format_float(th.t_coeff[2]) + " " + Ksv::format_float(th.t_coeff[3]);
-    case 0x03:
+    case Request::get_r_coeff:
       if (!args.empty()) return malformed;
       return ok + " " + Ksv::format_float(th.r_coeff[0]) + " " + Ksv::format_float(th.r_coeff[1]);
-    case 0x04:
+    case Request::get_signature:
       if (!args.empty()) return malformed;
       return ok + " " + th.signature;
-    case 0x05:
+    case Request::apply:
       if (!args.empty()) return malformed;
       // Applying ends the write session; the thermometer may restart to take the new values.
       th.logged_in = false;
       if (std::uniform_real_distribution<double>(0.0, 1.0)(rng_) < apply_reset_rate_)
-        return head + "01 10";
+        return head + status_text(Device_status::reset) + " " + Ksv::format_int(soft_reset_bits);
       return ok;
-    case 0x06:
+    case Request::set_addr:
       if (!one_hex(value)) return malformed;
       if (!th.logged_in) return denied;
       th.address = value;  // answers under the new address from the next request on
+      index_addresses();
       return ok;
-    case 0x07:
+    case Request::login:
       if (!one_hex(value)) return malformed;
       th.logged_in = value == th.password;
       return th.logged_in ? ok : denied;
-    case 0x08: {
+    case Request::set_t_coeff: {
       float v[4];
       if (!finite_floats(args, 4, v)) return malformed;
       if (!th.logged_in) return denied;
@@ -160,7 +189,7 @@ std::string Sim_network::respond(Sim_thermometer& th, std::uint32_t cmd,
       for (int i = 0; i < 4; ++i) th.t_coeff[i] = stored(v[i], th.coeff_error);
       return ok;
     }
-    case 0x09: {
+    case Request::set_r_coeff: {
       float v[2];
       if (!finite_floats(args, 2, v)) return malformed;
       if (!th.logged_in) return denied;
@@ -168,14 +197,13 @@ std::string Sim_network::respond(Sim_thermometer& th, std::uint32_t cmd,
       for (int i = 0; i < 2; ++i) th.r_coeff[i] = stored(v[i], th.coeff_error);
       return ok;
     }
-    case 0x0A:
+    case Request::set_password:
       if (!one_hex(value)) return malformed;
       if (!th.logged_in) return denied;
       th.password = value;
       return ok;
-    default:
-      return head + "04";
   }
+  return head + status_text(Device_status::invalid_cmd);
 }
 
 std::string Sim_network::measurement(const Sim_thermometer& th, std::uint64_t now_ms) {
@@ -191,9 +219,10 @@ std::string Sim_network::measurement(const Sim_thermometer& th, std::uint64_t no
   const double r = th.r_coeff[0] * raw + th.r_coeff[1];
   const Sim::Cvd_coeffs k{th.t_coeff[0], th.t_coeff[1], th.t_coeff[2], th.t_coeff[3]};
   double shown_t = 0;
-  const std::string head = Ksv::format_int(th.address) + " 01 ";
-  if (!Sim::cvd_temperature(k, r, shown_t)) return head + "03";
-  return head + "00 " + fixed4(r) + " " + fixed4(shown_t);
+  const std::string head =
+      Ksv::format_int(th.address) + " " + Ksv::format_int(number_of(Ksv::Request::get_data)) + " ";
+  if (!Sim::cvd_temperature(k, r, shown_t)) return head + status_text(Device_status::invalid_coeff);
+  return head + status_text(Device_status::ok) + " " + fixed4(r) + " " + fixed4(shown_t);
 }
 
 std::string Sim_network::garbage() {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "sim/platinum.h"
@@ -52,6 +53,7 @@ class Sim_network {
 
  private:
   Sim_thermometer* find(std::uint32_t address);
+  void index_addresses();
   std::string respond(Sim_thermometer& th, std::uint32_t cmd, const std::vector<std::string>& args,
                       std::uint64_t now_ms);
   std::string measurement(const Sim_thermometer& th, std::uint64_t now_ms);
@@ -59,6 +61,10 @@ class Sim_network {
   bool chance(double p);
 
   std::vector<Sim_thermometer> thermometers_;
+  // Address -> position of the first thermometer with it, so that a large network is found in
+  // constant time; rebuilt when the list or an address changed.
+  std::unordered_map<std::uint32_t, std::size_t> index_;
+  std::size_t indexed_size_ = 0;
   Sim_faults faults_;
   double noise_;
   double apply_reset_rate_;

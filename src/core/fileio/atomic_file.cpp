@@ -28,11 +28,35 @@ void refuse_link(const std::filesystem::path& target) {
     throw File_error(target.string() + ": " + symlink_refused);
 }
 
+std::filesystem::path folder_of(const std::filesystem::path& target) {
+  std::filesystem::path dir = target.parent_path();
+  return dir.empty() ? std::filesystem::path(".") : dir;
+}
+
+class Fsync_durability : public Durability {
+ public:
+  int sync_file(int fd) const override { return ::fsync(fd) == 0 ? 0 : errno; }
+  int sync_folder(const std::filesystem::path& dir) const override {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int err = ::fsync(fd) == 0 ? 0 : errno;
+    // Some file systems cannot sync a folder; the rename is then as durable as they make it.
+    if (err == EINVAL || err == ENOTSUP) err = 0;
+    ::close(fd);
+    return err;
+  }
+};
+
 }  // namespace
 
-Atomic_file::Atomic_file(const std::filesystem::path& target) : target_(target) {
-  std::filesystem::path dir = target.parent_path();
-  if (dir.empty()) dir = ".";
+const Durability& system_durability() {
+  static const Fsync_durability fsync_durability;
+  return fsync_durability;
+}
+
+Atomic_file::Atomic_file(const std::filesystem::path& target, const Durability& durability)
+    : target_(target), durability_(durability) {
+  const std::filesystem::path dir = folder_of(target);
   refuse_link(target);
   // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + string at -O3.
   std::string name = ".";
@@ -87,7 +111,7 @@ void Atomic_file::commit() {
     mode = 0644 & ~mask;
   }
   if (::fchmod(fd_, mode) != 0) fail_and_discard(errno);
-  if (::fsync(fd_) != 0) fail_and_discard(errno);
+  if (const int err = durability_.sync_file(fd_); err != 0) fail_and_discard(err);
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) {
@@ -107,6 +131,8 @@ void Atomic_file::commit() {
     ::unlink(tmp_.c_str());
     fail(target_, err);
   }
+  // The new file is in place; a failure here is told, although the file may well survive.
+  if (const int err = durability_.sync_folder(folder_of(target_)); err != 0) fail(target_, err);
 }
 
 std::vector<std::string> remove_stale_temp_files(const std::filesystem::path& dir) {
@@ -126,8 +152,9 @@ std::vector<std::string> remove_stale_temp_files(const std::filesystem::path& di
   return removed;
 }
 
-void write_file_atomic(const std::filesystem::path& target, std::string_view bytes) {
-  Atomic_file file(target);
+void write_file_atomic(const std::filesystem::path& target, std::string_view bytes,
+                       const Durability& durability) {
+  Atomic_file file(target, durability);
   file.write(bytes);
   file.commit();
 }

@@ -16,15 +16,28 @@ class File_error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How a written file reaches the disk: its data before the rename, and the folder's entry after
+// it (without the second, a power cut can bring back the old file). Each returns 0 or an errno.
+// The system one calls fsync; a test that does not test durability may hand one that does not
+// wait on the disk.
+class Durability {
+ public:
+  virtual ~Durability() = default;
+  virtual int sync_file(int fd) const = 0;
+  virtual int sync_folder(const std::filesystem::path& dir) const = 0;
+};
+const Durability& system_durability();
+
 // A file written piece by piece into a temporary file in the target's folder and put in place by
 // commit(): a large export never needs its whole text in memory, and a crash, a full disk or an
 // exception before commit() leaves the old file whole (the destructor removes the temporary
 // file). A target that is a symbolic link is refused (checked before writing and again before
 // the rename). The new file keeps the old one's permissions, or gets 0644 (less the umask).
-// Throws File_error.
+// commit() syncs the data, renames, then syncs the folder. Throws File_error.
 class Atomic_file {
  public:
-  explicit Atomic_file(const std::filesystem::path& target);
+  explicit Atomic_file(const std::filesystem::path& target,
+                       const Durability& durability = system_durability());
   ~Atomic_file();
   Atomic_file(const Atomic_file&) = delete;
   Atomic_file& operator=(const Atomic_file&) = delete;
@@ -37,13 +50,15 @@ class Atomic_file {
   [[noreturn]] void fail_and_discard(int err);
 
   std::filesystem::path target_;
+  const Durability& durability_;
   std::string tmp_;
   int fd_ = -1;
 };
 
 // Writes `bytes` to a temporary file in the target's folder, flushes it to the disk and renames
 // it over the target, so a crash or a full disk leaves the old file whole; as Atomic_file.
-void write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
+void write_file_atomic(const std::filesystem::path& target, std::string_view bytes,
+                       const Durability& durability = system_durability());
 
 // The temporary file of a write is ".<target name>.ksvtmp-XXXXXX" beside the target. A write
 // that fails removes its own; one killed half-way leaves it, and the program removes such stale

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/journal/journal_reader.h"
+#include "core/journal/journal_error.h"
 #include "core/journal/sqlite_db.h"
 
 namespace Journal_schema {

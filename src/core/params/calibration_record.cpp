@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/data/csv_export.h"
+#include "core/fileio/atomic_file.h"
 #include "core/log/helper.h"
 #include "core/text/text.h"
 
@@ -38,6 +39,39 @@ std::string joined(const std::vector<std::string>& values) {
   return out;
 }
 
+// The old file with the comment column added: an empty field at the end of every line (no record
+// holds a line break, so a line is a record).
+std::string with_comment_column(const std::string& old) {
+  std::string out(calibration_csv_header);
+  std::size_t pos = calibration_csv_header_v1.size();
+  while (pos < old.size()) {
+    std::size_t end = old.find("\r\n", pos);
+    const bool last = end == std::string::npos;
+    if (last) end = old.size();
+    out.append(old, pos, end - pos);
+    out += end > pos ? ",\r\n" : "\r\n";
+    pos = last ? end : end + 2;
+  }
+  return out;
+}
+
+bool starts_with_v1_header(int fd) {
+  std::string head(calibration_csv_header_v1.size(), '\0');
+  const ssize_t n = ::pread(fd, head.data(), head.size(), 0);
+  return n == static_cast<ssize_t>(head.size()) && head == calibration_csv_header_v1;
+}
+
+std::string upgrade_and_append(const std::filesystem::path& path, const std::string& line) {
+  try {
+    std::string old;
+    read_file(path, old);
+    write_file_atomic(path, with_comment_column(old) + line);
+    return {};
+  } catch (const File_error& e) {
+    return e.what();
+  }
+}
+
 }  // namespace
 
 bool coeffs_match(const std::vector<std::string>& written, const std::vector<std::string>& read) {
@@ -61,16 +95,23 @@ std::string calibration_csv_line(const Write_record& r) {
   line += csv_field(one_line(joined(r.read_back)));
   line += ',';
   line += csv_field(one_line(r.outcome));
+  line += ',';
+  line += csv_field(one_line(r.comment));
   line += "\r\n";
   return line;
 }
 
 std::string append_calibration_record(const std::filesystem::path& path, const Write_record& r) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return std::strerror(errno);
   struct stat st {};
   std::string text;
-  if (::fstat(fd, &st) == 0 && st.st_size == 0) text = calibration_csv_header;
+  if (::fstat(fd, &st) == 0 && st.st_size == 0) {
+    text = calibration_csv_header;
+  } else if (starts_with_v1_header(fd)) {
+    ::close(fd);
+    return upgrade_and_append(path, calibration_csv_line(r));
+  }
   text += calibration_csv_line(r);
   std::string error;
   std::size_t done = 0;

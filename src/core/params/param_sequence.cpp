@@ -16,6 +16,9 @@ const std::u16string bad_password = u"Пароль содержит недопу
 const std::u16string bad_coeffs = u"Неверный формат коэффициентов";
 const std::u16string bad_new_address = u"Новый адрес содержит недопустимые символы";
 const std::u16string bad_new_password = u"Новый пароль содержит недопустимые символы";
+// ed1..ed4: a reply's texts beyond them are not shown.
+constexpr std::size_t value_fields = 4;
+
 const std::u16string default_hint = u"Ctrl+D установить значения коэфф. по умолчанию";
 
 Param_tab_info tab(std::u16string caption, std::array<std::u16string, 4> labels, int visible,
@@ -166,10 +169,10 @@ Reply_verdict judge_reply(Exchange_status code, const std::string& text, RStats&
   if (code != ok) return fail(code);
   const Parsed_data reply = parse_response(text);
   if (reply.invalid) return fail(invalid_response);
-  const bool reset = reply.status == static_cast<std::uint8_t>(Device_status::reset);
+  const bool reset = has_status(reply.status, Device_status::reset);
   if (reset) stats.add(reply.addr, reset_cause(reply.data));
   // A reply to 01 only has to be well-formed.
-  if (reply.cmd == 0x01) return v;
+  if (answers(reply.cmd, Request::get_data)) return v;
   if (reset) {
     const unsigned cause = reset_cause(reply.data);
     if (cause == static_cast<unsigned>(Reset_cause::undef)) return fail(invalid_response);
@@ -177,9 +180,10 @@ Reply_verdict judge_reply(Exchange_status code, const std::string& text, RStats&
     if (cause == static_cast<unsigned>(Reset_cause::soft)) return v;
     return fail(unexpected_reset);
   }
-  if (reply.status != 0) return fail(device_status, reply.status);
-  if (reply.cmd == 0x02 || reply.cmd == 0x03 || reply.cmd == 0x04) {
-    const std::size_t n = std::min<std::size_t>(reply.data.size(), 4);
+  if (!has_status(reply.status, Device_status::ok)) return fail(device_status, reply.status);
+  const Request_info* request = find_request(reply.cmd);
+  if (request != nullptr && request->reply == Reply_data::texts) {
+    const std::size_t n = std::min<std::size_t>(reply.data.size(), value_fields);
     for (std::size_t i = 0; i < n; ++i) v.values.push_back(utf8_to_u16(reply.data[i]));
   }
   return v;

@@ -103,9 +103,10 @@ void Polling::dispatch_reply(Ksv::Exchange_status code, const std::string& text)
     log_.write("reply again: " + Ksv::u16_to_utf8(Ksv::hex8(reply.addr)));
     if (on_silence_) on_silence_(reply.addr, false);
   }
-  if (reply.status == 1) {
+  if (Ksv::has_status(reply.status, Ksv::Device_status::reset)) {
     stats_.add(reply.addr, Ksv::reset_cause(reply.data));
-  } else if (reply.status == 0 && reply.cmd == 1) {
+  } else if (Ksv::has_status(reply.status, Ksv::Device_status::ok) &&
+             Ksv::answers(reply.cmd, Ksv::Request::get_data)) {
     const std::vector<float> values = Ksv::to_values(reply.data);
     if (values.size() >= 2) exchange_.values(reply.addr, values[0], values[1]);
     if (on_values_) on_values_(reply.addr, values);

@@ -91,8 +91,8 @@ unsigned reset_cause(const std::vector<std::string>& data) {
 }
 
 namespace {
-std::string request(std::uint32_t addr, std::uint32_t number) {
-  return format_int(addr) + ' ' + format_int(number);
+std::string request(std::uint32_t addr, Request r) {
+  return format_int(addr) + ' ' + format_int(number_of(r));
 }
 std::string with_floats(std::string line, const std::vector<float>& values) {
   for (float v : values) {
@@ -103,25 +103,25 @@ std::string with_floats(std::string line, const std::vector<float>& values) {
 }
 }  // namespace
 
-std::string get_data_cmd(std::uint32_t addr) { return request(addr, 0x01); }
-std::string get_t_coeff_cmd(std::uint32_t addr) { return request(addr, 0x02); }
-std::string get_r_coeff_cmd(std::uint32_t addr) { return request(addr, 0x03); }
-std::string get_signature_cmd(std::uint32_t addr) { return request(addr, 0x04); }
-std::string apply_cmd(std::uint32_t addr) { return request(addr, 0x05); }
+std::string get_data_cmd(std::uint32_t addr) { return request(addr, Request::get_data); }
+std::string get_t_coeff_cmd(std::uint32_t addr) { return request(addr, Request::get_t_coeff); }
+std::string get_r_coeff_cmd(std::uint32_t addr) { return request(addr, Request::get_r_coeff); }
+std::string get_signature_cmd(std::uint32_t addr) { return request(addr, Request::get_signature); }
+std::string apply_cmd(std::uint32_t addr) { return request(addr, Request::apply); }
 std::string set_addr_cmd(std::uint32_t addr, std::uint32_t new_addr) {
-  return request(addr, 0x06) + ' ' + format_int(new_addr);
+  return request(addr, Request::set_addr) + ' ' + format_int(new_addr);
 }
 std::string login_cmd(std::uint32_t addr, std::uint32_t password) {
-  return request(addr, 0x07) + ' ' + format_int(password);
+  return request(addr, Request::login) + ' ' + format_int(password);
 }
 std::string set_t_coeff_cmd(std::uint32_t addr, const std::vector<float>& values) {
-  return with_floats(request(addr, 0x08), values);
+  return with_floats(request(addr, Request::set_t_coeff), values);
 }
 std::string set_r_coeff_cmd(std::uint32_t addr, const std::vector<float>& values) {
-  return with_floats(request(addr, 0x09), values);
+  return with_floats(request(addr, Request::set_r_coeff), values);
 }
 std::string set_password_cmd(std::uint32_t addr, std::uint32_t new_password) {
-  return request(addr, 0x0A) + ' ' + format_int(new_password);
+  return request(addr, Request::set_password) + ' ' + format_int(new_password);
 }
 
 const std::map<int, std::u16string>& exchange_messages() {
@@ -198,23 +198,72 @@ std::string traffic_text(int code) {
   }
 }
 
-std::string mask_secrets(std::string_view line) {
-  const std::vector<std::string_view> tokens = split_tokens(line);
+namespace {
+
+// Typed by hand, a line may be split by anything that is not a printable ASCII character.
+bool separates(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u <= 0x20 || u >= 0x7F;
+}
+
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+std::size_t skip_separators(std::string_view line, std::size_t i) {
+  while (i < line.size() && separates(line[i])) ++i;
+  return i;
+}
+
+std::size_t skip_word(std::string_view line, std::size_t i) {
+  while (i < line.size() && !separates(line[i])) ++i;
+  return i;
+}
+
+// Where the request number that starts at `at` ends when it is a secret request's: its
+// digits, optionally after "0x" and leading zeros; npos for any other word. The number is
+// read as the thermometer reads it, or as the start of a word that glues the argument to it.
+std::size_t secret_number_end(std::string_view line, std::size_t at) {
+  const std::size_t word_end = skip_word(line, at);
+  std::size_t i = at;
+  if (word_end - i > 2 && line[i] == '0' && (line[i + 1] == 'x' || line[i + 1] == 'X')) i += 2;
+  while (i < word_end && line[i] == '0') ++i;
+  // The whole word as a number, or its first digits when more follow.
   std::uint32_t number = 0;
-  if (tokens.size() < 3 || !str_to_uint(std::string(tokens[1]), number, 16) ||
-      (number != 0x07 && number != 0x0A))
-    return std::string(line);
-  // Every argument, however many were typed: a password split or repeated by hand is still a
-  // password. The views point into `line`: the separators stay as they were.
-  std::string out;
-  std::size_t done = 0;
-  for (std::size_t k = 2; k < tokens.size(); ++k) {
-    const std::size_t begin = static_cast<std::size_t>(tokens[k].data() - line.data());
-    out += line.substr(done, begin - done);
-    out += "********";
-    done = begin + tokens[k].size();
+  std::size_t end = i;
+  while (end < word_end && is_hex_digit(line[end]) && number <= 0xFF) {
+    const char c = line[end];
+    const unsigned digit =
+        c <= '9' ? static_cast<unsigned>(c - '0') : static_cast<unsigned>((c | 0x20) - 'a' + 10);
+    const std::uint32_t next = number * 16 + digit;
+    if (next > 0xFF) break;
+    number = next;
+    ++end;
+    const Request_info* info = find_request(number);
+    if (info != nullptr && info->secret) return end;
   }
-  out += line.substr(done);
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::string mask_secrets(std::string_view line) {
+  const std::size_t address_end = skip_word(line, skip_separators(line, 0));
+  const std::size_t number_at = skip_separators(line, address_end);
+  if (number_at == line.size()) return std::string(line);
+  const std::size_t number_end = secret_number_end(line, number_at);
+  if (number_end == std::string_view::npos) return std::string(line);
+  // Every word after the number, however many were typed: a password split or repeated by
+  // hand is still a password. The separators stay as they were.
+  std::string out(line.substr(0, number_end));
+  std::size_t i = number_end;
+  while (i < line.size()) {
+    const std::size_t word = skip_separators(line, i);
+    out += line.substr(i, word - i);
+    if (word == line.size()) break;
+    out += "********";
+    i = skip_word(line, word);
+  }
   return out;
 }
 

@@ -3,6 +3,7 @@
 // reset causes and their messages. Stateless free functions; ASCII byte strings on the wire,
 // UTF-16 for user-visible text.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -35,6 +36,66 @@ enum class Device_status : std::uint8_t {
   access_denied = 5,
   invalid_format = 6,
 };
+
+// The ten requests; the value is the request number on the wire.
+enum class Request : std::uint8_t {
+  get_data = 0x01,
+  get_t_coeff = 0x02,
+  get_r_coeff = 0x03,
+  get_signature = 0x04,
+  apply = 0x05,
+  set_addr = 0x06,
+  login = 0x07,
+  set_t_coeff = 0x08,
+  set_r_coeff = 0x09,
+  set_password = 0x0A,
+};
+
+// What the arguments after the request number are.
+enum class Request_args : std::uint8_t { none, integer, floats };
+// What the host takes from the data tokens of a reply with status 0.
+enum class Reply_data : std::uint8_t {
+  none,
+  measurement,  // value 1 (R) and value 2 (T), decimal numbers
+  texts,        // shown as text in the parameters dialog's fields
+};
+
+// One row per request: its number, its arguments, whether they are a secret (never logged in
+// the clear), and the data of its reply.
+struct Request_info {
+  Request request;
+  Request_args args;
+  bool secret;
+  Reply_data reply;
+  std::uint8_t reply_values;  // data tokens the host uses
+};
+
+inline constexpr std::array<Request_info, 10> requests = {{
+    {Request::get_data, Request_args::none, false, Reply_data::measurement, 2},
+    {Request::get_t_coeff, Request_args::none, false, Reply_data::texts, 4},
+    {Request::get_r_coeff, Request_args::none, false, Reply_data::texts, 2},
+    {Request::get_signature, Request_args::none, false, Reply_data::texts, 1},
+    {Request::apply, Request_args::none, false, Reply_data::none, 0},
+    {Request::set_addr, Request_args::integer, false, Reply_data::none, 0},
+    {Request::login, Request_args::integer, true, Reply_data::none, 0},
+    {Request::set_t_coeff, Request_args::floats, false, Reply_data::none, 0},
+    {Request::set_r_coeff, Request_args::floats, false, Reply_data::none, 0},
+    {Request::set_password, Request_args::integer, true, Reply_data::none, 0},
+}};
+
+constexpr std::uint8_t number_of(Request r) { return static_cast<std::uint8_t>(r); }
+// The row of a request number, or null for a number that is no request.
+constexpr const Request_info* find_request(std::uint32_t number) {
+  for (const Request_info& info : requests)
+    if (number_of(info.request) == number) return &info;
+  return nullptr;
+}
+constexpr const Request_info& info_of(Request r) { return *find_request(number_of(r)); }
+// Whether a reply's request number is that request's.
+constexpr bool answers(std::uint8_t cmd, Request r) { return cmd == number_of(r); }
+constexpr bool has_status(std::uint8_t status, Device_status s) {
+  return status == static_cast<std::uint8_t>(s);
+}
 
 // Reset cause numbers: also the order of the reset statistics counters.
 enum class Reset_cause : unsigned { undef = 0, ext = 1, pwr = 2, wdt = 3, soft = 4, flash = 5 };
@@ -120,8 +181,11 @@ inline constexpr std::string_view time_violation_text = "time violation";
 // The text after the arrow for an exchange failure: -1, -2, -3 and -4; "" for other codes.
 std::string traffic_text(int code);
 
-// A request line as it may be logged: every argument of requests 07 and 0A (the password, and
-// whatever else was typed after it) becomes "********"; every other line is returned unchanged.
+// A request line as it may be logged: every argument of a secret request (07, 0A: the password,
+// and whatever else was typed after it) becomes "********"; every other line is returned
+// unchanged. The line may have been typed by hand: any byte that is not printable ASCII (CR,
+// VT, NBSP...) separates, and an argument glued to the request number ("1A 07DEADBEEF") is
+// masked as well.
 std::string mask_secrets(std::string_view request_line);
 
 }  // namespace Ksv

@@ -1,5 +1,7 @@
 #include "core/stats/exchange_stats.h"
 
+#include "core/protocol/ksv.h"
+
 void Exchange_stats::clear() {
   counters_.clear();
   ++generation_;
@@ -33,8 +35,9 @@ bool Exchange_stats::replied(std::uint32_t address, std::uint8_t status, bool an
   Exchange_counters& c = at(address);
   ++c.replies;
   if (answers_poll) ++c.answered;
-  if (status == 1) ++c.resets;
-  if (status >= 2) ++c.status_errors;
+  if (Ksv::has_status(status, Ksv::Device_status::reset)) ++c.resets;
+  // Every status past ok and reset is an error the thermometer reports.
+  if (status > static_cast<std::uint8_t>(Ksv::Device_status::reset)) ++c.status_errors;
   c.has_reply = true;
   c.last_reply_ms = now_ms;
   c.last_reply_time = now;

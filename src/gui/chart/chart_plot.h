@@ -13,7 +13,9 @@
 #include <QVector>
 #include <vector>
 
-class Chart_plot : public QCustomPlot {
+#include "gui/chart/buffer_drawing.h"
+
+class Chart_plot : public QCustomPlot, public Buffer_drawing {
   Q_OBJECT
 
  public:
@@ -26,7 +28,7 @@ class Chart_plot : public QCustomPlot {
   // beforeReplot and afterReplot, as a replot does.
   void replot_appended();
   // The lines drawn into the plot's own buffers (not a copy of the chart onto another device).
-  bool drawing_buffers() const { return mReplotting || drawing_strip_; }
+  bool drawing_buffers() const override { return mReplotting || drawing_strip_; }
   // How many replots drew only a strip, and the strip last drawn (for tests and benchmarks).
   int strip_replots() const { return strip_replots_; }
   QRect last_strip() const { return last_strip_; }

@@ -1,18 +1,11 @@
 #include "gui/chart/clock_ticker.h"
 
-#include <array>
 #include <cmath>
 
 namespace {
 
 constexpr double ms_per_day = 86400000.0;
 constexpr long long day_ms = 86400000;
-
-// Round steps of a clock, 1 s to a week.
-constexpr std::array<long long, 20> steps_ms = {
-    1000,     2000,     5000,     10000,  15000,      30000,     60000,
-    120000,   300000,   600000,   900000, 1800000,    3600000,   7200000,
-    10800000, 21600000, 43200000, day_ms, 2 * day_ms, 7 * day_ms};
 
 long long floor_div(long long a, long long b) {
   long long q = a / b;
@@ -40,16 +33,12 @@ double Clock_time_ticker::getTickStep(const QCPRange& range) {
   }
   if (!shift_ms_) return Elapsed_time_ticker::getTickStep(range);
   const double wanted = range.size() * ms_per_day / std::max(1, tickCount());
-  long long step = steps_ms.back();
-  for (const long long s : steps_ms) {
-    if (static_cast<double>(s) >= wanted) {
-      step = s;
-      break;
-    }
-  }
-  if (static_cast<double>(step) < wanted)  // longer than weeks: whole weeks
-    step = static_cast<long long>(std::ceil(wanted / (7.0 * ms_per_day))) * 7 * day_ms;
-  return static_cast<double>(step) / ms_per_day;
+  return static_cast<double>(round_step_ms(wanted)) / ms_per_day;
+}
+
+QString Clock_time_ticker::widest_label(const QCPRange& range) {
+  if (clock_at_ && clock_at_(range.center())) return QStringLiteral("00:00:00");
+  return Elapsed_time_ticker::widest_label(range);
 }
 
 QVector<double> Clock_time_ticker::createTickVector(double tick_step, const QCPRange& range) {

@@ -19,6 +19,8 @@ class Clock_time_ticker : public Elapsed_time_ticker {
   // The tick label of `days` with its date line when `with_date`.
   static QString clock_label(const Wall_time& w, bool with_date);
 
+  QString widest_label(const QCPRange& range) override;
+
  protected:
   double getTickStep(const QCPRange& range) override;
   QVector<double> createTickVector(double tick_step, const QCPRange& range) override;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -38,10 +39,22 @@ Elapsed_time_ticker::Elapsed_time_ticker() {
   setFieldWidth(tuHours, 1);
 }
 
+long long Elapsed_time_ticker::round_step_ms(double wanted_ms) {
+  constexpr long long day_ms = 86400000;
+  static constexpr std::array<long long, 19> steps_ms = {
+      1000,   2000,    5000,    10000,   15000,    30000,    60000,    120000, 300000,    600000,
+      900000, 1800000, 3600000, 7200000, 10800000, 21600000, 43200000, day_ms, 2 * day_ms};
+  if (!(wanted_ms > 0)) return steps_ms.front();
+  for (const long long s : steps_ms)
+    if (static_cast<double>(s) >= wanted_ms) return s;
+  const double weeks = std::ceil(wanted_ms / (7.0 * day_ms));
+  return weeks < 1e6 ? static_cast<long long>(weeks) * 7 * day_ms : 1000000LL * 7 * day_ms;
+}
+
 double Elapsed_time_ticker::getTickStep(const QCPRange& range) {
-  return QCPAxisTickerTime::getTickStep(
-             QCPRange(range.lower * seconds_per_day, range.upper * seconds_per_day)) /
-         seconds_per_day;
+  const double wanted_ms = range.size() * seconds_per_day * 1000.0 / std::max(1, tickCount());
+  step_s_ = static_cast<double>(round_step_ms(wanted_ms)) / 1000.0;
+  return step_s_ / seconds_per_day;
 }
 
 int Elapsed_time_ticker::getSubTickCount(double tick_step) {
@@ -50,7 +63,35 @@ int Elapsed_time_ticker::getSubTickCount(double tick_step) {
 
 QString Elapsed_time_ticker::getTickLabel(double tick, const QLocale& locale, QChar format_char,
                                           int precision) {
-  return QCPAxisTickerTime::getTickLabel(to_seconds(tick), locale, format_char, precision);
+  const double s = to_seconds(tick);
+  if (!(std::abs(s) >= seconds_per_day) || !std::isfinite(s))
+    return QCPAxisTickerTime::getTickLabel(s, locale, format_char, precision);
+  const double whole = std::floor(std::abs(s) + 0.5);
+  const auto total = static_cast<long long>(whole);
+  const long long days = total / 86400;
+  const int hours = static_cast<int>(total % 86400 / 3600);
+  const int minutes = static_cast<int>(total % 3600 / 60);
+  const int seconds = static_cast<int>(total % 60);
+  QString text = QStringLiteral("%1%2 д %3:%4")
+                     .arg(s < 0 ? QStringLiteral("-") : QString())
+                     .arg(days)
+                     .arg(hours, 2, 10, QLatin1Char('0'))
+                     .arg(minutes, 2, 10, QLatin1Char('0'));
+  if (step_s_ < 60 || seconds != 0)
+    text += QStringLiteral(":%1").arg(seconds, 2, 10, QLatin1Char('0'));
+  return text;
+}
+
+QString Elapsed_time_ticker::widest_label(const QCPRange& range) {
+  const double end = std::abs(range.lower) > std::abs(range.upper) ? range.lower : range.upper;
+  const double saved = step_s_;
+  step_s_ = 1;  // with the seconds: the widest form
+  // The widest digits, so that the label measured is no narrower than any in the range.
+  QString label = getTickLabel(end < 0 ? -std::abs(end) : std::abs(end), QLocale::c(), 'g', 0);
+  step_s_ = saved;
+  for (QChar& c : label)
+    if (c.isDigit()) c = QLatin1Char('0');
+  return range.lower < 0 && !label.startsWith(QLatin1Char('-')) ? QLatin1Char('-') + label : label;
 }
 
 Qcp_line::Qcp_line(Qcp_chart& chart, Summary_graph* graph)

@@ -17,16 +17,27 @@
 
 class Qcp_chart;
 
-// Days on the keys, labelled as elapsed "h:mm:ss" (hours without a leading zero, past 24).
+// Days on the keys, labelled as elapsed "h:mm:ss" (hours without a leading zero); past 24 hours
+// with the days, "70 д 00:00" (the seconds only where the step or the tick needs them). Steps
+// are round clock steps no shorter than the range over the tick count, so that at most one
+// more tick than asked for lies in the range and labels as wide as `widest_label` never meet.
 class Elapsed_time_ticker : public QCPAxisTickerTime {
  public:
   Elapsed_time_ticker();
+
+  // The smallest round clock step (1 s … a day, then whole weeks) of at least `wanted_ms`.
+  static long long round_step_ms(double wanted_ms);
+  // The widest label this ticker gives in `range`, to space the ticks by.
+  virtual QString widest_label(const QCPRange& range);
 
  protected:
   double getTickStep(const QCPRange& range) override;
   int getSubTickCount(double tick_step) override;
   QString getTickLabel(double tick, const QLocale& locale, QChar format_char,
                        int precision) override;
+
+ private:
+  double step_s_ = 1;  // the step of the ticks being labelled, seconds
 };
 
 class Qcp_line : public Chart_line {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "gui/chart/chart_plot.h"
+#include "gui/chart/buffer_drawing.h"
 
 namespace {
 
@@ -188,7 +188,7 @@ QVector<QCPGraphData> Summary_graph::drawn_points() const {
 
 void Summary_graph::draw(QCPPainter* painter) {
   // A copy of the chart (onto a pixmap, a printer) leaves what the plot's buffers hold alone.
-  const auto* plot = qobject_cast<const Chart_plot*>(mParentPlot);
+  const auto* plot = dynamic_cast<const Buffer_drawing*>(mParentPlot);
   recording_ = plot && plot->drawing_buffers() &&
                !painter->modes().testFlag(QCPPainter::pmVectorized);
   if (recording_) drawn_.valid = false;  // until the line is drawn below

@@ -1,5 +1,7 @@
 #include "gui/common/texts.h"
 
+#include <cstdint>
+
 namespace Rs {
 
 // Message boxes.
@@ -199,7 +201,7 @@ const QString Write_interrupted = QStringLiteral("Запись прервана 
 
 // The journal of the recording and the recording's own course.
 const QString Restore_recording_query =
-    QStringLiteral("Обнаружена несохранённая запись от %1 (%2 точек).\nВосстановить её?");
+    QStringLiteral("Обнаружена несохранённая запись от %1 (%2).\nВосстановить её?");
 const QString Restore_failed = QStringLiteral("Не удалось восстановить запись:\n");
 const QString Journal_moved_aside =
     QStringLiteral("Журнал записи не читается и перенесён в файл\n%1\n(%2).\nНачат новый журнал.");
@@ -226,5 +228,30 @@ const QString Thermometer_hint = QStringLiteral("Сетевой адрес те�
 const QString Total = QStringLiteral("Суммарно");
 const QString Total_hint = QStringLiteral("Суммарное количество сбросов");
 const QString Clear = QStringLiteral("Очистить");
+
+// The help page and the keys of the window.
+const QString Help_title = QStringLiteral("Справка ksvmon");
+
+const QString& plural(std::uint64_t n, const QString& one, const QString& few,
+                      const QString& many) {
+  const std::uint64_t tens = n % 100;
+  if (tens >= 11 && tens <= 14) return many;
+  switch (n % 10) {
+    case 1:
+      return one;
+    case 2:
+    case 3:
+    case 4:
+      return few;
+    default:
+      return many;
+  }
+}
+
+QString points_count(std::uint64_t n) {
+  static const QString one = QStringLiteral("точка"), few = QStringLiteral("точки"),
+                       many = QStringLiteral("точек");
+  return QString::number(n) + QLatin1Char(' ') + plural(n, one, few, many);
+}
 
 }  // namespace Rs

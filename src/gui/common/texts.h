@@ -4,6 +4,7 @@
 // so using one costs no allocation. Defined in rs.cpp; not for other static initialisers.
 
 #include <QString>
+#include <cstdint>
 
 namespace Rs {
 
@@ -176,7 +177,7 @@ extern const QString Coeffs_mismatch;
 extern const QString Write_interrupted;
 
 // The journal of the recording and the recording's own course.
-// "Обнаружена несохранённая запись от %1 (%2 точек).\nВосстановить её?"
+// "Обнаружена несохранённая запись от %1 (%2).\nВосстановить её?", %2 from points_count
 extern const QString Restore_recording_query;
 extern const QString Restore_failed;
 extern const QString Journal_moved_aside;
@@ -201,5 +202,14 @@ extern const QString Thermometer_hint;
 extern const QString Total;
 extern const QString Total_hint;
 extern const QString Clear;
+
+extern const QString Help_title;
+
+// The Russian form of a noun after the count `n`: 1, 21, 101 … `one`; 2–4, 22–24 … `few`;
+// 0, 5–20, 25–30, 111–114 … `many`.
+const QString& plural(std::uint64_t n, const QString& one, const QString& few,
+                      const QString& many);
+// The count with its noun: "1 точка", "134 точки", "11 точек".
+QString points_count(std::uint64_t n);
 
 }  // namespace Rs

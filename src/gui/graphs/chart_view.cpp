@@ -18,8 +18,8 @@
 #include "core/data/clock_map.h"
 #include "gui/chart/clock_ticker.h"
 #include "gui/chart/qcp_chart.h"
-#include "gui/graphs/graph_icons.h"
 #include "gui/common/texts.h"
+#include "gui/graphs/graph_icons.h"
 
 namespace {
 
@@ -213,8 +213,13 @@ void Chart_view::set_up_plot() {
   plot_->axisRect()->setRangeZoomAxes(plot_->xAxis, plot_->yAxis2);
   plot_->setNoAntialiasingOnDrag(true);
   connect(plot_, &QCustomPlot::beforeReplot, this, [this] {
-    // Time labels are wide: about one per 110 pixels keeps them apart in a narrow window.
-    plot_->xAxis->ticker()->setTickCount(std::max(2, plot_->axisRect()->width() / 110));
+    // As many time labels as fit the axis with room between them, measured on the widest one
+    // the range can give (the ticker's steps never put them closer).
+    Elapsed_time_ticker& ticker = clock_ ? *clock_ticker_ : *elapsed_ticker_;
+    const QFontMetrics metrics(plot_->xAxis->tickLabelFont());
+    const int label_px = metrics.horizontalAdvance(ticker.widest_label(plot_->xAxis->range())) +
+                         2 * metrics.averageCharWidth() + 8;
+    ticker.setTickCount(std::max(1, plot_->axisRect()->width() / std::max(1, label_px)));
     update_value_axes();
     update_auto_ranges();
   });

@@ -16,7 +16,7 @@
 
 class QAction;
 class QActionGroup;
-class QCPAxisTicker;
+class Elapsed_time_ticker;
 class QCheckBox;
 class QCustomPlot;
 class QLabel;
@@ -148,8 +148,8 @@ class Chart_view : public QFrame {
   QAction* elapsed_item_ = nullptr;
   QAction* clock_item_ = nullptr;
   QAction* t_axis_item_ = nullptr;
-  QSharedPointer<QCPAxisTicker> elapsed_ticker_;
-  QSharedPointer<QCPAxisTicker> clock_ticker_;
+  QSharedPointer<Elapsed_time_ticker> elapsed_ticker_;
+  QSharedPointer<Elapsed_time_ticker> clock_ticker_;
   QActionGroup* frame_group_ = nullptr;
   QActionGroup* capture_group_ = nullptr;
   QTimer* hover_timer_ = nullptr;

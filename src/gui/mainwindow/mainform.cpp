@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include "gui/mainwindow/adapters_menu.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/log/log_page.h"
+#include "gui/mainwindow/help_window.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/recording_journal.h"
 #include "gui/common/texts.h"
@@ -176,7 +178,10 @@ void TMainFrm::create_toolbar() {
                           Toolbar_icon icon, const QKeySequence& key, auto handler) {
     auto* a = new QAction(make_toolbar_icon(icon), caption, this);
     a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(hint);
+    // The tooltip names the shortcut, as desktop programs do; the status tip is the hint alone.
+    a->setToolTip(key.isEmpty() ? hint
+                                : hint + QStringLiteral(" (") +
+                                      key.toString(QKeySequence::NativeText) + QLatin1Char(')'));
     a->setStatusTip(hint);
     if (!key.isEmpty()) a->setShortcut(key);
     connect(a, &QAction::triggered, this, handler);
@@ -233,6 +238,21 @@ void TMainFrm::create_toolbar() {
   next->setShortcut(QKeySequence(Qt::Key_F3));
   connect(next, &QAction::triggered, this, [this] { log_page_->FindNexActionExecute(); });
   addAction(next);
+  // Ctrl+Q closes as the close box does (with its question about unsaved points).
+  auto* quit = new QAction(this);
+  quit->setObjectName(QStringLiteral("QuitAction"));
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  connect(quit, &QAction::triggered, this, [this] { close(); });
+  addAction(quit);
+  auto* help = new QAction(this);
+  help->setObjectName(QStringLiteral("HelpAction"));
+  help->setShortcut(QKeySequence(Qt::Key_F1));
+  connect(help, &QAction::triggered, this, [this] {
+    if (help_ == nullptr) help_ = make_help_window(this);
+    help_->show();
+    help_->raise();
+  });
+  addAction(help);
 }
 
 QLabel& TMainFrm::status_panel(int index) {

@@ -23,6 +23,7 @@ class Main_dialogs;
 class State_page;
 class Prompt_service;
 class QAction;
+class QDialog;
 class QLabel;
 class QMenu;
 class QTabWidget;
@@ -162,5 +163,6 @@ class TMainFrm : public QMainWindow {
   QLabel* stJournal = nullptr;
   QLabel* stRecord = nullptr;
   QLabel* stAlert = nullptr;
+  QDialog* help_ = nullptr;  // made at the first F1
   bool resuming_ = false;  // a recording cut off by a lost adapter is starting again
 };

@@ -81,7 +81,7 @@ std::optional<Journal_recording> Recording_journal::restorable() const {
 QString Recording_journal::restore_question(const Journal_recording& recording) {
   return Rs::Restore_recording_query.arg(
       QString::fromStdString(journal_time_text(recording.started_utc_ms, recording.utc_offset_min)),
-      QString::number(recording.points));
+      Rs::points_count(static_cast<std::uint64_t>(recording.points)));
 }
 
 void Recording_journal::restore(const Journal_recording& recording, Data_store& store) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -109,6 +110,50 @@ TEST(Atomic_file, ReadRefusesAFileLargerThanItsLimit) {
   EXPECT_EQ(bytes, "untouched");
   EXPECT_TRUE(Ksv::read_file(dir / "f", bytes, 101));
   EXPECT_EQ(bytes.size(), 101u);
+}
+
+// Notes what reaches the disk and when: the data before the rename, the folder after it.
+class Recorded_durability : public Ksv::Durability {
+ public:
+  explicit Recorded_durability(std::filesystem::path target) : target_(std::move(target)) {}
+  int sync_file(int) const override {
+    steps.push_back("file:" + text_of(target_));
+    return 0;
+  }
+  int sync_folder(const std::filesystem::path& dir) const override {
+    steps.push_back("folder " + dir.filename().string() + ":" + text_of(target_));
+    return folder_error;
+  }
+  mutable std::vector<std::string> steps;
+  int folder_error = 0;
+
+ private:
+  std::filesystem::path target_;
+};
+
+// Without the folder's sync after the rename, a power cut can bring the old file back.
+TEST(Atomic_file, CommitSyncsTheFolderAfterTheRename) {
+  Temp_dir dir;
+  const std::filesystem::path target = dir / "lgc.txt";
+  { std::ofstream(target, std::ios::binary) << "old"; }
+  Recorded_durability disk(target);
+  Ksv::write_file_atomic(target, "new", disk);
+  const std::string folder = "folder " + dir.path().filename().string();
+  EXPECT_EQ(disk.steps, (std::vector<std::string>{"file:old", folder + ":new"}));
+
+  // A folder that cannot be synced is told, not taken for a durable write.
+  disk.steps.clear();
+  disk.folder_error = EIO;
+  EXPECT_THROW(Ksv::write_file_atomic(target, "newer", disk), Ksv::File_error);
+  EXPECT_EQ(disk.steps.size(), 2u);
+  EXPECT_EQ(entries(dir), 1);
+}
+
+// The real one on a real folder (no temporary file left, the folder synced without an error).
+TEST(Atomic_file, SystemDurabilitySyncsARealFolder) {
+  Temp_dir dir;
+  EXPECT_EQ(Ksv::system_durability().sync_folder(dir.path()), 0);
+  EXPECT_NE(Ksv::system_durability().sync_folder(dir / "missing"), 0);
 }
 
 }  // namespace

@@ -63,11 +63,11 @@ TEST(Calibration_record, HeaderOnceThenOneWholeLinePerWrite) {
   r.outcome = "Статус обмена с устройством: неверный пароль, отказано в доступе";
   ASSERT_EQ(Ksv::append_calibration_record(path, r), "");
   EXPECT_EQ(slurp(path),
-            "time,address,what,written,read_back,outcome\r\n"
+            "time,address,what,written,read_back,outcome,comment\r\n"
             "2026-12-31T12:05:05.123+03:00,0000001A,T коэфф.,5.001360E+02 3.900000E-03,"
-            "5.001360E+02 3.900390E-03,mismatch\r\n"
+            "5.001360E+02 3.900390E-03,mismatch,\r\n"
             "2026-12-31T12:05:05.123+03:00,0000001A,Пароль,password changed,,"
-            "\"Статус обмена с устройством: неверный пароль, отказано в доступе\"\r\n");
+            "\"Статус обмена с устройством: неверный пароль, отказано в доступе\",\r\n");
 }
 
 TEST(Calibration_record, SymbolicLinkRefusedAndItsTargetUntouched) {
@@ -80,6 +80,38 @@ TEST(Calibration_record, SymbolicLinkRefusedAndItsTargetUntouched) {
   std::ofstream(dir / "own.csv", std::ios::binary) << "x\r\n";
   ASSERT_EQ(Ksv::append_calibration_record(dir / "own.csv", record()), "");
   EXPECT_EQ(slurp(dir / "own.csv").rfind("x\r\n2026-12-31T12:05:05.123+03:00,", 0), 0u);
+}
+
+TEST(Calibration_record, FitCommentQuotedInItsColumn) {
+  Ksv::Write_record r = record();
+  r.comment = "fit t,R,residual_mK: 0,100,0.012; RMS 0.012 mK\nmax";
+  EXPECT_EQ(Ksv::calibration_csv_line(r),
+            "2026-12-31T12:05:05.123+03:00,0000001A,T коэфф.,5.001360E+02 3.900000E-03,"
+            "5.001360E+02 3.900390E-03,mismatch,"
+            "\"fit t,R,residual_mK: 0,100,0.012; RMS 0.012 mK max\"\r\n");
+}
+
+// A file of the version without the comment column: every line gets its empty field, once, and
+// nothing of the old lines is lost.
+TEST(Calibration_record, OlderFileGetsTheCommentColumn) {
+  Temp_dir dir;
+  const auto path = dir / "calibration.csv";
+  std::ofstream(path, std::ios::binary)
+      << "time,address,what,written,read_back,outcome\r\n"
+         "2026-12-30T10:00:00.000+03:00,0000001A,Адрес,0000003C,,ok\r\n"
+         "2026-12-30T10:01:00.000+03:00,0000003C,Пароль,password changed,,\"a, b\"\r\n";
+  std::filesystem::permissions(path, std::filesystem::perms(0600));
+  Ksv::Write_record r = record();
+  r.comment = "fit";
+  ASSERT_EQ(Ksv::append_calibration_record(path, r), "");
+  ASSERT_EQ(Ksv::append_calibration_record(path, r), "");
+  EXPECT_EQ(slurp(path),
+            "time,address,what,written,read_back,outcome,comment\r\n"
+            "2026-12-30T10:00:00.000+03:00,0000001A,Адрес,0000003C,,ok,\r\n"
+            "2026-12-30T10:01:00.000+03:00,0000003C,Пароль,password changed,,\"a, b\",\r\n" +
+                Ksv::calibration_csv_line(r) + Ksv::calibration_csv_line(r));
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0600));
 }
 
 }  // namespace

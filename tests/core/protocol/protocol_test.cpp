@@ -194,7 +194,7 @@ TEST(Traffic, FailureTexts) {
   EXPECT_EQ(Ksv::traffic_text(0), "");
 }
 
-TEST(Traffic, EveryArgumentOfThePasswordRequestsIsMasked) {
+TEST(Traffic, EveryArgumentOfThePasswordRequestsIsMaskedHoweverItIsWritten) {
   const std::pair<const char*, const char*> cases[] = {
       {"1A 07 1234ABCD", "1A 07 ********"},
       {"1A 0A 05", "1A 0A ********"},
@@ -205,8 +205,51 @@ TEST(Traffic, EveryArgumentOfThePasswordRequestsIsMasked) {
       {"1A 07", "1A 07"},
       {"1A 06 2B", "1A 06 2B"},
       {"1A 01", "1A 01"},
+      // Typed by hand: the argument glued to the number, or split by CR, VT, NBSP (Latin-1 or
+      // UTF-8) or other control bytes, is still the password.
+      {"1A 07DEADBEEF", "1A 07********"},
+      {"1A 0aCAFE", "1A 0a********"},
+      {"1A\r07\rDEADBEEF", "1A\r07\r********"},
+      {"1A\v0A\vDEADBEEF", "1A\v0A\v********"},
+      {"1A\xA0"
+       "07\xA0"
+       "DEADBEEF",
+       "1A\xA0"
+       "07\xA0"
+       "********"},
+      {"1A\xC2\xA0"
+       "07\xC2\xA0"
+       "DEADBEEF",
+       "1A\xC2\xA0"
+       "07\xC2\xA0"
+       "********"},
+      {"1A 007 x\x01y", "1A 007 ********\x01********"},
+      {"\r\n1A\r\n07", "\r\n1A\r\n07"},
+      {"1A 06DEAD", "1A 06DEAD"},
+      {"1A 00 DEAD", "1A 00 DEAD"},
   };
   for (const auto& [line, logged] : cases) EXPECT_EQ(Ksv::mask_secrets(line), logged) << line;
+}
+
+// The table decides: exactly the password requests are masked, and no number outside the
+// catalogue is one.
+TEST(Traffic, TheRequestTableSaysWhichRequestsAreMasked) {
+  for (std::uint32_t number = 1; number <= 0xFF; ++number) {
+    const std::string line = "1A " + Ksv::format_int(number) + " 1234";
+    const Ksv::Request_info* info = Ksv::find_request(number);
+    const bool secret = info != nullptr && info->secret;
+    // Numbers starting with the digit of 07 or 0A ("7F", "A5") may hold a glued password.
+    const bool glued = line[3] == '7' || line[3] == 'A';
+    if (!glued) {
+      EXPECT_EQ(Ksv::mask_secrets(line) != line, secret) << line;
+    }
+    if (secret) {
+      EXPECT_EQ(Ksv::mask_secrets(line), line.substr(0, 6) + "********") << line;
+    }
+  }
+  EXPECT_EQ(Ksv::info_of(Ksv::Request::login).args, Ksv::Request_args::integer);
+  EXPECT_EQ(Ksv::find_request(0), nullptr);
+  EXPECT_EQ(Ksv::find_request(0x0B), nullptr);
 }
 
 // Qt calls setlocale(LC_ALL, "") at start; nothing here may start writing or reading ",".

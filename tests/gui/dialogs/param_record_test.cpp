@@ -42,7 +42,7 @@ class Param_record : public Param_dialog {
       out.push_back(text.substr(pos, end - pos));
     EXPECT_FALSE(out.empty());
     if (!out.empty()) {
-      EXPECT_EQ(out[0], "time,address,what,written,read_back,outcome");
+      EXPECT_EQ(out[0], "time,address,what,written,read_back,outcome,comment");
       out.erase(out.begin());
     }
     return out;
@@ -71,7 +71,7 @@ TEST_F(Param_record, MatchingWriteIsRecordedOk) {
   EXPECT_TRUE(mismatch_lines().empty());
   EXPECT_EQ(csv_lines(), (Lines{"2026-12-31T12:05:05.123+03:00,0000001A,T коэфф.,"
                                 "5.001360E+02 3.900000E-03 -5.800000E-07 0.000000E+00,"
-                                "5.001360E+02 3.900000E-03 -5.800000E-07 0.000000E+00,ok"}));
+                                "5.001360E+02 3.900000E-03 -5.800000E-07 0.000000E+00,ok,"}));
 }
 
 TEST_F(Param_record, AlteredCoefficientsAreCaughtLoggedAndRecorded) {
@@ -94,8 +94,9 @@ TEST_F(Param_record, AlteredCoefficientsAreCaughtLoggedAndRecorded) {
   EXPECT_EQ(ed(1)->text(), QStringLiteral("1.500150E+00"));
   EXPECT_EQ(mismatch_lines(), (Lines{"coefficients mismatch: 0000001A written 1.500000E+00 "
                                      "-2.000000E+00, read 1.500150E+00 -2.000200E+00"}));
-  EXPECT_EQ(csv_lines(), (Lines{"2026-12-31T12:05:05.123+03:00,0000001A,R коэфф.,"
-                                "1.500000E+00 -2.000000E+00,1.500150E+00 -2.000200E+00,mismatch"}));
+  EXPECT_EQ(csv_lines(),
+            (Lines{"2026-12-31T12:05:05.123+03:00,0000001A,R коэфф.,"
+                   "1.500000E+00 -2.000000E+00,1.500150E+00 -2.000200E+00,mismatch,"}));
   EXPECT_TRUE(w<QPushButton>("WriteBtn")->isEnabled());
 }
 
@@ -119,16 +120,16 @@ TEST_F(Param_record, FailuresAddressAndPasswordWritesAreRecordedWithoutAPassword
   write_t({"1000", "0.004", "0", "0"});
   const Lines lines = csv_lines();
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "2026-12-31T12:05:05.123+03:00,0000001A,Пароль,password changed,,ok");
-  EXPECT_EQ(lines[1], "2026-12-31T12:05:05.123+03:00,0000001A,Адрес,0000003C,,ok");
+  EXPECT_EQ(lines[0], "2026-12-31T12:05:05.123+03:00,0000001A,Пароль,password changed,,ok,");
+  EXPECT_EQ(lines[1], "2026-12-31T12:05:05.123+03:00,0000001A,Адрес,0000003C,,ok,");
   EXPECT_EQ(lines[2],
             "2026-12-31T12:05:05.123+03:00,0000003C,T коэфф.,"
             "1.000000E+03 4.000000E-03 0.000000E+00 0.000000E+00,,"
-            "\"Статус обмена с устройством: неверный пароль, отказано в доступе\"");
+            "\"Статус обмена с устройством: неверный пароль, отказано в доступе\",");
   EXPECT_EQ(lines[3],
             "2026-12-31T12:05:05.123+03:00,00000077,T коэфф.,"
             "1.000000E+03 4.000000E-03 0.000000E+00 0.000000E+00,,"
-            "Истекло время ожидания ответа. Повторите попытку");
+            "Истекло время ожидания ответа. Повторите попытку,");
   for (const std::string& l : lines) {
     EXPECT_EQ(l.find("1234"), std::string::npos) << l;
     EXPECT_EQ(l.find("BEEF"), std::string::npos) << l;
@@ -144,7 +145,7 @@ TEST_F(Param_record, WriteStoppedByClosingIsRecordedAndAnUnwritableRecordIsLogge
   dlg->reject();
   run();
   EXPECT_EQ(csv_lines(), (Lines{"2026-12-31T12:05:05.123+03:00,0000001A,Пароль,password changed,,"
-                                "Запись прервана закрытием окна"}));
+                                "Запись прервана закрытием окна,"}));
 
   std::filesystem::remove(csv);
   std::filesystem::create_directory(csv);  // cannot be opened for writing

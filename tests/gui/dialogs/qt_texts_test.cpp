@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "gui/common/prompt_service.h"
+#include "gui/common/texts.h"
 
 namespace {
 
@@ -82,3 +83,15 @@ TEST(Qt_texts, FileDialogIsQtsOwnInTheFolderAskedAndRussian) {
 }
 
 }  // namespace
+
+// Counts take the Russian form of their noun, the teens included.
+TEST(Count_texts, points_take_the_russian_plural) {
+  const struct {
+    std::uint64_t n;
+    const char* text;
+  } cases[] = {{0, "0 точек"},     {1, "1 точка"},     {2, "2 точки"},     {4, "4 точки"},
+               {5, "5 точек"},     {11, "11 точек"},   {12, "12 точек"},   {14, "14 точек"},
+               {21, "21 точка"},   {22, "22 точки"},   {111, "111 точек"}, {134, "134 точки"},
+               {1001, "1001 точка"}, {1000000, "1000000 точек"}};
+  for (const auto& c : cases) EXPECT_EQ(Rs::points_count(c.n), QString::fromUtf8(c.text)) << c.n;
+}

@@ -92,7 +92,7 @@ TEST_F(Watching, AlteredCoefficientWriteIsCaughtAndRecorded) {
             QStringList{QStringLiteral("Коэффициенты в термометре не совпадают с записанными")});
   const std::vector<std::string> lines = crlf_lines(read_file("calibration.csv"));
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "time,address,what,written,read_back,outcome");
+  EXPECT_EQ(lines[0], "time,address,what,written,read_back,outcome,comment");
   EXPECT_NE(lines[1].find(",0000001B,R коэфф.,1.000200E+00 -5.000000E-02,1.000300E+00 "
                           "-5.000500E-02,mismatch"),
             std::string::npos)

@@ -267,21 +267,63 @@ TEST_F(Chart_view_test, capture_menu_lists_none_then_every_graph) {
   EXPECT_TRUE(view().capture_menu().actions().at(0)->isChecked());
 }
 
-TEST_F(Chart_view_test, time_labels_count_hours_past_a_day) {
+// Past 24 hours the elapsed axis writes the days ("70 д 00:00"); below a day "h:mm:ss".
+TEST_F(Chart_view_test, time_labels_write_days_past_a_day) {
   start();
-  auto ticker = view().plot().xAxis->ticker();
-  view().set_time_range(0, 2.0);
-  view().plot().replot();
-  const QVector<QString> labels = view().plot().xAxis->tickVectorLabels();
-  ASSERT_FALSE(labels.isEmpty());
-  EXPECT_TRUE(labels.contains(QStringLiteral("24:00:00")) ||
-              labels.contains(QStringLiteral("36:00:00")) ||
-              labels.contains(QStringLiteral("48:00:00")))
-      << labels.join(QLatin1Char(' ')).toStdString();
+  const QRegularExpression days(QStringLiteral("^\\d+ д \\d\\d:\\d\\d$"));
+  for (const double upper : {2.0, 70.0}) {
+    view().set_time_range(0, upper);
+    view().plot().replot();
+    const QVector<QString> labels = view().plot().xAxis->tickVectorLabels();
+    const QVector<double> ticks = view().plot().xAxis->tickVector();
+    ASSERT_FALSE(labels.isEmpty());
+    for (int i = 0; i < labels.size(); ++i)
+      if (ticks[i] >= 1.0) {
+        EXPECT_TRUE(days.match(labels[i]).hasMatch()) << labels[i].toStdString();
+      }
+    EXPECT_TRUE(labels.contains(QStringLiteral("%1 д 00:00").arg(upper)))
+        << labels.join(QLatin1Char(' ')).toStdString();
+  }
   view().set_time_range(-14.75 * minute, 0.25 * minute);
   view().plot().replot();
   EXPECT_TRUE(view().plot().xAxis->tickVectorLabels().contains(QStringLiteral("-0:10:00")));
   EXPECT_TRUE(view().plot().xAxis->tickVectorLabels().contains(QStringLiteral("0:00:00")));
+}
+
+// No two time labels meet, at any width, on either axis, with or without points: each pair of
+// neighbours is at least as far apart as half their widths together.
+TEST_F(Chart_view_test, time_labels_never_overlap) {
+  start();
+  const struct {
+    double lower, upper;
+  } ranges[] = {{-14.75 * minute, 0.25 * minute}, {0, 0.5 * minute}, {-1.0 / 24, 1.0 / 24},
+                {0, 2.0},  {0, 70.0}, {3.0, 3.0 + 15 * minute}, {-70.0, 0}};
+  for (const bool clock : {false, true}) {
+    view().chart_menu().actions().at(clock ? 1 : 0)->trigger();
+    for (const int width : {300, 500, 970, 1366, 1920}) {
+      page->resize(width, 650);
+      for (const auto& r : ranges) {
+        view().set_time_range(r.lower, r.upper);
+        view().plot().replot();
+        QCPAxis* axis = view().plot().xAxis;
+        const QFontMetrics metrics(axis->tickLabelFont());
+        const QVector<double> ticks = axis->tickVector();
+        const QVector<QString> labels = axis->tickVectorLabels();
+        for (int i = 1; i < ticks.size(); ++i) {
+          const auto px = [&](int k) {
+            int w = 0;
+            for (const QString& line : labels[k].split(QLatin1Char('\n')))
+              w = std::max(w, metrics.horizontalAdvance(line));
+            return w;
+          };
+          const double gap = axis->coordToPixel(ticks[i]) - axis->coordToPixel(ticks[i - 1]);
+          EXPECT_GE(gap, (px(i) + px(i - 1)) / 2.0 + 4)
+              << "clock " << clock << ", width " << width << ", " << labels[i - 1].toStdString()
+              << " | " << labels[i].toStdString();
+        }
+      }
+    }
+  }
 }
 
 constexpr double second = 1.0 / 86400.0;

@@ -11,6 +11,7 @@
 #include "core/journal/journal_reader.h"
 #include "core/journal/journal_writer.h"
 #include "core/journal/sqlite_db.h"
+#include "gui/common/texts.h"
 #include "gui/graphs/graph_list.h"
 #include "gui/mainwindow/recording_journal.h"
 #include "main_fixture.h"
@@ -184,9 +185,9 @@ TEST_F(Journal_window, AnUnsavedRecordingComesBackBitForBitWhenTheUserSaysYes) {
   const auto rec = recordings().back();
   EXPECT_EQ(
       prompts.records[0].text,
-      QStringLiteral("Обнаружена несохранённая запись от %1 (%2 точек).\nВосстановить её?")
+      QStringLiteral("Обнаружена несохранённая запись от %1 (%2).\nВосстановить её?")
           .arg(QString::fromStdString(journal_time_text(rec.started_utc_ms, rec.utc_offset_min)),
-               QString::number(points)));
+               Rs::points_count(points)));
   EXPECT_EQ(copy_graphs(store()), before);
   EXPECT_EQ(list().row_count(), static_cast<int>(before.size()));
   EXPECT_TRUE(frm->graphs().unsaved());

@@ -1,6 +1,8 @@
 // Start-up, the window's layout, and the saves at close.
 
 #include <QAction>
+#include <QDialog>
+#include <QTextBrowser>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -355,7 +357,9 @@ TEST_F(Startup, WindowLayoutToolbarAndStatusBar) {
       continue;
     }
     EXPECT_EQ(actions[i]->iconText().toStdString(), b.caption);
-    EXPECT_EQ(actions[i]->toolTip().toStdString(), b.hint);
+    // The hint; the tooltip adds the shortcut where there is one.
+    EXPECT_EQ(actions[i]->statusTip().toStdString(), b.hint);
+    EXPECT_TRUE(actions[i]->toolTip().startsWith(QString::fromUtf8(b.hint)));
     EXPECT_FALSE(actions[i]->icon().pixmap(32, 32).toImage().isNull());
   }
   auto* adapters = qobject_cast<QToolButton*>(frm->toolbar().widgetForAction(actions[8]));
@@ -436,4 +440,38 @@ TEST_F(Startup, NetworkDialogOkAppliesTheConfigurationCancelKeepsIt) {
   frm->NetBtnClick();
   EXPECT_TRUE(log_since(mark).empty());
   EXPECT_EQ(frm->net_config().size(), 2u);
+}
+
+// The keys a desktop user expects: every toolbar button with a shortcut names it in its
+// tooltip, F1 shows the help page (the README's user part), Ctrl+Q closes as the close box does.
+TEST_F(Startup, ToolTipsNameTheShortcutsF1ShowsHelpCtrlQCloses) {
+  start();
+  int with_keys = 0;
+  for (QAction* a : frm->toolbar().actions()) {
+    if (a->shortcut().isEmpty()) continue;
+    ++with_keys;
+    EXPECT_EQ(a->toolTip(), a->statusTip() + QStringLiteral(" (") +
+                                a->shortcut().toString(QKeySequence::NativeText) +
+                                QLatin1Char(')'));
+  }
+  EXPECT_EQ(with_keys, 5);
+  EXPECT_EQ(frm->action("OpenAction").toolTip().toStdString(), "Открыть графики (Ctrl+O)");
+
+  QAction& help = frm->action("HelpAction");
+  EXPECT_EQ(help.shortcut(), QKeySequence(Qt::Key_F1));
+  help.trigger();
+  auto* window = frm->findChild<QDialog*>(QStringLiteral("HelpWindow"));
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  const QString text = window->findChild<QTextBrowser*>(QStringLiteral("HelpView"))->toPlainText();
+  EXPECT_TRUE(text.contains(QStringLiteral("Состояние")));
+  EXPECT_TRUE(text.contains(QStringLiteral("journal.sqlite")));
+  EXPECT_FALSE(text.contains(QStringLiteral("bash scripts/")));  // not the developers' part
+
+  QAction& quit = frm->action("QuitAction");
+  EXPECT_EQ(quit.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+  quit.trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(frm->isVisible());
+  EXPECT_TRUE(exists("ksvmon.ini"));  // closed as the close box closes: the settings written
 }
