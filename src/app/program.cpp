@@ -36,6 +36,7 @@ Program::Program(const std::filesystem::path& dir, Prompt_service& prompts, Time
 
   net_ = std::make_unique<TNetFrm>(&frm, prompts);
   net_->set_net_nodes(frm.app_settings().net_nodes);
+  frm.log().set_running_limit(std::uintmax_t(frm.app_settings().log_max_mib) << 20);
   Param_settings ps;
   ps.broadcast = frm.net_params().broadcast;
   ps.pass = frm.net_params().pass;

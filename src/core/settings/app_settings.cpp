@@ -42,6 +42,7 @@ Start_settings load_start_settings(const Ini_file& ini) {
   a.net_nodes = read_in(ini, "App", "Net_nodes", a.net_nodes, R::net_nodes);
   a.resume = ini.read_bool("App", "Resume", a.resume);
   a.auto_record = ini.read_bool("App", "AutoRecord", a.auto_record);
+  a.log_max_mib = read_in(ini, "App", "LogMaxMiB", a.log_max_mib, R::log_max_mib);
 
   s.timing.timeout = read_in(ini, "Timing", "timeout", s.timing.timeout, R::timeout);
   s.timing.waiting = read_in(ini, "Timing", "waiting", s.timing.waiting, R::waiting);

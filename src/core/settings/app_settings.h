@@ -23,6 +23,8 @@ struct App_settings {
   // [App] AutoRecord: record as soon as an adapter is connected after start-up, restoring an
   // unsaved recording of the journal without asking.
   bool auto_record = false;
+  // [App] LogMaxMiB: log.txt is rotated to log.bak while running once it passes this size.
+  std::int32_t log_max_mib = 64;
 };
 
 struct Timing_settings {
