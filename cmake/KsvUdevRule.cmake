@@ -16,13 +16,13 @@ function(ksv_udev_rule source output vendor_id)
         "KSV_USB_VENDOR_ID must be the USB vendor id as four hexadecimal digits (as lsusb shows "
         "it, 0x optional), not \"${vendor_id}\"")
     endif()
-    set(rule_line "SUBSYSTEM==\"hidraw\", ATTRS{manufacturer}==\"KALVOS\", TAG+=\"uaccess\"")
+    set(rule_line "SUBSYSTEM==\"hidraw\", ATTRS{manufacturer}==\"KALVOS\", GROUP=\"ksvmon\", MODE=\"0660\", TAG+=\"uaccess\"")
     string(FIND "${text}" "${rule_line}" at)
     if(at LESS 0)
       message(FATAL_ERROR "${source}: the rule line to tighten is not there")
     endif()
     string(REPLACE "${rule_line}"
-      "SUBSYSTEM==\"hidraw\", SUBSYSTEMS==\"usb\", ATTRS{idVendor}==\"${id}\", ATTRS{manufacturer}==\"KALVOS\", TAG+=\"uaccess\""
+      "SUBSYSTEM==\"hidraw\", SUBSYSTEMS==\"usb\", ATTRS{idVendor}==\"${id}\", ATTRS{manufacturer}==\"KALVOS\", GROUP=\"ksvmon\", MODE=\"0660\", TAG+=\"uaccess\""
       text "${text}")
     # The paragraph on how to tighten it gives way to what this rule matches.
     string(REGEX REPLACE "# This rule matches only [^\n]*\n(#[^\n]*\n)*"

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The layers, from their includes: src/core includes only core/… and standard headers (plus
 # SQLite and the header-only Eigen); src/export (the export formats) only core/… and export/…;
-# src/hid and src/sim never include gui/…; every project include under src/ names its layer.
+# src/hid and src/sim never include gui/…; src/net includes only core/… and net/…, and no Qt
+# Widgets; every project include under src/ names its layer.
 # Prints each offending line and fails when there is one.
 set -uo pipefail
 root=${1:-$(dirname "$0")/..}
@@ -12,7 +13,7 @@ report() { echo "layer check: $1"; bad=1; }
 
 while IFS= read -r line; do
   report "$line"
-done < <(grep -rnE '^\s*#\s*include\s*"' src | grep -vE '#\s*include\s*"(core|export|gui|hid|sim|app)/')
+done < <(grep -rnE '^\s*#\s*include\s*"' src | grep -vE '#\s*include\s*"(core|export|gui|hid|sim|net|app)/')
 
 # Core: quoted includes must be core/…; angle includes must be standard (no dot, no slash),
 # sqlite3.h or Eigen's.
@@ -27,6 +28,20 @@ done < <(grep -rnE '^\s*#\s*include\s*<' src/core |
 while IFS= read -r line; do
   report "$line"
 done < <(grep -rnE '^\s*#\s*include\s*"gui/' src/hid src/sim)
+while IFS= read -r line; do
+  report "$line"
+done < <(grep -rnE '^\s*#\s*include\s*"net/' src/gui src/hid src/sim)
+
+# The remote view: net → core only; Qt Core and Network, never Widgets or Gui.
+while IFS= read -r line; do
+  report "$line"
+done < <(grep -rnE '^\s*#\s*include\s*"' src/net | grep -vE '#\s*include\s*"(core|net)/')
+while IFS= read -r line; do
+  report "$line"
+done < <(grep -rnE '^\s*#\s*include\s*<(QtWidgets|QtGui|QWidget|QApplication|QGuiApplication)' src/net)
+while IFS= read -r line; do
+  report "$line"
+done < <(grep -nE 'Qt6::(Widgets|Gui)|ksv_(gui|hid|sim|app)' src/net/CMakeLists.txt)
 
 # Export: no Qt, no window; the core and its own files only.
 while IFS= read -r line; do

@@ -38,6 +38,13 @@ for tool in ksvmon-export ksvmon-fit; do
     want+=("/usr/bin/$tool" "/usr/share/man/man1/$tool.1.gz")
   fi
 done
+# So does the recorder, with its service, its user and its manual page.
+recorder=0
+if [ -n "$(find "$BUILD" -name ksvmon-recorder -type f -perm -u+x -print -quit)" ]; then
+  recorder=1
+  want+=(/usr/bin/ksvmon-recorder /usr/share/man/man1/ksvmon-recorder.1.gz
+         /usr/lib/systemd/system/ksvmon-recorder.service /usr/lib/sysusers.d/ksvmon.conf)
+fi
 for f in "${want[@]}"; do
   grep -qxF "$f" <<<"$contents" || { echo "check_package: $f is missing" >&2; fail=1; }
 done
@@ -46,6 +53,51 @@ depends=$(dpkg-deb -f "$DEB" Depends)
 for lib in libqt6widgets6 libhidapi-hidraw0 libudev1 libsqlite3-0 qt6-qpa-plugins; do
   grep -q "\b$lib\b" <<<"$depends" || { echo "check_package: Depends lacks $lib" >&2; fail=1; }
 done
+
+# The recorder's unit as systemd reads it (its executable taken from the package), its
+# exposure score at most 3.0, devices for hidraw only; the sysusers.d file; the stripped
+# recorder answers and needs no display libraries.
+check_service() {
+  local root=$1 unit=$1/usr/lib/systemd/system/ksvmon-recorder.service bad=0
+  local scratch
+  scratch=$(mktemp -d)
+  sed "s#^ExecStart=/usr/bin/ksvmon-recorder#ExecStart=$root/usr/bin/ksvmon-recorder#" "$unit" \
+    >"$scratch/ksvmon-recorder.service"
+  # The manual page is checked in the package's files above, not in the host's manual.
+  systemd-analyze verify --man=no "$scratch/ksvmon-recorder.service" ||
+    { echo "check_package: systemd-analyze verify rejects the unit" >&2; bad=1; }
+  local report score
+  report=$(systemd-analyze security --offline=yes "$unit" 2>&1) || true
+  score=$(sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p' <<<"$report")
+  echo "== exposure of ksvmon-recorder.service: ${score:-?}"
+  if [ -z "$score" ] || ! awk -v s="$score" 'BEGIN { exit !(s <= 3.0) }'; then
+    echo "check_package: exposure score ${score:-unknown} above 3.0:" >&2
+    echo "$report" >&2
+    bad=1
+  fi
+  grep -qx 'DevicePolicy=closed' "$unit" ||
+    { echo "check_package: the unit lacks DevicePolicy=closed" >&2; bad=1; }
+  if [ "$(grep -c '^DeviceAllow=' "$unit")" = 0 ] || grep '^DeviceAllow=' "$unit" | grep -qv '^DeviceAllow=char-hidraw rw$'; then
+    echo "check_package: the unit allows devices other than hidraw" >&2; bad=1
+  fi
+  # As systemd sees it, implied entries included (ProtectClock= would add char-rtc).
+  local acl
+  acl=$(grep -o 'device ACL.*' <<<"$report" | tr ' ' '\n' | grep -E '^(char|block)-' | tr '\n' ' ')
+  [ "$acl" = "char-hidraw:rw " ] ||
+    { echo "check_package: the unit's devices are \"$acl\", not hidraw alone" >&2; bad=1; }
+  mkdir -p "$scratch/root/etc"
+  cp -r "$root/usr" "$scratch/root/"
+  systemd-sysusers --dry-run --root="$scratch/root" 2>&1 | grep -q "Creating user 'ksvmon'" ||
+    { echo "check_package: sysusers.d does not make the user ksvmon" >&2; bad=1; }
+  "$root/usr/bin/ksvmon-recorder" --version >"$scratch/version.txt" 2>&1 &&
+    grep -q "$(dpkg-deb -f "$DEB" Version)" "$scratch/version.txt" ||
+    { echo "check_package: ksvmon-recorder --version failed:" >&2; cat "$scratch/version.txt" >&2; bad=1; }
+  if ldd "$root/usr/bin/ksvmon-recorder" | grep -qE 'libQt6(Gui|Widgets)'; then
+    echo "check_package: ksvmon-recorder links Qt Gui or Widgets" >&2; bad=1
+  fi
+  rm -rf "$scratch"
+  return $bad
+}
 
 ROOT=$(mktemp -d)
 trap 'rm -rf "$ROOT"' EXIT
@@ -86,6 +138,9 @@ for tool in ksvmon-export ksvmon-fit; do
       { echo "check_package: /usr/bin/$tool --help failed:" >&2; cat "$ROOT/$tool-help.txt" >&2; fail=1; }
   fi
 done
+if [ "$recorder" = 1 ] && [ -x "$ROOT/usr/bin/ksvmon-recorder" ]; then
+  check_service "$ROOT" || fail=1
+fi
 for size in 16 32 48 64 128 256; do
   png="$ROOT/usr/share/icons/hicolor/${size}x${size}/apps/ksvmon.png"
   [ -f "$png" ] || continue

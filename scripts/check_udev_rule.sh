@@ -16,7 +16,7 @@ cmp -s "$rule" "$out/plain.rules" || fail "no vendor id: the rule is not the sou
 for id in 1A2B 0x1a2b; do
   gen "tight-$id.rules" "$id" || fail "$id: generation failed"
   f=$out/tight-$id.rules
-  grep -qxF 'SUBSYSTEM=="hidraw", SUBSYSTEMS=="usb", ATTRS{idVendor}=="1a2b", ATTRS{manufacturer}=="KALVOS", TAG+="uaccess"' "$f" ||
+  grep -qxF 'SUBSYSTEM=="hidraw", SUBSYSTEMS=="usb", ATTRS{idVendor}=="1a2b", ATTRS{manufacturer}=="KALVOS", GROUP="ksvmon", MODE="0660", TAG+="uaccess"' "$f" ||
     fail "$id: no tightened rule line"
   [ "$(grep -cv '^#' "$f")" = 1 ] || fail "$id: more than the one rule line"
   grep -q 'vendor id 1a2b' "$f" || fail "$id: the comment does not name the id"

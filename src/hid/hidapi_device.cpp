@@ -7,11 +7,14 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "core/text/text.h"
 
 namespace {
 // Short enough that a write waits only a few milliseconds for the read in progress to end.
@@ -113,6 +116,18 @@ Hidapi_device::~Hidapi_device() { close(); }
 bool Hidapi_device::open(std::u16string& error, bool& permission_denied) {
   permission_denied = false;
   if (session_) return true;
+  // Every copy of the program locks the node before it opens it, whatever its folder: one
+  // process at a time talks to an adapter, and two never interleave their requests on it.
+  int lock_error = 0;
+  Journal_lock node_lock = Journal_lock::take_existing(entry_.path, lock_error);
+  if (!node_lock.held()) {
+    permission_denied = lock_error == EACCES || lock_error == EPERM;
+    if (lock_error == EWOULDBLOCK)
+      error = u"in use by another running program (ksvmon or ksvmon-recorder)";
+    else
+      error = Ksv::utf8_to_u16(std::strerror(lock_error));
+    return false;
+  }
   hid_device* h = hid_open_path(entry_.path.c_str());
   if (!h) {
     const int err = errno;
@@ -131,6 +146,7 @@ bool Hidapi_device::open(std::u16string& error, bool& permission_denied) {
   const std::size_t read_size = std::max<std::size_t>(lengths_.input, fallback_report_length) + 1;
   s->worker = std::thread(&Session::run, s.get(), std::weak_ptr<Session>(s), context_, read_size);
   session_ = std::move(s);
+  node_lock_ = std::move(node_lock);
   return true;
 }
 
@@ -144,6 +160,7 @@ void Hidapi_device::close() {
   }
   s->wake.notify_all();
   s->worker.join();
+  node_lock_ = Journal_lock{};
 }
 
 void Hidapi_device::removed() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/adapter/hid_device.h"
+#include "core/journal/journal_file.h"
 #include "hid/device_list.h"
 #include "hid/report_descriptor.h"
 
@@ -34,7 +35,8 @@ class Hidapi_device : public Hid_device {
 
   const Hid_entry& entry() const { return entry_; }
   bool is_open() const { return session_ != nullptr; }
-  // Opens the device and starts its worker; on failure returns false and sets `error`.
+  // Locks the device node (another process holding it is a failure), opens the device and
+  // starts its worker; on failure returns false and sets `error`.
   bool open(std::u16string& error, bool& permission_denied);
   // Stops and joins the worker, which closes the handle. Reports still on their way are dropped.
   void close();
@@ -50,6 +52,7 @@ class Hidapi_device : public Hid_device {
   Report_lengths lengths_;
   QObject* context_;
   std::shared_ptr<Session> session_;
+  Journal_lock node_lock_;  // the device node's, held while open
   int input_buffers_ = 64;
   bool error_delivered_ = false;
 };

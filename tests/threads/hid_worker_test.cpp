@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 
 #include "hid/hidapi_device.h"
 #include "support/fake_hidapi.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -44,9 +47,9 @@ class Hid_worker : public ::testing::Test {
  protected:
   Hid_worker() {
     fake_hid_next(&fake);
-    device = std::make_unique<Hidapi_device>(
-        Hid_entry{"/dev/hidraw-fake", u"KALVOS", u"USB", u"1", 0x1234, 0x5678},
-        Report_lengths{65, 65, false}, &context);
+    // The device node is locked before hidapi opens it: a plain file stands in for it.
+    std::ofstream(node.path() / "hidraw0") << "";
+    device = std::make_unique<Hidapi_device>(entry(), Report_lengths{65, 65, false}, &context);
     device->set_data_handler([this](std::uint8_t id, const std::uint8_t* data, std::size_t n) {
       EXPECT_EQ(std::this_thread::get_id(), gui_thread);
       EXPECT_EQ(id, 0);
@@ -63,6 +66,10 @@ class Hid_worker : public ::testing::Test {
     fake_hid_next(nullptr);
   }
 
+  Hid_entry entry() const {
+    return Hid_entry{(node.path() / "hidraw0").string(), u"KALVOS", u"USB", u"1", 0x1234, 0x5678};
+  }
+
   bool open() {
     std::u16string error;
     bool denied = false;
@@ -77,6 +84,7 @@ class Hid_worker : public ::testing::Test {
   }
 
   const std::thread::id gui_thread = std::this_thread::get_id();
+  Temp_dir node;
   hid_device fake;
   QObject context;
   std::unique_ptr<Hidapi_device> device;
@@ -171,6 +179,35 @@ TEST_F(Hid_worker, OpenFailureStartsNoWorker) {
   EXPECT_FALSE(device->open(error, denied));
   EXPECT_FALSE(device->is_open());
   EXPECT_FALSE(error.empty());
+  int lock_error = 0;
+  EXPECT_TRUE(Journal_lock::take_existing(entry().path, lock_error).held());
+}
+
+// Two programs (a window and the recorder, in any folders) never talk to one adapter at once:
+// the second finds its node locked and hidapi is not even asked; the node is free at close.
+TEST_F(Hid_worker, ADeviceNodeOpenElsewhereIsNotOpenedAgain) {
+  ASSERT_TRUE(open());
+  fake_hid_next(nullptr);  // a second hid_open_path would fail the test differently
+  Hidapi_device other(entry(), Report_lengths{65, 65, false}, &context);
+  std::u16string error;
+  bool denied = true;
+  EXPECT_FALSE(other.open(error, denied));
+  EXPECT_FALSE(denied);
+  EXPECT_NE(error.find(u"in use"), std::u16string::npos);
+  device->close();
+  fake_hid_next(&fake);
+  EXPECT_TRUE(other.open(error, denied));
+  other.close();
+}
+
+TEST_F(Hid_worker, AMissingDeviceNodeIsAnOpenFailure) {
+  std::filesystem::remove(node.path() / "hidraw0");
+  std::u16string error;
+  bool denied = true;
+  EXPECT_FALSE(device->open(error, denied));
+  EXPECT_FALSE(denied);
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(device->is_open());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <system_error>
@@ -32,6 +33,24 @@ Journal_lock Journal_lock::take(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return lock;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return lock;
+  }
+  lock.fd_ = fd;
+  return lock;
+}
+
+Journal_lock Journal_lock::take_existing(const std::filesystem::path& file, int& error) {
+  Journal_lock lock;
+  error = 0;
+  // Non-blocking: a device node must not make the open wait.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = errno;
+    return lock;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error = errno == EINTR ? EWOULDBLOCK : errno;
     ::close(fd);
     return lock;
   }
@@ -79,21 +98,36 @@ void check_file(const std::filesystem::path& file) {
 
 }  // namespace
 
+Folder_lock take_folder_lock(const std::filesystem::path& dir) {
+  Folder_lock f;
+  const std::filesystem::path file = dir / Ksv::journal_lock_name;
+  f.lock = Journal_lock::take(file);
+  if (f.lock.held()) return f;
+  std::error_code ec;
+  if (std::filesystem::is_symlink(file, ec)) {
+    f.reason = file.string() + ": a symbolic link, not written through";
+  } else if (std::filesystem::exists(file, ec)) {
+    f.in_use = true;
+    f.reason = "in use by another running copy of the program";
+  } else {
+    f.reason = file.string() + ": cannot be created";
+  }
+  return f;
+}
+
 Journal_open_result open_journal(const std::filesystem::path& dir,
+                                 std::chrono::system_clock::time_point now) {
+  return open_journal(dir, take_folder_lock(dir), now);
+}
+
+Journal_open_result open_journal(const std::filesystem::path& dir, Folder_lock folder,
                                  std::chrono::system_clock::time_point now) {
   Journal_open_result r;
   r.file = dir / Ksv::journal_file_name;
-  r.lock = Journal_lock::take(dir / Ksv::journal_lock_name);
+  r.lock = std::move(folder.lock);
   if (!r.lock.held()) {
-    std::error_code ec;
-    if (std::filesystem::is_symlink(dir / Ksv::journal_lock_name, ec)) {
-      r.reason = (dir / Ksv::journal_lock_name).string() + ": a symbolic link, not written through";
-    } else if (std::filesystem::exists(dir / Ksv::journal_lock_name, ec)) {
-      r.in_use = true;
-      r.reason = "in use by another running copy of the program";
-    } else {
-      r.reason = (dir / Ksv::journal_lock_name).string() + ": cannot be created";
-    }
+    r.in_use = folder.in_use;
+    r.reason = std::move(folder.reason);
     return r;
   }
   try {

@@ -22,6 +22,10 @@ class Journal_lock {
   Journal_lock& operator=(Journal_lock&& other) noexcept;
   // Taken, or not held when another process holds it (or the file cannot be made).
   static Journal_lock take(const std::filesystem::path& file);
+  // The same on a file that must exist already (a device node), opened read-only and never
+  // created; `error` is set to errno when it cannot be opened, to EWOULDBLOCK when another
+  // process holds the lock.
+  static Journal_lock take_existing(const std::filesystem::path& file, int& error);
   bool held() const { return fd_ >= 0; }
 
  private:
@@ -37,7 +41,21 @@ struct Journal_open_result {
   Journal_lock lock;
 };
 
+// The lock of a program folder, journal.lock beside its journal: the one running copy that
+// holds it owns the folder (its journal, its recording, the adapters it opens). open_journal
+// takes it; a program that must not start at all without it (the recorder) takes it first and
+// hands it over.
+struct Folder_lock {
+  Journal_lock lock;
+  bool in_use = false;  // another running copy holds it
+  std::string reason;   // why it is not held
+};
+Folder_lock take_folder_lock(const std::filesystem::path& dir);
+
 // Takes the journal of `dir`: locks it, checks it thoroughly (creating it when absent), and
 // moves an unreadable one aside under a name made from `now` (local time). Never throws.
 Journal_open_result open_journal(const std::filesystem::path& dir,
+                                 std::chrono::system_clock::time_point now);
+// The same with the folder's lock taken already (or not: then as open_journal reports it).
+Journal_open_result open_journal(const std::filesystem::path& dir, Folder_lock folder,
                                  std::chrono::system_clock::time_point now);

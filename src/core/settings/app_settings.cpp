@@ -43,6 +43,7 @@ Start_settings load_start_settings(const Ini_file& ini) {
   a.resume = ini.read_bool("App", "Resume", a.resume);
   a.auto_record = ini.read_bool("App", "AutoRecord", a.auto_record);
   a.log_max_mib = read_in(ini, "App", "LogMaxMiB", a.log_max_mib, R::log_max_mib);
+  a.remote = read_remote_settings(ini);
 
   s.timing.timeout = read_in(ini, "Timing", "timeout", s.timing.timeout, R::timeout);
   s.timing.waiting = read_in(ini, "Timing", "waiting", s.timing.waiting, R::waiting);
@@ -96,6 +97,7 @@ void store_close_settings(Ini_file& ini, const Close_settings& s) {
                 Ksv::Ranges::polling_time.clamp(static_cast<std::int64_t>(s.app.polling_time)));
   ini.write_bool("App", "Resume", s.app.resume);
   ini.write_bool("App", "AutoRecord", s.app.auto_record);
+  write_remote_settings(ini, s.app.remote);
 
   ini.write_bool("Form", "maximized", s.form.maximized);
   ini.write_int("Form", "width", s.form.width);

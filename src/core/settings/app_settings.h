@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/settings/ini_file.h"
+#include "core/settings/remote_settings.h"
 
 struct App_settings {
   bool net_cfg = true;
@@ -25,6 +26,8 @@ struct App_settings {
   bool auto_record = false;
   // [App] LogMaxMiB: log.txt is rotated to log.bak while running once it passes this size.
   std::int32_t log_max_mib = 64;
+  // [Remote]: the remote view and the metrics file.
+  Remote_settings remote;
 };
 
 struct Timing_settings {

@@ -17,24 +17,36 @@ Exchange_counters& Exchange_stats::at(std::uint32_t address) {
   return counters_[address];
 }
 
-void Exchange_stats::polled(std::uint32_t address) { ++at(address).polls; }
+void Exchange_stats::polled(std::uint32_t address) {
+  Exchange_counters& c = at(address);
+  ++c.polls;
+  c.awaiting = true;
+}
 
 bool Exchange_stats::missed(std::uint32_t address) {
   Exchange_counters& c = at(address);
   ++c.timeouts;
+  c.awaiting = false;
   if (c.missed_in_row < UINT32_MAX) ++c.missed_in_row;
   if (c.silent || c.missed_in_row < silence_polls) return false;
   c.silent = true;
   return true;
 }
 
-void Exchange_stats::invalid(std::uint32_t address) { ++at(address).invalid; }
+void Exchange_stats::invalid(std::uint32_t address) {
+  Exchange_counters& c = at(address);
+  ++c.invalid;
+  c.awaiting = false;
+}
 
 bool Exchange_stats::replied(std::uint32_t address, std::uint8_t status, bool answers_poll,
                              std::uint64_t now_ms, std::chrono::system_clock::time_point now) {
   Exchange_counters& c = at(address);
   ++c.replies;
-  if (answers_poll) ++c.answered;
+  if (answers_poll) {
+    ++c.answered;
+    c.awaiting = false;
+  }
   if (Ksv::has_status(status, Ksv::Device_status::reset)) ++c.resets;
   // Every status past ok and reset is an error the thermometer reports.
   if (status > static_cast<std::uint8_t>(Ksv::Device_status::reset)) ++c.status_errors;

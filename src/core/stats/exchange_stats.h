@@ -19,11 +19,16 @@ struct Exchange_counters {
   std::uint32_t resets = 0;         // replies with status 1 (reset reports)
   std::uint32_t missed_in_row = 0;  // polls without a reply since the last reply
   bool silent = false;              // missed_in_row reached Exchange_stats::silence_polls
+  bool awaiting = false;            // the last poll is still waiting for its end
   bool has_values = false;          // r and t hold the values of a measured-values reply
   float r = 0, t = 0;
   bool has_reply = false;           // the two times below hold the last reply
   std::uint64_t last_reply_ms = 0;  // on the monotonic clock of the timer service
   std::chrono::system_clock::time_point last_reply_time;  // wall clock, for showing
+
+  // Polls that have ended (answered, missed or answered by a line that does not parse): the
+  // share of answered polls is taken of these, so it follows from the counters shown.
+  std::uint32_t ended_polls() const { return polls - (awaiting ? 1 : 0); }
 };
 
 class Exchange_stats {

@@ -221,6 +221,13 @@ const QString Resume_after_reconnect =
     QStringLiteral("Продолжать запись после переподключения адаптера");
 const QString Record_at_start = QStringLiteral("Начинать запись при запуске");
 const QString Polling_period_range = QStringLiteral("Период опроса должен быть от %1 до %2 с.");
+const QString Remote_group = QStringLiteral("Удалённый доступ");
+const QString Remote_enabled = QStringLiteral("Страница состояния и метрики по HTTP");
+const QString Remote_bind = QStringLiteral("Адрес");
+const QString Remote_port = QStringLiteral("Порт");
+const QString Remote_token = QStringLiteral("Ключ");
+const QString Remote_copy = QStringLiteral("Копировать");
+const QString Remote_port_range = QStringLiteral("Порт должен быть от 1 до 65535.");
 
 // Reset statistics dialog.
 const QString Thermometer = QStringLiteral("Термометр");

@@ -195,6 +195,13 @@ extern const QString Polling_period;
 extern const QString Resume_after_reconnect;
 extern const QString Record_at_start;
 extern const QString Polling_period_range;  // %1, %2: the bounds
+extern const QString Remote_group;
+extern const QString Remote_enabled;
+extern const QString Remote_bind;
+extern const QString Remote_port;
+extern const QString Remote_token;
+extern const QString Remote_copy;
+extern const QString Remote_port_range;
 
 // Reset statistics dialog.
 extern const QString Thermometer;

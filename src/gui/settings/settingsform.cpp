@@ -1,7 +1,10 @@
 #include "gui/settings/settingsform.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/log/helper.h"
+#include "core/settings/remote_settings.h"
 #include "core/settings/setting_ranges.h"
 #include "gui/common/char_filter.h"
 #include "gui/common/dialog_font.h"
@@ -55,6 +59,39 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_servi
   gl->addSpacing(4);
   gl->addLayout(polling);
 
+  auto* remote = new QGroupBox(Rs::Remote_group, this);
+  cbRemote = new QCheckBox(Rs::Remote_enabled, remote);
+  cbRemote->setObjectName(QStringLiteral("cbRemote"));
+  connect(cbRemote, &QCheckBox::clicked, this, &TSettingsFrm::cbRemoteClick);
+  const auto edit = [remote](const char* name) {
+    auto* e = new QLineEdit(remote);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+  };
+  edRemoteBind = edit("edRemoteBind");
+  edRemotePort = edit("edRemotePort");
+  edRemotePort->setFixedWidth(80);
+  edRemotePort->setAlignment(Qt::AlignRight);
+  edRemotePort->installEventFilter(new Char_filter(this, [](QChar c) {
+    return c == QLatin1Char('\r') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+  }));
+  edRemoteToken = edit("edRemoteToken");
+  edRemoteToken->setReadOnly(true);
+  CopyTokenBtn = new QPushButton(Rs::Remote_copy, remote);
+  CopyTokenBtn->setObjectName(QStringLiteral("CopyTokenBtn"));
+  connect(CopyTokenBtn, &QPushButton::clicked, this, &TSettingsFrm::CopyTokenBtnClick);
+  auto* rl = new QGridLayout(remote);
+  rl->setContentsMargins(10, 6, 10, 6);
+  rl->setVerticalSpacing(4);
+  rl->addWidget(cbRemote, 0, 0, 1, 4);
+  rl->addWidget(new QLabel(Rs::Remote_bind, remote), 1, 0);
+  rl->addWidget(edRemoteBind, 1, 1);
+  rl->addWidget(new QLabel(Rs::Remote_port, remote), 1, 2);
+  rl->addWidget(edRemotePort, 1, 3);
+  rl->addWidget(new QLabel(Rs::Remote_token, remote), 2, 0);
+  rl->addWidget(edRemoteToken, 2, 1, 1, 2);
+  rl->addWidget(CopyTokenBtn, 2, 3);
+
   OkBtn = new QPushButton(Rs::Ok, this);
   OkBtn->setObjectName(QStringLiteral("OkBtn"));
   OkBtn->setDefault(true);
@@ -72,9 +109,11 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_servi
   main->setContentsMargins(8, 8, 8, 8);
   main->setSpacing(6);
   main->addWidget(group, 1);
+  main->addWidget(remote);
   main->addLayout(buttons);
-  // Taller than the five check boxes needed, for the two recording options.
-  fix_dialog_size(this, QSize(356, 284));
+  // Taller than the five check boxes needed, for the two recording options and the remote view;
+  // wide enough for the token.
+  fix_dialog_size(this, QSize(420, 400));
 }
 
 void TSettingsFrm::showEvent(QShowEvent* event) {
@@ -91,6 +130,20 @@ void TSettingsFrm::FormActivate() {
   cbResume->setChecked(settings_.resume);
   cbAutoRecord->setChecked(settings_.auto_record);
   edPollingTime->setText(QString::number(settings_.polling_time));
+  cbRemote->setChecked(settings_.remote.enabled);
+  edRemoteBind->setText(QString::fromStdString(settings_.remote.bind));
+  edRemotePort->setText(QString::number(settings_.remote.port));
+  edRemoteToken->setText(QString::fromStdString(settings_.remote.token));
+}
+
+void TSettingsFrm::cbRemoteClick() {
+  // The first switch-on makes the token; it stays the same from then on.
+  if (cbRemote->isChecked() && edRemoteToken->text().isEmpty())
+    edRemoteToken->setText(QString::fromStdString(Ksv::new_remote_token()));
+}
+
+void TSettingsFrm::CopyTokenBtnClick() {
+  QGuiApplication::clipboard()->setText(edRemoteToken->text());
 }
 
 void TSettingsFrm::OkBtnClick() {
@@ -106,6 +159,13 @@ void TSettingsFrm::OkBtnClick() {
     edPollingTime->selectAll();
     return;
   }
+  std::uint32_t port = 0;
+  if (!str_to_uint(edRemotePort->text().toStdU16String(), port, 10) || port < 1 || port > 65535) {
+    prompts_.error(this, Rs::Remote_port_range);
+    edRemotePort->setFocus();
+    edRemotePort->selectAll();
+    return;
+  }
   settings_.net_cfg = cbNetCfg->isChecked();
   settings_.graph_cfg = cbGraphCfg->isChecked();
   settings_.adapter = cbAdapter->isChecked();
@@ -114,5 +174,10 @@ void TSettingsFrm::OkBtnClick() {
   settings_.resume = cbResume->isChecked();
   settings_.auto_record = cbAutoRecord->isChecked();
   settings_.polling_time = period;
+  settings_.remote.enabled = cbRemote->isChecked();
+  const QString bind = edRemoteBind->text().trimmed();
+  if (!bind.isEmpty()) settings_.remote.bind = bind.toStdString();
+  settings_.remote.port = static_cast<std::int32_t>(port);
+  settings_.remote.token = edRemoteToken->text().toStdString();
   accept();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // "Настройки программы": the start-up options, automatic connection, the log, the export format,
-// the polling period, and what a recording does on its own (resume after a lost adapter, start
-// at start-up). OK stores the controls into the main window's App_settings; Cancel, Esc and the
-// close box leave it as it was. A polling period outside its range is refused with an error box
-// that names the range; the dialog then stays open.
+// the polling period, what a recording does on its own (resume after a lost adapter, start at
+// start-up), and the remote view ([Remote]: on or off, address, port, and its token, made when
+// the view is first switched on and copied with "Копировать"). OK stores the controls into the main
+// window's App_settings; Cancel, Esc and the close box leave it as it was. A polling period outside
+// its range is refused with an error box that names the range; the dialog then stays open.
 
 #include <QDialog>
 
@@ -19,6 +20,8 @@ class TSettingsFrm : public QDialog {
   TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_service& prompts);
 
   void OkBtnClick();
+  void cbRemoteClick();
+  void CopyTokenBtnClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -36,6 +39,11 @@ class TSettingsFrm : public QDialog {
   QCheckBox* cbResume = nullptr;
   QCheckBox* cbAutoRecord = nullptr;
   QLineEdit* edPollingTime = nullptr;
+  QCheckBox* cbRemote = nullptr;
+  QLineEdit* edRemoteBind = nullptr;
+  QLineEdit* edRemotePort = nullptr;
+  QLineEdit* edRemoteToken = nullptr;
+  QPushButton* CopyTokenBtn = nullptr;
   QPushButton* OkBtn = nullptr;
   QPushButton* CancelBtn = nullptr;
 };

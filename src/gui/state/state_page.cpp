@@ -95,10 +95,10 @@ QVariant Net_state_model::data(const QModelIndex& index, int role) const {
       return age_text(now > c->last_reply_ms ? now - c->last_reply_ms : 0);
     }
     case col_share:
-      if (c->polls == 0) return Rs::No_polls;
+      if (c->ended_polls() == 0) return Rs::No_polls;
       return QStringLiteral("%1 %").arg(
-          QString::number(100.0 * c->answered / c->polls, 'f',
-                          c->answered == c->polls || c->answered == 0 ? 0 : 1));
+          QString::number(100.0 * c->answered / c->ended_polls(), 'f',
+                          c->answered == c->ended_polls() || c->answered == 0 ? 0 : 1));
     default:
       return {};
   }

@@ -372,6 +372,43 @@ TEST(JournalFile, InUseByAnotherCopyIsLeftAlone) {
   EXPECT_TRUE(open_journal(dir.path(), std::chrono::system_clock::now()).usable);
 }
 
+// A program that takes the folder first (the recorder) holds off every other copy until it
+// hands the lock to its own journal, which then opens as usual.
+TEST(JournalFile, TheFolderLockTakenFirstIsHandedToTheJournal) {
+  Temp_dir dir;
+  Folder_lock mine = take_folder_lock(dir.path());
+  ASSERT_TRUE(mine.lock.held()) << mine.reason;
+  const Folder_lock other = take_folder_lock(dir.path());
+  EXPECT_FALSE(other.lock.held());
+  EXPECT_TRUE(other.in_use);
+  EXPECT_TRUE(open_journal(dir.path(), std::chrono::system_clock::now()).in_use);
+  Journal_open_result r =
+      open_journal(dir.path(), std::move(mine), std::chrono::system_clock::now());
+  EXPECT_TRUE(r.usable) << r.reason;
+  EXPECT_TRUE(take_folder_lock(dir.path()).in_use);
+  r = Journal_open_result{};
+  EXPECT_TRUE(take_folder_lock(dir.path()).lock.held());
+}
+
+// The lock on a file that must exist (an adapter's device node): one holder at a time, nothing
+// created where there is no file.
+TEST(JournalFile, ALockOnAnExistingFileIsExclusiveAndCreatesNothing) {
+  Temp_dir dir;
+  { std::ofstream(dir / "hidraw0") << ""; }
+  int error = -1;
+  Journal_lock first = Journal_lock::take_existing(dir / "hidraw0", error);
+  EXPECT_TRUE(first.held());
+  EXPECT_EQ(error, 0);
+  Journal_lock second = Journal_lock::take_existing(dir / "hidraw0", error);
+  EXPECT_FALSE(second.held());
+  EXPECT_EQ(error, EWOULDBLOCK);
+  first = Journal_lock{};
+  EXPECT_TRUE(Journal_lock::take_existing(dir / "hidraw0", error).held());
+  EXPECT_FALSE(Journal_lock::take_existing(dir / "hidraw1", error).held());
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_FALSE(std::filesystem::exists(dir / "hidraw1"));
+}
+
 // A link in place of the journal or its lock (in a folder that others can write) is not written
 // through: no journal, a reason, and the link's target as it was.
 TEST(JournalFile, SymbolicLinksAreNotWrittenThrough) {

@@ -61,6 +61,14 @@ TEST(Exchange_stats, CountsRepliesByKindAndTheAnsweredShare) {
   EXPECT_FLOAT_EQ(c.r, 108.25f);
   EXPECT_EQ(s.find(0x2B), nullptr);
 
+  // The share counts the polls that ended: one still out does not lower it.
+  EXPECT_EQ(c.ended_polls(), 4u);
+  s.polled(a);
+  EXPECT_EQ(s.find(a)->polls, 5u);
+  EXPECT_EQ(s.find(a)->ended_polls(), 4u);
+  s.missed(a);
+  EXPECT_EQ(s.find(a)->ended_polls(), 5u);
+
   const std::uint64_t g = s.generation();
   s.clear();
   EXPECT_NE(s.generation(), g);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,8 +41,8 @@ class Settings_dialog : public ::testing::Test {
 TEST_F(Settings_dialog, LoadsTheSettingsWithTheirCaptions) {
   EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Настройки программы"));
   // The designed client size, larger only where the installed face needs it.
-  EXPECT_GE(dlg->width(), 356);
-  EXPECT_EQ(dlg->height(), 284);
+  EXPECT_GE(dlg->width(), 420);
+  EXPECT_EQ(dlg->height(), 400);
   EXPECT_GE(dlg->width(), dlg->minimumSizeHint().width());
   EXPECT_EQ(box("cbNetCfg")->text(), QStringLiteral("Загружать последнюю конфигурацию сети"));
   EXPECT_EQ(box("cbGraphCfg")->text(), QStringLiteral("Загружать последнюю конфигурацию графиков"));
@@ -106,6 +108,50 @@ TEST_F(Settings_dialog, PeriodOutsideItsRangeIsRefusedAndTheDialogStaysOpen) {
   QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("OkBtn")), Qt::LeftButton);
   EXPECT_EQ(dlg->result(), QDialog::Accepted);
   EXPECT_EQ(settings.polling_time, 60u);
+}
+
+QLineEdit* edit(QDialog& dlg, const char* name) {
+  return dlg.findChild<QLineEdit*>(QString::fromLatin1(name));
+}
+
+TEST_F(Settings_dialog, RemoteViewGetsItsTokenWhenFirstSwitchedOn) {
+  EXPECT_EQ(box("cbRemote")->text(), QStringLiteral("Страница состояния и метрики по HTTP"));
+  EXPECT_FALSE(box("cbRemote")->isChecked());
+  EXPECT_EQ(edit(*dlg, "edRemoteBind")->text(), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(edit(*dlg, "edRemotePort")->text(), QStringLiteral("9466"));
+  EXPECT_EQ(edit(*dlg, "edRemoteToken")->text(), QString());
+  EXPECT_TRUE(edit(*dlg, "edRemoteToken")->isReadOnly());
+  QTest::mouseClick(box("cbRemote"), Qt::LeftButton);
+  const QString token = edit(*dlg, "edRemoteToken")->text();
+  EXPECT_EQ(token.size(), 32);
+  QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("CopyTokenBtn")), Qt::LeftButton);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), token);
+  // Off and on again: the same token.
+  QTest::mouseClick(box("cbRemote"), Qt::LeftButton);
+  QTest::mouseClick(box("cbRemote"), Qt::LeftButton);
+  EXPECT_EQ(edit(*dlg, "edRemoteToken")->text(), token);
+  edit(*dlg, "edRemoteBind")->setText(QStringLiteral(" 0.0.0.0 "));
+  edit(*dlg, "edRemotePort")->setText(QStringLiteral("8080"));
+  QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("OkBtn")), Qt::LeftButton);
+  EXPECT_EQ(dlg->result(), QDialog::Accepted);
+  EXPECT_TRUE(settings.remote.enabled);
+  EXPECT_EQ(settings.remote.bind, "0.0.0.0");
+  EXPECT_EQ(settings.remote.port, 8080);
+  EXPECT_EQ(settings.remote.token, token.toStdString());
+  dlg->show();
+  EXPECT_EQ(edit(*dlg, "edRemoteToken")->text(), token);
+}
+
+TEST_F(Settings_dialog, RemotePortOutsideItsRangeIsRefused) {
+  for (const char* text : {"", "0", "65536", "99999999999"}) {
+    prompts.clear_records();
+    QTest::mouseClick(box("cbRemote"), Qt::LeftButton);
+    edit(*dlg, "edRemotePort")->setText(QString::fromLatin1(text));
+    QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("OkBtn")), Qt::LeftButton);
+    EXPECT_TRUE(dlg->isVisible()) << text;
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Порт должен быть от 1 до 65535.")});
+    EXPECT_EQ(settings.remote, Remote_settings{}) << text;
+  }
 }
 
 TEST_F(Settings_dialog, CancelAndEscChangeNothing) {
