@@ -24,6 +24,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # window cannot open), and the Russian texts of Qt's own buttons and dialogs.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# Reading the journal and the exports outside the program, as the README shows.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "sqlite3, python3-pandas")
+if(KSV_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KSV_HOMEPAGE}")
+endif()
 # The long description, below the summary line; CPack indents it and marks its empty line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "ksvmon watches a network of laboratory resistance thermometers reached through
 a USB HID network adapter. It polls every configured thermometer while a

@@ -428,7 +428,17 @@ void Graphs_page::open_graphs() {
   if (!confirm_discard()) return;
   const auto file = choose_file(graph_file_dialog(Rs::Open_graphs_title), false);
   if (!file) return;
-  const QString name = QDir::toNativeSeparators(*file);
+  open_graph_file(*file);
+}
+
+void Graphs_page::open_file(const QString& file) {
+  if (!confirm_discard()) return;
+  last_dir_ = QFileInfo(file).absolutePath();
+  open_graph_file(file);
+}
+
+void Graphs_page::open_graph_file(const QString& file) {
+  const QString name = QDir::toNativeSeparators(file);
   const bool was_unsaved = chart_->points_added();
   Ksv::Graph_load_result result;
   bool swapped = false;
@@ -437,7 +447,7 @@ void Graphs_page::open_graphs() {
     Data_store loaded(store_->chart(), store_->click_handler());
     {
       const auto box = prompts_.progress(this, Rs::Open_graphs_title, name);
-      result = Ksv::load_graph_file(to_path(*file), loaded, progress_of(*box));
+      result = Ksv::load_graph_file(to_path(file), loaded, progress_of(*box));
     }
     if (result.opened && result.good) {
       store_->swap(loaded);

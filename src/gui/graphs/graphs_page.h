@@ -94,6 +94,9 @@ class Graphs_page : public QWidget {
 
   // Toolbar commands.
   void open_graphs();
+  // Opens this file as "Открыть" does after its dialog (the command line's file), asking first
+  // whether unsaved points may go.
+  void open_file(const QString& file);
   void save_graphs();
   void print_chart();
   void copy_chart();
@@ -140,6 +143,7 @@ class Graphs_page : public QWidget {
   Prompt_service::File_dialog file_dialog(const QString& title) const;
   Prompt_service::File_dialog graph_file_dialog(const QString& title) const;
   std::optional<QString> choose_file(const Prompt_service::File_dialog& d, bool save);
+  void open_graph_file(const QString& file);
   void point_click(Chart_line& line, int index);
   void set_record_offset();
   void set_recording(bool on);

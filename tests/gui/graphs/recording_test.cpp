@@ -245,6 +245,34 @@ TEST_F(Recording_test, save_and_open_round_trip) {
   EXPECT_FALSE(page->unsaved());
 }
 
+// The file named on the command line opens without a dialog, after the same question about
+// unsaved points, and its folder is where the next dialog starts.
+TEST_F(Recording_test, a_file_given_on_the_command_line_opens_without_a_dialog) {
+  two_graphs();
+  store().add_values(0x1A, {100.5f, 20.25f}, 10.0 / 86400);
+  const std::string before = snapshot();
+  prompts.files.push_back(path("run.ngd"));
+  page->save_graphs();
+  store().add_values(0x1A, {101.5f, 20.5f}, 20.0 / 86400);  // unsaved again
+  const std::size_t dialogs = prompts.file_dialogs.size();
+
+  prompts.answers.push_back(Answer::cancel);  // keep the points: nothing opens
+  page->open_file(path("run.ngd"));
+  EXPECT_NE(snapshot(), before);
+  EXPECT_TRUE(page->unsaved());
+  prompts.answers.push_back(Answer::no);  // let them go
+  page->open_file(path("run.ngd"));
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_FALSE(page->unsaved());
+  EXPECT_EQ(prompts.file_dialogs.size(), dialogs) << "no file dialog";
+  EXPECT_EQ(page->last_dir(), QFileInfo(path("run.ngd")).absolutePath());
+
+  page->open_file(path("none.ngd"));
+  ASSERT_FALSE(prompts.records.empty());
+  EXPECT_EQ(prompts.records.back().kind, Prompt_service::Kind::error);
+  EXPECT_EQ(snapshot(), before) << "a file that cannot be read leaves the graphs";
+}
+
 // The dialogs start where the user chose a file last, the documents folder (or home) before
 // that or when that folder is gone; never in the process's working folder.
 TEST_F(Recording_test, file_dialogs_start_in_the_folder_used_last) {
