@@ -41,9 +41,9 @@ TEST(Command_line, FolderAndFileBecomeAbsolute) {
   std::ofstream(dir / "run.ngd") << "x";
   const QString old = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(q(dir.path())));
-  const Command_line cl = parse({QStringLiteral("--dir"), QStringLiteral("data/new"),
-                                 QStringLiteral("run.ngd"), QStringLiteral("-platform"),
-                                 QStringLiteral("offscreen")});
+  const Command_line cl =
+      parse({QStringLiteral("--dir"), QStringLiteral("data/new"), QStringLiteral("run.ngd"),
+             QStringLiteral("-platform"), QStringLiteral("offscreen")});
   QDir::setCurrent(old);
   ASSERT_EQ(cl.action, Command_line::Action::run) << cl.text.toStdString();
   ASSERT_TRUE(cl.dir && cl.file);
@@ -96,9 +96,15 @@ TEST(Display_problem, FromPlatformAndEnvironment) {
       {bare, QStringLiteral("offscreen"), none, none, nullptr},
       {bare, QStringLiteral("vnc:size=800x600"), none, none, nullptr},
       {{QStringLiteral("ksvmon"), QStringLiteral("-platform"), QStringLiteral("offscreen")},
-       QStringLiteral("xcb"), none, none, nullptr},
+       QStringLiteral("xcb"),
+       none,
+       none,
+       nullptr},
       {{QStringLiteral("ksvmon"), QStringLiteral("-display"), QStringLiteral(":1")},
-       QStringLiteral("xcb"), none, none, nullptr},
+       QStringLiteral("xcb"),
+       none,
+       none,
+       nullptr},
   };
   for (const auto& c : cases) {
     const QString problem = display_problem(c.args, c.platform, c.display, c.wayland);
