@@ -18,6 +18,7 @@
 #include "core/data/wall_clock.h"
 #include "core/fileio/atomic_file.h"
 #include "core/journal/journal_reader.h"
+#include "core/journal/recording_file.h"
 #include "core/journal/recording_load.h"
 #include "core/netconfig/net_config.h"
 #include "export/export_formats.h"
@@ -34,12 +35,14 @@ constexpr const char* usage_text =
     "       ksvmon-export --help | --version\n"
     "\n"
     "Writes a recording of a ksvmon journal (journal.sqlite; the newest recording unless\n"
-    "--recording names one) or a graph data file (.ngd) as CSV (UTF-8, comma-separated,\n"
+    "--recording names one), a recording file (.ksvrec) or a graph data file (.ngd) as CSV (UTF-8, "
+    "comma-separated,\n"
     "CR LF, one line per point: time,elapsed_s,address,value_kind,description,value) or in\n"
     "another format. OUT - writes to standard output.\n"
     "\n"
-    "  --format F     csv, xlsx, txt or xls (the tab-separated text of the window's export);\n"
-    "                 without it the name OUT ends with (.csv, .xlsx) decides, CSV otherwise\n"
+    "  --format F     csv, xlsx, ksvrec (the lossless recording file), txt or xls (the\n"
+    "                 tab-separated text of the window's export); without it the name OUT\n"
+    "                 ends with (.csv, .xlsx, .ksvrec) decides, CSV otherwise\n"
     "  --recording N  export recording N (an id that --list shows)\n"
     "  --list         list the journal's recordings: id, start, points, state\n"
     "  --config FILE  take the descriptions from this network configuration (lnc.txt, .ncf);\n"
@@ -228,7 +231,9 @@ std::optional<fs::path> config_file(const Args& a, const fs::path& in, bool jour
   return std::nullopt;
 }
 
-void load_journal(const Args& a, const fs::path& in, Data_store& store) {
+// Returns the recording's events.
+std::vector<Ksv::Recording_event> load_journal(const Args& a, const fs::path& in,
+                                               Data_store& store) {
   const Journal_reader reader = open_journal(in);
   const std::vector<Journal_recording> recs = reading_journal([&] { return reader.recordings(); });
   if (recs.empty()) throw Failure{no_recording, name_of(in) + ": the journal holds no recording"};
@@ -238,6 +243,7 @@ void load_journal(const Args& a, const fs::path& in, Data_store& store) {
     throw Failure{no_recording, name_of(in) + ": no recording " + std::to_string(*a.recording) +
                                     " (--list shows the recordings)"};
   reading_journal([&] { load_recording(reader, *rec, store); });
+  return reading_journal([&] { return Ksv::journal_events(in, rec->id); });
 }
 
 void load_graph_data(const fs::path& in, Data_store& store) {
@@ -283,11 +289,11 @@ class Temp_folder {
 
 // Standard output: the file is written whole first (the writers put files in place), then
 // copied, so a failed export writes nothing.
-void write_to_stream(const Ksv::Export_format& format, const Data_store& store,
-                     const Net_config& config, std::ostream& out) {
+void write_to_stream(const Ksv::Export_format& format, const Ksv::Export_source& source,
+                     std::ostream& out) {
   const Temp_folder temp;
   const fs::path file = temp.path() / ("out." + std::string(format.suffix));
-  format.write(file, store, config, {});
+  format.write(file, source, {});
   std::ifstream in(file, std::ios::binary);
   out << in.rdbuf();
   out.flush();
@@ -307,19 +313,32 @@ int convert(const Args& a, std::ostream& out) {
 
   In_memory_chart chart;
   Data_store store(chart, {});
+  std::vector<Ksv::Recording_event> events;
   if (journal)
-    load_journal(a, in, store);
+    events = load_journal(a, in, store);
   else
     load_graph_data(in, store);
   Net_config config;
-  if (config_path) load_config(*config_path, config);
+  if (config_path) {
+    load_config(*config_path, config);
+  } else if (journal && Ksv::is_recording_file(in)) {
+    // A recording file carries the descriptions it was saved with.
+    try {
+      In_memory_chart scratch_chart;
+      Data_store scratch(scratch_chart, {});
+      Ksv::load_recording_file(in, scratch, &config);
+    } catch (const Ksv::Recording_file_error& e) {
+      throw Failure{damaged_input, e.what()};
+    }
+  }
 
   const Ksv::Export_format& format = output_format(a, out_file);
+  const Ksv::Export_source source{store, config, std::move(events)};
   try {
     if (out_file == "-")
-      write_to_stream(format, store, config, out);
+      write_to_stream(format, source, out);
     else
-      format.write(out_file, store, config, {});
+      format.write(out_file, source, {});
   } catch (const Ksv::File_error& e) {
     throw Failure{output_failed, e.what()};
   }

@@ -5,21 +5,33 @@
 
 #include "core/data/csv_export.h"
 #include "core/data/export_file.h"
+#include "core/journal/recording_file.h"
 #include "export/xlsx_export.h"
 
 namespace Ksv {
 namespace {
 
-bool write_old_form(const std::filesystem::path& file, const Data_store& store, const Net_config&,
-                    const Progress& progress) {
-  return save_export_file(file, store, progress);
+using Path = std::filesystem::path;
+
+bool old_form(const Path& f, const Export_source& s, const Progress& p) {
+  return save_export_file(f, s.store, p);
+}
+bool csv(const Path& f, const Export_source& s, const Progress& p) {
+  return save_csv_file(f, s.store, s.config, p);
+}
+bool xlsx(const Path& f, const Export_source& s, const Progress& p) {
+  return save_xlsx_file(f, s.store, s.config, p);
+}
+bool recording(const Path& f, const Export_source& s, const Progress& p) {
+  return save_recording_file(f, s.store, s.config, s.events, p);
 }
 
-const std::array<Export_format, 4> formats{{
-    {"xls", "xls", "Файлы Excel (*.xls)", true, write_old_form},
-    {"txt", "txt", "Текстовые файлы (*.txt)", true, write_old_form},
-    {"csv", "csv", "Файлы CSV (*.csv)", false, save_csv_file},
-    {"xlsx", "xlsx", "Книги Excel (*.xlsx)", false, save_xlsx_file},
+const std::array<Export_format, 5> formats{{
+    {"xls", "xls", "Файлы Excel (*.xls)", true, true, old_form},
+    {"txt", "txt", "Текстовые файлы (*.txt)", true, true, old_form},
+    {"csv", "csv", "Файлы CSV (*.csv)", false, true, csv},
+    {"xlsx", "xlsx", "Книги Excel (*.xlsx)", false, true, xlsx},
+    {"ksvrec", "ksvrec", "Записи без потерь (*.ksvrec)", false, false, recording},
 }};
 
 std::string lower_ascii(std::string s) {

@@ -5,18 +5,28 @@
 #include <filesystem>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/data/data_series.h"
 #include "core/fileio/progress.h"
+#include "core/journal/recording_file.h"
 
 class Net_config;
 
 namespace Ksv {
 
-// Writes the graphs of the store into place atomically, telling `progress` how far it is; throws
+// What an export writes: the graphs, the network configuration's descriptions, and the
+// recording's events where the format keeps them.
+struct Export_source {
+  const Data_store& store;
+  const Net_config& config;
+  std::vector<Recording_event> events;
+};
+
+// Writes the source into place atomically, telling `progress` how far it is; throws
 // File_error. False when the progress cancelled: the old file stays whole.
-using Export_writer = bool (*)(const std::filesystem::path& file, const Data_store& store,
-                               const Net_config& config, const Progress& progress);
+using Export_writer = bool (*)(const std::filesystem::path& file, const Export_source& source,
+                               const Progress& progress);
 
 struct Export_format {
   std::string_view name;    // ksvmon-export --format NAME
@@ -25,6 +35,8 @@ struct Export_format {
   // The lab's old tab-separated form: in the dialog the default suffix is the one set before it
   // shows, whichever of these entries is chosen.
   bool old_form;
+  // Offered by the export dialog; the recording file has "Сохранить" instead.
+  bool in_export_dialog;
   Export_writer write;
 };
 

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -305,21 +304,6 @@ void write_summary(Book& book, Row_count& rows, const std::vector<const Data_ser
   }
 }
 
-// Puts the finished book in place through an Atomic_file (symbolic links refused, the old
-// file's permissions kept, flushed before the rename).
-void install(const std::string& from, const fs::path& target) {
-  std::ifstream in(from, std::ios::binary);
-  if (!in) throw File_error(from + ": " + std::generic_category().message(errno));
-  Atomic_file out(target);
-  std::vector<char> buf(1 << 16);
-  while (in) {
-    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-    out.write(std::string_view(buf.data(), static_cast<std::size_t>(in.gcount())));
-  }
-  if (in.bad()) throw File_error(from + ": read failed");
-  out.commit();
-}
-
 }  // namespace
 
 double spreadsheet_time(std::int64_t utc_ms, std::int32_t utc_offset_min) {
@@ -346,7 +330,7 @@ bool save_xlsx_file(const fs::path& path, const Data_store& store, const Net_con
   } catch (const Cancelled&) {
     return false;
   }
-  install(temp.path(), path);
+  copy_file_atomic(temp.path(), path);
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "core/journal/journal_file.h"
 #include "core/journal/journal_reader.h"
 #include "core/journal/journal_writer.h"
+#include "core/journal/recording_file.h"
 #include "core/journal/sqlite_db.h"
 #include "core/journal/store_journal.h"
 #include "core/netconfig/net_config.h"
@@ -207,6 +208,22 @@ TEST_F(Tool_fixture, FormatByOptionOrSuffixAndStandardOutput) {
   ASSERT_EQ(book.status, 0) << book.err;
   EXPECT_EQ(book.out.substr(0, 4), "PK\x03\x04");
   EXPECT_GT(book.out.size(), 1000u);
+}
+
+// A journal's recording saved as a recording file and exported from it gives the same CSV, with
+// the descriptions the file carries (no lnc.txt beside it) and the recording's events.
+TEST_F(Tool_fixture, RecordingFileKeepsTheRecordingForLaterExports) {
+  const fs::path rec = dir / "kept" / "run.ksvrec";
+  fs::create_directories(rec.parent_path());
+  ASSERT_EQ(run({path(journal_file), path(rec)}).status, 0);
+  EXPECT_TRUE(Ksv::is_recording_file(rec));
+  const Tool_run r = run({path(rec), path(out_file)});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_all(out_file), Ksv::csv_text(store, config));
+  const Journal_reader reader(journal_file);
+  EXPECT_EQ(Ksv::journal_events(rec, 1).size(),
+            Ksv::journal_events(journal_file, reader.recordings().back().id).size());
+  EXPECT_FALSE(Ksv::journal_events(rec, 1).empty());
 }
 
 TEST(Export_tool, VersionGoesToStandardOutput) {

@@ -180,4 +180,17 @@ bool read_file(const std::filesystem::path& path, std::string& bytes, std::uintm
   return true;
 }
 
+void copy_file_atomic(const std::filesystem::path& from, const std::filesystem::path& target) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) throw File_error(from.string() + ": " + std::generic_category().message(errno));
+  Atomic_file out(target);
+  std::vector<char> buf(1 << 16);
+  while (in) {
+    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+    out.write(std::string_view(buf.data(), static_cast<std::size_t>(in.gcount())));
+  }
+  if (in.bad()) throw File_error(from.string() + ": read failed");
+  out.commit();
+}
+
 }  // namespace Ksv

@@ -82,6 +82,11 @@ const QString No_polls = QStringLiteral("—");
 
 // Graphs page: recording, files, export, printing.
 const QString Graph_file_filter = QStringLiteral("Файлы приложения (*.ngd)");
+const QString Graph_file_save_filter =
+    QStringLiteral("Файлы приложения, 6 значащих цифр, без времени (*.ngd)");
+const QString Recording_file_filter = QStringLiteral("Записи без потерь (*.ksvrec)");
+const QString Graph_or_recording_filter =
+    QStringLiteral("Файлы приложения и записи (*.ngd *.ksvrec)");
 const QString Clear_values = QStringLiteral("Очистка");
 const QString Clear_values_hint = QStringLiteral("Удалить все измеренные значения");
 const QString Stop = QStringLiteral("Стоп");

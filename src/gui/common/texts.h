@@ -68,6 +68,10 @@ extern const QString No_polls;
 
 // Graphs page: recording, files, export, printing.
 extern const QString Graph_file_filter;
+// The save dialog tells what a .ngd loses; a .ksvrec (a recording file) loses nothing.
+extern const QString Graph_file_save_filter;
+extern const QString Recording_file_filter;
+extern const QString Graph_or_recording_filter;
 extern const QString Clear_values;
 extern const QString Clear_values_hint;
 extern const QString Stop;
@@ -214,8 +218,7 @@ extern const QString Help_title;
 
 // The Russian form of a noun after the count `n`: 1, 21, 101 … `one`; 2–4, 22–24 … `few`;
 // 0, 5–20, 25–30, 111–114 … `many`.
-const QString& plural(std::uint64_t n, const QString& one, const QString& few,
-                      const QString& many);
+const QString& plural(std::uint64_t n, const QString& one, const QString& few, const QString& many);
 // The count with its noun: "1 точка", "134 точки", "11 точек".
 QString points_count(std::uint64_t n);
 

@@ -17,6 +17,7 @@
 #include "core/adapter/timer.h"
 #include "core/data/graph_file.h"
 #include "core/fileio/atomic_file.h"
+#include "core/journal/recording_file.h"
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
 #include "export/export_formats.h"
@@ -377,15 +378,44 @@ std::optional<QString> Graphs_page::choose_file(const Prompt_service::File_dialo
   return file;
 }
 
-Prompt_service::File_dialog Graphs_page::graph_file_dialog(const QString& title) const {
+Prompt_service::File_dialog Graphs_page::graph_file_dialog(const QString& title, bool save) const {
   Prompt_service::File_dialog d = file_dialog(title);
-  d.filters = {Rs::Graph_file_filter, Rs::All_files_filter};
+  if (save) {
+    d.filters = {Rs::Graph_file_save_filter, Rs::Recording_file_filter, Rs::All_files_filter};
+    d.filter_suffixes = {QStringLiteral("ngd"), QStringLiteral("ksvrec"), QString()};
+  } else {
+    d.filters = {Rs::Graph_or_recording_filter, Rs::Graph_file_filter, Rs::Recording_file_filter,
+                 Rs::All_files_filter};
+  }
   d.filter_index = 0;
   d.default_suffix = QStringLiteral("ngd");
   return d;
 }
 
 namespace {
+
+bool is_recording_name(const QString& file) {
+  return file.endsWith(QStringLiteral(".ksvrec"), Qt::CaseInsensitive);
+}
+
+// A recording file is told by its content, whatever its name; anything else is read as a graph
+// data file.
+Ksv::Graph_load_result load_any(const std::filesystem::path& path, Data_store& store,
+                                const Ksv::Progress& progress) {
+  if (!Ksv::is_recording_file(path)) return Ksv::load_graph_file(path, store, progress);
+  Ksv::Graph_load_result r;
+  try {
+    Ksv::load_recording_file(path, store);
+    r.opened = true;
+    r.good = true;
+  } catch (const Ksv::Recording_file_error&) {
+    r.opened = true;
+    r.good = false;
+  } catch (const Ksv::File_error&) {
+    r.opened = false;
+  }
+  return r;
+}
 
 // The core's progress told to a progress dialog.
 Ksv::Progress progress_of(Prompt_service::Progress_box& box) {
@@ -406,13 +436,18 @@ class Replot_hold {
 }  // namespace
 
 bool Graphs_page::save_to_file() {
-  const auto file = choose_file(graph_file_dialog(Rs::Save_graphs_title), true);
+  const auto file = choose_file(graph_file_dialog(Rs::Save_graphs_title, true), true);
   if (!file) return false;
   try {
     const auto box =
         prompts_.progress(this, Rs::Save_graphs_title, QDir::toNativeSeparators(*file));
+    // A .ksvrec keeps everything (exact values, clock times); any other name the lab's .ngd.
     // Cancelled: the old file stays, and so does the unsaved state.
-    if (!Ksv::save_graph_file(to_path(*file), *store_, progress_of(*box))) return false;
+    const std::filesystem::path path = to_path(*file);
+    const bool saved = is_recording_name(*file)
+                           ? Ksv::save_recording_file(path, *store_, config_, progress_of(*box))
+                           : Ksv::save_graph_file(path, *store_, progress_of(*box));
+    if (!saved) return false;
   } catch (const Ksv::File_error& e) {
     prompts_.error(this, Rs::Save_graphs_failed + QString::fromUtf8(e.what()));
     return false;
@@ -426,7 +461,7 @@ void Graphs_page::save_graphs() { save_to_file(); }
 
 void Graphs_page::open_graphs() {
   if (!confirm_discard()) return;
-  const auto file = choose_file(graph_file_dialog(Rs::Open_graphs_title), false);
+  const auto file = choose_file(graph_file_dialog(Rs::Open_graphs_title, false), false);
   if (!file) return;
   open_graph_file(*file);
 }
@@ -447,7 +482,7 @@ void Graphs_page::open_graph_file(const QString& file) {
     Data_store loaded(store_->chart(), store_->click_handler());
     {
       const auto box = prompts_.progress(this, Rs::Open_graphs_title, name);
-      result = Ksv::load_graph_file(to_path(file), loaded, progress_of(*box));
+      result = load_any(to_path(file), loaded, progress_of(*box));
     }
     if (result.opened && result.good) {
       store_->swap(loaded);
@@ -472,6 +507,7 @@ void Graphs_page::open_graph_file(const QString& file) {
 void Graphs_page::export_values() {
   Prompt_service::File_dialog d = file_dialog(Rs::Export_title);
   for (const Ksv::Export_format& f : Ksv::export_formats()) {
+    if (!f.in_export_dialog) continue;
     d.filters.push_back(
         QString::fromUtf8(f.filter.data(), static_cast<qsizetype>(f.filter.size())));
     d.filter_suffixes.push_back(
@@ -489,7 +525,7 @@ void Graphs_page::export_values() {
     // The name decides the form (any name the table does not know: the lab's old form). A
     // cancel keeps the old file.
     const std::filesystem::path path = to_path(*file);
-    Ksv::export_format_for(path).write(path, *store_, config_, progress_of(*box));
+    Ksv::export_format_for(path).write(path, {*store_, config_, {}}, progress_of(*box));
   } catch (const Ksv::File_error& e) {
     prompts_.error(this, Rs::Export_failed + QString::fromUtf8(e.what()));
   }

@@ -141,7 +141,7 @@ class Graphs_page : public QWidget {
  private:
   bool save_to_file();
   Prompt_service::File_dialog file_dialog(const QString& title) const;
-  Prompt_service::File_dialog graph_file_dialog(const QString& title) const;
+  Prompt_service::File_dialog graph_file_dialog(const QString& title, bool save) const;
   std::optional<QString> choose_file(const Prompt_service::File_dialog& d, bool save);
   void open_graph_file(const QString& file);
   void point_click(Chart_line& line, int index);

@@ -224,9 +224,10 @@ TEST_F(Recording_test, save_and_open_round_trip) {
   EXPECT_FALSE(page->unsaved());
   ASSERT_EQ(prompts.file_dialogs.size(), 1u);
   EXPECT_EQ(prompts.file_dialogs[0].title, QStringLiteral("Сохранение файла данных сети"));
-  EXPECT_EQ(
-      prompts.file_dialogs[0].filters,
-      (QStringList{QStringLiteral("Файлы приложения (*.ngd)"), QStringLiteral("Все файлы (*.*)")}));
+  EXPECT_EQ(prompts.file_dialogs[0].filters,
+            (QStringList{QStringLiteral("Файлы приложения, 6 значащих цифр, без времени (*.ngd)"),
+                         QStringLiteral("Записи без потерь (*.ksvrec)"),
+                         QStringLiteral("Все файлы (*.*)")}));
   EXPECT_EQ(prompts.file_dialogs[0].default_suffix, QStringLiteral("ngd"));
   EXPECT_EQ(read(path("run.ngd")), before);
 
@@ -237,11 +238,39 @@ TEST_F(Recording_test, save_and_open_round_trip) {
   prompts.files.push_back(path("run.ngd"));
   page->open_graphs();
   EXPECT_EQ(prompts.file_dialogs.back().title, QStringLiteral("Открытие файла данных сети"));
+  EXPECT_EQ(prompts.file_dialogs.back().filters,
+            (QStringList{QStringLiteral("Файлы приложения и записи (*.ngd *.ksvrec)"),
+                         QStringLiteral("Файлы приложения (*.ngd)"),
+                         QStringLiteral("Записи без потерь (*.ksvrec)"),
+                         QStringLiteral("Все файлы (*.*)")}));
   EXPECT_EQ(snapshot(), before);
   EXPECT_EQ(view().plot().graphCount(), plotted) << "the old lines left the chart";
   EXPECT_EQ(list().row_count(), 3);
   EXPECT_EQ(view().capture(), 0);
   EXPECT_NEAR(view().time_max(), 20.0 / 86400, eps);
+  EXPECT_FALSE(page->unsaved());
+}
+
+// A .ksvrec keeps what a .ngd rounds away: the values to the last bit and every clock time; it
+// opens again by its content, whatever its name.
+TEST_F(Recording_test, a_recording_file_keeps_every_digit_and_clock_time) {
+  two_graphs();
+  const double x = 11.6 + 0.334 / 86400;  // 11.6 days in: a .ngd keeps 8.6 s of it
+  store().add_values(0x1A, {1000.0025f, 20.0001f}, x, {1798699265123, 180});
+  const double r = store().at(0)->y(0), t = store().at(0)->x(0);
+  prompts.files.push_back(path("run.ksvrec"));
+  page->save_graphs();
+  EXPECT_FALSE(page->unsaved());
+  ASSERT_TRUE(QFile::rename(path("run.ksvrec"), path("renamed.dat")));
+
+  store().at(0)->clear();
+  prompts.files.push_back(path("renamed.dat"));
+  page->open_graphs();
+  ASSERT_EQ(store().at(0)->count(), 1);
+  EXPECT_EQ(store().at(0)->y(0), r);
+  EXPECT_EQ(store().at(0)->x(0), t);
+  EXPECT_EQ(store().at(0)->utc_ms(0), 1798699265123);
+  EXPECT_EQ(store().utc_offset_min(), 180);
   EXPECT_FALSE(page->unsaved());
 }
 
