@@ -266,4 +266,7 @@ QString points_count(std::uint64_t n) {
   return QString::number(n) + QLatin1Char(' ') + plural(n, one, few, many);
 }
 
+const QString Unlisted_adapter_question = QStringLiteral(
+    "Найден адаптер «%1», которого нет в списке [Adapters]. Принимать такие адаптеры?");
+
 }  // namespace Rs

@@ -222,4 +222,7 @@ const QString& plural(std::uint64_t n, const QString& one, const QString& few, c
 // The count with its noun: "1 точка", "134 точки", "11 точек".
 QString points_count(std::uint64_t n);
 
+// A KALVOS adapter whose product name is in no [Adapters] key; %1 its "product #serial".
+extern const QString Unlisted_adapter_question;
+
 }  // namespace Rs

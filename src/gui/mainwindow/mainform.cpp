@@ -15,15 +15,15 @@
 #include "core/log/helper.h"
 #include "core/text/text.h"
 #include "gui/common/prompt_service.h"
-#include "gui/mainwindow/adapters_menu.h"
+#include "gui/common/texts.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/log/log_page.h"
+#include "gui/mainwindow/adapters_menu.h"
 #include "gui/mainwindow/help_window.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/recording_journal.h"
-#include "gui/common/texts.h"
-#include "gui/state/state_page.h"
 #include "gui/mainwindow/toolbar_icons.h"
+#include "gui/state/state_page.h"
 
 TMainFrm::TMainFrm(const Deps& deps)
     : dir_(deps.dir),
@@ -43,7 +43,10 @@ TMainFrm::TMainFrm(const Deps& deps)
   });
   adapters_ = std::make_unique<Adapters_menu>(
       controller_, link_, log_, app_settings_, *DevPopup,
-      Adapters_menu::Hooks{[this] { show_connected(); }, [this] { show_disconnected(); }});
+      Adapters_menu::Hooks{[this] { show_connected(); }, [this] { show_disconnected(); },
+                           [this](const std::u16string& name, const std::u16string& product) {
+                             return accept_adapter(name, product);
+                           }});
   polling_.set_values_handler(
       [this](std::uint32_t a, const std::vector<float>& v) { dispatch_values(a, v); });
   polling_.set_silence_handler(

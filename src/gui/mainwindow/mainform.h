@@ -93,6 +93,9 @@ class TMainFrm : public QMainWindow {
   void apply_net_config(const Net_config& config);
   void show_connected();
   void show_disconnected();
+  // Asks whether an unlisted KALVOS adapter is accepted; yes adds its product name to
+  // [Adapters] in ksvmon.ini at once (the next free key).
+  bool accept_adapter(const std::u16string& display_name, const std::u16string& product);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -164,5 +167,5 @@ class TMainFrm : public QMainWindow {
   QLabel* stRecord = nullptr;
   QLabel* stAlert = nullptr;
   QDialog* help_ = nullptr;  // made at the first F1
-  bool resuming_ = false;  // a recording cut off by a lost adapter is starting again
+  bool resuming_ = false;    // a recording cut off by a lost adapter is starting again
 };

@@ -12,12 +12,12 @@
 #include "core/netconfig/net_config.h"
 #include "core/settings/limits_settings.h"
 #include "gui/common/prompt_service.h"
-#include "gui/mainwindow/adapters_menu.h"
+#include "gui/common/texts.h"
 #include "gui/graphs/graphs_page.h"
+#include "gui/mainwindow/adapters_menu.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/mainform.h"
 #include "gui/mainwindow/recording_journal.h"
-#include "gui/common/texts.h"
 
 namespace {
 const char* const settings_file = "ksvmon.ini";
@@ -96,6 +96,24 @@ void TMainFrm::FormCreate() {
 
   start_journal();
   auto_record_armed_ = app_settings_.auto_record;
+}
+
+bool TMainFrm::accept_adapter(const std::u16string& display_name, const std::u16string& product) {
+  const QString name = QString::fromStdU16String(display_name);
+  if (prompts_.question(this, Rs::Unlisted_adapter_question.arg(name)) !=
+      Prompt_service::Answer::yes)
+    return false;
+  const std::size_t key = adapters_->product_names().size() + 1;
+  try {
+    Ini_file ini(dir_ / settings_file);
+    ini.write_string("Adapters", "A" + std::to_string(key), product);
+    ini.save(dir_ / settings_file);
+  } catch (const std::exception& e) {
+    // Accepted for this run; the file is told and kept as it is.
+    prompts_.error(this, QString::fromUtf8(e.what()));
+  }
+  log_.write(u"adapter accepted: " + product);
+  return true;
 }
 
 void TMainFrm::start_journal() {

@@ -2,12 +2,12 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QTextBrowser>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -16,15 +16,24 @@
 
 class Startup : public Main_fixture {
  protected:
+  // The prompts other than the question about the simulated adapter, which no [Adapters] key of
+  // these tests names.
+  std::vector<Scripted_prompt_service::Record> boxes() const {
+    std::vector<Scripted_prompt_service::Record> out;
+    for (const auto& r : prompts.records)
+      if (!r.text.startsWith(QStringLiteral("Найден адаптер"))) out.push_back(r);
+    return out;
+  }
   // The window started without a network configuration, after one error box about lnc.txt
   // whose text begins with `start`.
   void expect_net_config_error(const QString& start) {
     EXPECT_EQ(frm->net_config().size(), 0u);
     EXPECT_EQ(frm->status_panel(1).text().toStdString(), "Сеть не сконфигурирована");
-    ASSERT_EQ(prompts.records.size(), 1u);
-    EXPECT_EQ(prompts.records[0].kind, Prompt_service::Kind::error);
-    EXPECT_TRUE(prompts.records[0].text.startsWith(start));
-    EXPECT_TRUE(prompts.records[0].text.contains(QStringLiteral("lnc.txt")));
+    const auto records = boxes();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].kind, Prompt_service::Kind::error);
+    EXPECT_TRUE(records[0].text.startsWith(start));
+    EXPECT_TRUE(records[0].text.contains(QStringLiteral("lnc.txt")));
   }
 };
 
@@ -265,7 +274,7 @@ TEST_F(Startup, NetConfigurationInUtf8IsReadAndOneNotUnderstoodIsKept) {
   start();
   ASSERT_EQ(frm->net_config().size(), 1u);
   EXPECT_TRUE(frm->net_config().description(0) == u"Баня");
-  EXPECT_TRUE(prompts.records.empty());
+  EXPECT_TRUE(boxes().empty());
   close();
   frm.reset();
   sim.reset();
@@ -277,7 +286,7 @@ TEST_F(Startup, NetConfigurationInUtf8IsReadAndOneNotUnderstoodIsKept) {
       expect_net_config_error(QStringLiteral("Не удалось прочитать файл конфигурации сети")));
   prompts.clear_records();
   close();
-  EXPECT_TRUE(prompts.records.empty()) << prompts.texts().join(u'|').toStdString();
+  EXPECT_TRUE(boxes().empty()) << prompts.texts().join(u'|').toStdString();
   EXPECT_EQ(read_file("lnc.txt"), garbage);
 }
 
@@ -307,9 +316,10 @@ TEST_F(Startup, FailingSavesAtCloseAreShownOnceAndTheOtherSavesStillRun) {
   std::filesystem::create_directory(dir / "lgc.txt");
   close();
   EXPECT_FALSE(frm->isVisible());
-  ASSERT_EQ(prompts.records.size(), 1u);
-  EXPECT_EQ(prompts.records[0].kind, Prompt_service::Kind::error);
-  const QString text = prompts.records[0].text;
+  const auto records = boxes();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].kind, Prompt_service::Kind::error);
+  const QString text = records[0].text;
   EXPECT_TRUE(text.contains(QStringLiteral("lnc.txt"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("lgc.txt"))) << text.toStdString();
   EXPECT_EQ(text.count(QLatin1Char('\n')), 1);
