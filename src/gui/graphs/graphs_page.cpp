@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 #include "core/journal/recording_file.h"
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
+#include "core/text/text.h"
 #include "export/export_formats.h"
 #include "gui/chart/qcp_chart.h"
 #include "gui/common/file_path.h"
@@ -28,6 +30,7 @@
 #include "gui/graphs/chart_view.h"
 #include "gui/graphs/graph_icons.h"
 #include "gui/graphs/graph_list.h"
+#include "gui/graphs/print_report.h"
 #include "gui/graphs/readout.h"
 
 namespace {
@@ -452,6 +455,7 @@ bool Graphs_page::save_to_file() {
     prompts_.error(this, Rs::Save_graphs_failed + QString::fromUtf8(e.what()));
     return false;
   }
+  file_name_ = *file;
   chart_->set_points_added(false);
   emit values_saved();
   return true;
@@ -500,6 +504,7 @@ void Graphs_page::open_graph_file(const QString& file) {
   view_->build_capture_menu();
   update_limit_lines();
   view_->reset_after_open();
+  file_name_ = file;
   chart_->set_points_added(false);
   emit file_opened();
 }
@@ -545,20 +550,70 @@ void Graphs_page::print_chart() {
   painter.setMode(QCPPainter::pmNoCaching);
   // Hairlines would be one printer dot wide: they become one screen pixel, scaled like the rest.
   painter.setMode(QCPPainter::pmNonCosmetic);
-  // The chart's print margins: 15 % left and right, 33 % top and bottom of the page. The chart
-  // is laid out at the screen's 96 dots per inch and scaled to the printer's resolution, so
-  // fonts and lines have on paper the size they have on the screen.
-  const double page_w = printer.width(), page_h = printer.height();
-  const QRectF target(page_w * 0.15, page_h * 0.33, page_w * 0.70, page_h * 0.34);
+  // The chart is laid out at the screen's 96 dots per inch and scaled to the printer's
+  // resolution, so fonts and lines have on paper the size they have on the screen.
   const double scale = printer.resolution() / 96.0;
-  painter.translate(target.topLeft());
-  painter.scale(scale, scale);
-  {
+  paint_report(printer, painter, report(), [&](QPainter& p, const QRectF& target) {
+    p.translate(target.topLeft());
+    p.scale(scale, scale);
     const Screen_pixel_fonts fonts(plot());
-    plot().toPainter(&painter, static_cast<int>(target.width() / scale),
+    plot().toPainter(static_cast<QCPPainter*>(&p), static_cast<int>(target.width() / scale),
                      static_cast<int>(target.height() / scale));
-  }
+  });
   painter.end();
+}
+
+namespace {
+
+QString local_time_text(std::int64_t utc_ms, std::int32_t offset) {
+  const Ksv::Civil_time t = Ksv::civil_time(utc_ms, offset);
+  return QStringLiteral("%1.%2.%3 %4:%5:%6")
+      .arg(t.day, 2, 10, QLatin1Char('0'))
+      .arg(t.month, 2, 10, QLatin1Char('0'))
+      .arg(t.year)
+      .arg(t.hour, 2, 10, QLatin1Char('0'))
+      .arg(t.minute, 2, 10, QLatin1Char('0'))
+      .arg(t.second, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+Report Graphs_page::report() const {
+  Report r;
+  r.header << QStringLiteral("ksvmon %1 — отчёт о записи").arg(QStringLiteral(KSV_VERSION));
+  r.header << QStringLiteral("Напечатано: ") +
+                  QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+  std::optional<std::int64_t> first, last;
+  for (const Data_ptr& g : *store_) {
+    for (int i = 0; i < g->count(); ++i)
+      if (const auto t = g->utc_ms(i)) {
+        if (!first || *t < *first) first = t;
+        if (!last || *t > *last) last = t;
+      }
+  }
+  const std::int32_t offset = store_->utc_offset_min().value_or(0);
+  r.header << (first ? QStringLiteral("Запись: %1 — %2")
+                           .arg(local_time_text(*first, offset), local_time_text(*last, offset))
+                     : QStringLiteral("Запись: без времени измерений"));
+  r.header << QStringLiteral("Файл: ") + (unsaved() || file_name_.isEmpty()
+                                              ? QStringLiteral("несохранённая запись")
+                                              : QDir::toNativeSeparators(file_name_));
+  const double from = view_->time_min(), to = view_->time_max();
+  for (const Data_ptr& g : *store_) {
+    const Series_id id = g->id();
+    if (!g->visible() || id.value_number == 0) continue;
+    const std::uint32_t c = g->color();
+    Report_row row;
+    row.colour = QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    row.address = QString::fromStdU16String(Ksv::hex8(id.address));
+    row.kind = id.value_number == 1 ? QStringLiteral("R") : QStringLiteral("T");
+    for (const Net_config::Node& n : config_.nodes())
+      if (n.address == id.address) row.description = QString::fromStdU16String(n.description);
+    if (g->count() > 0) row.last = report_number(g->y(g->count() - 1));
+    row.stats = series_stats(*g, from, to);
+    r.rows.push_back(std::move(row));
+  }
+  return r;
 }
 
 void Graphs_page::copy_chart() {

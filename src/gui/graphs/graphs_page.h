@@ -17,6 +17,7 @@
 #include "core/data/wall_clock.h"
 #include "core/settings/app_settings.h"
 #include "gui/common/prompt_service.h"
+#include "gui/graphs/print_report.h"
 
 class Chart_view;
 class Graph_list;
@@ -144,6 +145,9 @@ class Graphs_page : public QWidget {
   Prompt_service::File_dialog graph_file_dialog(const QString& title, bool save) const;
   std::optional<QString> choose_file(const Prompt_service::File_dialog& d, bool save);
   void open_graph_file(const QString& file);
+  // What the printed page shows besides the chart.
+  Report report() const;
+  QString file_name_;  // saved to or opened last
   void point_click(Chart_line& line, int index);
   void set_record_offset();
   void set_recording(bool on);

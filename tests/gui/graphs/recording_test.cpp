@@ -510,6 +510,73 @@ TEST_F(Recording_test, print_puts_every_label_of_the_screen_on_a_landscape_page)
   EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble()) << "landscape";
 }
 
+namespace {
+
+QString pdf_text(const QString& file) {
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+  EXPECT_TRUE(text.waitForFinished(60000)) << "pdftotext (poppler-utils) must be installed";
+  return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+}  // namespace
+
+// The printed report: header, legend with the descriptions as text, statistics of the shown
+// range, page numbers; 16 graphs on one page, the 17th on a second.
+TEST_F(Recording_test, print_gives_a_report_with_legend_statistics_and_page_numbers) {
+  for (std::uint32_t a = 1; a <= 8; ++a)
+    config.add(0x1A0 + a, u"Ванна №" + std::u16string(1, char16_t(u'0' + a)));
+  start();
+  store().remove(Series_id{});
+  for (std::uint32_t a = 1; a <= 8; ++a) {
+    store().add({0x1A0 + a, 1});
+    store().add({0x1A0 + a, 2});
+  }
+  list().fill_graph_rows();
+  for (int i = 0; i < 4; ++i)
+    for (std::uint32_t a = 1; a <= 8; ++a)
+      store().add_values(0x1A0 + a, {100.25f + float(i), 20.5f}, i * 10.0 / 86400,
+                         {1798699265123 + i * 10000, 180});
+  view().value_auto_box().click();
+  view().plot().replot();
+  prompts.print_files.push_back(path("report.pdf"));
+  page->print_chart();
+  const QString one = pdf_text(path("report.pdf"));
+  EXPECT_TRUE(one.contains(QStringLiteral("ksvmon"))) << one.toStdString();
+  EXPECT_TRUE(one.contains(QStringLiteral("отчёт о записи")));
+  EXPECT_TRUE(one.contains(QStringLiteral("Напечатано: ")));
+  EXPECT_TRUE(one.contains(QStringLiteral("Запись: 31.12.2026 09:41:05 — 31.12.2026 09:41:35")))
+      << one.toStdString();
+  EXPECT_TRUE(one.contains(QStringLiteral("несохранённая запись")));
+  for (int a = 1; a <= 8; ++a) EXPECT_TRUE(one.contains(QStringLiteral("Ванна №%1").arg(a))) << a;
+  EXPECT_TRUE(one.contains(QStringLiteral("000001A1")));
+  // The first graph's row: last value, then n, min, max, mean, SD over the shown range only.
+  const Series_stats shown = series_stats(*store().at(0), view().time_min(), view().time_max());
+  ASSERT_GT(shown.n, 0);
+  ASSERT_LT(shown.n, 4) << "the test wants a range narrower than the record";
+  const QString row =
+      QStringLiteral("000001A1\\s+R\\s+Ванна №1\\s+103\\.25\\s+%1\\s+%2\\s+%3\\s+%4\\s+%5")
+          .arg(shown.n)
+          .arg(QRegularExpression::escape(report_number(shown.min)),
+               QRegularExpression::escape(report_number(shown.max)),
+               QRegularExpression::escape(report_number(shown.mean)),
+               QRegularExpression::escape(report_number(shown.sd)));
+  EXPECT_TRUE(one.contains(QRegularExpression(row))) << row.toStdString() << "\n"
+                                                     << one.toStdString();
+  EXPECT_TRUE(one.contains(QStringLiteral("Страница 1 из 1")));
+  EXPECT_FALSE(one.contains(QChar(u'\f') + QStringLiteral("Страница"))) << "one page";
+
+  store().add({0x1A9, 1});
+  store().at(store().size() - 1)->add_point(0, 5.0);
+  list().fill_graph_rows();
+  prompts.print_files.push_back(path("report2.pdf"));
+  page->print_chart();
+  const QString two = pdf_text(path("report2.pdf"));
+  EXPECT_TRUE(two.contains(QStringLiteral("Страница 1 из 2")));
+  EXPECT_TRUE(two.contains(QStringLiteral("Страница 2 из 2")));
+  EXPECT_TRUE(two.contains(QStringLiteral("000001A9")));
+}
+
 TEST_F(Recording_test, copy_puts_a_picture_of_the_chart_on_the_clipboard) {
   start();
   QApplication::clipboard()->clear();
