@@ -17,6 +17,7 @@
 
 #include "alloc_count.h"
 #include "bench_store.h"
+#include "core/calibration/cvd_fit.h"
 #include "core/data/export_file.h"
 #include "core/data/graph_file.h"
 #include "core/journal/journal_file.h"
@@ -361,5 +362,25 @@ void BM_journal_append(benchmark::State& state) {
     state.SkipWithError("points did not reach the journal");
 }
 BENCHMARK(BM_journal_append)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The fit "Подобрать" and ksvmon-fit run: Ro, A, B, C by the column-scaled QR with its condition
+// number (an SVD), the covariance and each point's residual by inverting the equation, over
+// `range(0)` points from -200 C to 850 C.
+void BM_cvd_fit(benchmark::State& state) {
+  const Ksv::Cvd_coeffs k{100, 3.9083e-3, -5.775e-7, -4.183e-12};
+  std::vector<Ksv::Cvd_point> points;
+  const auto n = static_cast<int>(state.range(0));
+  for (int i = 0; i < n; ++i) {
+    const double t = -200 + 1050.0 * i / (n - 1);
+    points.push_back({t, Ksv::cvd_resistance(k, t) + 1e-5 * std::sin(i)});
+  }
+  for (auto _ : state) {
+    const Ksv::Cvd_fit f = Ksv::fit_cvd(points);
+    if (!f.ok()) state.SkipWithError("fit refused");
+    benchmark::DoNotOptimize(f.k);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_cvd_fit)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

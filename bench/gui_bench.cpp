@@ -18,11 +18,12 @@
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
 #include "core/settings/app_settings.h"
-#include "gui/common/prompt_service.h"
 #include "gui/chart/chart_plot.h"
+#include "gui/common/prompt_service.h"
 #include "gui/graphs/chart_view.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/session_host.h"
 #include "main_window_fixture.h"
 #include "support/manual_timer_service.h"
 #include "support/scripted_prompt_service.h"
@@ -38,11 +39,14 @@ constexpr double frame_15_min = 15.0 / 1440.0;
 class Page_fixture {
  public:
   explicit Page_fixture(int points) {
-    log_ = std::make_unique<Log>(nullptr, dir_.path());
-    log_->set_enabled(false);
-    config_.add(0x1A, u"bench");
-    config_.add(0x1B, u"bench");
-    page_ = std::make_unique<Graphs_page>(nullptr, prompts_, *log_, clock_, config_, settings_);
+    host_ = std::make_unique<Session_host>(dir_.path(), clock_);
+    Session& session = host_->session();
+    session.log().set_enabled(false);
+    Net_config config;
+    config.add(0x1A, u"bench");
+    config.add(0x1B, u"bench");
+    session.set_net_config(config);
+    page_ = std::make_unique<Graphs_page>(nullptr, prompts_, session, host_->chart());
     for (const std::uint32_t a : {0x1Au, 0x1Bu}) {
       page_->store().add({a, 1});
       page_->store().add({a, 2});
@@ -53,7 +57,10 @@ class Page_fixture {
     for (int k = 0; k < points; ++k) reply();
     QApplication::processEvents();
   }
-  ~Page_fixture() { page_.reset(); }
+  ~Page_fixture() {
+    page_.reset();
+    host_.reset();
+  }
 
   // One measured-values reply of each thermometer, as the main window handles it.
   void reply() {
@@ -75,9 +82,7 @@ class Page_fixture {
   Temp_dir dir_;  // before the log, which writes into it
   Manual_timer_service clock_;
   Scripted_prompt_service prompts_;
-  std::unique_ptr<Log> log_;
-  Net_config config_;
-  App_settings settings_;
+  std::unique_ptr<Session_host> host_;
   std::unique_ptr<Graphs_page> page_;
   long long next_ = 0;
 };
@@ -127,8 +132,8 @@ BENCHMARK(BM_replot_whole)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillise
 // point a second) and "Вся запись" on: the input report through the main window (log on and
 // written), then the event loop until the chart has drawn it; the clock moves on by a third of
 // a second per reply, as at three replies a second. CPU time of the whole process (the log's
-// writes included).
-void BM_recording_cpu(benchmark::State& state) {
+// writes included). The replies' values vary as a noisy reading does; `value_auto` with "Авто".
+void recording_cpu(benchmark::State& state, bool value_auto) {
   Main_window_fixture f({0x1A, 0x1B}, 2);
   constexpr int points = 1000000;
   f.set_clock((points + 1) * 1000ULL);
@@ -145,16 +150,23 @@ void BM_recording_cpu(benchmark::State& state) {
   Chart_view& view = f.window().graphs().chart_view();
   view.time_auto_box().setChecked(true);
   view.cbXAutoClick();
+  if (value_auto) view.value_auto_box().click();
   QApplication::processEvents();
   auto& plot = static_cast<Chart_plot&>(view.plot());
   int replots = 0;
   QObject::connect(&plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
   const int strips_before = plot.strip_replots();
-  const std::vector<std::uint8_t> report = input_report("1A 01 00 109.7351 25.0012");
+  std::vector<std::vector<std::uint8_t>> reports;
+  for (int i = 0; i < 16; ++i) {
+    const std::string line = "1A 01 00 " + std::to_string(109.7351 + 0.01 * ((i * 7) % 16 - 8)) +
+                             " " + std::to_string(25.0012 + 0.002 * ((i * 5) % 16 - 8));
+    reports.push_back(input_report(line));
+  }
+  std::size_t next = 0;
   for (auto _ : state) {
     const int before = replots;
     f.advance_clock(333);
-    f.reply(report);
+    f.reply(reports[next++ % reports.size()]);
     // The replot it asked for; a slow one may hold the next back (idle, not CPU).
     while (replots == before) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
@@ -165,7 +177,10 @@ void BM_recording_cpu(benchmark::State& state) {
   state.counters["replots"] = replots;
   state.counters["strips"] = plot.strip_replots() - strips_before;
 }
+void BM_recording_cpu(benchmark::State& state) { recording_cpu(state, false); }
+void BM_recording_cpu_auto(benchmark::State& state) { recording_cpu(state, true); }
 BENCHMARK(BM_recording_cpu)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_recording_cpu_auto)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // Start-up with range(0) graphs in lgc.txt: the whole start of the main window (reading the
 // files, the graph list, the chart's lines, the capture menu) until it is shown and drawn.
@@ -186,6 +201,6 @@ void BM_many_graphs(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_many_graphs)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_many_graphs)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/netconfig/net_config.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/session_host.h"
 #include "sim/sim_controller.h"
 
 std::vector<std::uint8_t> input_report(const std::string& line) {
@@ -43,7 +44,8 @@ Main_window_fixture::Main_window_fixture(const std::vector<std::uint32_t>& addre
 
 void Main_window_fixture::start() {
   const std::filesystem::path& dir = dir_.path();
-  frm_ = std::make_unique<TMainFrm>(TMainFrm::Deps{dir, prompts_, clock_, *sim_});
+  host_ = std::make_unique<Session_host>(dir, clock_);
+  frm_ = std::make_unique<TMainFrm>(TMainFrm::Deps{prompts_, *host_, *sim_});
   frm_->resize(1280, 860);
   frm_->show();
   QApplication::processEvents();
@@ -53,6 +55,7 @@ void Main_window_fixture::start() {
 Main_window_fixture::~Main_window_fixture() {
   if (frm_) frm_->link().set_device(nullptr);
   frm_.reset();
+  host_.reset();
   sim_.reset();
 }
 

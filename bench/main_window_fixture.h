@@ -14,6 +14,7 @@
 #include "support/scripted_prompt_service.h"
 #include "support/temp_dir.h"
 
+class Session_host;
 class Sim_controller;
 class TMainFrm;
 
@@ -57,6 +58,7 @@ class Main_window_fixture {
   Manual_timer_service clock_;
   Scripted_prompt_service prompts_;
   std::unique_ptr<Sim_controller> sim_;
+  std::unique_ptr<Session_host> host_;
   std::unique_ptr<TMainFrm> frm_;
   Bench_device device_;
 };

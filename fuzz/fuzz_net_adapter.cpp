@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  code == Ksv::transmit_failed);
     }
   };
-  link.on_reply = [&](Ksv::Exchange_status code, const std::string& text) {
+  const auto on_reply = [&](Ksv::Exchange_status code, const std::string& text) {
     if (code == Ksv::ok) {
       FUZZ_CHECK(text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos);
     } else {
@@ -105,10 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!link.busy());
     if (send_from_reply) try_send();
   };
-  link.on_traffic = [&](Ksv::Traffic_direction direction, const std::string&) {
-    FUZZ_CHECK(direction == Ksv::Traffic_direction::send ||
-               direction == Ksv::Traffic_direction::receive);
-  };
+  link.set_handlers({on_reply, [&](Ksv::Traffic_direction direction, const std::string&) {
+                       FUZZ_CHECK(direction == Ksv::Traffic_direction::send ||
+                                  direction == Ksv::Traffic_direction::receive);
+                     }});
 
   while (!in.empty()) {
     switch (in.byte() % 9) {

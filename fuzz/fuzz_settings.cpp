@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   c.ro2 = u"x\r\ny";
   c.connected = true;
   c.adapter_name = u"KALVOS USB (1)";
-  c.raxis = 3;
-  c.frame = 2;
-  c.max_y = 1500.4;
+  c.chart.raxis = 3;
+  c.chart.frame = 2;
+  c.chart.max_y = 1500.4;
   store_close_settings(ini, c);
   const Start_settings r = load_start_settings(ini);
   FUZZ_CHECK(r.app.polling_time == 7);

@@ -128,9 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Close_settings c;
   c.app = s.app;
   c.form = s.form;
-  c.raxis = s.chart.raxis;
-  c.frame = s.chart.frame;
-  c.max_y = s.chart.max_y;
+  c.chart.raxis = s.chart.raxis;
+  c.chart.frame = s.chart.frame;
+  c.chart.max_y = s.chart.max_y;
   store_close_settings(ini, c);
   const Start_settings r = load_start_settings(ini);
   check_ranges(r);

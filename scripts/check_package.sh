@@ -89,12 +89,16 @@ check_service() {
     { echo "check_package: the unit's devices are \"$acl\", not hidraw alone" >&2; bad=1; }
   mkdir -p "$scratch/root/etc"
   cp -r "$root/usr" "$scratch/root/"
-  systemd-sysusers --dry-run --root="$scratch/root" 2>&1 | grep -q "Creating user 'ksvmon'" ||
-    { echo "check_package: sysusers.d does not make the user ksvmon" >&2; bad=1; }
+  local users
+  users=$(systemd-sysusers --dry-run --root="$scratch/root" 2>&1) || true
+  grep -q "Creating user 'ksvmon'" <<<"$users" ||
+    { echo "check_package: sysusers.d does not make the user ksvmon: $users" >&2; bad=1; }
   "$root/usr/bin/ksvmon-recorder" --version >"$scratch/version.txt" 2>&1 &&
     grep -q "$(dpkg-deb -f "$DEB" Version)" "$scratch/version.txt" ||
     { echo "check_package: ksvmon-recorder --version failed:" >&2; cat "$scratch/version.txt" >&2; bad=1; }
-  if ldd "$root/usr/bin/ksvmon-recorder" | grep -qE 'libQt6(Gui|Widgets)'; then
+  local libs
+  libs=$(ldd "$root/usr/bin/ksvmon-recorder") || { echo "check_package: ldd ksvmon-recorder failed" >&2; bad=1; }
+  if grep -qE 'libQt6(Gui|Widgets)' <<<"$libs"; then
     echo "check_package: ksvmon-recorder links Qt Gui or Widgets" >&2; bad=1
   fi
   rm -rf "$scratch"

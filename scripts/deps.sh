@@ -21,6 +21,23 @@ if [ ${#missing[@]} -gt 0 ] || [ "${KSV_FORCE_APT:-0}" = 1 ]; then
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "${PKGS[@]}"
 fi
+# The outside readers of the remote view's tests: a real Prometheus with promtool, headless
+# Chromium, and node with npm for puppeteer-core (npm installs that into the build folder). Without
+# the recommends: Prometheus would bring node_exporter and a web UI stack we do not need. node and
+# npm count when present from elsewhere (NodeSource's nodejs carries npm and conflicts with
+# Debian's npm package).
+READERS=(prometheus chromium-headless-shell)
+command -v node >/dev/null && command -v npm >/dev/null || READERS+=(nodejs npm)
+missing=()
+for p in "${READERS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
 # A comma-decimal locale, so the locale-independence tests have something to prove.
 if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
   SUDO=""

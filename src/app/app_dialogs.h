@@ -1,6 +1,8 @@
 #pragma once
 // The main window's dialogs, created once after it and shown modally as often as needed.
 
+#include <functional>
+
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/netconfig/netform.h"
 #include "gui/params/paramform.h"
@@ -18,10 +20,17 @@ class App_dialogs : public Main_dialogs {
     return net_.config();
   }
   void edit_params() override { params_.exec(); }
-  bool edit_settings() override { return settings_.exec() == QDialog::Accepted; }
+  bool edit_settings() override {
+    if (settings_.exec() != QDialog::Accepted) return false;
+    if (settings_changed) settings_changed();
+    return true;
+  }
   void show_stats() override { stats_.exec(); }
   std::u16string ro1_text() const override { return params_.ro1_text().toStdU16String(); }
   std::u16string ro2_text() const override { return params_.ro2_text().toStdU16String(); }
+
+  // After OK in the settings dialog (the remote view takes its new settings).
+  std::function<void()> settings_changed;
 
  private:
   TNetFrm& net_;

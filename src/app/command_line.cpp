@@ -53,6 +53,11 @@ Command_line parse_command_line(const QStringList& args, const QString& program,
   parser.addOption(help);
   parser.addOption(show_version);
   parser.addOption(dir);
+  // Read by the remote view (net/remote_view.h) from the arguments as they are.
+  parser.addOption(QCommandLineOption(
+      QStringLiteral("metrics-file"),
+      QStringLiteral("Write the remote view's metrics to FILE every 10 seconds."),
+      QStringLiteral("FILE")));
   // Qt's own options that a desktop file or a user may give, taken by the application later;
   // "-platform xcb" with one dash, as Qt spells them.
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);

@@ -246,14 +246,15 @@ std::vector<Ksv::Recording_event> load_journal(const Args& a, const fs::path& in
   return reading_journal([&] { return Ksv::journal_events(in, rec->id); });
 }
 
+// Streamed: a graph data file of any size is never held whole.
 void load_graph_data(const fs::path& in, Data_store& store) {
-  std::string bytes;
-  try {
-    Ksv::read_file(in, bytes);
-  } catch (const Ksv::File_error& e) {
-    throw Failure{missing_input, e.what()};
-  }
-  if (!Ksv::read_graph_data(bytes, store))
+  const Ksv::Graph_load_result r = Ksv::load_graph_file(in, store);
+  if (!r.opened || !r.reason.empty())
+    throw Failure{
+        missing_input,
+        name_of(in) + ": " +
+            (r.reason.empty() ? system_reason(std::errc::no_such_file_or_directory) : r.reason)};
+  if (!r.good)
     throw Failure{damaged_input, name_of(in) + ": not a graph data file, or a damaged one"};
 }
 

@@ -22,6 +22,7 @@
 #include "gui/common/qt_timer_service.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/mainform.h"
+#include "net/remote_view.h"
 
 namespace {
 
@@ -72,7 +73,9 @@ int run(const std::filesystem::path& dir, const std::optional<std::filesystem::p
     QCoreApplication::exit(0);
   };
   QObject::connect(&quit_signals, &Quit_signals::received, qApp, end);
-  Program program(dir, prompts, timers, Program::Options{});
+  Program::Options options;
+  options.metrics_file = metrics_file_argument(QCoreApplication::arguments());
+  Program program(dir, prompts, timers, options);
   built = &program;
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, &program.window(), end);
   program.start();

@@ -3,9 +3,12 @@
 #include "app/app_dialogs.h"
 #include "core/adapter/hid_controllers.h"
 #include "core/fileio/atomic_file.h"
+#include "core/session/session.h"
 #include "core/settings/ini_file.h"
 #include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/session_host.h"
 #include "hid/hidapi_controller.h"
+#include "net/remote_view.h"
 #include "sim/sim_config.h"
 #include "sim/sim_controller.h"
 
@@ -29,35 +32,35 @@ Program::Program(const std::filesystem::path& dir, Prompt_service& prompts, Time
   const Sim_config sim = simulator_settings(dir);
   if (sim.enabled) sim_ = &controller_->add(std::make_unique<Sim_controller>(sim, timers));
 
-  frm_ = std::make_unique<TMainFrm>(TMainFrm::Deps{dir, prompts, timers, *controller_});
+  host_ = std::make_unique<Session_host>(dir, timers);
+  frm_ = std::make_unique<TMainFrm>(TMainFrm::Deps{prompts, *host_, *controller_});
   TMainFrm& frm = *frm_;
   if (hid_ != nullptr)
     hid_->on_message = [&frm](const std::u16string& text) { frm.log().write(text); };
 
   net_ = std::make_unique<TNetFrm>(&frm, prompts);
   net_->set_net_nodes(frm.app_settings().net_nodes);
-  frm.log().set_running_limit(std::uintmax_t(frm.app_settings().log_max_mib) << 20);
-  Param_settings ps;
-  ps.broadcast = frm.net_params().broadcast;
-  ps.pass = frm.net_params().pass;
-  ps.timing = frm.timing();
-  ps.service = frm.app_settings().service;
-  ps.ro1 = frm.app_settings().ro1;
-  ps.ro2 = frm.app_settings().ro2;
-  params_ = std::make_unique<TParamFrm>(&frm, prompts, frm.link(), frm.stats(), timers, ps);
+  params_ = std::make_unique<TParamFrm>(&frm, prompts, session().link(), session().stats(), timers,
+                                        session().settings());
   params_->set_write_record(&frm.log(), dir / "calibration.csv");
   settings_ = std::make_unique<TSettingsFrm>(&frm, frm.app_settings(), prompts);
   stats_ = std::make_unique<TStatFrm>(&frm, frm.stats());
   dialogs_ = std::make_unique<App_dialogs>(*net_, *params_, *settings_, *stats_);
   frm.set_dialogs(dialogs_.get());
+  remote_ = std::make_unique<Remote_view>(host_->session(), options.metrics_file);
+  dialogs_->settings_changed = [this] { remote_->apply(session().app_settings().remote); };
 }
+
+Session& Program::session() { return host_->session(); }
 
 void Program::start() {
   frm_->show();
   frm_->start_adapters();
+  remote_->apply(session().app_settings().remote);
 }
 
 Program::~Program() {
+  remote_.reset();
   frm_->set_dialogs(nullptr);
   if (hid_ != nullptr) hid_->on_message = nullptr;
 }

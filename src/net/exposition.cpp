@@ -46,38 +46,39 @@ class Writer {
     name_ = name;
   }
 
-  // The sample's name and its labels; the value follows.
-  void begin(const Remote_thermometer* t, bool description = false) {
-    out_ += name_;
-    labels_ = 0;
-    if (t != nullptr) {
-      open_label("address");
-      append_address(out_, t->address);
-      out_ += '"';
-      if (description) {
-        open_label("description");
-        append_label_value(out_, t->description);
-        out_ += '"';
-      }
-    }
-  }
-  void label(std::string_view name, std::string_view value) {
-    open_label(name);
-    append_label_value(out_, value);
-    out_ += '"';
-  }
-  void value(double v) {
+  // A value of a thermometer, labelled with its address and description.
+  void value(const Remote_thermometer& t, double v) {
+    begin(&t);
+    label("description", t.description);
     close_labels();
     append_sample_value(out_, v);
     out_ += '\n';
   }
-  void count(std::uint64_t v) {
+  // A count of a thermometer (or of the program, without `t`), labelled with its address and,
+  // when given, one more label.
+  void count(const Remote_thermometer* t, std::uint64_t v, std::string_view name = {},
+             std::string_view label_value = {}) {
+    begin(t);
+    if (!name.empty()) label(name, label_value);
     close_labels();
     append_uint(out_, v);
     out_ += '\n';
   }
 
  private:
+  void begin(const Remote_thermometer* t) {
+    out_ += name_;
+    labels_ = 0;
+    if (t == nullptr) return;
+    open_label("address");
+    append_address(out_, t->address);
+    out_ += '"';
+  }
+  void label(std::string_view name, std::string_view value) {
+    open_label(name);
+    append_label_value(out_, value);
+    out_ += '"';
+  }
   void line(std::string_view what, std::string_view family, std::string_view text) {
     out_ += what;
     out_ += family;
@@ -157,38 +158,38 @@ void render_metrics(const std::vector<Remote_thermometer>& thermometers,
   w.family("ksvmon_resistance_ohms", "gauge", "Last measured resistance of the thermometer.",
            "ohms");
   for (const auto& t : thermometers)
-    if (t.has_values) w.begin(&t, true), w.value(t.r);
+    if (t.has_values) w.value(t, t.r);
   w.family("ksvmon_temperature_celsius", "gauge", "Last measured temperature of the thermometer.",
            "celsius");
   for (const auto& t : thermometers)
-    if (t.has_values) w.begin(&t, true), w.value(t.t);
+    if (t.has_values) w.value(t, t.t);
   w.family("ksvmon_last_reply_timestamp_seconds", "gauge",
            "Time of the last reply of the thermometer (Unix time).", "seconds");
   for (const auto& t : thermometers)
-    if (t.has_reply) w.begin(&t, true), w.value(static_cast<double>(t.last_reply_utc_ms) / 1000.0);
+    if (t.has_reply) w.value(t, static_cast<double>(t.last_reply_utc_ms) / 1000.0);
   w.family("ksvmon_replies_total", "counter",
            "Replies of the thermometer since the recording began.");
-  for (const auto& t : thermometers) w.begin(&t), w.count(t.replies);
+  for (const auto& t : thermometers) w.count(&t, t.replies);
   w.family("ksvmon_timeouts_total", "counter",
            "Polls of the thermometer left without a reply since the recording began.");
-  for (const auto& t : thermometers) w.begin(&t), w.count(t.timeouts);
+  for (const auto& t : thermometers) w.count(&t, t.timeouts);
   w.family("ksvmon_resets_total", "counter", "Resets the thermometer reported, by cause.");
   for (const auto& t : thermometers)
     for (std::size_t c = 0; c < t.resets.size(); ++c)
-      w.begin(&t), w.label("cause", Remote_reset_causes[c]), w.count(t.resets[c]);
+      w.count(&t, t.resets[c], "cause", Remote_reset_causes[c]);
   w.family("ksvmon_up", "gauge", "1 while the thermometer answers its polls, else 0.");
-  for (const auto& t : thermometers) w.begin(&t), w.count(t.has_reply && !t.silent ? 1 : 0);
+  for (const auto& t : thermometers) w.count(&t, t.has_reply && !t.silent ? 1 : 0);
   w.family("ksvmon_limit_alarm", "gauge", "1 while the value is outside its limits, else 0.");
   for (const auto& t : thermometers) {
-    w.begin(&t), w.label("value", "R"), w.count(t.alarm_r ? 1 : 0);
-    w.begin(&t), w.label("value", "T"), w.count(t.alarm_t ? 1 : 0);
+    w.count(&t, t.alarm_r ? 1 : 0, "value", "R");
+    w.count(&t, t.alarm_t ? 1 : 0, "value", "T");
   }
   w.family("ksvmon_recording", "gauge", "1 while a recording is on.");
-  w.begin(nullptr), w.count(status.recording ? 1 : 0);
+  w.count(nullptr, status.recording ? 1 : 0);
   w.family("ksvmon_adapter_connected", "gauge", "1 while an adapter is connected.");
-  w.begin(nullptr), w.count(status.adapter_connected ? 1 : 0);
+  w.count(nullptr, status.adapter_connected ? 1 : 0);
   w.family("ksvmon_journal_ok", "gauge", "1 while the recording journal can be written.");
-  w.begin(nullptr), w.count(status.journal_ok ? 1 : 0);
+  w.count(nullptr, status.journal_ok ? 1 : 0);
   if (format == Exposition::openmetrics) out += "# EOF\n";
 }
 

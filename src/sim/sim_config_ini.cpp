@@ -1,5 +1,5 @@
-#include "core/log/helper.h"
 #include "core/settings/ini_file.h"
+#include "core/text/numbers.h"
 #include "core/text/text.h"
 #include "sim/sim_config.h"
 

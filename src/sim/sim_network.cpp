@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/log/helper.h"
 #include "core/protocol/ksv.h"
+#include "core/text/numbers.h"
 #include "core/text/text.h"
 
 namespace {

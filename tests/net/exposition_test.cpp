@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -44,7 +45,9 @@ TEST(Exposition, SampleValuesReadBackAsTheSameDouble) {
                            0.1 + 0.2};
   for (const double v : values) {
     const std::string text = sample(v);
-    EXPECT_EQ(std::strtod(text.c_str(), nullptr), v) << text;
+    double back = 0;
+    std::from_chars(text.data(), text.data() + text.size(), back);
+    EXPECT_EQ(back, v) << text;
   }
   EXPECT_EQ(sample(108.25), "108.25");
   EXPECT_EQ(sample(100), "100");

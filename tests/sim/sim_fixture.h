@@ -37,10 +37,11 @@ class Sim_link : public ::testing::Test {
       sim->check_in(d);
       plugged = nullptr;
     };
-    link->on_reply = [this](int code, const std::string& text) {
-      events.push_back("reply " + std::to_string(code));
-      replies.push_back({code, Ksv::parse_response(text), text});
-    };
+    link->set_handlers({[this](int code, const std::string& text) {
+                          events.push_back("reply " + std::to_string(code));
+                          replies.push_back({code, Ksv::parse_response(text), text});
+                        },
+                        {}});
     sim->start();
     clock.advance(1);
     connect();

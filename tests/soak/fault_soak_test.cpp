@@ -164,9 +164,10 @@ TEST(FaultSoak, RecordingThroughSilencesGarbageResetsAndReplugs) {
   Net_config config;
   for (const std::uint32_t a : addresses) config.add(a, u"soak");
   RStats stats;
-  App_settings settings;
+  Start_settings settings;
+  settings.timing = {250, 300};
+  settings.net_params.update = 600;
   Polling polling(log, link, config, stats, settings, clock);
-  polling.set_limits({250, 300}, 600);
   polling.update_poll_period();
 
   In_memory_chart chart;
@@ -176,22 +177,24 @@ TEST(FaultSoak, RecordingThroughSilencesGarbageResetsAndReplugs) {
     store.add({a, 2});
   }
   const double offset = static_cast<double>(clock.now_ms()) / 86400000.0;
-  polling.set_values_handler([&](std::uint32_t address, const std::vector<float>& values) {
-    store.add_values(address, values, static_cast<double>(clock.now_ms()) / 86400000.0 - offset);
+  polling.set_values_handler([&](Measurement& m) {
+    m.time = static_cast<double>(clock.now_ms()) / 86400000.0 - offset;
+    store.add_values(m);
   });
 
   int writes = 0, replies = 0, reply_errors = 0;
   bool waiting = false;  // an accepted request still waits for its one reply call
-  link.on_reply = [&](Ksv::Exchange_status code, const std::string& text) {
-    EXPECT_TRUE(waiting) << "a reply call without a request: " << code << " " << text;
-    waiting = false;
-    ++replies;
-    if (code != Ksv::ok) ++reply_errors;
-    polling.dispatch_reply(code, text);
-  };
-  link.on_traffic = [&](Ksv::Traffic_direction direction, const std::string& text) {
-    polling.log_traffic(direction, text);
-  };
+  link.set_handlers({[&](Ksv::Exchange_status code, const std::string& text) {
+                       EXPECT_TRUE(waiting)
+                           << "a reply call without a request: " << code << " " << text;
+                       waiting = false;
+                       ++replies;
+                       if (code != Ksv::ok) ++reply_errors;
+                       polling.dispatch_reply(code, text);
+                     },
+                     [&](Ksv::Traffic_direction direction, const std::string& text) {
+                       polling.log_traffic(direction, text);
+                     }});
 
   Expected expected;
   Tap_device* tap = nullptr;

@@ -39,7 +39,8 @@ std::optional<QString> Scripted_prompt_service::next_file() {
   return name;
 }
 
-std::optional<QColor> Scripted_prompt_service::color(QWidget*) {
+std::optional<QColor> Scripted_prompt_service::color(QWidget*, const QColor& initial) {
+  colors_offered.push_back(initial);
   if (colors.empty()) return std::nullopt;
   auto c = colors.front();
   colors.pop_front();

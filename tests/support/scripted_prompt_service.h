@@ -21,7 +21,7 @@ class Scripted_prompt_service : public Prompt_service {
   Answer question(QWidget* parent, const QString& text, bool with_cancel) override;
   std::optional<QString> open_file(QWidget* parent, const File_dialog& d) override;
   std::optional<QString> save_file(QWidget* parent, const File_dialog& d) override;
-  std::optional<QColor> color(QWidget* parent) override;
+  std::optional<QColor> color(QWidget* parent, const QColor& initial) override;
   bool print_setup(QWidget* parent, QPrinter& printer) override;
   std::unique_ptr<Progress_box> progress(QWidget* parent, const QString& title,
                                          const QString& text) override;
@@ -32,6 +32,7 @@ class Scripted_prompt_service : public Prompt_service {
   std::deque<Answer> answers;
   std::deque<std::optional<QString>> files;
   std::deque<std::optional<QColor>> colors;
+  std::vector<QColor> colors_offered;  // `initial` of every colour dialog
   // Output file of a print; empty: cancel.
   std::deque<QString> print_files;
   std::deque<std::optional<Limit_pair>> limit_answers;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/text/text.h"
+
 namespace {
 constexpr std::uint32_t min_time = 100;
 // Report bytes before the payload: id, 16-bit count, two reserved bytes.
@@ -44,12 +46,11 @@ Ksv::Exchange_status Net_adapter::send(const std::string& request) {
   const std::uint32_t since = timers_.tick_count() - last_send_tick_;
   if (busy_ || since <= timing_.waiting) return Ksv::time_violation;
 
-  if (const Traffic_handler h = on_traffic)
-    h(Ksv::Traffic_direction::send, Ksv::mask_secrets(request));
+  tell_traffic(Ksv::Traffic_direction::send, Ksv::mask_secrets(request));
   // The traffic handler may have detached the device.
   if (!device_ || !write_frame(request)) {
-    if (const Traffic_handler h = on_traffic)
-      h(Ksv::Traffic_direction::send, Ksv::traffic_text(Ksv::transmit_failed));
+    tell_traffic(Ksv::Traffic_direction::send, Ksv::traffic_text(Ksv::transmit_failed));
+    tell_device_reason(Ksv::Traffic_direction::send);
     return Ksv::transmit_failed;
   }
   busy_ = true;
@@ -113,8 +114,15 @@ void Net_adapter::on_data(std::uint8_t /*report_id*/, const std::uint8_t* data, 
   // Taken out of the buffer before the handlers run: they may send the next request.
   const std::string line = rx_buffer_.substr(colon + 1);
   rx_buffer_.clear();
-  if (const Traffic_handler h = on_traffic) h(Ksv::Traffic_direction::receive, line);
-  if (const Reply_handler h = on_reply) h(Ksv::ok, line);
+  tell_traffic(Ksv::Traffic_direction::receive, line);
+  tell_reply(Ksv::ok, line);
+}
+
+void Net_adapter::tell_device_reason(Ksv::Traffic_direction direction) {
+  // Beside the failure's own line, which stays as it always was.
+  if (!device_) return;
+  const std::u16string reason = device_->failure_reason();
+  if (!reason.empty()) tell_traffic(direction, "HID error: " + Ksv::u16_to_utf8(reason));
 }
 
 void Net_adapter::fail_reply(Ksv::Exchange_status code) {
@@ -122,7 +130,53 @@ void Net_adapter::fail_reply(Ksv::Exchange_status code) {
   if (!busy_) return;
   busy_ = false;
   rx_buffer_.clear();
-  if (const Traffic_handler h = on_traffic)
-    h(Ksv::Traffic_direction::receive, Ksv::traffic_text(code));
-  if (const Reply_handler h = on_reply) h(code, std::string());
+  tell_traffic(Ksv::Traffic_direction::receive, Ksv::traffic_text(code));
+  if (code == Ksv::receive_failed) tell_device_reason(Ksv::Traffic_direction::receive);
+  tell_reply(code, std::string());
+}
+
+Net_adapter::Claim Net_adapter::claim(Handlers h) {
+  const unsigned id = next_claim_++;
+  claims_.emplace_back(id, std::move(h));
+  return Claim(*this, id);
+}
+
+Net_adapter::Reply_handler Net_adapter::reply_handler() const {
+  for (auto it = claims_.rbegin(); it != claims_.rend(); ++it)
+    if (it->second.reply) return it->second.reply;
+  return owner_.reply;
+}
+
+Net_adapter::Traffic_handler Net_adapter::traffic_handler() const {
+  for (auto it = claims_.rbegin(); it != claims_.rend(); ++it)
+    if (it->second.traffic) return it->second.traffic;
+  return owner_.traffic;
+}
+
+void Net_adapter::tell_reply(Ksv::Exchange_status code, const std::string& text) {
+  if (const Reply_handler h = reply_handler()) h(code, text);
+}
+
+void Net_adapter::tell_traffic(Ksv::Traffic_direction direction, const std::string& text) {
+  if (const Traffic_handler h = traffic_handler()) h(direction, text);
+}
+
+Net_adapter::Claim::Claim(Claim&& other) noexcept
+    : link_(std::exchange(other.link_, nullptr)), id_(other.id_) {}
+
+Net_adapter::Claim& Net_adapter::Claim::operator=(Claim&& other) noexcept {
+  if (this != &other) {
+    release();
+    link_ = std::exchange(other.link_, nullptr);
+    id_ = other.id_;
+  }
+  return *this;
+}
+
+Net_adapter::Claim::~Claim() { release(); }
+
+void Net_adapter::Claim::release() {
+  if (link_ == nullptr) return;
+  std::erase_if(link_->claims_, [this](const auto& c) { return c.first == id_; });
+  link_ = nullptr;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/adapter/hid_device.h"
 #include "core/adapter/timer.h"
@@ -25,13 +27,42 @@ class Net_adapter {
   using Traffic_handler =
       std::function<void(Ksv::Traffic_direction direction, const std::string& text)>;
 
-  Reply_handler on_reply;
-  Traffic_handler on_traffic;
+  struct Handlers {
+    Reply_handler reply;
+    Traffic_handler traffic;
+  };
+
+  // Replies and traffic go to the newest live claim (a claim's empty handler leaves that kind to
+  // the claim before it, or to the owner), and back when it ends: a dialog that runs its own
+  // request sequence takes the replies for as long as it needs them. Must not outlive the link.
+  class Claim {
+   public:
+    Claim() = default;
+    Claim(Claim&& other) noexcept;
+    Claim& operator=(Claim&& other) noexcept;
+    ~Claim();
+    Claim(const Claim&) = delete;
+    Claim& operator=(const Claim&) = delete;
+    bool held() const { return link_ != nullptr; }
+    // Ends the claim now.
+    void release();
+
+   private:
+    friend class Net_adapter;
+    Claim(Net_adapter& link, unsigned id) : link_(&link), id_(id) {}
+    Net_adapter* link_ = nullptr;
+    unsigned id_ = 0;
+  };
 
   Net_adapter(Hid_device* device, Timing timing, Timer_service& timers);
   ~Net_adapter();
   Net_adapter(const Net_adapter&) = delete;
   Net_adapter& operator=(const Net_adapter&) = delete;
+
+  // The owner's handlers: every reply and traffic line while no claim takes them.
+  void set_handlers(Handlers h) { owner_ = std::move(h); }
+  [[nodiscard]] Claim claim(Handlers h);
+  bool claimed() const { return !claims_.empty(); }
 
   void set_device(Hid_device* device);
   Hid_device* device() const { return device_; }
@@ -46,7 +77,18 @@ class Net_adapter {
   void on_data(std::uint8_t report_id, const std::uint8_t* data, std::size_t size);
   // A read error or the reply time-out: the request still waiting, if any, fails with `code`.
   void fail_reply(Ksv::Exchange_status code);
+  // The device's own reason of a failed write or read, as a traffic line of its own.
+  void tell_device_reason(Ksv::Traffic_direction direction);
   bool write_frame(const std::string& request);
+  // Copies: a handler may end its claim or change the handlers.
+  Reply_handler reply_handler() const;
+  Traffic_handler traffic_handler() const;
+  void tell_reply(Ksv::Exchange_status code, const std::string& text);
+  void tell_traffic(Ksv::Traffic_direction direction, const std::string& text);
+
+  Handlers owner_;
+  std::vector<std::pair<unsigned, Handlers>> claims_;  // the newest last
+  unsigned next_claim_ = 1;
 
   Hid_device* device_ = nullptr;
   Timer_service& timers_;

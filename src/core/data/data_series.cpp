@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "core/data/measurement.h"
+
 namespace {
 
 constexpr std::array<std::uint32_t, 5> kPalette = {0xFF0000, 0x0000FF, 0x00FF00, 0x000000,
@@ -153,24 +155,38 @@ void Data_store::swap(Data_store& other) {
   std::swap(utc_offset_min_, other.utc_offset_min_);
 }
 
-void Data_store::add_values(std::uint32_t address, const std::vector<float>& values, double time) {
-  if (values.size() < 2) return;
-  for (std::int32_t n = 1; n <= 2; ++n) {
-    if (Data_series* g = first_with(Series_id{address, n})) {
-      g->add_point(time, static_cast<double>(values[static_cast<std::size_t>(n - 1)]));
+void Data_store::add_values(const Measurement& m) {
+  for (const Measurement::Value& v : m.values()) {
+    Data_series* g = first_with(v.id);
+    if (!g) continue;
+    if (m.when) {
+      if (!utc_offset_min_) utc_offset_min_ = m.when->utc_offset_min;
+      g->add_point(m.time, static_cast<double>(v.value), m.when->utc_ms);
+    } else {
+      g->add_point(m.time, static_cast<double>(v.value));
     }
+  }
+}
+
+void Data_store::add_values(std::uint32_t address, const std::vector<float>& values, double time) {
+  if (std::optional<Measurement> m = measurement_of(address, values)) {
+    m->time = time;
+    add_values(*m);
   }
 }
 
 void Data_store::add_values(std::uint32_t address, const std::vector<float>& values, double time,
                             const Wall_time& when) {
-  if (values.size() < 2) return;
-  for (std::int32_t n = 1; n <= 2; ++n) {
-    if (Data_series* g = first_with(Series_id{address, n})) {
-      if (!utc_offset_min_) utc_offset_min_ = when.utc_offset_min;
-      g->add_point(time, static_cast<double>(values[static_cast<std::size_t>(n - 1)]), when.utc_ms);
-    }
+  if (std::optional<Measurement> m = measurement_of(address, values)) {
+    m->time = time;
+    m->when = when;
+    add_values(*m);
   }
+}
+
+void Data_store::set_click_handler(Chart_line::Click_handler h) {
+  click_handler_ = std::move(h);
+  for (const Data_ptr& g : graphs_) g->set_click_handler(click_handler_);
 }
 
 double Data_store::newest_time() const {

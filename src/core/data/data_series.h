@@ -13,13 +13,16 @@
 #include "core/data/wall_clock.h"
 
 struct Series_id {
+  static constexpr std::int32_t r_value = 1;
+  static constexpr std::int32_t t_value = 2;
   std::uint32_t address = 0;
-  std::int32_t value_number = 0;  // 1: R, 2: T, 0: not linked
+  std::int32_t value_number = 0;  // r_value, t_value, 0: not linked
   bool operator==(const Series_id&) const = default;
   bool empty() const { return address == 0 && value_number == 0; }
 };
 
 class Data_store;
+struct Measurement;
 
 class Data_series {
  public:
@@ -102,12 +105,16 @@ class Data_store {
   void clear_values();
   // Exchanges the graph lists; chart and click handler stay with each store.
   void swap(Data_store& other);
-  // One point (time, value k-1) for the graphs (address, 1) and (address, 2); needs 2 values.
-  void add_values(std::uint32_t address, const std::vector<float>& values, double time);
-  // The same, the points measured at `when`; the first timed point after construction or
+  // A point at the measurement's time in each graph its values belong to; a timed
+  // measurement's points carry its wall-clock time, and the first one after construction or
   // clear_values sets the recording's UTC offset.
+  void add_values(const Measurement& m);
+  // The same for the first two of a reply's values (nothing with fewer), untimed or at `when`.
+  void add_values(std::uint32_t address, const std::vector<float>& values, double time);
   void add_values(std::uint32_t address, const std::vector<float>& values, double time,
                   const Wall_time& when);
+  // Later graphs get it too.
+  void set_click_handler(Chart_line::Click_handler h);
 
   // The local zone's offset of the recording the points' wall-clock times belong to (local =
   // UTC + offset); none until a timed point arrives. Goes with the graphs on swap.

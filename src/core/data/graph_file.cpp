@@ -1,6 +1,7 @@
 #include "core/data/graph_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
@@ -50,6 +51,9 @@ class Block_source {
   std::istream& in_;
 };
 
+// The longest field read from a stream (1 MiB): the window of text a read holds at most.
+constexpr std::size_t max_field = std::size_t{1} << 20;
+
 // A cursor over the file text with the extraction rules of a text stream: white space is
 // skipped before each field, and a failed field reports whether it met the end of the text.
 // The text is either held whole or read in blocks; a block is refilled so that a field never
@@ -66,7 +70,7 @@ class Reader {
 
   bool at_end_after_space() {
     skip_space();
-    return p_ == end_;
+    return p_ == end_ && !too_long_;
   }
 
   bool get_char(char& c) {
@@ -137,7 +141,9 @@ class Reader {
     return true;
   }
 
-  bool at_end() const { return p_ == end_ && eof_; }
+  // A field too long to be a number ends the text; it is no end of the file (at_end() false).
+  bool at_end() const { return p_ == end_ && eof_ && !too_long_; }
+  bool too_long() const { return too_long_; }
   // Bytes of the text taken so far.
   std::uint64_t offset() const { return taken_ + static_cast<std::uint64_t>(p_ - origin_); }
 
@@ -160,7 +166,17 @@ class Reader {
     const auto keep = static_cast<std::size_t>(end_ - p_);
     taken_ += static_cast<std::uint64_t>(p_ - buf_.data());
     std::memmove(buf_.data(), p_, keep);
-    if (keep == buf_.size()) buf_.resize(buf_.size() * 2);  // one field longer than a block
+    if (keep == buf_.size()) {
+      // One field longer than a block: the block grows, but never past max_field, so that a
+      // line of any length costs a bounded window of text. No number is that long: damage.
+      if (buf_.size() >= max_field) {
+        too_long_ = true;
+        eof_ = true;
+        origin_ = p_ = end_ = space_ = buf_.data();
+        return;
+      }
+      buf_.resize(std::min(buf_.size() * 2, max_field));
+    }
     const std::size_t got = source_->read(buf_.data() + keep, buf_.size() - keep);
     if (got == 0) eof_ = true;
     origin_ = p_ = buf_.data();
@@ -180,6 +196,7 @@ class Reader {
   const char* end_;
   const char* space_;  // the last white space in the block, or end_ at the end of the text
   bool eof_ = false;
+  bool too_long_ = false;
   std::uint64_t taken_ = 0;  // bytes before the block
 };
 
@@ -287,7 +304,9 @@ class Block_lines {
   bool started_ = false;
 };
 
-enum class Read_state { good, failed, cancelled };
+enum class Read_state { good, failed, cancelled, blank };
+
+constexpr const char* read_error = "read error";
 
 // Points between two progress reports.
 constexpr unsigned report_points = 16384;
@@ -297,6 +316,11 @@ Read_state read_blocks(Reader& in, Data_store& store, const Block_lines& lines,
                        const Progress& progress, std::uint64_t done_before, unsigned share,
                        std::uint64_t total) {
   unsigned since_report = 0;
+  if (in.at_end_after_space()) {
+    // As a rejected first header does: the unlinked graph that would take the block goes.
+    store.remove(Series_id{});
+    return Read_state::blank;
+  }
   for (std::size_t block = 0;; ++block) {
     // The block goes into the unlinked graph, made here unless one is already there.
     store.add(Series_id{});
@@ -363,7 +387,10 @@ Graph_load_result read_graph_stream(std::istream& in, Data_store& store, const P
       }
     }
     lines.finish();
-    if (source.failed()) return result;
+    if (source.failed()) {
+      result.reason = read_error;
+      return result;
+    }
   }
   in.clear();
   in.seekg(origin);
@@ -373,6 +400,8 @@ Graph_load_result read_graph_stream(std::istream& in, Data_store& store, const P
   result.cancelled = state == Read_state::cancelled;
   // A read error mid-way is no good read of a shorter file.
   result.good = state == Read_state::good && !source.failed();
+  result.blank = state == Read_state::blank && !source.failed();
+  if (source.failed()) result.reason = read_error;
   return result;
 }
 
@@ -390,9 +419,18 @@ bool save_graph_file(const std::filesystem::path& path, const Data_store& store,
 Graph_load_result load_graph_file(const std::filesystem::path& path, Data_store& store,
                                   const Progress& progress) {
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec)) return {};
+  if (!std::filesystem::exists(path, ec)) return {};
+  Graph_load_result none;
+  if (std::filesystem::is_directory(path, ec)) {
+    none.reason = std::system_category().message(EISDIR);
+    return none;
+  }
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
+  if (!in) {
+    none.reason = std::system_category().message(errno != 0 ? errno : EACCES);
+    return none;
+  }
   return read_graph_stream(in, store, progress);
 }
 

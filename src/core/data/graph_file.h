@@ -32,13 +32,21 @@ bool save_graph_file(const std::filesystem::path& path, const Data_store& store,
                      const Progress& progress = {});
 
 struct Graph_load_result {
-  bool opened = false;     // the file exists and could be read
+  bool opened = false;     // the file exists and could be opened
   bool good = false;       // read_graph_data's state; false when cancelled
   bool cancelled = false;  // the progress cancelled the read
+  bool blank = false;      // not good because the text held nothing but white space
+  // Read and not understood (as opposed to missing, blank or cancelled): a file that must not
+  // be written over from what could be read of it.
+  bool damaged() const { return opened && !good && !cancelled && !blank; }
+  // Why the file could not be opened or read to its end (empty for a missing file, a good
+  // read, a cancelled or a damaged one): the system's reason.
+  std::string reason;
 };
 // The same rules over a stream from its position to its end, read twice in blocks of `block`
-// bytes (the line count of each block first), never held whole; progress hears the bytes of
-// the file, the first pass taking the first half. A read error leaves the result not good.
+// bytes (the line count of each block first), never held whole (a field longer than 1 MiB is
+// damage, so a line of any length costs a bounded window); progress hears the bytes of the
+// file, the first pass taking the first half. A read error leaves the result not good.
 Graph_load_result read_graph_stream(std::istream& in, Data_store& store,
                                     const Progress& progress = {},
                                     std::size_t block = std::size_t{1} << 20);

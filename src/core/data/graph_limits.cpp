@@ -60,6 +60,14 @@ bool parse_limits(std::string_view text, Limit_pair& out) {
   return true;
 }
 
+std::string series_caption(Series_id id) {
+  if (id.value_number != Series_id::r_value && id.value_number != Series_id::t_value) return {};
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%08X-%c", static_cast<unsigned>(id.address),
+                id.value_number == Series_id::r_value ? 'R' : 'T');
+  return buf;
+}
+
 std::string limits_key(Series_id id) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "(%06x %d)", id.address, id.value_number);

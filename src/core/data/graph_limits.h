@@ -25,6 +25,9 @@ std::string format_limits(const Limit_pair& limits);
 // The reverse; false (and `out` untouched) unless both sides are empty or numbers with "." in
 // Ranges::limit, exactly one ";" between them, and low is not above high.
 bool parse_limits(std::string_view text, Limit_pair& out);
+// "0000001A-R" / "0000001A-T": a linked graph as the window and the log name it; empty for an
+// unlinked one.
+std::string series_caption(Series_id id);
 // "(00001a 2)": the id as the graph data file writes it.
 std::string limits_key(Series_id id);
 bool parse_limits_key(std::string_view text, Series_id& out);

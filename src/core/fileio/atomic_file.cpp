@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <system_error>
 
@@ -157,6 +159,33 @@ void write_file_atomic(const std::filesystem::path& target, std::string_view byt
   Atomic_file file(target, durability);
   file.write(bytes);
   file.commit();
+}
+
+std::filesystem::path move_aside(const std::filesystem::path& file,
+                                 std::chrono::system_clock::time_point now) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  char stamp[80];  // room for any int the compiler can think of
+  std::snprintf(stamp, sizeof stamp, "-%04d%02d%02d-%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  const std::string base = file.stem().string() + stamp;
+  std::error_code ec;
+  for (int n = 1;; ++n) {
+    std::string name = base;
+    if (n > 1) name += "-" + std::to_string(n);
+    name += file.extension().string();
+    const std::filesystem::path aside = file.parent_path() / name;
+    if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) continue;
+    // Not rename(): it would replace a file of that name made meanwhile.
+    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+      return aside;
+    if (errno == EEXIST) continue;
+    // A file system without the flag: the name was checked just above.
+    if (errno != EINVAL && errno != ENOSYS) fail(file, errno);
+    if (::rename(file.c_str(), aside.c_str()) == 0) return aside;
+    fail(file, errno);
+  }
 }
 
 bool read_file(const std::filesystem::path& path, std::string& bytes, std::uintmax_t max_size) {

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and crash-safe whole-file writes.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -71,6 +72,12 @@ void copy_file_atomic(const std::filesystem::path& from, const std::filesystem::
 // the names removed.
 inline constexpr char temp_file_marker[] = ".ksvtmp-";
 std::vector<std::string> remove_stale_temp_files(const std::filesystem::path& dir);
+
+// A file the program could not read is kept, never rewritten from the part it could read: it is
+// renamed to "<stem>-<yyyymmdd-hhmmss><extension>" beside itself (local time of `now`; "-2",
+// "-3"... when that name is taken). Returns the new path; throws File_error.
+std::filesystem::path move_aside(const std::filesystem::path& file,
+                                 std::chrono::system_clock::time_point now);
 
 // Reads the whole file. Returns false when it does not exist; throws File_error when it exists
 // but cannot be read or is larger than max_size bytes.

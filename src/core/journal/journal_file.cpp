@@ -107,8 +107,17 @@ Folder_lock take_folder_lock(const std::filesystem::path& dir) {
   if (std::filesystem::is_symlink(file, ec)) {
     f.reason = file.string() + ": a symbolic link, not written through";
   } else if (std::filesystem::exists(file, ec)) {
-    f.in_use = true;
-    f.reason = "in use by another running copy of the program";
+    // Held by another running copy, or only not ours to write (a folder we may read only):
+    // the lock, taken on the file opened read-only, tells which.
+    int error = 0;
+    if (Journal_lock::take_existing(file, error).held()) {
+      f.reason = file.string() + ": cannot be opened for writing";
+    } else if (error == EWOULDBLOCK) {
+      f.in_use = true;
+      f.reason = "in use by another running copy of the program";
+    } else {
+      f.reason = file.string() + ": " + std::generic_category().message(error);
+    }
   } else {
     f.reason = file.string() + ": cannot be created";
   }

@@ -82,20 +82,37 @@ std::vector<Journal_graph_row> Journal_reader::graphs(std::int64_t recording) co
 
 void Journal_reader::points(std::int64_t recording,
                             const std::function<void(const Journal_point_row&)>& f) const {
+  points_after(recording, 0, f);
+}
+
+void Journal_reader::points_after(std::int64_t recording, std::int64_t after,
+                                  const std::function<void(const Journal_point_row&)>& f) const {
   reading(impl_->file, [&] {
-    // "+graph": a scan in insertion (rowid) order, not a walk of the graph index and a sort.
+    // "+graph": a scan in insertion (rowid) order from `after` on, not a walk of the graph
+    // index and a sort.
     Sqlite_stmt s(*impl_->db,
-                  "SELECT graph, t, value, utc_ms, t_bits, value_bits FROM points "
-                  "WHERE +graph IN (SELECT id FROM graph WHERE recording = ?) ORDER BY rowid");
-    s.bind(1, recording);
+                  "SELECT graph, t, value, utc_ms, t_bits, value_bits, rowid FROM points "
+                  "WHERE rowid > ? AND +graph IN (SELECT id FROM graph WHERE recording = ?) "
+                  "ORDER BY rowid");
+    s.bind(1, after);
+    s.bind(2, recording);
     Journal_point_row row{};
     while (s.step()) {
       row.graph = s.int64(0);
       row.t = s.is_null(4) ? s.real(1) : Journal_schema::from_bits(s.int64(4));
       row.value = s.is_null(5) ? s.real(2) : Journal_schema::from_bits(s.int64(5));
       row.utc_ms = s.is_null(3) ? std::nullopt : std::optional<std::int64_t>(s.int64(3));
+      row.rowid = s.int64(6);
       f(row);
     }
     return 0;
+  });
+}
+
+std::optional<std::int64_t> Journal_reader::newest_recording() const {
+  return reading(impl_->file, [&]() -> std::optional<std::int64_t> {
+    Sqlite_stmt s(*impl_->db, "SELECT max(id) FROM recording");
+    if (!s.step() || s.is_null(0)) return std::nullopt;
+    return s.int64(0);
   });
 }

@@ -37,6 +37,7 @@ struct Journal_point_row {
   double t;                            // X in days, bit for bit as the chart held it
   double value;                        // Y, bit for bit
   std::optional<std::int64_t> utc_ms;  // wall-clock time of the reply; none for opened files
+  std::int64_t rowid = 0;              // its place in insertion order
 };
 
 class Journal_reader {
@@ -53,6 +54,12 @@ class Journal_reader {
   // Every point of the recording in insertion order; throws Journal_error on a read failure
   // (Journal_unreadable when the file turns out damaged).
   void points(std::int64_t recording, const std::function<void(const Journal_point_row&)>& f) const;
+  // The points of the recording inserted after rowid `after` (0: all), in insertion order; an
+  // index range, so following a recording that grows costs what is new only.
+  void points_after(std::int64_t recording, std::int64_t after,
+                    const std::function<void(const Journal_point_row&)>& f) const;
+  // The newest recording's id (the one a running program writes into), none when there is none.
+  std::optional<std::int64_t> newest_recording() const;
 
  private:
   struct Impl;

@@ -20,13 +20,17 @@ std::unordered_map<std::int64_t, Data_ptr> load_recording(const Journal_reader& 
   }
   // The points keep their wall-clock times (for the clock axis and the CSV export).
   store.set_utc_offset_min(recording.utc_offset_min);
-  reader.points(recording.id, [&](const Journal_point_row& p) {
-    const auto it = by_id.find(p.graph);
-    if (it == by_id.end()) return;
-    if (p.utc_ms)
-      it->second->add_point(p.t, p.value, *p.utc_ms);
-    else
-      it->second->add_point(p.t, p.value);
-  });
+  reader.points(recording.id, [&](const Journal_point_row& p) { add_journal_point(by_id, p); });
   return by_id;
+}
+
+bool add_journal_point(const std::unordered_map<std::int64_t, Data_ptr>& graphs,
+                       const Journal_point_row& p) {
+  const auto it = graphs.find(p.graph);
+  if (it == graphs.end()) return false;
+  if (p.utc_ms)
+    it->second->add_point(p.t, p.value, *p.utc_ms);
+  else
+    it->second->add_point(p.t, p.value);
+  return true;
 }

@@ -19,25 +19,33 @@ std::int64_t Store_journal::graph_id(const Data_ptr& g) const {
   return it->second.id;
 }
 
-void Store_journal::values_added(const Data_store& store, std::uint32_t address,
-                                 const std::vector<float>& values, double t, std::int64_t utc_ms) {
-  if (!writer_ || values.size() < 2) return;
+void Store_journal::values_added(const Data_store& store, const Measurement& m) {
+  if (!writer_) return;
   if (recording_ == 0) begin(store);
   if (saved_) {
     saved_ = false;
     writer_->set_saved(recording_, false);
   }
-  for (std::int32_t n = 1; n <= 2; ++n) {
-    const Data_ptr g = store.find(Series_id{address, n});
+  const std::int64_t utc_ms = m.when ? m.when->utc_ms : clock_();
+  for (const Measurement::Value& v : m.values()) {
+    const Data_ptr g = store.find(v.id);
     if (!g) continue;
     std::int64_t id = graph_id(g);
     if (id == 0) {
       graphs_changed(store);
       id = graph_id(g);
     }
-    // What add_values stored, whatever index the point landed at.
-    writer_->append(Journal_point{
-        id, t, static_cast<double>(values[static_cast<std::size_t>(n - 1)]), utc_ms, true});
+    // What Data_store::add_values stored, whatever index the point landed at.
+    writer_->append(Journal_point{id, m.time, static_cast<double>(v.value), utc_ms, true});
+  }
+}
+
+void Store_journal::values_added(const Data_store& store, std::uint32_t address,
+                                 const std::vector<float>& values, double t, std::int64_t utc_ms) {
+  if (std::optional<Measurement> m = measurement_of(address, values)) {
+    m->time = t;
+    m->when = Wall_time{utc_ms, 0};
+    values_added(store, *m);
   }
 }
 
@@ -84,6 +92,16 @@ void Store_journal::record_started(const Data_store& store) {
 void Store_journal::record_stopped() {
   if (!writer_) return;
   event("stop");
+}
+
+void Store_journal::record_paused() {
+  if (!writer_ || recording_ == 0) return;
+  event("pause");
+}
+
+void Store_journal::record_resumed() {
+  if (!writer_ || recording_ == 0) return;
+  event("resume");
 }
 
 void Store_journal::cleared(const Data_store& store) {

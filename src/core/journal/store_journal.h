@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/data/data_series.h"
+#include "core/data/measurement.h"
 #include "core/journal/journal_writer.h"
 
 class Store_journal {
@@ -29,8 +30,10 @@ class Store_journal {
   // The recording being written, 0 when none is open yet.
   std::int64_t recording() const { return recording_; }
 
-  // After Data_store::add_values(address, values, t, ...): the points it stored in the graphs
-  // (address, 1) and (address, 2), as the chart holds them, with the reply's wall-clock time.
+  // After Data_store::add_values(m): the points it stored, as the chart holds them, with the
+  // measurement's wall-clock time (the journal's clock when it has none).
+  void values_added(const Data_store& store, const Measurement& m);
+  // The same for the reply form of Data_store::add_values.
   void values_added(const Data_store& store, std::uint32_t address,
                     const std::vector<float>& values, double t, std::int64_t utc_ms);
   // Graphs were added, deleted, linked, recoloured, shown or hidden.
@@ -38,6 +41,9 @@ class Store_journal {
   // "Запись" / "Стоп": a recording is begun when none is open.
   void record_started(const Data_store& store);
   void record_stopped();
+  // A recording waits for its lost adapter, and goes on when it is back.
+  void record_paused();
+  void record_resumed();
   // The values were cleared, or a file was opened into the store (its points go in, without
   // wall-clock times): the recording is closed and a new one begun.
   void cleared(const Data_store& store);

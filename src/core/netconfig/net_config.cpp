@@ -6,8 +6,8 @@
 #include <unordered_set>
 
 #include "core/fileio/atomic_file.h"
-#include "core/log/helper.h"
 #include "core/settings/setting_ranges.h"
+#include "core/text/numbers.h"
 #include "core/text/text.h"
 
 std::uint32_t Net_config::address(unsigned index) const {
@@ -147,6 +147,8 @@ std::optional<std::vector<std::u16string>> read_config_lines(const std::string& 
       text.push_back(static_cast<char16_t>(static_cast<unsigned char>(file_bytes[i + 1 - hi]) |
                                            (static_cast<unsigned char>(file_bytes[i + hi]) << 8)));
     }
+    // Refused like ill-formed UTF-8: random bytes with zeros in them would otherwise pass.
+    if (!is_valid_utf16(text)) return std::nullopt;
   }
   return split_lines(text);
 }

@@ -1,6 +1,6 @@
 #include "core/netconfig/net_grid.h"
 
-#include "core/log/helper.h"
+#include "core/text/numbers.h"
 #include "core/text/text.h"
 
 namespace Ksv {

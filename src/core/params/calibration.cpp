@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "core/log/helper.h"
 #include "core/protocol/ksv.h"
+#include "core/text/numbers.h"
 #include "core/text/text.h"
 
 namespace Ksv {

@@ -9,7 +9,7 @@
 
 #include "core/data/csv_export.h"
 #include "core/fileio/atomic_file.h"
-#include "core/log/helper.h"
+#include "core/text/numbers.h"
 #include "core/text/text.h"
 
 namespace Ksv {

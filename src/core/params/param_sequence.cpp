@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/log/helper.h"
 #include "core/protocol/ksv.h"
 #include "core/stats/rstats.h"
+#include "core/text/numbers.h"
 #include "core/text/text.h"
 
 namespace Ksv {

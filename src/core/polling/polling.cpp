@@ -30,7 +30,7 @@ std::uint32_t poll_period(std::uint32_t timeout, std::uint32_t waiting, std::uin
 }
 
 Polling::Polling(Log& log, Net_adapter& link, const Net_config& config, RStats& stats,
-                 const App_settings& settings, Timer_service& timers)
+                 const Start_settings& settings, Timer_service& timers)
     : log_(log),
       link_(link),
       config_(config),
@@ -40,11 +40,6 @@ Polling::Polling(Log& log, Net_adapter& link, const Net_config& config, RStats& 
       data_timer_(timers) {
   data_timer_.set_interval(600);
   data_timer_.set_handler([this] { DataTimerTimer(); });
-}
-
-void Polling::set_limits(const Timing_settings& timing, std::int32_t update) {
-  timing_ = timing;
-  update_ = update;
 }
 
 void Polling::DataTimerTimer() {
@@ -74,9 +69,10 @@ Ksv::Exchange_status Polling::send_request(const std::string& request) {
 }
 
 void Polling::update_poll_period() {
-  const std::uint32_t p = poll_period(
-      static_cast<std::uint32_t>(timing_.timeout), static_cast<std::uint32_t>(timing_.waiting),
-      static_cast<std::uint32_t>(update_), settings_.polling_time, config_.size());
+  const std::uint32_t p = poll_period(static_cast<std::uint32_t>(settings_.timing.timeout),
+                                      static_cast<std::uint32_t>(settings_.timing.waiting),
+                                      static_cast<std::uint32_t>(settings_.net_params.update),
+                                      settings_.app.polling_time, config_.size());
   if (data_timer_.interval() == p) return;
   data_timer_.set_interval(p);
   log_.write("new timer period: " + std::to_string(p) + " ms");
@@ -107,9 +103,10 @@ void Polling::dispatch_reply(Ksv::Exchange_status code, const std::string& text)
     stats_.add(reply.addr, Ksv::reset_cause(reply.data));
   } else if (Ksv::has_status(reply.status, Ksv::Device_status::ok) &&
              Ksv::answers(reply.cmd, Ksv::Request::get_data)) {
-    const std::vector<float> values = Ksv::to_values(reply.data);
-    if (values.size() >= 2) exchange_.values(reply.addr, values[0], values[1]);
-    if (on_values_) on_values_(reply.addr, values);
+    if (std::optional<Measurement> m = measurement_of(reply.addr, Ksv::to_values(reply.data))) {
+      exchange_.values(m->address, m->r, m->t);
+      if (on_values_) on_values_(*m);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/adapter/timer.h"
+#include "core/data/measurement.h"
 #include "core/protocol/ksv.h"
 #include "core/settings/app_settings.h"
 #include "core/stats/exchange_stats.h"
@@ -31,28 +32,28 @@ std::uint32_t poll_period(std::uint32_t timeout, std::uint32_t waiting, std::uin
 
 class Polling {
  public:
-  using Values_handler =
-      std::function<void(std::uint32_t address, const std::vector<float>& values)>;
+  // A measured-values reply, parsed; its times are the owner's to set.
+  using Values_handler = std::function<void(Measurement& m)>;
 
-  // All references are the main window's members and outlive the cycle.
+  // All references are the owner's (the session's) members and outlive the cycle. The period
+  // follows `settings` ([Timing], [Net] update, [App] Polling_time) at update_poll_period.
   Polling(Log& log, Net_adapter& link, const Net_config& config, RStats& stats,
-          const App_settings& settings, Timer_service& timers);
+          const Start_settings& settings, Timer_service& timers);
 
   // A thermometer went silent (missed Exchange_stats::silence_polls polls in a row; `silent`)
   // or answered again after a silence (not `silent`). Told once per change.
   using Silence_handler = std::function<void(std::uint32_t address, bool silent)>;
 
-  // A measured-values reply (status 0, request 01) with its values, whatever their number.
+  // A measured-values reply (status 0, request 01) with at least two values.
   void set_values_handler(Values_handler h) { on_values_ = std::move(h); }
   void set_silence_handler(Silence_handler h) { on_silence_ = std::move(h); }
   // The exchange counters of every thermometer; cleared by the owner when a recording starts
   // and when the values are cleared.
   Exchange_stats& exchange() { return exchange_; }
   const Exchange_stats& exchange() const { return exchange_; }
-  // The time settings as read from the file (not raised to 100) and [Timing] update.
-  void set_limits(const Timing_settings& timing, std::int32_t update);
 
   Timer& DataTimer() { return data_timer_; }
+  const Timer& DataTimer() const { return data_timer_; }
   // Runs DataTimer exactly when `on`.
   void set_running(bool on) { data_timer_.set_enabled(on); }
   std::uint32_t poll_index() const { return poll_index_; }
@@ -69,7 +70,7 @@ class Polling {
   Net_adapter& link_;
   const Net_config& config_;
   RStats& stats_;
-  const App_settings& settings_;
+  const Start_settings& settings_;
   Timer_service& timers_;
   Timer data_timer_;
   std::uint32_t poll_index_ = 0;
@@ -78,7 +79,5 @@ class Polling {
   std::optional<std::uint32_t> pending_poll_;
   Exchange_stats exchange_;
   Silence_handler on_silence_;
-  Timing_settings timing_;
-  std::int32_t update_ = 600;
   Values_handler on_values_;
 };

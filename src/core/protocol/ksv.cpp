@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "core/log/helper.h"
+#include "core/text/numbers.h"
 
 namespace Ksv {
 

@@ -62,6 +62,7 @@ Start_settings load_start_settings(const Ini_file& ini) {
   c.frame = R::frame.contains(frame) ? frame : Chart_settings{}.frame;
   c.clock = ini.read_bool("Chart", "Clock", c.clock);
   c.t_axis = ini.read_bool("Chart", "TAxis", c.t_axis);
+  c.legend = ini.read_bool("Chart", "Legend", c.legend);
 
   a.ro1 = ini.read_string("Calc", "Ro1", a.ro1);
   a.ro2 = ini.read_string("Calc", "Ro2", a.ro2);
@@ -110,12 +111,16 @@ void store_close_settings(Ini_file& ini, const Close_settings& s) {
   if (s.connected) ini.write_string("PrevSettings", "LastAdapter", s.adapter_name);
   if (!s.last_dir.empty()) ini.write_string("PrevSettings", "Dir", s.last_dir);
 
-  ini.write_int("Chart", "RAxis", s.raxis);
-  ini.write_int("Chart", "Frame", s.frame);
-  ini.write_int("Chart", "MaxY", max_y_key(s.max_y));
+  ini.write_int("Chart", "RAxis", s.chart.raxis);
+  ini.write_int("Chart", "Frame", s.chart.frame);
+  ini.write_int("Chart", "MaxY", max_y_key(s.chart.max_y));
   // The chart's own options: written once used, so the file of a user who never turns them on
   // keeps exactly the keys it always had; once present, the key follows the choice.
-  for (const auto& [key, on] : {std::pair{"Clock", s.clock}, std::pair{"TAxis", s.t_axis}}) {
+  for (const auto& [key, on] :
+       {std::pair{"Clock", s.chart.clock}, std::pair{"TAxis", s.chart.t_axis}}) {
     if (on || ini.has_key("Chart", key)) ini.write_bool("Chart", key, on);
   }
+  // On by default: written once turned off.
+  if (!s.chart.legend || ini.has_key("Chart", "Legend"))
+    ini.write_bool("Chart", "Legend", s.chart.legend);
 }

@@ -55,6 +55,7 @@ struct Chart_settings {
   std::int32_t frame = 1;  // 0..4; any other value reads as the default 1
   bool clock = false;      // [Chart] Clock: the time axis shows the time of day
   bool t_axis = false;     // [Chart] TAxis: T graphs on a left axis of their own
+  bool legend = true;      // [Chart] Legend: the legend of the shown graphs under the chart
 };
 
 // Everything the main window reads from ksvmon.ini at start-up.
@@ -79,11 +80,7 @@ struct Close_settings {
   bool connected = false;       // LastAdapter is written only while connected
   std::u16string adapter_name;  // display name of the connected adapter
   std::u16string last_dir;      // the folder of the last file chosen; written when not empty
-  std::int32_t raxis = 0;
-  std::int32_t frame = 1;
-  double max_y = 2000;  // written as max_y + 0.5 truncated toward zero
-  bool clock = false;
-  bool t_axis = false;
+  Chart_settings chart;         // MaxY written as max_y + 0.5 truncated toward zero
 };
 
 void store_close_settings(Ini_file& ini, const Close_settings& s);

@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "core/fileio/atomic_file.h"
-#include "core/log/helper.h"
 #include "core/settings/setting_ranges.h"
 #include "core/text/text.h"
 
@@ -210,14 +209,60 @@ void Ini_file::write_value(const std::string& section, const std::string& key,
   final_newline_ = true;
 }
 
-void Ini_file::write_string(const std::string& section, const std::string& key,
-                            const std::u16string& value) {
-  // A line break in a value would end it early and start a line of its own.
+namespace {
+// A value as write_string puts it: a line break would end it early.
+std::string value_text(const std::u16string& value) {
   std::string v = Ksv::u16_to_utf8(value);
   for (char& c : v) {
     if (c == '\r' || c == '\n') c = ' ';
   }
-  write_value(section, key, v);
+  return v;
+}
+}  // namespace
+
+void Ini_file::replace_keys(const std::string& section,
+                            const std::function<bool(std::string_view)>& drop,
+                            const std::vector<std::pair<std::string, std::u16string>>& entries) {
+  std::vector<std::string> kept;
+  kept.reserve(lines_.size() + entries.size() + 1);
+  bool inside = false;
+  for (std::string& line : lines_) {
+    std::string_view name, k;
+    std::size_t eq = 0;
+    if (section_of(line, name)) {
+      inside = same_name(name, section);
+    } else if (inside && key_of(line, k, eq) && drop(k)) {
+      continue;
+    }
+    kept.push_back(std::move(line));
+  }
+  lines_ = std::move(kept);
+  if (entries.empty()) return;
+  std::vector<std::string> added;
+  added.reserve(entries.size());
+  for (const auto& [key, value] : entries) added.push_back(key + "=" + value_text(value));
+  // Where write_string would put the first new key; the others follow it.
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    std::string_view name;
+    if (!section_of(lines_[i], name) || !same_name(name, section)) continue;
+    std::size_t at = i + 1;
+    for (std::size_t j = i + 1; j < lines_.size() && !section_of(lines_[j], name); ++j) {
+      if (!trim(lines_[j]).empty()) at = j + 1;
+    }
+    if (at == lines_.size()) final_newline_ = true;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
+                  std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    return;
+  }
+  lines_.push_back("[" + section + "]");
+  lines_.insert(lines_.end(), std::make_move_iterator(added.begin()),
+                std::make_move_iterator(added.end()));
+  final_newline_ = true;
+}
+
+void Ini_file::write_string(const std::string& section, const std::string& key,
+                            const std::u16string& value) {
+  write_value(section, key, value_text(value));
 }
 
 void Ini_file::write_int(const std::string& section, const std::string& key, std::int64_t value) {

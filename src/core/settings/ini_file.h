@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,12 @@ class Ini_file {
   std::vector<std::pair<std::string, std::u16string>> entries(const std::string& section) const;
   // Removes every line of the key in sections of that name; other lines stay.
   void remove_key(const std::string& section, const std::string& key);
+  // In one pass: removes the lines of every key of sections of that name for which `drop`
+  // holds, then writes `entries` as write_string would one by one (after the last non-blank
+  // line of the first such section, or in a new section at the end). Linear in the lines,
+  // for sections of thousands of keys.
+  void replace_keys(const std::string& section, const std::function<bool(std::string_view)>& drop,
+                    const std::vector<std::pair<std::string, std::u16string>>& entries);
 
   void write_string(const std::string& section, const std::string& key,
                     const std::u16string& value);

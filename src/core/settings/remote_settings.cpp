@@ -30,7 +30,7 @@ Remote_settings read_remote_settings(const Ini_file& ini) {
   const std::string bind = trimmed(ini.read_string(section, "Bind", u""));
   if (!bind.empty() && visible_ascii(bind)) s.bind = bind;
   const std::int32_t port = ini.read_int(section, "Port", s.port);
-  if (port >= 1 && port <= 65535) s.port = port;
+  if (port >= 0 && port <= 65535) s.port = port;
   const std::string token = trimmed(ini.read_string(section, "Token", u""));
   if (visible_ascii(token)) s.token = token;
   if (ini.has_key(section, "Trusted"))

@@ -94,6 +94,16 @@ bool is_valid_utf8(std::string_view s) {
   return true;
 }
 
+bool is_valid_utf16(std::u16string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (c < 0xD800 || c > 0xDFFF) continue;
+    if (c > 0xDBFF || i + 1 == s.size() || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF) return false;
+    ++i;
+  }
+  return true;
+}
+
 std::string u16_to_utf8(const std::u16string& s) {
   std::string out;
   out.reserve(s.size());

@@ -17,6 +17,8 @@ std::u16string utf8_to_u16(const std::string& text);
 std::string u16_to_utf8(const std::u16string& text);
 // Whether the bytes are well-formed UTF-8 throughout.
 bool is_valid_utf8(std::string_view text);
+// Whether every surrogate is half of a pair (high, then low).
+bool is_valid_utf16(std::u16string_view text);
 // Eight upper-case hexadecimal digits, zero-padded: the address text form.
 std::u16string hex8(std::uint32_t value);
 }  // namespace Ksv

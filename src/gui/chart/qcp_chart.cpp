@@ -239,7 +239,15 @@ std::unique_ptr<Chart_line> Qcp_chart::create_line() {
   graph->setLineStyle(QCPGraph::lsLine);
   graph->setAdaptiveSampling(true);
   graph->setSelectable(QCP::stSingleData);
+  graph->set_break_gap(break_gap_);
   return std::make_unique<Qcp_line>(*this, graph);
+}
+
+void Qcp_chart::set_break_gap(double days) {
+  if (days == break_gap_) return;
+  break_gap_ = days;
+  for (Qcp_line* line : std::as_const(lines_)) line->graph()->set_break_gap(days);
+  request_replot();
 }
 
 void Qcp_chart::request_replot() {

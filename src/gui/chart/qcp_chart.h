@@ -115,6 +115,9 @@ class Qcp_chart : public Chart {
   // being read behind a progress dialog is neither drawn half-read nor redrawn on every turn.
   void hold_replots() { ++replot_holds_; }
   void release_replots();
+  // Neighbouring points of a line further apart than `days` are drawn unjoined (0: never).
+  void set_break_gap(double days);
+  double break_gap() const { return break_gap_; }
   // The line drawn by this graph, or nullptr.
   Qcp_line* line_of(const QCPAbstractPlottable* graph) const;
 
@@ -131,6 +134,7 @@ class Qcp_chart : public Chart {
   QHash<const QCPAbstractPlottable*, Qcp_line*> lines_;
   QMetaObject::Connection click_connection_;
   bool points_added_ = false;
+  double break_gap_ = 0.0;
   void replot_now();
   std::unique_ptr<QObject> replot_target_;  // receives the posted replot
   bool replot_posted_ = false;

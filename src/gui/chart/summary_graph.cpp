@@ -164,11 +164,35 @@ Summary_graph::Summary_graph(QCPAxis* key_axis, QCPAxis* value_axis)
 }
 
 void Summary_graph::point_appended(double key, double value) {
-  if (summary_valid_ && summary_.size() + 1 == static_cast<std::size_t>(points_->size())) {
+  const auto n = static_cast<std::size_t>(points_->size());
+  if (summary_valid_ && summary_.size() + 1 == n) {
     summary_.append(key, value);
   } else {
     summary_valid_ = false;
   }
+  if (gaps_valid_ && n >= 2 && key - points_->points()[n - 2].key > line_gap_)
+    gaps_.push_back(n - 2);
+}
+
+void Summary_graph::rebuild_gaps() const {
+  gaps_.clear();
+  const QCPGraphData* d = points_->points();
+  const auto n = static_cast<std::size_t>(points_->size());
+  // The typical spacing: the median of up to 1024 spacings spread over the line.
+  line_gap_ = break_gap_;
+  if (n >= 3) {
+    const std::size_t samples = std::min<std::size_t>(n - 1, 1024);
+    std::vector<double> spacing(samples);
+    for (std::size_t k = 0; k < samples; ++k) {
+      const std::size_t i = 1 + k * (n - 1) / samples;
+      spacing[k] = d[i].key - d[i - 1].key;
+    }
+    std::nth_element(spacing.begin(), spacing.begin() + samples / 2, spacing.end());
+    if (3 * spacing[samples / 2] > line_gap_) line_gap_ = 3 * spacing[samples / 2];
+  }
+  for (std::size_t i = 1; i < n; ++i)
+    if (d[i].key - d[i - 1].key > line_gap_) gaps_.push_back(i - 1);
+  gaps_valid_ = true;
 }
 
 void Summary_graph::rebuild_summary() {
@@ -189,8 +213,8 @@ QVector<QCPGraphData> Summary_graph::drawn_points() const {
 void Summary_graph::draw(QCPPainter* painter) {
   // A copy of the chart (onto a pixmap, a printer) leaves what the plot's buffers hold alone.
   const auto* plot = dynamic_cast<const Buffer_drawing*>(mParentPlot);
-  recording_ = plot && plot->drawing_buffers() &&
-               !painter->modes().testFlag(QCPPainter::pmVectorized);
+  recording_ =
+      plot && plot->drawing_buffers() && !painter->modes().testFlag(QCPPainter::pmVectorized);
   if (recording_) drawn_.valid = false;  // until the line is drawn below
   QCPGraph::draw(painter);
   recording_ = false;
@@ -237,22 +261,53 @@ void Summary_graph::getOptimizedLineData(QVector<QCPGraphData>* line_data,
     if (mode != Mode::summary) drawn_.columns.clear();
   }
   last_from_summary_ = mode == Mode::summary;
-  if (mode == Mode::summary) {
+  if (mode == Mode::summary)
     summary_line_data(line_data, static_cast<std::size_t>(begin - first),
                       static_cast<std::size_t>(end - first), recording_);
-    return;
+  else
+    QCPGraph::getOptimizedLineData(line_data, begin, end);
+  if (line_data && break_gap_ > 0 && mDataContainer == points_) break_gaps(*line_data);
+}
+
+void Summary_graph::break_gaps(QVector<QCPGraphData>& line_data) const {
+  if (line_data.size() < 2) return;
+  if (!gaps_valid_) rebuild_gaps();
+  const QCPGraphData* d = points_->points();
+  // Drawn points stand for the points of their pixel column (and may lie a little beside
+  // them): the line breaks before the first drawn point at or after the point that ends a gap.
+  // The gaps in view are found by bisection, so a long line costs no more.
+  const double first = line_data.front().key, last = line_data.back().key;
+  auto g = std::lower_bound(gaps_.begin(), gaps_.end(), first,
+                            [d](std::size_t i, double key) { return d[i + 1].key <= key; });
+  std::vector<qsizetype> at;  // drawn indexes a NaN goes before
+  for (; g != gaps_.end() && d[*g + 1].key <= last; ++g) {
+    const double end = d[*g + 1].key;
+    const auto j = std::lower_bound(line_data.constBegin(), line_data.constEnd(), end,
+                                    [](const QCPGraphData& p, double key) { return p.key < key; }) -
+                   line_data.constBegin();
+    if (j > 0 && (at.empty() || at.back() != j)) at.push_back(j);
   }
-  QCPGraph::getOptimizedLineData(line_data, begin, end);
+  if (at.empty()) return;
+  QVector<QCPGraphData> out;
+  out.reserve(line_data.size() + static_cast<qsizetype>(at.size()));
+  qsizetype from = 0;
+  for (const qsizetype j : at) {
+    out.append(line_data.constBegin() + from, line_data.constBegin() + j);
+    const double a = line_data[j - 1].key, b = line_data[j].key;
+    out.append(QCPGraphData(a + (b - a) / 2, std::numeric_limits<double>::quiet_NaN()));
+    from = j;
+  }
+  out.append(line_data.constBegin() + from, line_data.constEnd());
+  line_data.swap(out);
 }
 
 std::optional<std::pair<double, double>> Summary_graph::appended_strip() const {
   const QCPAxis* key_axis = mKeyAxis.data();
   const QCPAxis* value_axis = mValueAxis.data();
   if (!drawn_.valid || !key_axis || !value_axis || key_axis->range() != drawn_.key_range ||
-      value_axis->range() != drawn_.value_range ||
-      key_axis->axisRect()->rect() != drawn_.rect || key_axis->rangeReversed() ||
-      key_axis->orientation() != Qt::Horizontal || mDataContainer != points_ ||
-      mLineStyle != lsLine)
+      value_axis->range() != drawn_.value_range || key_axis->axisRect()->rect() != drawn_.rect ||
+      key_axis->rangeReversed() || key_axis->orientation() != Qt::Horizontal ||
+      mDataContainer != points_ || mLineStyle != lsLine)
     return std::nullopt;
   const auto n = static_cast<std::size_t>(points_->size());
   if (n < drawn_.end) return std::nullopt;
@@ -375,8 +430,7 @@ void Summary_graph::summary_line_data(QVector<QCPGraphData>* out, std::size_t b,
     }
   }
   if (record) drawn_.columns.resize(kept);
-  out->reserve(out->size() +
-               static_cast<qsizetype>(4 * std::min<std::size_t>(e - first, 8192)));
+  out->reserve(out->size() + static_cast<qsizetype>(4 * std::min<std::size_t>(e - first, 8192)));
   for (;;) {
     if (record) drawn_.columns.push_back({first, start, last_end});
     const std::size_t next = summary_.find(d, first + 1, e, start + eps);

@@ -86,10 +86,21 @@ class Summary_graph : public QCPGraph {
   // needed, once, and the line is drawn whole.
   void points_changed() {
     summary_valid_ = false;
+    gaps_valid_ = false;
     drawn_.valid = false;
   }
   // Builds the summary now (after a file was read), O(n) once.
   void rebuild_summary();
+  // Neighbouring points further apart than `keys` (> 0) are not joined: the line breaks there,
+  // as at a NaN value, in the drawing only. 0: every point is joined. A line whose own points
+  // are sparser (a file recorded with a slower polling) breaks only beyond three of its typical
+  // spacings, so that it is never drawn as bare points.
+  void set_break_gap(double keys) {
+    break_gap_ = keys;
+    gaps_valid_ = false;
+    drawn_.valid = false;
+  }
+  double break_gap() const { return break_gap_; }
   // Drawing from the summary can be switched off (to compare the pictures).
   void set_use_summary(bool on) { use_summary_ = on; }
   // The points the line through the visible range is drawn with (data coordinates).
@@ -141,12 +152,20 @@ class Summary_graph : public QCPGraph {
   double reach() const { return std::max(mPen.widthF(), 1.0) * 2 + 2; }
   void summary_line_data(QVector<QCPGraphData>* line_data, std::size_t begin, std::size_t end,
                          bool record) const;
+  // A NaN point before the first drawn point after each break gap of the data.
+  void break_gaps(QVector<QCPGraphData>& line_data) const;
+  void rebuild_gaps() const;
 
   QSharedPointer<Point_container> points_;
   mutable Line_summary summary_;
   mutable bool summary_valid_ = true;
   mutable bool last_from_summary_ = false;
   bool use_summary_ = true;
+  double break_gap_ = 0.0;
+  // The points after which the data has a break gap, in order; kept up as points are appended.
+  mutable std::vector<std::size_t> gaps_;
+  mutable bool gaps_valid_ = false;
+  mutable double line_gap_ = 0.0;  // the gap in use: break_gap_, or more for a sparse line
   mutable Drawn drawn_;
   bool recording_ = false;  // this drawing goes into the plot's buffers
   double strip_left_ = -std::numeric_limits<double>::infinity();

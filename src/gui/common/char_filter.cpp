@@ -2,9 +2,11 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QToolTip>
+#include <QWidget>
 
-Char_filter::Char_filter(QObject* parent, Predicate accept)
-    : QObject(parent), accept_(std::move(accept)) {}
+Char_filter::Char_filter(QObject* parent, Predicate accept, QString hint)
+    : QObject(parent), accept_(std::move(accept)), hint_(std::move(hint)) {}
 
 bool Char_filter::passes(const QString& text, const Predicate& accept) {
   if (text.isEmpty()) return true;
@@ -21,10 +23,18 @@ bool Char_filter::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     // Shortcuts with Ctrl or Alt are no typed characters.
     if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-        !passes(key->text(), accept_))
+        !passes(key->text(), accept_)) {
+      ++refused_;
+      if (auto* widget = qobject_cast<QWidget*>(watched)) tell_refused(widget, hint_);
       return true;
+    }
   }
   return QObject::eventFilter(watched, event);
+}
+
+void Char_filter::tell_refused(QWidget* widget, const QString& hint) {
+  if (!hint.isEmpty())
+    QToolTip::showText(widget->mapToGlobal(QPoint(0, widget->height())), hint, widget);
 }
 
 bool Char_filter::hex_digit(QChar c) {

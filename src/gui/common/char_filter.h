@@ -5,12 +5,17 @@
 // that Enter is put to `accept` too, as "\r".
 
 #include <QObject>
+#include <QString>
 #include <functional>
+
+class QWidget;
 
 class Char_filter : public QObject {
  public:
   using Predicate = std::function<bool(QChar)>;
-  Char_filter(QObject* parent, Predicate accept);
+  // With a `hint`, a character swallowed is told: the hint shows as a tooltip under the widget,
+  // so that typing never loses a character without a word.
+  Char_filter(QObject* parent, Predicate accept, QString hint = {});
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Whether a key press with this text gets through `accept`.
   static bool passes(const QString& text, const Predicate& accept);
@@ -18,6 +23,13 @@ class Char_filter : public QObject {
   // Hexadecimal digits in either case (the address and password fields).
   static bool hex_digit(QChar c);
 
+  // Shows `hint` as the tooltip under `widget` (nothing for an empty hint).
+  static void tell_refused(QWidget* widget, const QString& hint);
+  // How many typed characters were swallowed.
+  int refused() const { return refused_; }
+
  private:
   Predicate accept_;
+  QString hint_;
+  int refused_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -13,6 +14,16 @@
 #include "gui/graphs/limits_dialog.h"
 #include "gui/common/texts.h"
 
+QVariant Russian_file_details::data(const QModelIndex& index, int role) const {
+  const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+  if (role != Qt::DisplayRole || files == nullptr || (index.column() != 1 && index.column() != 3))
+    return QIdentityProxyModel::data(index, role);
+  const QFileInfo info = files->fileInfo(mapToSource(index));
+  const QLocale russian(QLocale::Russian, QLocale::Russia);
+  if (index.column() == 3) return russian.toString(info.lastModified(), QLocale::ShortFormat);
+  return info.isDir() ? QString() : russian.formattedDataSize(info.size());
+}
+
 namespace {
 
 std::optional<QString> run_file_dialog(QWidget* parent, const Prompt_service::File_dialog& d,
@@ -20,6 +31,7 @@ std::optional<QString> run_file_dialog(QWidget* parent, const Prompt_service::Fi
   QFileDialog dlg(parent, d.title, d.directory);
   // The desktop's own dialog would speak the desktop's language; the program speaks Russian.
   dlg.setOption(QFileDialog::DontUseNativeDialog);
+  dlg.setProxyModel(new Russian_file_details(&dlg));
   dlg.setNameFilters(d.filters);
   if (d.filter_index >= 0 && d.filter_index < d.filters.size())
     dlg.selectNameFilter(d.filters.at(d.filter_index));
@@ -115,9 +127,9 @@ std::optional<QString> Qt_prompt_service::save_file(QWidget* parent, const File_
   return run_file_dialog(parent, d, true);
 }
 
-std::optional<QColor> Qt_prompt_service::color(QWidget* parent) {
+std::optional<QColor> Qt_prompt_service::color(QWidget* parent, const QColor& initial) {
   const QColor c =
-      QColorDialog::getColor(Qt::white, parent, QString(), QColorDialog::DontUseNativeDialog);
+      QColorDialog::getColor(initial, parent, QString(), QColorDialog::DontUseNativeDialog);
   if (!c.isValid()) return std::nullopt;
   return c;
 }

@@ -12,6 +12,8 @@
 
 #include "core/data/graph_limits.h"
 
+#include <QIdentityProxyModel>
+
 class QPrinter;
 class QWidget;
 
@@ -50,7 +52,8 @@ class Prompt_service {
   // Chosen file or nothing when cancelled.
   virtual std::optional<QString> open_file(QWidget* parent, const File_dialog& d) = 0;
   virtual std::optional<QString> save_file(QWidget* parent, const File_dialog& d) = 0;
-  virtual std::optional<QColor> color(QWidget* parent) = 0;
+  // The colour dialog, starting at `initial`.
+  virtual std::optional<QColor> color(QWidget* parent, const QColor& initial) = 0;
   // Lets the user set the printer up; false when cancelled.
   virtual bool print_setup(QWidget* parent, QPrinter& printer) = 0;
   // A modal progress dialog with `title`, `text` and the button "Отмена", shown only once the
@@ -70,12 +73,22 @@ class Qt_prompt_service : public Prompt_service {
   Answer question(QWidget* parent, const QString& text, bool with_cancel) override;
   std::optional<QString> open_file(QWidget* parent, const File_dialog& d) override;
   std::optional<QString> save_file(QWidget* parent, const File_dialog& d) override;
-  std::optional<QColor> color(QWidget* parent) override;
+  std::optional<QColor> color(QWidget* parent, const QColor& initial) override;
   bool print_setup(QWidget* parent, QPrinter& printer) override;
   std::unique_ptr<Progress_box> progress(QWidget* parent, const QString& title,
                                          const QString& text) override;
   std::optional<Limit_pair> limits(QWidget* parent, const QString& caption,
                                    const Limit_pair& current) override;
+};
+
+// The file dialogs' sizes and dates in Russian: Qt's file model writes them in the system's
+// locale, which is English under the C locale.
+class Russian_file_details : public QIdentityProxyModel {
+  Q_OBJECT
+
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override;
 };
 
 // The program's message box: the title, the icon, the buttons, and the close button only on its

@@ -52,6 +52,10 @@ const QString Net_config_not_understood = QStringLiteral(
     "Не удалось прочитать файл конфигурации сети:\n%1\n"
     "Кодировка текста не распознана (ожидается UTF-16 или UTF-8).");
 const QString Net_config_kept = QStringLiteral(" Файл не будет перезаписан.");
+const QString Graph_config_damaged =
+    QStringLiteral("Файл конфигурации графиков повреждён:\n%1\nПрочитаны графики до повреждения.");
+const QString Graph_config_moved_aside = QStringLiteral("\nФайл сохранён как\n%1");
+const QString Graph_config_kept = QStringLiteral("\nФайл не будет перезаписан.");
 const QString Log_not_written = QStringLiteral("Лог не записывается: ");
 const QString Command_line_hint = QStringLiteral("Строка для непосредственной отправки в сеть");
 const QString No_reply_prefix = QStringLiteral("Нет ответа: ");
@@ -155,7 +159,9 @@ const QString Catch_empty_link = QStringLiteral("Пустой");
 const QString Elapsed_axis = QStringLiteral("Время от начала записи");
 const QString Clock_axis = QStringLiteral("Время суток");
 const QString T_left_axis = QStringLiteral("Температура на левой оси");
-const QString T_axis_label = QStringLiteral("°C");
+const QString T_axis_label = QStringLiteral("T, °C");
+const QString R_axis_label = QStringLiteral("R, Ом");
+const QString Legend_item = QStringLiteral("Легенда");
 
 // Find dialog.
 const QString Find_title = QStringLiteral("Поиск");
@@ -202,6 +208,29 @@ const QString Write_hint = QStringLiteral("Записать данные в ус
 const QString Done = QStringLiteral("Выполнено");
 const QString Coeffs_mismatch =
     QStringLiteral("Коэффициенты в термометре не совпадают с записанными");
+
+const QString Fit_panel = QStringLiteral("Подбор коэффициентов");
+const QString Fit_t = QStringLiteral("t, °C");
+const QString Fit_r = QStringLiteral("R, Ом");
+const QString Fit_residual = QStringLiteral("Δt, мК");
+const QString Fit_reference = QStringLiteral("Эталон:");
+const QString Fit_reference_hint =
+    QStringLiteral("Термометр, средняя T которого на участке берётся как t");
+const QString Fit_no_reference = QStringLiteral("(t вводится вручную)");
+const QString Fit_take = QStringLiteral("Взять из участка");
+const QString Fit_take_hint =
+    QStringLiteral("Добавить точку: среднее R этого термометра и T эталона на выделенном участке");
+const QString Fit_take_unavailable = QStringLiteral("Выделение участка графика недоступно");
+const QString Fit_run = QStringLiteral("Подобрать");
+const QString Fit_run_hint = QStringLiteral("Подобрать Ro, A, B, C по точкам таблицы");
+const QString Fit_add_hint = QStringLiteral("Добавить точку");
+const QString Fit_delete_hint = QStringLiteral("Удалить выбранные точки");
+const QString Fit_result = QStringLiteral("СКО %1 мК, макс. %2 мК");
+const QString Fit_uncertainties =
+    QStringLiteral("Стандартные неопределённости: Ro %1, A %2, B %3, C %4");
+const QString Fit_no_uncertainties =
+    QStringLiteral("Неопределённости неизвестны: точек столько же, сколько коэффициентов");
+const QString Bad_address = QStringLiteral("Неверный сетевой адрес");
 const QString Write_interrupted = QStringLiteral("Запись прервана закрытием окна");
 
 // The journal of the recording and the recording's own course.
@@ -211,9 +240,12 @@ const QString Restore_failed = QStringLiteral("Не удалось восста�
 const QString Journal_moved_aside =
     QStringLiteral("Журнал записи не читается и перенесён в файл\n%1\n(%2).\nНачат новый журнал.");
 const QString Journal_unavailable = QStringLiteral("Журнал записи недоступен");
-const QString Journal_in_use =
-    QStringLiteral("Журнал записи ведёт другая копия программы: запись без журнала");
+const QString Journal_in_use = QStringLiteral(
+    "Запись в этой папке ведёт другая программа (служба ksvmon-recorder или другая копия): "
+    "показана её запись, только просмотр");
 const QString Record_paused_no_adapter = QStringLiteral("Запись приостановлена: нет адаптера");
+const QString Polling_paused_params =
+    QStringLiteral("Опрос приостановлен: открыт диалог параметров");
 
 // Settings dialog.
 const QString Load_last_net_config = QStringLiteral("Загружать последнюю конфигурацию сети");
@@ -232,7 +264,8 @@ const QString Remote_bind = QStringLiteral("Адрес");
 const QString Remote_port = QStringLiteral("Порт");
 const QString Remote_token = QStringLiteral("Ключ");
 const QString Remote_copy = QStringLiteral("Копировать");
-const QString Remote_port_range = QStringLiteral("Порт должен быть от 1 до 65535.");
+const QString Remote_port_range =
+    QStringLiteral("Порт должен быть от 0 до 65535 (0: любой свободный).");
 
 // Reset statistics dialog.
 const QString Thermometer = QStringLiteral("Термометр");
@@ -243,6 +276,8 @@ const QString Clear = QStringLiteral("Очистить");
 
 // The help page and the keys of the window.
 const QString Help_title = QStringLiteral("Справка ksvmon");
+const QString Address_chars_hint =
+    QStringLiteral("Адрес — шестнадцатеричное число: цифры 0–9 и буквы A–F");
 
 const QString& plural(std::uint64_t n, const QString& one, const QString& few,
                       const QString& many) {

@@ -53,6 +53,9 @@ extern const QString No_adapter_selected;
 extern const QString Open_net_config_failed;
 extern const QString Net_config_not_understood;  // %1: the file
 extern const QString Net_config_kept;
+extern const QString Graph_config_damaged;      // %1: the file
+extern const QString Graph_config_moved_aside;  // %1: where it is now
+extern const QString Graph_config_kept;
 extern const QString Log_not_written;
 extern const QString Command_line_hint;
 extern const QString No_reply_prefix;
@@ -138,6 +141,8 @@ extern const QString Elapsed_axis;
 extern const QString Clock_axis;
 extern const QString T_left_axis;
 extern const QString T_axis_label;
+extern const QString R_axis_label;  // the right axis while T has the left one
+extern const QString Legend_item;   // the chart menu's legend switch
 
 // Find dialog.
 extern const QString Find_title;
@@ -178,6 +183,26 @@ extern const QString Write;
 extern const QString Write_hint;
 extern const QString Done;
 extern const QString Coeffs_mismatch;
+
+// The fit panel of the parameters dialog.
+extern const QString Fit_panel;
+extern const QString Fit_t;
+extern const QString Fit_r;
+extern const QString Fit_residual;
+extern const QString Fit_reference;
+extern const QString Fit_reference_hint;
+extern const QString Fit_no_reference;
+extern const QString Fit_take;
+extern const QString Fit_take_hint;
+extern const QString Fit_take_unavailable;
+extern const QString Fit_run;
+extern const QString Fit_run_hint;
+extern const QString Fit_add_hint;
+extern const QString Fit_delete_hint;
+extern const QString Fit_result;
+extern const QString Fit_uncertainties;
+extern const QString Fit_no_uncertainties;
+extern const QString Bad_address;
 extern const QString Write_interrupted;
 
 // The journal of the recording and the recording's own course.
@@ -188,6 +213,7 @@ extern const QString Journal_moved_aside;
 extern const QString Journal_unavailable;
 extern const QString Journal_in_use;
 extern const QString Record_paused_no_adapter;
+extern const QString Polling_paused_params;
 
 // Settings dialog.
 extern const QString Load_last_net_config;
@@ -215,6 +241,8 @@ extern const QString Total_hint;
 extern const QString Clear;
 
 extern const QString Help_title;
+// The tooltip of an address field that swallowed a character.
+extern const QString Address_chars_hint;
 
 // The Russian form of a noun after the count `n`: 1, 21, 101 … `one`; 2–4, 22–24 … `few`;
 // 0, 5–20, 25–30, 111–114 … `many`.

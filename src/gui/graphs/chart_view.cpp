@@ -36,6 +36,34 @@ double whole_record_span(double span) {
   return std::ceil(span / step) * step;
 }
 
+// An automatic value range for values lo … hi on an axis now at `current`. Fitted with
+// `margin` of their span above and below when `refit`, when a value has left the axis, or when
+// the values take less than a quarter of it; otherwise kept, so that a new point inside leaves
+// the picture as it is and only the strip it changes is drawn. Grown, the side that grew keeps a
+// quarter of the span as room, so that the next extremes fall inside.
+QCPRange stepped_value_range(const QCPRange& current, double lo, double hi, double margin,
+                             bool refit) {
+  double span = hi - lo;
+  if (span < 1e-12) {  // a single value spans nothing: room around it keeps the axis valid
+    const double pad = std::max(std::abs(hi) * 0.01, 0.001);
+    lo -= pad;
+    hi += pad;
+    span = hi - lo;
+  }
+  const bool inside = lo >= current.lower && hi <= current.upper;
+  if (!refit && inside && current.size() <= 4 * span * (1 + 2 * margin)) return current;
+  QCPRange fitted(lo - span * margin, hi + span * margin);
+  if (!refit && current.size() > 0 && current.size() <= 4 * span * (1 + 2 * margin)) {
+    constexpr double room = 0.25;
+    if (hi > current.upper) fitted.upper += span * room;
+    if (lo < current.lower) fitted.lower -= span * room;
+    // The side that did not grow stays where it was, when the values still reach it.
+    if (lo >= current.lower) fitted.lower = std::min(fitted.lower, current.lower);
+    if (hi <= current.upper) fitted.upper = std::max(fitted.upper, current.upper);
+  }
+  return fitted;
+}
+
 struct Scale {
   const char* label;
   double divisor;
@@ -147,6 +175,7 @@ Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Dat
     connect(a, &QAction::triggered, this, [this, i] { FramePopupItemClick(i); });
   }
   CatchPopup = new QMenu(this);
+  connect(CatchPopup, &QMenu::aboutToShow, this, &Chart_view::fill_capture_menu);
 
   ChartPopup = new QMenu(this);
   auto* time_group = new QActionGroup(this);
@@ -163,6 +192,10 @@ Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Dat
   connect(elapsed_item_, &QAction::triggered, this, [this] { set_clock_axis(false); });
   connect(clock_item_, &QAction::triggered, this, [this] { set_clock_axis(true); });
   connect(t_axis_item_, &QAction::triggered, this, [this](bool on) { set_t_axis(on); });
+  legend_item_ = ChartPopup->addAction(Rs::Legend_item);
+  legend_item_->setCheckable(true);
+  legend_item_->setChecked(legend_);
+  connect(legend_item_, &QAction::triggered, this, [this](bool on) { set_legend(on); });
 
   connect(TrackBar, &QSlider::valueChanged, this, [this] { TrackBarChange(); });
   connect(cbYAuto, &QCheckBox::clicked, this, [this] { cbYAutoClick(); });
@@ -182,7 +215,15 @@ Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Dat
 
 void Chart_view::set_up_plot() {
   plot_->setBackground(Qt::white);
+  // The legend lives under the plotting area, where it hides no line; sync_legend puts it in
+  // the layout while there is a graph to name.
   plot_->legend->setVisible(false);
+  plot_->axisRect()->insetLayout()->take(plot_->legend);
+  plot_->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+  plot_->legend->setWrap(4);
+  plot_->legend->setBorderPen(Qt::NoPen);
+  plot_->legend->setBrush(Qt::NoBrush);
+  plot_->legend->setMargins(QMargins(4, 0, 4, 2));
   plot_->setMinimumSize(240, 160);
   elapsed_ticker_ = QSharedPointer<Elapsed_time_ticker>::create();
   clock_ticker_ = QSharedPointer<Clock_time_ticker>::create(
@@ -222,6 +263,7 @@ void Chart_view::set_up_plot() {
     ticker.setTickCount(std::max(1, plot_->axisRect()->width() / std::max(1, label_px)));
     update_value_axes();
     update_auto_ranges();
+    sync_legend();
   });
   connect(plot_, &QCustomPlot::mousePress, this, [this] { ChartClick(); });
   // The hand cursor over a line. Finding the line under the mouse looks at the drawn points,
@@ -262,6 +304,7 @@ void Chart_view::start_up(const Chart_settings& settings) {
   build_capture_menu();
   set_clock_axis(settings.clock);
   set_t_axis(settings.t_axis);
+  set_legend(settings.legend);
 }
 
 Chart_settings Chart_view::chart_settings() const {
@@ -271,6 +314,7 @@ Chart_settings Chart_view::chart_settings() const {
   s.frame = frame_index_;
   s.clock = clock_;
   s.t_axis = t_axis_;
+  s.legend = legend_;
   return s;
 }
 
@@ -287,6 +331,7 @@ void Chart_view::set_clock_axis(bool on) {
 
 void Chart_view::set_t_axis(bool on) {
   t_axis_ = on;
+  t_fitted_ = false;
   t_axis_item_->setChecked(on);
   show_left_axis(on);
   update_value_axes();
@@ -296,17 +341,62 @@ void Chart_view::set_t_axis(bool on) {
   chart_.request_replot();
 }
 
+void Chart_view::set_legend(bool on) {
+  legend_ = on;
+  legend_item_->setChecked(on);
+  chart_.request_replot();
+}
+
+void Chart_view::sync_legend() {
+  int shown = 0;
+  for (const Data_ptr& g : store_) {
+    Qcp_line* line = qcp_line(*g);
+    if (line == nullptr) continue;
+    QCPGraph* graph = line->graph();
+    if (legend_ && g->visible() && shown < legend_max) {
+      const QString name = legend_text_ ? legend_text_(g->id()) : caption_of_(g->id()).trimmed();
+      if (graph->name() != name) graph->setName(name);
+      graph->addToLegend();
+      ++shown;
+    } else {
+      graph->removeFromLegend();
+    }
+  }
+  QCPLayoutGrid* layout = plot_->plotLayout();
+  const bool placed = layout->hasElement(1, 0) && layout->element(1, 0) == plot_->legend;
+  if (shown > 0 && !placed) {
+    layout->addElement(1, 0, plot_->legend);
+    layout->setRowStretchFactor(1, 0.001);
+  } else if (shown == 0 && placed) {
+    layout->take(plot_->legend);
+    layout->simplify();
+  }
+  plot_->legend->setVisible(shown > 0);
+}
+
 void Chart_view::show_left_axis(bool on) {
   QCPAxis* axis = plot_->yAxis;
   axis->setTicks(on);
   axis->setTickLabels(on);
+  // With T on the left, the right axis is R's: both are titled with their units.
+  plot_->yAxis2->setLabel(on ? Rs::R_axis_label : QString());
   axis->setLabel(on ? Rs::T_axis_label : QString());
 }
 
 void Chart_view::update_value_axes() {
   for (const Data_ptr& g : store_) {
-    if (Qcp_line* line = qcp_line(*g))
-      line->set_value_axis(t_axis_ && is_t_graph(*g) ? plot_->yAxis : plot_->yAxis2);
+    Qcp_line* line = qcp_line(*g);
+    if (line == nullptr) continue;
+    const bool left = t_axis_ && is_t_graph(*g);
+    line->set_value_axis(left ? plot_->yAxis : plot_->yAxis2);
+    // On their own axis T lines lie on their R lines: drawn thinner, so both are seen.
+    QCPGraph* graph = line->graph();
+    const int width = left ? 1 : 2;
+    if (graph->pen().width() != width) {
+      QPen pen = graph->pen();
+      pen.setWidth(width);
+      graph->setPen(pen);
+    }
   }
 }
 
@@ -356,6 +446,8 @@ void Chart_view::cbYAutoClick() {
   TrackBar->setEnabled(false);
   if (capture_ == 0 || capture_on_left()) {
     value_auto_ = true;
+    value_fitted_ = false;  // switched on: fitted to the values at once
+    t_fitted_ = false;
     update_auto_ranges();
     chart_.request_replot();
     return;
@@ -404,9 +496,24 @@ void Chart_view::ScrollBarChange(int position) {
   last_scroll_pos_ = position;
 }
 
-void Chart_view::CatchBtnClick() { CatchPopup->popup(QCursor::pos()); }
+void Chart_view::CatchBtnClick() {
+  fill_capture_menu();
+  CatchPopup->popup(QCursor::pos());
+}
 
 void Chart_view::build_capture_menu() {
+  capture_menu_stale_ = true;
+  // The panel names the captured graph at once, as the menu would.
+  if (capture_ > 0 && static_cast<unsigned>(capture_) <= store_.size()) {
+    QString caption = caption_of_(store_.at(static_cast<unsigned>(capture_ - 1))->id()).trimmed();
+    if (caption.isEmpty()) caption = Rs::Catch_empty_link;
+    CatchPnl->setText(caption);
+  }
+}
+
+void Chart_view::fill_capture_menu() {
+  if (!capture_menu_stale_) return;
+  capture_menu_stale_ = false;
   CatchPopup->clear();
   delete capture_group_;
   capture_group_ = new QActionGroup(this);
@@ -418,21 +525,19 @@ void Chart_view::build_capture_menu() {
     connect(a, &QAction::triggered, this, [this, tag] { capture_item_click(tag); });
     return a;
   };
-  add_item(Rs::Catch_none, 0)->setChecked(true);
+  add_item(Rs::Catch_none, 0)->setChecked(capture_ == 0);
   int n = 0;
   for (const Data_ptr& g : store_) {
     ++n;
     QString caption = caption_of_(g->id()).trimmed();
     if (caption.isEmpty()) caption = Rs::Catch_empty_link;
     QAction* a = add_item(caption, n);
-    if (n == capture_) {
-      a->setChecked(true);
-      CatchPnl->setText(caption);
-    }
+    if (n == capture_) a->setChecked(true);
   }
 }
 
 void Chart_view::capture_item_click(int tag) {
+  fill_capture_menu();
   const QList<QAction*> items = capture_group_->actions();
   if (tag < 0 || tag >= items.size()) return;
   items.at(tag)->setChecked(true);
@@ -536,20 +641,16 @@ void Chart_view::update_auto_ranges() {
     }
     plot_->xAxis->setRange(x_lo, x_hi);
   }
+  // A little room above and below, so that the extreme values do not lie on the frame; the
+  // range moves in steps, not with every new extreme.
   if (value_auto_ && any_y) {
-    if (y_hi - y_lo < 1e-12) {
-      const double pad = std::max(std::abs(y_hi) * 0.01, 0.001);
-      y_lo -= pad;
-      y_hi += pad;
-    }
-    // A little room above and below, so that the extreme values do not lie on the frame.
-    const double pad = (y_hi - y_lo) * value_auto_margin;
-    plot_->yAxis2->setRange(y_lo - pad, y_hi + pad);
+    plot_->yAxis2->setRange(
+        stepped_value_range(plot_->yAxis2->range(), y_lo, y_hi, value_auto_margin, !value_fitted_));
+    value_fitted_ = true;
   }
   if (t_axis_ && any_t) {
-    // A small margin, so that the newest point is not drawn on the frame.
-    const double pad =
-        t_hi - t_lo > 1e-12 ? (t_hi - t_lo) * 0.05 : std::max(std::abs(t_hi) * 1e-4, 0.001);
-    plot_->yAxis->setRange(t_lo - pad, t_hi + pad);
+    plot_->yAxis->setRange(
+        stepped_value_range(plot_->yAxis->range(), t_lo, t_hi, value_auto_margin, !t_fitted_));
+    t_fitted_ = true;
   }
 }

@@ -47,6 +47,9 @@ class Chart_view : public QFrame {
   // capture menu names the graphs by `caption_of`, so the view needs nothing of the graph list.
   Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Data_store& store,
              Caption_of caption_of);
+  // The legend names the graphs by `text` ("0000001A R (описание)"); without it, by the
+  // capture menu's caption.
+  void set_legend_text(Caption_of text) { legend_text_ = std::move(text); }
 
   // Start-up: MaxY, scale position (clamped to 0..9), frame (an index outside 0..4 reads as 1),
   // the initial time window, no capture and the capture menu.
@@ -71,6 +74,11 @@ class Chart_view : public QFrame {
   void ChartContextPopup(const QPoint& pos);
   void set_clock_axis(bool on);
   void set_t_axis(bool on);
+  // The legend of the shown graphs under the plotting area, in copies and printouts too.
+  void set_legend(bool on);
+  bool legend() const { return legend_; }
+  // At most this many shown graphs are named in the legend; past it the legend says how many.
+  static constexpr int legend_max = 32;
 
   // The graph of `row` is about to be deleted while `row` is selected in the graph list.
   void adjust_capture_for_delete(int selected_row);
@@ -116,7 +124,10 @@ class Chart_view : public QFrame {
   QCheckBox& time_auto_box() { return *cbXAuto; }
   QScrollBar& scroll_bar() { return *ScrollBar; }
   QMenu& frame_menu() { return *FramePopup; }
-  QMenu& capture_menu() { return *CatchPopup; }
+  QMenu& capture_menu() {
+    fill_capture_menu();
+    return *CatchPopup;
+  }
   QMenu& chart_menu() { return *ChartPopup; }
 
  private:
@@ -127,12 +138,20 @@ class Chart_view : public QFrame {
   void show_left_axis(bool on);
   // The captured graph is a T graph followed by the left axis, not by the right one.
   bool capture_on_left() const;
+  // The menu's items are made when it is used: one per graph, with 100,000 graphs at start
+  // they cost seconds (each insertion into a menu and an action group is linear).
+  void fill_capture_menu();
   double margin() const { return frame_length_ / 60.0; }
 
   QCustomPlot* plot_;
   Qcp_chart& chart_;
   Data_store& store_;
   Caption_of caption_of_;
+  Caption_of legend_text_;
+  bool legend_ = true;  // [Chart] Legend
+  QAction* legend_item_ = nullptr;
+  // Puts the shown graphs into the legend under the plotting area (none: no legend there).
+  void sync_legend();
 
   QLabel* stYScale = nullptr;
   QCheckBox* cbYAuto = nullptr;
@@ -152,6 +171,7 @@ class Chart_view : public QFrame {
   QSharedPointer<Elapsed_time_ticker> clock_ticker_;
   QActionGroup* frame_group_ = nullptr;
   QActionGroup* capture_group_ = nullptr;
+  bool capture_menu_stale_ = true;
   QTimer* hover_timer_ = nullptr;
   QPoint hover_pos_;
 
@@ -165,6 +185,9 @@ class Chart_view : public QFrame {
   int capture_ = 0;
   bool time_auto_ = false;   // the whole record
   bool value_auto_ = false;  // automatic value axis over all shown graphs
-  bool clock_ = false;       // time-of-day labels
-  bool t_axis_ = false;      // T graphs on the left axis
+  // The automatic ranges were fitted since they were switched on: they now move in steps.
+  bool value_fitted_ = false;
+  bool t_fitted_ = false;
+  bool clock_ = false;   // time-of-day labels
+  bool t_axis_ = false;  // T graphs on the left axis
 };

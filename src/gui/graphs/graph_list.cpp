@@ -14,8 +14,8 @@
 #include "core/netconfig/net_config.h"
 #include "gui/chart/qcp_chart.h"
 #include "gui/common/prompt_service.h"
-#include "gui/graphs/graph_icons.h"
 #include "gui/common/texts.h"
+#include "gui/graphs/graph_icons.h"
 
 namespace {
 
@@ -139,11 +139,9 @@ Graph_list::Graph_list(QWidget* parent, Data_store& store, const Net_config& con
 }
 
 QString Graph_list::link_caption(Series_id id) {
-  if (id.value_number != 1 && id.value_number != 2) return {};
-  return QStringLiteral(" %1-%2  ")
-      .arg(id.address, 8, 16, QLatin1Char('0'))
-      .toUpper()
-      .arg(id.value_number == 1 ? QLatin1Char('R') : QLatin1Char('T'));
+  const std::string caption = Ksv::series_caption(id);
+  if (caption.empty()) return {};
+  return QLatin1Char(' ') + QString::fromStdString(caption) + QStringLiteral("  ");
 }
 
 void Graph_list::init_graph_list() {
@@ -301,7 +299,8 @@ void Graph_list::GridMouseDown(int col, int row, Qt::MouseButton button) {
     link_box_->showPopup();
   } else if (col == col_colour) {
     if (const Data_ptr g = graph_of_row(row)) {
-      if (const auto chosen = prompts_.color(this)) {
+      // The dialog starts at the graph's own colour.
+      if (const auto chosen = prompts_.color(this, Qcp_chart::to_qcolor(g->color()))) {
         g->set_color(Qcp_chart::to_bgr(*chosen));
         emit appearance_changed();
       }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -34,8 +35,6 @@
 #include "gui/graphs/readout.h"
 
 namespace {
-
-constexpr double ms_per_day = 86400000.0;
 
 // A font in points is resolved at the resolution of the device painted on, and the painter's
 // scale would then enlarge it once more: while the chart is printed its fonts are given in the
@@ -79,21 +78,19 @@ class Screen_pixel_fonts {
 
 }  // namespace
 
-Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Timer_service& clock,
-                         const Net_config& config, const App_settings& settings)
+Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& session,
+                         Qcp_chart& chart)
     : QWidget(parent),
       prompts_(prompts),
-      log_(log),
-      clock_(clock),
-      config_(config),
-      settings_(settings) {
-  auto* plot = new Chart_plot(this);
-  plot->setObjectName(QStringLiteral("Chart"));
-  chart_ = std::make_unique<Qcp_chart>(*plot);
-  store_ = std::make_unique<Data_store>(
-      *chart_, [this](Chart_line& line, int index) { point_click(line, index); });
-  list_ = new Graph_list(this, *store_, config_, prompts_);
-  view_ = new Chart_view(this, plot, *chart_, *store_, &Graph_list::link_caption);
+      session_(session),
+      chart_(chart),
+      store_(session.store()) {
+  Chart_plot* plot = &chart_.plot();
+  plot->setParent(this);
+  store_.set_click_handler([this](Chart_line& line, int index) { point_click(line, index); });
+  list_ = new Graph_list(this, store_, session_.net_config(), prompts_);
+  view_ = new Chart_view(this, plot, chart_, store_, &Graph_list::link_caption);
+  view_->set_legend_text([this](Series_id id) { return legend_text(id); });
 
   record_btn_ = new QPushButton(this);
   record_btn_->setObjectName(QStringLiteral("RecordBtn"));
@@ -127,7 +124,7 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Tim
   connect(clear_btn_, &QPushButton::clicked, this, &Graphs_page::ClearBtnClick);
   connect(list_, &Graph_list::graphs_changed, view_, &Chart_view::build_capture_menu);
   connect(list_, &Graph_list::deleting, view_, &Chart_view::adjust_capture_for_delete);
-  list_->set_limits(&limits_);
+  list_->set_limits(&session_.limits());
   connect(list_, &Graph_list::limits_requested, this, &Graphs_page::LimitsActionExecute);
   connect(list_, &Graph_list::graphs_changed, this, &Graphs_page::update_limit_lines);
   // After the chart view has put every line on its value axis for this replot.
@@ -136,163 +133,120 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Tim
     // Limits belong to the graph: they go with it.
     const Data_ptr g = list_->graph_of_row(row);
     if (!g || g->id().empty()) return;
-    if (limits_.alarmed(g->id())) emit alarm_changed(g->id(), QString());
-    limits_.erase(g->id());
+    session_.erase_limits(g->id());
   });
   connect(list_, &Graph_list::appearance_changed, this, [this] {
     update_limit_lines();
     view_->update_auto_ranges();
-    chart_->request_replot();
+    chart_.request_replot();
   });
-  connect(list_, &Graph_list::graphs_changed, this, &Graphs_page::graphs_edited);
-  connect(list_, &Graph_list::appearance_changed, this, &Graphs_page::graphs_edited);
+  connect(list_, &Graph_list::graphs_changed, this, [this] { session_.graphs_edited(); });
+  connect(list_, &Graph_list::appearance_changed, this, [this] { session_.graphs_edited(); });
+  chart_.set_break_gap(session_.line_break_days());
+  session_.add_observer(observer_);
 }
 
 Graphs_page::~Graphs_page() {
-  // The lines leave the plot while the plot (a child widget) still exists.
-  store_.reset();
-  chart_.reset();
+  session_.remove_observer(observer_);
+  store_.set_click_handler({});
+  // The chart's widget belongs to the session's host: its lines outlive the page.
+  chart_.plot().hide();
+  chart_.plot().setParent(nullptr);
 }
 
-Data_store& Graphs_page::store() { return *store_; }
+Data_store& Graphs_page::store() { return store_; }
 
-QCustomPlot& Graphs_page::plot() { return chart_->plot(); }
+QCustomPlot& Graphs_page::plot() { return chart_.plot(); }
 
 void Graphs_page::start_up(const Chart_settings& chart) {
   list_->init_graph_list();
   view_->start_up(chart);
   update_limit_lines();
-  chart_->set_points_added(false);
-  chart_->request_replot();
+  chart_.set_points_added(false);
+  chart_.request_replot();
 }
 
 Chart_settings Graphs_page::chart_settings() const { return view_->chart_settings(); }
 
 void Graphs_page::set_record_enabled(bool on) { record_btn_->setEnabled(on); }
 
-void Graphs_page::stop_recording() {
-  if (recording_) set_recording(false);
-}
-
-bool Graphs_page::start_recording() {
-  if (recording_) return true;
-  if (config_.size() == 0 || !record_btn_->isEnabled()) return false;
-  set_recording(true);
-  return true;
-}
-
 void Graphs_page::show_restored() {
   list_->fill_graph_rows();
   view_->build_capture_menu();
   view_->reset_after_open();
-  chart_->set_points_added(true);
-  chart_->request_replot();
+  chart_.set_points_added(true);
+  chart_.request_replot();
 }
 
-double Graphs_page::record_time() const {
-  return static_cast<double>(clock_.now_ms()) / ms_per_day - record_offset_;
-}
-
-void Graphs_page::set_record_offset() {
-  record_offset_ = static_cast<double>(clock_.now_ms()) / ms_per_day - view_->newest_time();
+void Graphs_page::show_followed() {
+  chart_.set_points_added(true);
+  follow_latest();
+  chart_.request_replot();
 }
 
 void Graphs_page::update_record_button() {
-  record_btn_->setText(recording_ ? Rs::Stop : Rs::Record);
+  const bool on = session_.recording();
+  record_btn_->setText(on ? Rs::Stop : Rs::Record);
   record_btn_->setIcon(
-      QIcon(Graph_icons::record_image(recording_ ? Graph_icons::stop : Graph_icons::record)));
-  record_btn_->setToolTip(recording_ ? Rs::Stop_hint : Rs::Record_hint);
+      QIcon(Graph_icons::record_image(on ? Graph_icons::stop : Graph_icons::record)));
+  record_btn_->setToolTip(on ? Rs::Stop_hint : Rs::Record_hint);
 }
 
 void Graphs_page::RecordBtnClick() {
-  if (!recording_ && config_.size() == 0) {
-    prompts_.error(this, Rs::No_net_config);
+  if (session_.recording()) {
+    session_.stop_recording();
     return;
   }
-  emit record_command();
-  set_recording(!recording_);
+  if (!session_.start_recording()) prompts_.error(this, Rs::No_net_config);
 }
 
-void Graphs_page::set_recording(bool on) {
-  list_->set_editing_enabled(!on);
-  recording_ = on;
+void Graphs_page::show_recording(const Recording_state& s) {
+  list_->set_editing_enabled(!s.on);
   update_record_button();
-  if (on) {
-    set_record_offset();
-    log_.write(std::u16string(u"start record"));
-  } else {
-    log_.write(std::u16string(u"stop record"));
+  // Told once per change of the flag: a pause that ends in a stop says nothing more.
+  if (s.on != shown_on_) {
+    shown_on_ = s.on;
+    emit recording_changed(s.on);
   }
-  emit recording_changed(recording_);
 }
 
 void Graphs_page::ClearBtnClick() {
   if (prompts_.question(this, Rs::Clear_values_query) != Prompt_service::Answer::yes) return;
-  store_->clear_values();
-  reset_alarms();
+  session_.clear_values();
   view_->reset_after_clear();
-  set_record_offset();
-  chart_->set_points_added(false);
-  chart_->request_replot();
-  emit values_cleared();
+  chart_.set_points_added(false);
+  chart_.request_replot();
+}
+
+void Graphs_page::show_measurement(const Measurement& m) {
+  show_values(m);
+  view_->follow_latest();
+}
+
+void Graphs_page::show_values(const Measurement& m) {
+  for (const Measurement::Value& v : m.values()) {
+    const int index = store_.index_of(v.id);
+    if (index < 0) continue;
+    list_->set_value_text(index + 1, QString::asprintf("%8.2f", static_cast<double>(v.value)));
+  }
 }
 
 void Graphs_page::show_values(std::uint32_t address, const std::vector<float>& values) {
-  if (values.size() < 2) return;
-  for (std::int32_t k : {1, 2}) {
-    const int index = store_->index_of(Series_id{address, k});
-    if (index < 0) continue;
-    list_->set_value_text(
-        index + 1,
-        QString::asprintf("%8.2f", static_cast<double>(values[static_cast<std::size_t>(k - 1)])));
-  }
+  if (const std::optional<Measurement> m = measurement_of(address, values)) show_values(*m);
 }
 
-void Graphs_page::check_limits(std::uint32_t address, const std::vector<float>& values) {
-  if (limits_.empty() || values.size() < 2) return;
-  for (std::int32_t k : {1, 2}) {
-    const Series_id id{address, k};
-    const double v = values[static_cast<std::size_t>(k - 1)];
-    const Graph_limits::Change c = limits_.check(id, v);
-    if (c.kind != Graph_limits::Change::none) tell_change(id, c, v);
-  }
+void Graphs_page::Session_view::limit_changed(Series_id, const Graph_limits::Change&, double) {
+  page_.list_->grid().viewport()->update();
 }
 
-void Graphs_page::tell_change(Series_id id, const Graph_limits::Change& change, double value) {
-  const QString caption = Graph_list::link_caption(id).trimmed();
-  // The value as the thermometer sent it (single precision), the limit as it was set.
-  const QString v = QString::fromStdString(Ksv::format_number(static_cast<float>(value)));
-  if (change.kind == Graph_limits::Change::raised) {
-    log_.write((QStringLiteral("alarm: ") + caption + QLatin1Char(' ') + v +
-                (change.side == Graph_limits::Side::below ? QStringLiteral(" < ")
-                                                          : QStringLiteral(" > ")) +
-                QString::fromStdString(Ksv::format_number(change.limit)))
-                   .toStdU16String());
-    emit alarm_changed(id, Rs::Alarm_prefix + caption + QLatin1Char(' ') + v);
-  } else {
-    log_.write((QStringLiteral("alarm cleared: ") + caption).toStdU16String());
-    emit alarm_changed(id, QString());
-  }
-  list_->grid().viewport()->update();
+void Graphs_page::Session_view::poll_cycle_changed(std::uint64_t) {
+  page_.chart_.set_break_gap(page_.session_.line_break_days());
 }
 
 void Graphs_page::set_limits(Series_id id, const Limit_pair& limits) {
-  Graph_limits::Change c = limits_.set(id, limits);
-  // The newest point is judged at once: a value already outside does not wait for the next one.
-  const Data_ptr g = store_->find(id);
-  const bool has_last = g && g->count() > 0;
-  const double last = has_last ? g->y(g->count() - 1) : 0.0;
-  if (c.kind == Graph_limits::Change::none && has_last && !limits.none())
-    c = limits_.check(id, last);
-  if (c.kind != Graph_limits::Change::none) tell_change(id, c, last);
+  session_.set_limits(id, limits);
+  emit settings_changed();
   update_limit_lines();
-}
-
-void Graphs_page::reset_alarms() {
-  for (const auto& [id, l] : limits_.all())
-    if (limits_.alarmed(id)) emit alarm_changed(id, QString());
-  limits_.reset_alarms();
-  list_->grid().viewport()->update();
 }
 
 void Graphs_page::LimitsActionExecute(int row) {
@@ -300,7 +254,7 @@ void Graphs_page::LimitsActionExecute(int row) {
   if (!g || g->id().empty()) return;
   const Series_id id = g->id();
   const auto answer =
-      prompts_.limits(this, Graph_list::link_caption(id).trimmed(), limits_.get(id));
+      prompts_.limits(this, Graph_list::link_caption(id).trimmed(), session_.limits().get(id));
   if (answer) set_limits(id, *answer);
 }
 
@@ -309,14 +263,14 @@ void Graphs_page::update_limit_lines() {
   for (QCPItemStraightLine* l : limit_lines_) p.removeItem(l);
   limit_lines_.clear();
   limit_graphs_.clear();
-  for (const Data_ptr& g : *store_) {
+  for (const Data_ptr& g : store_) {
     if (g->id().empty() || !g->visible()) continue;
-    const Limit_pair l = limits_.get(g->id());
+    const Limit_pair l = session_.limits().get(g->id());
     QPen pen(Qcp_chart::to_qcolor(g->color()), 1, Qt::DashLine);
     for (const std::optional<double>& y : {l.low, l.high}) {
       if (!y) continue;
       auto* line = new QCPItemStraightLine(&p);
-      line->setLayer(chart_->plot().limits_layer());
+      line->setLayer(chart_.plot().limits_layer());
       line->setSelectable(false);
       line->setPen(pen);
       line->point1->setCoords(0, *y);
@@ -326,18 +280,18 @@ void Graphs_page::update_limit_lines() {
     }
   }
   follow_value_axes();
-  chart_->request_replot();
+  chart_.request_replot();
 }
 
 void Graphs_page::follow_value_axes() {
   // A limit is drawn against the axis its graph is drawn against (T may have the left one).
   for (std::size_t i = 0; i < limit_lines_.size(); ++i) {
-    QCPAxis* axis = &chart_->value_axis();
+    QCPAxis* axis = &chart_.value_axis();
     if (const Data_ptr g = limit_graphs_[i].lock())
       if (const auto* line = dynamic_cast<const Qcp_line*>(&g->line()))
         axis = line->graph()->valueAxis();
     for (QCPItemPosition* pos : {limit_lines_[i]->point1, limit_lines_[i]->point2})
-      if (pos->valueAxis() != axis) pos->setAxes(&chart_->time_axis(), axis);
+      if (pos->valueAxis() != axis) pos->setAxes(&chart_.time_axis(), axis);
   }
 }
 
@@ -345,9 +299,9 @@ void Graphs_page::follow_latest() { view_->follow_latest(); }
 
 void Graphs_page::graph_config_changed() { list_->cancel_link_choice(); }
 
-bool Graphs_page::unsaved() const { return chart_->points_added(); }
+bool Graphs_page::unsaved() const { return chart_.points_added(); }
 
-void Graphs_page::mark_saved() { chart_->set_points_added(false); }
+void Graphs_page::mark_saved() { chart_.set_points_added(false); }
 
 bool Graphs_page::confirm_discard() {
   if (!unsaved()) return true;
@@ -377,7 +331,10 @@ Prompt_service::File_dialog Graphs_page::file_dialog(const QString& title) const
 
 std::optional<QString> Graphs_page::choose_file(const Prompt_service::File_dialog& d, bool save) {
   auto file = save ? prompts_.save_file(this, d) : prompts_.open_file(this, d);
-  if (file) last_dir_ = QFileInfo(*file).absolutePath();
+  if (file) {
+    last_dir_ = QFileInfo(*file).absolutePath();
+    emit settings_changed();
+  }
   return file;
 }
 
@@ -447,17 +404,18 @@ bool Graphs_page::save_to_file() {
     // A .ksvrec keeps everything (exact values, clock times); any other name the lab's .ngd.
     // Cancelled: the old file stays, and so does the unsaved state.
     const std::filesystem::path path = to_path(*file);
-    const bool saved = is_recording_name(*file)
-                           ? Ksv::save_recording_file(path, *store_, config_, progress_of(*box))
-                           : Ksv::save_graph_file(path, *store_, progress_of(*box));
+    const bool saved =
+        is_recording_name(*file)
+            ? Ksv::save_recording_file(path, store_, session_.net_config(), progress_of(*box))
+            : Ksv::save_graph_file(path, store_, progress_of(*box));
     if (!saved) return false;
   } catch (const Ksv::File_error& e) {
     prompts_.error(this, Rs::Save_graphs_failed + QString::fromUtf8(e.what()));
     return false;
   }
   file_name_ = *file;
-  chart_->set_points_added(false);
-  emit values_saved();
+  chart_.set_points_added(false);
+  session_.values_saved();
   return true;
 }
 
@@ -478,24 +436,24 @@ void Graphs_page::open_file(const QString& file) {
 
 void Graphs_page::open_graph_file(const QString& file) {
   const QString name = QDir::toNativeSeparators(file);
-  const bool was_unsaved = chart_->points_added();
+  const bool was_unsaved = chart_.points_added();
   Ksv::Graph_load_result result;
   bool swapped = false;
   {
-    const Replot_hold hold(*chart_);
-    Data_store loaded(store_->chart(), store_->click_handler());
+    const Replot_hold hold(chart_);
+    Data_store loaded(store_.chart(), store_.click_handler());
     {
       const auto box = prompts_.progress(this, Rs::Open_graphs_title, name);
       result = load_any(to_path(file), loaded, progress_of(*box));
     }
     if (result.opened && result.good) {
-      store_->swap(loaded);
+      store_.swap(loaded);
       swapped = true;
     }
   }  // the graphs not shown now leave the chart here, then the chart is drawn once
   if (!swapped) {
     // An unreadable or cancelled file leaves the shown graphs as they were.
-    chart_->set_points_added(was_unsaved);
+    chart_.set_points_added(was_unsaved);
     if (!result.cancelled)
       prompts_.error(this, (result.opened ? Rs::Not_a_graph_file : Rs::Open_graphs_failed) + name);
     return;
@@ -505,8 +463,21 @@ void Graphs_page::open_graph_file(const QString& file) {
   update_limit_lines();
   view_->reset_after_open();
   file_name_ = file;
-  chart_->set_points_added(false);
-  emit file_opened();
+  chart_.set_points_added(false);
+  session_.file_opened();
+}
+
+QString Graphs_page::legend_text(Series_id id) const {
+  if (id.empty()) return Rs::Catch_empty_link;
+  QString text = QString::fromStdU16String(Ksv::hex8(id.address)) +
+                 (id.value_number == 1   ? QStringLiteral(" R")
+                  : id.value_number == 2 ? QStringLiteral(" T")
+                                         : QStringLiteral(" %1").arg(id.value_number));
+  for (const Net_config::Node& n : session_.net_config().nodes())
+    if (n.address == id.address && !n.description.empty())
+      return text + QStringLiteral(" (") + QString::fromStdU16String(n.description) +
+             QLatin1Char(')');
+  return text;
 }
 
 void Graphs_page::export_values() {
@@ -521,8 +492,9 @@ void Graphs_page::export_values() {
   }
   d.filters.push_back(Rs::All_files_filter);
   d.filter_suffixes.push_back(QString());
-  d.filter_index = settings_.export2txt ? 1 : 0;
-  d.default_suffix = settings_.export2txt ? QStringLiteral("txt") : QStringLiteral("xls");
+  const bool txt = session_.settings().app.export2txt;
+  d.filter_index = txt ? 1 : 0;
+  d.default_suffix = txt ? QStringLiteral("txt") : QStringLiteral("xls");
   const auto file = choose_file(d, true);
   if (!file) return;
   try {
@@ -530,7 +502,8 @@ void Graphs_page::export_values() {
     // The name decides the form (any name the table does not know: the lab's old form). A
     // cancel keeps the old file.
     const std::filesystem::path path = to_path(*file);
-    Ksv::export_format_for(path).write(path, {*store_, config_, {}}, progress_of(*box));
+    Ksv::export_format_for(path).write(path, {store_, session_.net_config(), {}},
+                                       progress_of(*box));
   } catch (const Ksv::File_error& e) {
     prompts_.error(this, Rs::Export_failed + QString::fromUtf8(e.what()));
   }
@@ -557,6 +530,15 @@ void Graphs_page::print_chart() {
     p.translate(target.topLeft());
     p.scale(scale, scale);
     const Screen_pixel_fonts fonts(plot());
+    // The report's table is the legend: the chart's own legend stays off the page.
+    const bool legend = view_->legend();
+    if (legend) {
+      view_->set_legend(false);
+      plot().replot();
+    }
+    const auto restore = qScopeGuard([&] {
+      if (legend) view_->set_legend(true);
+    });
     plot().toPainter(static_cast<QCPPainter*>(&p), static_cast<int>(target.width() / scale),
                      static_cast<int>(target.height() / scale));
   });
@@ -584,14 +566,14 @@ Report Graphs_page::report() const {
   r.header << QStringLiteral("Напечатано: ") +
                   QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
   std::optional<std::int64_t> first, last;
-  for (const Data_ptr& g : *store_) {
+  for (const Data_ptr& g : store_) {
     for (int i = 0; i < g->count(); ++i)
       if (const auto t = g->utc_ms(i)) {
         if (!first || *t < *first) first = t;
         if (!last || *t > *last) last = t;
       }
   }
-  const std::int32_t offset = store_->utc_offset_min().value_or(0);
+  const std::int32_t offset = store_.utc_offset_min().value_or(0);
   r.header << (first ? QStringLiteral("Запись: %1 — %2")
                            .arg(local_time_text(*first, offset), local_time_text(*last, offset))
                      : QStringLiteral("Запись: без времени измерений"));
@@ -599,7 +581,7 @@ Report Graphs_page::report() const {
                                               ? QStringLiteral("несохранённая запись")
                                               : QDir::toNativeSeparators(file_name_));
   const double from = view_->time_min(), to = view_->time_max();
-  for (const Data_ptr& g : *store_) {
+  for (const Data_ptr& g : store_) {
     const Series_id id = g->id();
     if (!g->visible() || id.value_number == 0) continue;
     const std::uint32_t c = g->color();
@@ -607,7 +589,7 @@ Report Graphs_page::report() const {
     row.colour = QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
     row.address = QString::fromStdU16String(Ksv::hex8(id.address));
     row.kind = id.value_number == 1 ? QStringLiteral("R") : QStringLiteral("T");
-    for (const Net_config::Node& n : config_.nodes())
+    for (const Net_config::Node& n : session_.net_config().nodes())
       if (n.address == id.address) row.description = QString::fromStdU16String(n.description);
     if (g->count() > 0) row.last = report_number(g->y(g->count() - 1));
     row.stats = series_stats(*g, from, to);
@@ -624,11 +606,11 @@ void Graphs_page::copy_chart() {
 
 void Graphs_page::point_click(Chart_line& line, int index) {
   if (index < 0 || index >= line.count()) return;
-  for (const Data_ptr& g : *store_) {
+  for (const Data_ptr& g : store_) {
     if (&g->line() != &line) continue;
     if (const auto utc = g->utc_ms(index)) {
       emit readout_changed(Readout::point_text(line.x(index), line.y(index), *utc,
-                                               store_->utc_offset_min().value_or(0), QLocale()));
+                                               store_.utc_offset_min().value_or(0), QLocale()));
       return;
     }
     break;

@@ -1,8 +1,10 @@
 #pragma once
 // The page "Графики": the graph list on the left, the chart in the centre with its time bar, the
-// scale, frame, capture and recording controls on the right. It owns the main data store (on
-// the page's QCustomPlot chart), the recording flag and the record time offset. The main window
-// owns the toolbar actions and calls the commands below; everything runs on the GUI thread.
+// scale, frame, capture and recording controls on the right. It shows the session's data store
+// (on the chart it is given, whose widget it lays out) and sends the session the user's
+// recording commands; it observes the session for the recording state, the values and the
+// limits. The main window owns the toolbar actions and calls the commands below; everything
+// runs on the GUI thread.
 
 #include <QString>
 #include <QWidget>
@@ -15,6 +17,7 @@
 #include "core/data/data_series.h"
 #include "core/data/graph_limits.h"
 #include "core/data/wall_clock.h"
+#include "core/session/session.h"
 #include "core/settings/app_settings.h"
 #include "gui/common/prompt_service.h"
 #include "gui/graphs/print_report.h"
@@ -34,12 +37,12 @@ class Graphs_page : public QWidget {
   Q_OBJECT
 
  public:
-  // `config` and `settings` are the main window's members and outlive the page.
-  Graphs_page(QWidget* parent, Prompt_service& prompts, Log& log, Timer_service& clock,
-              const Net_config& config, const App_settings& settings);
+  // The session and the chart (the one its store draws on) outlive the page.
+  Graphs_page(QWidget* parent, Prompt_service& prompts, Session& session, Qcp_chart& chart);
   ~Graphs_page() override;
 
   Data_store& store();
+  Session& session() { return session_; }
 
   // After the main window has read lgc.txt into store() (and added the unlinked graph if it was
   // empty): fills the list, applies MaxY, the scale position and the frame, sets the initial
@@ -48,36 +51,26 @@ class Graphs_page : public QWidget {
   // Scale position, frame index and MaxY in use, for the close handler.
   Chart_settings chart_settings() const;
 
-  bool recording() const { return recording_; }
+  bool recording() const { return session_.recording(); }
   // "Запись" is enabled only while an adapter is connected.
   void set_record_enabled(bool on);
-  // What "Стоп" does, when a recording is on; nothing otherwise. Not a command of the user.
-  void stop_recording();
-  // What "Запись" does, when no recording is on, but started by the program itself (after a
-  // lost adapter came back, or at start-up): false, and no box, without a network
-  // configuration.
-  bool start_recording();
+  // What "Стоп" does, when a recording is on; nothing otherwise.
+  void stop_recording() { session_.stop_recording(); }
   // The store was filled from the journal: the list and the chart show it, and its points count
   // as unsaved.
   void show_restored();
-  // X of a new point: elapsed days on the monotonic clock minus the record time offset.
-  double record_time() const;
-  // When a new point is measured, on the wall clock (the system's unless replaced, e.g. by
-  // tests); kept beside the point for the CSV export, the clock axis and the read-out.
-  Wall_time wall_time() const { return wall_clock_(); }
-  void set_wall_clock(Wall_clock clock) { wall_clock_ = std::move(clock); }
+  // Points came into the store's graphs from elsewhere (a followed journal): drawn, followed.
+  void show_followed();
+  // The session's record time, for tests.
+  double record_time() const { return session_.record_time(); }
 
-  // The value column ("%8.2f") of the graphs linked to (address, 1) and (address, 2).
+  // The value column ("%8.2f") of the graphs the measurement's values belong to.
+  void show_values(const Measurement& m);
+  // The same for a reply's values (nothing with fewer than two).
   void show_values(std::uint32_t address, const std::vector<float>& values);
-  // Judges the values of (address, 1) and (address, 2) against their graphs' limits: a crossing
-  // is logged once ("alarm: ..."), marks the value cell red and is told by alarm_changed; the
-  // return inside is logged ("alarm cleared: ...") and told too. Nothing to do without limits.
-  void check_limits(std::uint32_t address, const std::vector<float>& values);
   // Sets the limits of a graph (none on both sides removes them), redraws its limit lines.
   void set_limits(Series_id id, const Limit_pair& limits);
-  Graph_limits& limits() { return limits_; }
-  // Every alarm is forgotten (a new recording, cleared values): cells and status are cleared.
-  void reset_alarms();
+  Graph_limits& limits() { return session_.limits(); }
   // The dashed lines drawn for the limits of the shown graphs, for tests.
   const std::vector<QCPItemStraightLine*>& limit_lines() const { return limit_lines_; }
   // The handler of "Пределы…" on a row.
@@ -123,23 +116,16 @@ class Graphs_page : public QWidget {
   void ClearBtnClick();
 
  signals:
-  // Main window: DataTimer on/off; disable "Сеть", "Открыть", "Сохранить", "Экспорт" while on.
+  // A setting kept in ksvmon.ini changed (limits, the folder of the last file).
+  void settings_changed();
+  // The session's recording went on or off.
   void recording_changed(bool on);
   // Text for the third status bar panel (the clicked point).
   void readout_changed(const QString& text);
-  // The alarm of a graph: "Тревога: <caption> <value>", or empty when it is over.
-  void alarm_changed(Series_id id, const QString& text);
-  // The user pressed "Запись" or "Стоп".
-  void record_command();
-  // Graphs were added, deleted, linked, recoloured, shown or hidden.
-  void graphs_edited();
-  // The values were cleared ("Очистка"), a graph file was opened into the store, or the store
-  // was saved to a graph file.
-  void values_cleared();
-  void file_opened();
-  void values_saved();
 
  private:
+  // A graph's name in the chart's legend: "0000001A R (описание)".
+  QString legend_text(Series_id id) const;
   bool save_to_file();
   Prompt_service::File_dialog file_dialog(const QString& title) const;
   Prompt_service::File_dialog graph_file_dialog(const QString& title, bool save) const;
@@ -149,33 +135,38 @@ class Graphs_page : public QWidget {
   Report report() const;
   QString file_name_;  // saved to or opened last
   void point_click(Chart_line& line, int index);
-  void set_record_offset();
-  void set_recording(bool on);
   void update_record_button();
-  void tell_change(Series_id id, const Graph_limits::Change& change, double value);
   void update_limit_lines();
+  void show_measurement(const Measurement& m);
+  void show_recording(const Recording_state& s);
+
+  // What the page shows of the session.
+  class Session_view final : public Session_observer {
+   public:
+    explicit Session_view(Graphs_page& page) : page_(page) {}
+    void values_stored(const Measurement& m) override { page_.show_measurement(m); }
+    void recording_changed(const Recording_state& s) override { page_.show_recording(s); }
+    void limit_changed(Series_id, const Graph_limits::Change&, double) override;
+    void poll_cycle_changed(std::uint64_t ms) override;
+
+   private:
+    Graphs_page& page_;
+  };
   void follow_value_axes();
 
   Prompt_service& prompts_;
-  Log& log_;
-  Timer_service& clock_;
-  const Net_config& config_;
-  const App_settings& settings_;
-
-  // Declared before the store: the store's lines leave the chart while it still exists.
-  std::unique_ptr<Qcp_chart> chart_;
-  std::unique_ptr<Data_store> store_;
+  Session& session_;
+  Qcp_chart& chart_;
+  Data_store& store_;
   Graph_list* list_ = nullptr;
   Chart_view* view_ = nullptr;
   QPushButton* record_btn_ = nullptr;
   QPushButton* clear_btn_ = nullptr;
 
-  Graph_limits limits_;
   std::vector<QCPItemStraightLine*> limit_lines_;
   std::vector<std::weak_ptr<Data_series>> limit_graphs_;  // the graph of each limit line
 
-  bool recording_ = false;
-  double record_offset_ = 0.0;  // days
-  Wall_clock wall_clock_ = system_wall_time;
   QString last_dir_;
+  bool shown_on_ = false;  // the recording flag last told by recording_changed
+  Session_view observer_{*this};
 };

@@ -42,6 +42,11 @@ void Log_text_view::showEvent(QShowEvent* event) {
     verticalScrollBar()->setValue(value);
 }
 
+void Log_text_view::follow_end() {
+  follows_end_ = true;
+  keep_end_in_view();
+}
+
 void Log_text_view::keep_end_in_view() {
   if (follows_end_) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
@@ -169,6 +174,8 @@ bool Log_page::eventFilter(QObject* watched, QEvent* event) {
 bool Log_page::edComandKeyDown(int key, Qt::KeyboardModifiers /*shift*/) {
   // The modifiers are not looked at: Shift+Enter and Ctrl+Enter send as well.
   if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+  // The user asked for the reply: the view goes to the end to show it, scrolled up or not.
+  LogView->follow_end();
   emit command_entered(edComand->text());
   return true;
 }

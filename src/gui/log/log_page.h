@@ -33,6 +33,8 @@ class Log_text_view : public QPlainTextEdit, public Log_view {
   // The view shows the newest line and keeps it in view as lines arrive, until the user
   // scrolls away from the end (as tail -f does); scrolling back to the end follows again.
   bool follows_end() const { return follows_end_; }
+  // Goes to the end and follows again (a direct command sent: its reply is to be seen).
+  void follow_end();
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -12,7 +12,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "core/log/helper.h"
+#include "core/adapter/timer.h"
+#include "core/journal/journal_follower.h"
+#include "core/text/numbers.h"
 #include "core/text/text.h"
 #include "gui/common/prompt_service.h"
 #include "gui/common/texts.h"
@@ -21,95 +23,50 @@
 #include "gui/mainwindow/adapters_menu.h"
 #include "gui/mainwindow/help_window.h"
 #include "gui/mainwindow/main_dialogs.h"
-#include "gui/mainwindow/recording_journal.h"
+#include "gui/mainwindow/session_host.h"
+#include "gui/mainwindow/settings_autosave.h"
 #include "gui/mainwindow/toolbar_icons.h"
 #include "gui/state/state_page.h"
 
 TMainFrm::TMainFrm(const Deps& deps)
-    : dir_(deps.dir),
-      prompts_(deps.prompts),
-      timers_(deps.timers),
-      controller_(deps.controller),
-      log_(nullptr, deps.dir),
-      link_(nullptr, Net_adapter::Timing{250, 300}, deps.timers),
-      polling_(log_, link_, net_config_, stats_, app_settings_, deps.timers) {
+    : prompts_(deps.prompts),
+      host_(deps.host),
+      session_(deps.host.session()),
+      controller_(deps.controller) {
   create_controls();
-  state_page_ = new State_page(PageControl, net_config_, polling_.exchange(), timers_);
+  state_page_ =
+      new State_page(PageControl, session_.net_config(), session_.exchange(), session_.timers());
   PageControl->addTab(state_page_, Rs::State_tab);
-  log_.set_view(&log_page_->log_view());
-  log_.set_file_state_handler([this](bool writing, const std::u16string& reason) {
-    stLog->setText(writing ? QString() : Rs::Log_not_written + QString::fromStdU16String(reason));
-    stLog->setVisible(!writing);
-  });
   adapters_ = std::make_unique<Adapters_menu>(
-      controller_, link_, log_, app_settings_, *DevPopup,
-      Adapters_menu::Hooks{[this] { show_connected(); }, [this] { show_disconnected(); },
+      controller_, session_.link(), session_.log(), session_.app_settings(), *DevPopup,
+      Adapters_menu::Hooks{[this] { session_.adapter_connected(adapters_->connected_name()); },
+                           [this] { session_.adapter_disconnecting(); },
                            [this](const std::u16string& name, const std::u16string& product) {
                              return accept_adapter(name, product);
                            }});
-  polling_.set_values_handler(
-      [this](std::uint32_t a, const std::vector<float>& v) { dispatch_values(a, v); });
-  polling_.set_silence_handler(
-      [this](std::uint32_t a, bool silent) { silence_changed(a, silent); });
-
-  link_.on_reply = [this](Ksv::Exchange_status code, const std::string& text) {
-    polling_.dispatch_reply(code, text);
-  };
-  link_.on_traffic = [this](Ksv::Traffic_direction direction, const std::string& text) {
-    polling_.log_traffic(direction, text);
-  };
-  journal_ = std::make_unique<Recording_journal>(
-      dir_, log_, timers_, [this] { return graphs_->wall_time().utc_ms; },
-      [this](const QString& text) {
-        stJournal->setText(text);
-        stJournal->setVisible(!text.isEmpty());
-      });
-  connect_journal();
-
+  session_.add_observer(*this);
+  autosave_ = std::make_unique<Settings_autosave>([this] { return settings_snapshot(); },
+                                                  [this] { autosave_settings(); }, nullptr);
+  connect(graphs_.get(), &Graphs_page::settings_changed, autosave_.get(),
+          &Settings_autosave::changed);
   FormCreate();
 }
 
-void TMainFrm::connect_journal() {
-  Graphs_page* page = graphs_.get();
-  // Looked up on every call: the journal's store object is replaced when the journal opens.
-  const auto sj = [this]() -> Store_journal& { return journal_->store_journal(); };
-  connect(page, &Graphs_page::graphs_edited, this,
-          [this, sj] { sj().graphs_changed(graphs_->store()); });
-  connect(page, &Graphs_page::values_cleared, this, [this, sj] {
-    resume_pending_ = false;
-    set_record_pause(false);
-    sj().cleared(graphs_->store());
-  });
-  connect(page, &Graphs_page::file_opened, this, [this, sj] {
-    resume_pending_ = false;
-    set_record_pause(false);
-    sj().opened(graphs_->store());
-  });
-  connect(page, &Graphs_page::values_saved, this, [sj] { sj().saved(); });
-  connect(page, &Graphs_page::record_command, this, [this] {
-    resume_pending_ = false;
-    set_record_pause(false);
-  });
-  connect(page, &Graphs_page::recording_changed, this, [this, sj](bool on) {
-    if (on)
-      sj().record_started(graphs_->store());
-    else
-      sj().record_stopped();
-  });
-}
-
 void TMainFrm::start_adapters() {
+  if (following()) return;
   // The controller only schedules its first scan: arrivals come from the event loop, after
   // every setting has been read and the dialogs exist.
   controller_.start();
+  // What the settings are once the dialogs hold their texts: a change from here on is the
+  // user's and is written at once.
+  autosave_->start();
 }
 
 TMainFrm::~TMainFrm() {
+  autosave_->stop();
+  session_.remove_observer(*this);
   // Gone without a close (an error escaped): what was not saved stays restorable.
-  if (!closed_) journal_->finish(graphs_->unsaved());
-  link_.on_reply = nullptr;
-  link_.on_traffic = nullptr;
-  polling_.set_running(false);
+  if (!closed_) session_.finish(graphs_->unsaved());
 }
 
 void TMainFrm::create_controls() {
@@ -119,8 +76,7 @@ void TMainFrm::create_controls() {
 
   PageControl = new QTabWidget(this);
   PageControl->setDocumentMode(true);
-  graphs_ = std::make_unique<Graphs_page>(PageControl, prompts_, log_, timers_, net_config_,
-                                          app_settings_);
+  graphs_ = std::make_unique<Graphs_page>(PageControl, prompts_, session_, host_.chart());
   log_page_ = new Log_page(PageControl);
   PageControl->addTab(graphs_.get(), Rs::Graphs_tab);
   PageControl->addTab(log_page_, Rs::Log_tab);
@@ -154,13 +110,10 @@ void TMainFrm::create_controls() {
   // While an alert is on, so that the read-out keeps its room otherwise.
   stAlert = hidden_panel(QStringLiteral("stAlert"));
   stAlert->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+  // While the parameters dialog holds the polling of a recording.
+  stPoll = hidden_panel(QStringLiteral("stPoll"));
 
-  connect(graphs_.get(), &Graphs_page::recording_changed, this, &TMainFrm::recording_changed);
   connect(graphs_.get(), &Graphs_page::readout_changed, stReadout, &QLabel::setText);
-  connect(graphs_.get(), &Graphs_page::alarm_changed, this, [this](Series_id id, const QString& t) {
-    set_alert(QString::fromStdString("alarm " + Ksv::limits_key(id)), t);
-  });
-  connect(graphs_.get(), &Graphs_page::values_cleared, this, &TMainFrm::restart_counters);
   connect(log_page_, &Log_page::command_entered, this, &TMainFrm::edComandSend);
 }
 
@@ -272,6 +225,8 @@ QLabel& TMainFrm::status_panel(int index) {
       return *stJournal;
     case 5:
       return *stRecord;
+    case 7:
+      return *stPoll;
     default:
       return *stAlert;
   }
@@ -283,17 +238,45 @@ QAction& TMainFrm::action(const char* name) {
   return *a;
 }
 
-void TMainFrm::recording_changed(bool on) {
-  // The counters and the alarms tell about this recording.
-  if (on && !resuming_) {
-    restart_counters();
-    graphs_->reset_alarms();
-  }
-  polling_.set_running(on);
+void TMainFrm::recording_changed(const Recording_state& s) {
   // Disabling the actions refuses their shortcuts too: a file opened during a recording would
   // replace the graphs being recorded.
   for (const char* name : {"NetBtn", "OpenAction", "SaveAction", "ExportAction"})
-    action(name).setEnabled(!on);
+    action(name).setEnabled(!s.on);
+  stRecord->setText(s.paused ? Rs::Record_paused_no_adapter : QString());
+  stRecord->setVisible(s.paused);
+}
+
+void TMainFrm::counters_restarted() { clear_silence_alerts(); }
+
+void TMainFrm::limit_changed(Series_id id, const Graph_limits::Change& c, double value) {
+  QString text;
+  if (c.kind == Graph_limits::Change::raised)
+    text = Rs::Alarm_prefix + QString::fromStdString(Ksv::series_caption(id)) + QLatin1Char(' ') +
+           QString::fromStdString(Ksv::format_number(static_cast<float>(value)));
+  set_alert(QString::fromStdString("alarm " + Ksv::limits_key(id)), text);
+}
+
+void TMainFrm::journal_changed(Journal_health h) {
+  const QString text = h == Journal_health::ok       ? QString()
+                       : h == Journal_health::in_use ? Rs::Journal_in_use
+                                                     : Rs::Journal_unavailable;
+  stJournal->setText(text);
+  stJournal->setVisible(!text.isEmpty());
+}
+
+void TMainFrm::log_file_changed(bool writing, const std::u16string& reason) {
+  stLog->setText(writing ? QString() : Rs::Log_not_written + QString::fromStdU16String(reason));
+  stLog->setVisible(!writing);
+}
+
+void TMainFrm::log_line(const std::u16string& line) { log_page_->log_view().append_line(line); }
+
+void TMainFrm::polling_paused_changed(bool paused) { show_polling_pause(paused); }
+
+void TMainFrm::show_polling_pause(bool paused) {
+  stPoll->setText(paused ? Rs::Polling_paused_params : QString());
+  stPoll->setVisible(paused);
 }
 
 void TMainFrm::CopyActionExecute() {
@@ -307,22 +290,12 @@ void TMainFrm::CopyActionExecute() {
   graphs_->copy_chart();
 }
 
-void TMainFrm::dispatch_values(std::uint32_t address, const std::vector<float>& values) {
-  const double t = graphs_->record_time();
-  const Wall_time when = graphs_->wall_time();
-  graphs_->store().add_values(address, values, t, when);
-  journal_->store_journal().values_added(graphs_->store(), address, values, t, when.utc_ms);
-  graphs_->show_values(address, values);
-  graphs_->check_limits(address, values);
-  graphs_->follow_latest();
-}
-
 void TMainFrm::silence_changed(std::uint32_t address, bool silent) {
   const QString hex = QString::fromStdU16String(Ksv::hex8(address));
   QString text;
   if (silent) {
     text = Rs::No_reply_prefix + hex;
-    for (const Net_config::Node& n : net_config_.nodes())
+    for (const Net_config::Node& n : session_.net_config().nodes())
       if (n.address == address && !n.description.empty())
         text += QLatin1Char(' ') + QString::fromStdU16String(n.description);
   }
@@ -346,97 +319,69 @@ void TMainFrm::clear_silence_alerts() {
   show_alert();
 }
 
-void TMainFrm::restart_counters() {
-  polling_.exchange().clear();
-  clear_silence_alerts();
-}
-
 void TMainFrm::edComandSend(const QString& text) {
   const QByteArray bytes = text.toUtf8();
-  polling_.send_request(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  session_.send_command(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 void TMainFrm::apply_net_config(const Net_config& config) {
-  log_.write(u"net configuration changed");
-  net_config_ = config;
+  session_.set_net_config(config);
   // A thermometer that left the configuration is no longer watched.
   std::erase_if(alerts_, [this](const auto& a) {
     if (!a.first.startsWith(QStringLiteral("silent "))) return false;
     std::uint32_t address = 0;
     str_to_uint(a.first.mid(7).toStdU16String(), address, 16);
-    for (const Net_config::Node& n : net_config_.nodes())
+    for (const Net_config::Node& n : session_.net_config().nodes())
       if (n.address == address) return false;
     return true;
   });
   if (stAlert != nullptr) show_alert();
-  polling_.update_poll_period();
-  stNet->setText(net_config_.size() > 0 ? Rs::Net_configured : Rs::Net_not_configured);
+  stNet->setText(session_.net_config().size() > 0 ? Rs::Net_configured : Rs::Net_not_configured);
 }
 
-void TMainFrm::show_connected() {
-  const QString name = QString::fromStdU16String(adapters_->connected_name());
-  log_.write(u"connected to the adapter: " + name.toStdU16String());
-  stAdapter->setText(Rs::Adapter_prefix + name);
-  graphs_->set_record_enabled(true);
-  action("ParamBtn").setEnabled(true);
-  // The recording a lost adapter cut off goes on when that adapter is back; [App] AutoRecord
-  // starts one on the first connection after start-up.
-  // Nothing starts in a window already closed (an arrival after the session's end).
-  const bool resume = !closed_ && resume_pending_ && app_settings_.resume &&
-                      adapters_->connected_name() == resume_adapter_;
-  const bool autostart = !closed_ && auto_record_armed_;
-  auto_record_armed_ = false;
-  if (resume) {
-    resume_pending_ = false;
-    set_record_pause(false);
-  }
-  // A resumed recording is the same recording: its counters and alarms go on.
-  resuming_ = resume;
-  if (resume || autostart) graphs_->start_recording();
-  resuming_ = false;
+void TMainFrm::adapter_changed(const std::u16string& connected) {
+  show_adapter(!connected.empty());
 }
 
-void TMainFrm::set_record_pause(bool paused) {
-  stRecord->setText(paused ? Rs::Record_paused_no_adapter : QString());
-  stRecord->setVisible(paused);
-}
-
-void TMainFrm::show_disconnected() {
-  if (adapters_->connected())
-    log_.write(u"disconnected from the adapter: " + adapters_->connected_name());
-  stAdapter->setText(Rs::No_adapter_selected);
-  if (graphs_->recording() && adapters_->connected() && app_settings_.resume) {
-    resume_pending_ = true;
-    resume_adapter_ = adapters_->connected_name();
-    set_record_pause(true);
-  }
-  graphs_->stop_recording();
-  graphs_->set_record_enabled(false);
-  action("ParamBtn").setEnabled(false);
+void TMainFrm::show_adapter(bool connected) {
+  stAdapter->setText(connected
+                         ? Rs::Adapter_prefix + QString::fromStdU16String(session_.adapter_name())
+                         : Rs::No_adapter_selected);
+  graphs_->set_record_enabled(connected);
+  action("ParamBtn").setEnabled(connected);
 }
 
 void TMainFrm::NetBtnClick() {
   if (dialogs_ == nullptr) return;
-  const std::optional<Net_config> accepted = dialogs_->edit_net_config(net_config_);
+  const std::optional<Net_config> accepted = dialogs_->edit_net_config(session_.net_config());
   if (!accepted) return;
   keep_net_file_ = false;
   apply_net_config(*accepted);
   graphs_->graph_config_changed();
+  // Rare and the user's own work: written at once, not only at close.
+  try {
+    session_.net_config().save(data_dir() / "lnc.txt");
+  } catch (const std::exception& e) {
+    session_.log().write(std::string("net configuration not written: ") + e.what());
+  }
 }
 
 void TMainFrm::ParamBtnClick() {
-  polling_.set_running(false);
+  // The dialog talks to the thermometers itself: the polling waits, and says so.
+  session_.pause_polling();
   if (dialogs_ != nullptr) dialogs_->edit_params();
-  polling_.set_running(graphs_->recording());
+  session_.resume_polling();
+  autosave_->changed();  // the calculator's reference fields
 }
 
 void TMainFrm::SettingsBtnClick() {
-  polling_.set_running(false);
+  Polling& polling = session_.polling();
+  polling.set_running(false);
   if (dialogs_ != nullptr && dialogs_->edit_settings()) {
-    log_.set_enabled(app_settings_.log);
-    polling_.update_poll_period();
+    session_.app_settings_changed();
+    autosave_->changed();
   }
-  polling_.set_running(graphs_->recording());
+  polling.set_running(session_.recording() && !session_.polling_paused());
 }
 
 void TMainFrm::StatBtnClick() {
@@ -460,6 +405,6 @@ void TMainFrm::closeEvent(QCloseEvent* event) {
 void TMainFrm::end_session() {
   if (closed_) return;
   quiet_ = true;
-  log_.write(std::u16string(u"closing at the end of the session"));
+  session_.log().write(std::u16string(u"closing at the end of the session"));
   close();
 }

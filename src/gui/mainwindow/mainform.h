@@ -1,44 +1,43 @@
 #pragma once
-// The main window: the composition root. It owns the settings, the event log, the adapter link
-// with the recognised adapters, the network configuration, the reset statistics and the
-// polling cycle, and lays out the toolbar, the pages "Графики" and "Лог" and the status bar.
-// Construction runs the whole start-up; closing saves the settings, lnc.txt and lgc.txt.
+// The main window: it shows a session (core/session) and sends it the user's commands. It owns
+// the recognised adapters and lays out the toolbar, the pages "Графики", "Лог" and "Состояние"
+// and the status bar. Construction runs the whole start-up; closing saves the settings, lnc.txt
+// and lgc.txt.
 
 #include <QMainWindow>
 #include <filesystem>
 #include <memory>
 
 #include "core/adapter/hid_device.h"
-#include "core/adapter/net_adapter.h"
-#include "core/log/log.h"
-#include "core/netconfig/net_config.h"
-#include "core/polling/polling.h"
-#include "core/settings/app_settings.h"
-#include "core/stats/rstats.h"
+#include "core/session/session.h"
 
 class Adapters_menu;
+class Journal_follower;
+class Timer;
 class Graphs_page;
 class Log_page;
 class Main_dialogs;
 class State_page;
 class Prompt_service;
+class Qcp_chart;
 class QAction;
 class QDialog;
 class QLabel;
 class QMenu;
 class QTabWidget;
 class QToolBar;
-class Recording_journal;
+class Session_host;
+class Settings_autosave;
+class Data_store;
 class Timer_service;
 
-class TMainFrm : public QMainWindow {
+class TMainFrm : public QMainWindow, private Session_observer {
   Q_OBJECT
 
  public:
   struct Deps {
-    std::filesystem::path dir;  // where ksvmon.ini, lnc.txt, lgc.txt and the log live
     Prompt_service& prompts;
-    Timer_service& timers;       // DataTimer, the link's reply timer, the record clock
+    Session_host& host;          // the session shown and its chart; outlives the window
     Hid_controller& controller;  // outlives the window; see start_adapters
   };
 
@@ -46,34 +45,39 @@ class TMainFrm : public QMainWindow {
   ~TMainFrm() override;
 
   // Starts the HID controller: its first scan runs from the event loop. Called once, after the
-  // dialogs were created.
+  // dialogs were created. Not while following another program's recording: the adapters are
+  // that program's then.
   void start_adapters();
+  // The folder's journal belongs to another running program (the recorder service, another
+  // copy): its recording is shown as it grows, read-only; nothing is recorded, no adapter is
+  // opened, and the folder's files are not written at close.
+  bool following() const { return follower_ != nullptr; }
   // The dialogs, created by the entry after the window; null: their buttons show nothing.
   void set_dialogs(Main_dialogs* dialogs) { dialogs_ = dialogs; }
 
   // What the dialogs work on.
-  Net_adapter& link() { return link_; }
-  RStats& stats() { return stats_; }
-  App_settings& app_settings() { return app_settings_; }
-  const Timing_settings& timing() const { return timing_; }
-  const Net_params& net_params() const { return net_params_; }
-  const Net_config& net_config() const { return net_config_; }
-  Log& log() { return log_; }
+  Session& session() { return session_; }
+  Net_adapter& link() { return session_.link(); }
+  RStats& stats() { return session_.stats(); }
+  App_settings& app_settings() { return session_.app_settings(); }
+  const Net_config& net_config() const { return session_.net_config(); }
+  Log& log() { return session_.log(); }
 
   // Parts, for the entry and for tests.
   Graphs_page& graphs() { return *graphs_; }
   Log_page& log_page() { return *log_page_; }
   State_page& state_page() { return *state_page_; }
-  const std::filesystem::path& program_dir() const { return dir_; }
+  // The program folder the window's files are kept in (not the executable's folder).
+  const std::filesystem::path& data_dir() const { return session_.data_dir(); }
   Adapters_menu& adapters() { return *adapters_; }
-  Polling& polling() { return polling_; }
-  Recording_journal& journal() { return *journal_; }
+  Polling& polling() { return session_.polling(); }
+  Session_journal& journal() { return session_.journal(); }
   QMenu& adapters_popup() { return *DevPopup; }
   QToolBar& toolbar() { return *ToolBar; }
   QTabWidget& pages() { return *PageControl; }
   // 0 adapter, 1 network configuration, 2 read-out, 3 the log file's failure, 4 the journal's
-  // failure, 5 a recording paused for a lost adapter, 6 alerts: silence and alarms (3 to 6 hidden
-  // while there is nothing to say).
+  // failure, 5 a recording paused for a lost adapter, 6 alerts: silence and alarms, 7 polling
+  // paused by the parameters dialog (3 to 7 hidden while there is nothing to say).
   QLabel& status_panel(int index);
   QAction& action(const char* name);
 
@@ -89,10 +93,11 @@ class TMainFrm : public QMainWindow {
   // keeps unsaved points for the next start.
   void end_session();
 
+  // "Обнаружена несохранённая запись от … (N точек).\nВосстановить её?"
+  static QString restore_question(const Journal_recording& recording);
+
   // Takes `config` as the network configuration in use and shows it.
   void apply_net_config(const Net_config& config);
-  void show_connected();
-  void show_disconnected();
   // Asks whether an unlisted KALVOS adapter is accepted; yes adds its product name to
   // [Adapters] in ksvmon.ini at once (the next free key).
   bool accept_adapter(const std::u16string& display_name, const std::u16string& product);
@@ -104,53 +109,58 @@ class TMainFrm : public QMainWindow {
   void create_controls();
   void create_toolbar();
   void FormCreate();
+  void load_graph_config(Data_store& store);
   void start_journal();
+  void start_following();
+  void follow();
   void FormClose();
+  // The keys written at close, as they are now; the text they give in an empty file; and the
+  // write of ksvmon.ini (throws Ksv::File_error).
+  Close_settings close_settings() const;
+  std::string settings_snapshot() const;
+  void write_settings_file();
+  // A setting changed: written at once, a failure logged once.
+  void autosave_settings();
   void keep_on_screen();
-  void recording_changed(bool on);
   void edComandSend(const QString& text);
-  void dispatch_values(std::uint32_t address, const std::vector<float>& values);
-  void silence_changed(std::uint32_t address, bool silent);
   // The alert panel shows the newest alert still on; an empty text ends the alert of `key`.
   void set_alert(const QString& key, const QString& text);
   void show_alert();
   void clear_silence_alerts();
-  void restart_counters();
-  void connect_journal();
-  void set_record_pause(bool paused);
+  void show_adapter(bool connected);
+  void show_polling_pause(bool paused);
 
-  std::filesystem::path dir_;
+  // Session_observer
+  void recording_changed(const Recording_state& s) override;
+  void counters_restarted() override;
+  void adapter_changed(const std::u16string& connected) override;
+  void limit_changed(Series_id id, const Graph_limits::Change& c, double value) override;
+  void silence_changed(std::uint32_t address, bool silent) override;
+  void journal_changed(Journal_health h) override;
+  void log_file_changed(bool writing, const std::u16string& reason) override;
+  void log_line(const std::u16string& line) override;
+  void polling_paused_changed(bool paused) override;
+
   Prompt_service& prompts_;
-  Timer_service& timers_;
+  Session_host& host_;
+  Session& session_;
   Hid_controller& controller_;
   Main_dialogs* dialogs_ = nullptr;
   bool closed_ = false;
   bool quiet_ = false;  // closing for the session's end or a signal: no questions
-  // A recording cut off by a lost adapter, to start again when that adapter is back.
-  bool resume_pending_ = false;
-  std::u16string resume_adapter_;
-  // [App] AutoRecord: the first connection after start-up starts a recording.
-  bool auto_record_armed_ = false;
 
-  // Settings; declared first so that they outlive everything that reads them.
-  Start_settings start_;
-  App_settings app_settings_;
-  Timing_settings timing_;
-  Net_params net_params_;
-
-  // Members in the reverse order of their destruction.
-  Log log_;
   std::unique_ptr<Adapters_menu> adapters_;  // adapter name map and product names
-  Net_config net_config_;
   // lnc.txt existed but could not be read: it is not overwritten at close unless the user sets a
   // configuration, so the thermometer list it holds is not lost.
   bool keep_net_file_ = false;
-  std::unique_ptr<Graphs_page> graphs_;  // data store and link choices
-  Net_adapter link_;
-  RStats stats_;
-  Polling polling_;
-  // Destroyed first: its last commit reads nothing of the others.
-  std::unique_ptr<Recording_journal> journal_;
+  // lgc.txt was damaged and could not be moved aside: not written over at close.
+  bool keep_graph_file_ = false;
+  std::unique_ptr<Graphs_page> graphs_;
+  std::unique_ptr<Journal_follower> follower_;
+  std::unique_ptr<Timer> follow_timer_;
+  // Reads the settings of the others; destroyed before them.
+  std::unique_ptr<Settings_autosave> autosave_;
+  std::string autosave_error_;
 
   // Controls (owned by the window).
   QToolBar* ToolBar = nullptr;
@@ -166,6 +176,6 @@ class TMainFrm : public QMainWindow {
   QLabel* stJournal = nullptr;
   QLabel* stRecord = nullptr;
   QLabel* stAlert = nullptr;
+  QLabel* stPoll = nullptr;
   QDialog* help_ = nullptr;  // made at the first F1
-  bool resuming_ = false;    // a recording cut off by a lost adapter is starting again
 };

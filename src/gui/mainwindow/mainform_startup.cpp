@@ -6,9 +6,13 @@
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 
+#include "core/adapter/timer.h"
 #include "core/data/graph_file.h"
 #include "core/fileio/atomic_file.h"
+#include "core/journal/journal_file.h"
+#include "core/journal/journal_follower.h"
 #include "core/netconfig/net_config.h"
 #include "core/settings/limits_settings.h"
 #include "gui/common/prompt_service.h"
@@ -17,27 +21,30 @@
 #include "gui/mainwindow/adapters_menu.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/mainform.h"
-#include "gui/mainwindow/recording_journal.h"
+#include "gui/mainwindow/settings_autosave.h"
 
 namespace {
 const char* const settings_file = "ksvmon.ini";
 const char* const net_file = "lnc.txt";
 const char* const graph_file = "lgc.txt";
+// How often another program's recording is looked at for new points (it commits every 0.2 s).
+constexpr unsigned follow_period_ms = 1000;
 }  // namespace
 
 void TMainFrm::FormCreate() {
   // The settings file is read once; a missing or unreadable one gives the defaults.
+  const std::filesystem::path& dir = data_dir();
   Ini_file ini;
   try {
-    ini = Ini_file(dir_ / settings_file);
+    ini = Ini_file(dir / settings_file);
   } catch (const Ksv::File_error&) {
   }
-  start_ = load_start_settings(ini);
-  adapters_->set_product_names(start_.product_names);
+  const Start_settings start = load_start_settings(ini);
+  adapters_->set_product_names(start.product_names);
 
-  log_.write(std::u16string(32, u'-'));
+  session_.log().write(std::u16string(32, u'-'));
 
-  const Form_settings& form = start_.form;
+  const Form_settings& form = start.form;
   if (form.maximized) {
     setWindowState(windowState() | Qt::WindowMaximized);
   } else {
@@ -46,56 +53,67 @@ void TMainFrm::FormCreate() {
     keep_on_screen();
   }
 
-  app_settings_ = start_.app;
-  timing_ = start_.timing;
-  link_.set_timing(Net_adapter::Timing{static_cast<std::uint32_t>(timing_.timeout),
-                                       static_cast<std::uint32_t>(timing_.waiting)});
-  net_params_ = start_.net_params;
-  polling_.set_limits(timing_, net_params_.update);
-
-  log_.set_enabled(app_settings_.log);
-  show_disconnected();
+  session_.apply_settings(start);
+  show_adapter(false);
 
   Net_config config;
-  if (app_settings_.net_cfg) {
+  if (start.app.net_cfg) {
     try {
-      config.load(dir_ / net_file);
-    } catch (const Ksv::Config_format_error&) {
+      config.load(dir / net_file);
+    } catch (const Ksv::Config_format_error& e) {
       // Kept as it is until the user sets a configuration: an empty one written over it at
       // close would lose the user's thermometers.
       config.clear();
       keep_net_file_ = true;
+      session_.log().write(std::string("net configuration not understood, kept: ") + e.what());
       prompts_.error(this, Rs::Net_config_not_understood.arg(
-                               QString::fromStdString((dir_ / net_file).string())) +
+                               QString::fromStdString((dir / net_file).string())) +
                                Rs::Net_config_kept);
     } catch (const Ksv::File_error& e) {
       // The one start-up file whose failure is told: the user would otherwise find the
       // thermometers gone without a word.
       config.clear();
       keep_net_file_ = true;
+      session_.log().write(std::string("net configuration not read, kept: ") + e.what());
       prompts_.error(this, Rs::Open_net_config_failed + QString::fromUtf8(e.what()));
     }
   }
   apply_net_config(config);
 
-  Data_store& store = graphs_->store();
-  if (app_settings_.graph_cfg) {
-    try {
-      Ksv::load_graph_file(dir_ / graph_file, store);
-    } catch (const Ksv::File_error&) {
-    }
-  }
+  Data_store& store = session_.store();
+  if (start.app.graph_cfg) load_graph_config(store);
   if (store.size() == 0) store.add(Series_id{});
 
-  read_limits(ini, graphs_->limits());
-  adapters_->set_last_adapter(start_.last_adapter);
-  graphs_->set_last_dir(QString::fromStdU16String(start_.last_dir));
-  graphs_->start_up(start_.chart);
-  app_settings_.ro1 = start_.app.ro1;
-  app_settings_.ro2 = start_.app.ro2;
+  read_limits(ini, session_.limits());
+  adapters_->set_last_adapter(start.last_adapter);
+  graphs_->set_last_dir(QString::fromStdU16String(start.last_dir));
+  graphs_->start_up(start.chart);
 
   start_journal();
-  auto_record_armed_ = app_settings_.auto_record;
+  session_.arm_auto_record(start.app.auto_record);
+}
+
+void TMainFrm::load_graph_config(Data_store& store) {
+  const std::filesystem::path file = data_dir() / graph_file;
+  const Ksv::Graph_load_result read = Ksv::load_graph_file(file, store);
+  if (!read.damaged()) return;
+  // The graphs read before the damage stay; the file itself is kept beside, since the close
+  // writes lgc.txt again from what could be read.
+  std::string told = "graph configuration damaged: " + file.string();
+  QString where;
+  try {
+    const std::filesystem::path aside = Ksv::move_aside(file, std::chrono::system_clock::now());
+    told += ", moved aside to " + aside.filename().string();
+    where = QString::fromStdString(aside.string());
+  } catch (const Ksv::File_error& e) {
+    // Cannot be moved: not written over at close either.
+    keep_graph_file_ = true;
+    told += ", kept (" + std::string(e.what()) + ")";
+  }
+  session_.log().write(told);
+  const QString text = Rs::Graph_config_damaged.arg(QString::fromStdString(file.string()));
+  prompts_.error(this, where.isEmpty() ? text + Rs::Graph_config_kept
+                                       : text + Rs::Graph_config_moved_aside.arg(where));
 }
 
 bool TMainFrm::accept_adapter(const std::u16string& display_name, const std::u16string& product) {
@@ -105,44 +123,78 @@ bool TMainFrm::accept_adapter(const std::u16string& display_name, const std::u16
     return false;
   const std::size_t key = adapters_->product_names().size() + 1;
   try {
-    Ini_file ini(dir_ / settings_file);
+    Ini_file ini(data_dir() / settings_file);
     ini.write_string("Adapters", "A" + std::to_string(key), product);
-    ini.save(dir_ / settings_file);
+    ini.save(data_dir() / settings_file);
   } catch (const std::exception& e) {
     // Accepted for this run; the file is told and kept as it is.
     prompts_.error(this, QString::fromUtf8(e.what()));
   }
-  log_.write(u"adapter accepted: " + product);
+  session_.log().write(u"adapter accepted: " + product);
   return true;
 }
 
 void TMainFrm::start_journal() {
   // Told from the event loop: an unattended start (AutoRecord) connects and records while the
   // box waits for somebody to read it.
-  const QString error = journal_->open();
-  if (!error.isEmpty()) QTimer::singleShot(0, this, [this, error] { prompts_.error(this, error); });
+  Session_journal& journal = session_.journal();
+  const Session_journal::Open_outcome opened = journal.open();
+  if (journal.health() == Journal_health::in_use) {
+    start_following();
+    return;
+  }
+  if (!opened.moved_to.empty()) {
+    const QString error = Rs::Journal_moved_aside.arg(
+        QString::fromStdString(opened.moved_to.string()), QString::fromStdString(opened.reason));
+    QTimer::singleShot(0, this, [this, error] { prompts_.error(this, error); });
+  }
   std::int64_t kept = 0;
-  if (const std::optional<Journal_recording> rec = journal_->restorable()) {
+  if (const std::optional<Journal_recording> rec = journal.restorable()) {
     // Unattended (AutoRecord), the lab PC carries on by itself: restored without asking. A
     // question left unanswered (the session ended meanwhile) keeps it for the next start.
-    const Prompt_service::Answer answer =
-        app_settings_.auto_record
-            ? Prompt_service::Answer::yes
-            : prompts_.question(this, Recording_journal::restore_question(*rec));
+    const Prompt_service::Answer answer = session_.settings().app.auto_record
+                                              ? Prompt_service::Answer::yes
+                                              : prompts_.question(this, restore_question(*rec));
     if (answer == Prompt_service::Answer::cancel) kept = rec->id;
     if (answer == Prompt_service::Answer::yes) {
       try {
-        journal_->restore(*rec, graphs_->store());
+        session_.restore(*rec);
         graphs_->show_restored();
         kept = rec->id;
       } catch (const std::exception& e) {
-        log_.write(std::string("recording cannot be restored: ") + e.what());
+        session_.log().write(std::string("recording cannot be restored: ") + e.what());
         prompts_.error(this, Rs::Restore_failed + QString::fromUtf8(e.what()));
       }
     }
   }
   // "No" closes it and keeps it: measurements are never deleted on a guess.
-  journal_->close_left_open(kept);
+  journal.close_left_open(kept);
+}
+
+void TMainFrm::start_following() {
+  session_.log().write(
+      u"the folder's recording belongs to another running program: shown from its journal, "
+      u"read-only, without an adapter");
+  follower_ = std::make_unique<Journal_follower>(data_dir() / Ksv::journal_file_name);
+  follow_timer_ = std::make_unique<Timer>(session_.timers());
+  follow_timer_->set_interval(follow_period_ms);
+  follow_timer_->set_handler([this] { follow(); });
+  follow_timer_->set_enabled(true);
+  follow();
+}
+
+void TMainFrm::follow() {
+  const Journal_follower::Update u = follower_->poll(session_.store());
+  if (u.replaced)
+    graphs_->show_restored();
+  else if (u.points > 0)
+    graphs_->show_followed();
+}
+
+QString TMainFrm::restore_question(const Journal_recording& recording) {
+  return Rs::Restore_recording_query.arg(
+      QString::fromStdString(journal_time_text(recording.started_utc_ms, recording.utc_offset_min)),
+      Rs::points_count(static_cast<std::uint64_t>(recording.points)));
 }
 
 void TMainFrm::keep_on_screen() {
@@ -177,56 +229,90 @@ void TMainFrm::keep_on_screen() {
   move(x, y);
 }
 
-void TMainFrm::FormClose() {
-  // No more points once the files are being written.
-  polling_.set_running(false);
-  // Every file is attempted; the errors are shown together once at the end.
-  QStringList errors;
-  const auto note = [&errors](const std::exception& e) { errors << QString::fromUtf8(e.what()); };
-
+Close_settings TMainFrm::close_settings() const {
+  const App_settings& app = session_.settings().app;
   Close_settings s;
-  s.app = app_settings_;
+  s.app = app;
   s.form.maximized = isMaximized();
   s.form.width = width();
   s.form.height = height();
   s.form.left = x();
   s.form.top = y();
-  s.ro1 = dialogs_ != nullptr ? dialogs_->ro1_text() : app_settings_.ro1;
-  s.ro2 = dialogs_ != nullptr ? dialogs_->ro2_text() : app_settings_.ro2;
+  s.ro1 = dialogs_ != nullptr ? dialogs_->ro1_text() : app.ro1;
+  s.ro2 = dialogs_ != nullptr ? dialogs_->ro2_text() : app.ro2;
   s.connected = adapters_->connected();
   s.adapter_name = adapters_->connected_name();
   s.last_dir = graphs_->last_dir().toStdU16String();
-  const Chart_settings chart = graphs_->chart_settings();
-  s.raxis = chart.raxis;
-  s.frame = chart.frame;
-  s.max_y = chart.max_y;
-  s.clock = chart.clock;
-  s.t_axis = chart.t_axis;
+  s.chart = graphs_->chart_settings();
+  return s;
+}
+
+std::string TMainFrm::settings_snapshot() const {
+  Ini_file ini;
+  store_close_settings(ini, close_settings());
+  write_limits(ini, session_.limits());
+  return ini.text();
+}
+
+void TMainFrm::write_settings_file() {
+  // Read again, so that keys the user changed meanwhile and keys the program does not write
+  // are kept. A file that cannot be read is not overwritten.
+  const std::filesystem::path file = data_dir() / settings_file;
+  Ini_file ini(file);
+  store_close_settings(ini, close_settings());
+  write_limits(ini, session_.limits());
+  ini.save(file);
+}
+
+void TMainFrm::autosave_settings() {
+  if (following()) return;  // the folder's files are the other program's
   try {
-    // Read again, so that keys the user changed meanwhile and keys the program does not write
-    // are kept. A file that cannot be read is not overwritten.
-    Ini_file ini(dir_ / settings_file);
-    store_close_settings(ini, s);
-    write_limits(ini, graphs_->limits());
-    ini.save(dir_ / settings_file);
+    write_settings_file();
+    autosave_error_.clear();
+  } catch (const std::exception& e) {
+    // Told once until it works again: the check runs after every input.
+    if (autosave_error_ == e.what()) return;
+    autosave_error_ = e.what();
+    session_.log().write("settings not written: " + autosave_error_);
+  }
+}
+
+void TMainFrm::FormClose() {
+  // No more points once the files are being written.
+  session_.polling().set_running(false);
+  if (following()) {
+    // The folder's files are the other program's.
+    autosave_->stop();
+    follow_timer_->set_enabled(false);
+    session_.finish(false);
+    return;
+  }
+  const std::filesystem::path& dir = data_dir();
+  // Every file is attempted; the errors are shown together once at the end.
+  QStringList errors;
+  const auto note = [&errors](const std::exception& e) { errors << QString::fromUtf8(e.what()); };
+
+  autosave_->stop();
+  try {
+    write_settings_file();
   } catch (const std::exception& e) {
     note(e);
   }
 
   try {
-    if (!keep_net_file_) net_config_.save(dir_ / net_file);
+    if (!keep_net_file_) session_.net_config().save(dir / net_file);
   } catch (const std::exception& e) {
     note(e);
   }
 
   // Committed before the points leave the store. Closing for a signal keeps what was not
   // saved restorable; a close the user answered has saved it or chosen to drop it.
-  journal_->finish(quiet_ && graphs_->unsaved());
+  session_.finish(quiet_ && graphs_->unsaved());
 
-  Data_store& store = graphs_->store();
+  Data_store& store = session_.store();
   store.clear_values();
   try {
-    Ksv::save_graph_file(dir_ / graph_file, store);
+    if (!keep_graph_file_) Ksv::save_graph_file(dir / graph_file, store);
     graphs_->mark_saved();
   } catch (const std::exception& e) {
     note(e);
@@ -235,7 +321,7 @@ void TMainFrm::FormClose() {
   if (errors.isEmpty()) return;
   if (quiet_) {
     // Nobody is there to answer a box at the session's end.
-    for (const QString& e : errors) log_.write(e.toStdU16String());
+    for (const QString& e : errors) session_.log().write(e.toStdU16String());
     return;
   }
   prompts_.error(this, errors.join(QLatin1Char('\n')));

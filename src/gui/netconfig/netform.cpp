@@ -19,7 +19,6 @@
 #include <utility>
 
 #include "core/fileio/atomic_file.h"
-#include "core/log/helper.h"
 #include "core/netconfig/net_grid.h"
 #include "core/text/text.h"
 #include "gui/common/char_filter.h"
@@ -71,7 +70,8 @@ class Address_delegate : public QStyledItemDelegate {
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (editor) editor->installEventFilter(new Char_filter(editor, address_char));
+    if (editor)
+      editor->installEventFilter(new Char_filter(editor, address_char, Rs::Address_chars_hint));
     return editor;
   }
 };
@@ -336,8 +336,10 @@ bool TNetFrm::eventFilter(QObject* watched, QEvent* event) {
     }
     if (Grid->currentColumn() == address_column &&
         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-        !Char_filter::passes(key->text(), address_char))
+        !Char_filter::passes(key->text(), address_char)) {
+      Char_filter::tell_refused(Grid, Rs::Address_chars_hint);
       return true;
+    }
   }
   return QDialog::eventFilter(watched, event);
 }

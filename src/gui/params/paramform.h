@@ -12,16 +12,20 @@
 
 #include "core/adapter/net_adapter.h"
 #include "core/adapter/timer.h"
+#include "core/calibration/range_means.h"
 #include "core/data/wall_clock.h"
 #include "core/params/calibration_record.h"
 #include "core/params/param_sequence.h"
-#include "gui/params/param_settings.h"
+#include "core/settings/app_settings.h"
 
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QFrame;
+class QGroupBox;
+class QHBoxLayout;
+class Fit_panel;
 class QTabWidget;
 class QToolButton;
 class QWidget;
@@ -32,13 +36,16 @@ class RStats;
 class TParamFrm : public QDialog {
  public:
   TParamFrm(QWidget* parent, Prompt_service& prompts, Net_adapter& link, RStats& stats,
-            Timer_service& timers, const Param_settings& settings);
+            Timer_service& timers, const Start_settings& settings);
   ~TParamFrm() override;
 
   // The file every write is recorded in (calibration.csv; empty: none) and the log that gets a
   // coefficient mismatch and a record that could not be written (null: none); the log outlives
   // the dialog. Coefficients are checked after a write either way.
   void set_write_record(Log* log, std::filesystem::path csv, Wall_clock clock = system_wall_time);
+  // The chart whose selected range the fit panel takes its points from (null: none, and
+  // "Взять из участка" is disabled); it outlives the dialog or is set to null first.
+  void set_range_means(const Ksv::Range_means* chart);
 
   // The reference resistance texts, for [Calc] Ro1 and Ro2 at shut-down.
   QString ro1_text() const;
@@ -59,6 +66,12 @@ class TParamFrm : public QDialog {
 
  private:
   void build_ui();
+  QGroupBox* build_device_group();
+  void build_tabs();
+  QWidget* build_calculator();
+  QHBoxLayout* build_buttons();
+  void build_status();
+  void build_layout(QGroupBox* device, QWidget* calculator, QHBoxLayout* buttons);
   void FormActivate();
   void FormClose();
   void TabsChanging();
@@ -75,15 +88,17 @@ class TParamFrm : public QDialog {
   Prompt_service& prompts_;
   Net_adapter& link_;
   RStats& stats_;
-  Param_settings settings_;
+  // [Net] broadcast and pass (the address and password offered), [Timing] (the pacing),
+  // [App] Service (the calibration panel), [Calc] Ro1 and Ro2; the owner's, which outlive it.
+  const Start_settings& settings_;
   Timer timer_;
   Ksv::Param_sequence sequence_;
 
   bool first_showing_ = true;
-  bool holds_link_ = false;
   int current_tab_ = 0;
   std::array<std::array<QString, 4>, Ksv::param_tab_count> stored_;
-  Net_adapter::Reply_handler saved_reply_;
+  // The link's replies while the dialog is open; traffic stays with the link's owner.
+  Net_adapter::Claim link_claim_;
 
   Log* log_ = nullptr;
   std::filesystem::path record_file_;
@@ -110,4 +125,5 @@ class TParamFrm : public QDialog {
   QLineEdit* edRx1 = nullptr;
   QLineEdit* edRx2 = nullptr;
   QToolButton* CalcBtn = nullptr;
+  Fit_panel* FitPnl = nullptr;
 };

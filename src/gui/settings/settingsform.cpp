@@ -12,9 +12,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "core/log/helper.h"
 #include "core/settings/remote_settings.h"
 #include "core/settings/setting_ranges.h"
+#include "core/text/numbers.h"
 #include "gui/common/char_filter.h"
 #include "gui/common/dialog_font.h"
 #include "gui/common/prompt_service.h"
@@ -43,8 +43,10 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_servi
   edPollingTime->setObjectName(QStringLiteral("edPollingTime"));
   edPollingTime->setFixedWidth(80);
   edPollingTime->setAlignment(Qt::AlignRight);
+  // The minus sign passes too, so that "-5" gets the range message instead of becoming 5.
   edPollingTime->installEventFilter(new Char_filter(this, [](QChar c) {
-    return c == QLatin1Char('\r') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+    return c == QLatin1Char('\r') || c == QLatin1Char('-') ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
   }));
 
   auto* gl = new QVBoxLayout(group);
@@ -160,7 +162,7 @@ void TSettingsFrm::OkBtnClick() {
     return;
   }
   std::uint32_t port = 0;
-  if (!str_to_uint(edRemotePort->text().toStdU16String(), port, 10) || port < 1 || port > 65535) {
+  if (!str_to_uint(edRemotePort->text().toStdU16String(), port, 10) || port > 65535) {
     prompts_.error(this, Rs::Remote_port_range);
     edRemotePort->setFocus();
     edRemotePort->selectAll();

@@ -7,7 +7,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "core/log/helper.h"
 #include "core/protocol/ksv.h"
 #include "core/stats/rstats.h"
 #include "core/text/text.h"

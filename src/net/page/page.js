@@ -3,16 +3,14 @@
 'use strict';
 
 const params = new URLSearchParams(window.location.search);
+// Kept in the address, so that a reload still finds it; the API gets it in a header, and
+// Referrer-Policy: no-referrer keeps it from other sites.
 const token = params.get('token') || '';
-if (token) {
-  // Out of the address bar (and so out of bookmarks and the history); kept in memory only.
-  history.replaceState(null, '', window.location.pathname);
-}
 const colors = ['#1f77b4', '#d62728', '#2ca02c', '#9467bd', '#ff7f0e', '#17becf', '#8c564b',
                 '#e377c2', '#7f7f7f', '#bcbd22'];
 const series = new Map();  // "0000001A R" -> [[utc_ms, value], ...]
 let since = 0;
-let started = false;
+let loadedFrame = 0;  // how far back the points held reach; 0: none asked for yet
 let lastState = null;
 
 function get(path) {
@@ -74,8 +72,8 @@ function addPoints(p) {
       if (pt[0] > since) since = pt[0];
     }
   }
-  // Only what the longest frame can show is kept.
-  const oldest = p.now_utc_ms - 86400000;
+  // Only what the frame can show is kept.
+  const oldest = p.now_utc_ms - loadedFrame;
   for (const list of series.values()) {
     let cut = 0;
     while (cut < list.length && list[cut][0] < oldest) cut++;
@@ -92,14 +90,16 @@ function draw(now) {
   if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; }
   const g = canvas.getContext('2d');
   g.clearRect(0, 0, w, h);
+  let drawn = 0;
   const which = document.getElementById('value').value;
-  const t0 = now - frameMs();
+  const frameStart = now - frameMs();
   const shown = [];
   let lo = Infinity, hi = -Infinity;
   for (const [key, list] of series) {
     if (!key.endsWith(' ' + which)) continue;
-    const pts = list.filter(function (p) { return p[0] >= t0 && p[1] !== null; });
+    const pts = list.filter(function (p) { return p[0] >= frameStart && p[1] !== null; });
     if (pts.length === 0) continue;
+    drawn += pts.length;
     for (const p of pts) { lo = Math.min(lo, p[1]); hi = Math.max(hi, p[1]); }
     shown.push([key, pts]);
   }
@@ -108,6 +108,8 @@ function draw(now) {
   const left = 7 * font, bottom = 2 * font, top = font, right = font;
   g.strokeStyle = '#999';
   g.strokeRect(left, top, w - left - right, h - top - bottom);
+  // How many points the chart shows, for whoever watches the page (and its test).
+  canvas.dataset.points = String(drawn);
   const legend = document.getElementById('legend');
   legend.replaceChildren();
   if (shown.length === 0) {
@@ -115,16 +117,23 @@ function draw(now) {
     g.fillText('Нет точек за выбранный кадр', left + font, top + 2 * font);
     return;
   }
+  // A recording younger than the frame fills the chart from its first point.
+  let t0 = now;
+  for (const entry of shown) t0 = Math.min(t0, entry[1][0][0]);
+  if (t0 >= now) t0 = now - 1000;
   if (hi === lo) { hi += 0.5; lo -= 0.5; }
   const pad = (hi - lo) * 0.05;
   lo -= pad; hi += pad;
   const x = function (t) { return left + (t - t0) / (now - t0) * (w - left - right); };
   const y = function (v) { return top + (hi - v) / (hi - lo) * (h - top - bottom); };
   g.fillStyle = '#333';
+  const steps = w / ratio < 500 ? 2 : 4;  // fewer time labels on a phone
   for (let i = 0; i <= 4; i++) {
     const v = lo + (hi - lo) * i / 4;
     g.fillText(Number(v.toPrecision(6)).toString(), 2, y(v) + font / 3);
-    const t = t0 + (now - t0) * i / 4;
+  }
+  for (let i = 0; i <= steps; i++) {
+    const t = t0 + (now - t0) * i / steps;
     const label = new Date(t).toLocaleTimeString('ru-RU');
     g.fillText(label, Math.min(x(t), w - right - g.measureText(label).width), h - font / 2);
   }
@@ -150,7 +159,12 @@ async function tick() {
   try {
     const s = await get('/api/v1/state');
     showState(s);
-    if (!started) { since = s.now_utc_ms - 86400000; started = true; }
+    // A longer frame than the points held reach asks for them afresh.
+    if (frameMs() > loadedFrame) {
+      series.clear();
+      loadedFrame = frameMs();
+      since = s.now_utc_ms - loadedFrame;
+    }
     // A long absence is caught up in requests of at most 100,000 points.
     for (let i = 0; i < 20; i++) {
       const p = await get('/api/v1/points?since=' + Math.max(0, Math.floor(since)));

@@ -24,10 +24,12 @@ class Link : public ::testing::Test {
   explicit Link(std::size_t out_length = 65) : device(out_length) {
     clock.set_now(10000);
     link = std::make_unique<Net_adapter>(&device, Net_adapter::Timing{250, 300}, clock);
-    link->on_reply = [this](int code, const std::string& text) { replies.push_back({code, text}); };
-    link->on_traffic = [this](Ksv::Traffic_direction dir, const std::string& text) {
-      traffic.push_back({dir, text});
-    };
+    link->set_handlers({[this](int code, const std::string& text) {
+                          replies.push_back({code, text});
+                        },
+                        [this](Ksv::Traffic_direction dir, const std::string& text) {
+                          traffic.push_back({dir, text});
+                        }});
   }
 
   Manual_timer_service clock;
@@ -170,10 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Link, ReplyGoesToTrafficThenToReply) {
   std::vector<std::string> order;
-  link->on_traffic = [&](Ksv::Traffic_direction, const std::string& t) {
-    order.push_back("traffic " + t);
-  };
-  link->on_reply = [&](int, const std::string& t) { order.push_back("reply " + t); };
+  link->set_handlers(
+      {[&](int, const std::string& t) { order.push_back("reply " + t); },
+       [&](Ksv::Traffic_direction, const std::string& t) { order.push_back("traffic " + t); }});
   ASSERT_EQ(link->send("1A 01"), 0);
   device.push(":1A 01 00\r");
   EXPECT_EQ(order,
@@ -202,6 +203,37 @@ TEST_F(Link, ReadErrorEndsTheRequestOnce) {
   // The partial line was dropped with the request.
   device.push(" 00\r");
   EXPECT_EQ(replies.size(), 1u);
+}
+
+// The device's own reason goes to the log beside the failure's line, which stays as it was; a
+// time-out has no device reason.
+TEST_F(Link, FailuresCarryTheDevicesReasonOnALineOfTheirOwn) {
+  device.reason = u"Broken pipe";
+  device.fail_at_write = 0;
+  EXPECT_EQ(link->send("1A 01"), Ksv::transmit_failed);
+  EXPECT_EQ(traffic, (Traffic{{out, "1A 01"},
+                              {out, "communication failed: transmit error"},
+                              {out, "HID error: Broken pipe"}}));
+  traffic.clear();
+  device.fail_at_write = -1;
+  clock.advance(1000);
+  ASSERT_EQ(link->send("1A 01"), 0);
+  device.read_error();
+  EXPECT_EQ(traffic, (Traffic{{out, "1A 01"},
+                              {in, "communication failed: receive error"},
+                              {in, "HID error: Broken pipe"}}));
+  traffic.clear();
+  clock.advance(1000);
+  ASSERT_EQ(link->send("1A 01"), 0);
+  clock.advance(300);
+  EXPECT_EQ(traffic.back(), (Traffic_line{in, "communication failed: timeout elapsed"}));
+  // A device that says nothing adds nothing.
+  device.reason.clear();
+  traffic.clear();
+  device.fail_at_write = static_cast<int>(device.written.size());
+  clock.advance(1000);
+  EXPECT_EQ(link->send("1A 01"), Ksv::transmit_failed);
+  EXPECT_EQ(traffic.size(), 2u);
 }
 
 TEST_F(Link, TimeoutStillFiresAfterDetaching) {
@@ -239,32 +271,56 @@ TEST_F(Link, TimingIsRaisedToTheMinimum) {
   EXPECT_EQ(link->send("1A 01"), 0);
 }
 
-TEST_F(Link, HandlersMayBeReplacedOrClearedFromInsideAHandler) {
-  Lines second;
-  int first_calls = 0;
-  link->on_reply = [&, tag = std::string("first")](int code, const std::string& text) {
-    ++first_calls;
-    link->on_reply = [&](int c, const std::string& t) { second.push_back({c, t}); };
-    link->on_traffic = nullptr;
-    // The running handler's own state must outlive its replacement.
-    replies.push_back({code, tag + " " + text});
-  };
-  ASSERT_EQ(link->send("1A 01"), 0);
+TEST_F(Link, ClaimTakesTheRepliesUntilItEndsAndTheOwnerKeepsTheTraffic) {
+  Lines claimed, inner;
+  Net_adapter::Claim claim = link->claim({[&](int c, const std::string& t) {
+                                            claimed.push_back({c, t});
+                                          },
+                                          {}});
+  EXPECT_TRUE(link->claimed());
+  {
+    // The newest claim wins; when it ends the one before has the replies again.
+    const Net_adapter::Claim nested = link->claim({[&](int c, const std::string& t) {
+                                                     inner.push_back({c, t});
+                                                   },
+                                                   {}});
+    device.push(":1A 01 00 1\r");
+  }
+  device.push(":1A 01 00 2\r");
+  Net_adapter::Claim moved = std::move(claim);
+  EXPECT_FALSE(claim.held());
+  device.push(":1A 01 00 3\r");
+  moved.release();
+  EXPECT_FALSE(link->claimed());
+  device.push(":1A 01 00 4\r");
+  EXPECT_EQ(inner, (Lines{{0, "1A 01 00 1"}}));
+  EXPECT_EQ(claimed, (Lines{{0, "1A 01 00 2"}, {0, "1A 01 00 3"}}));
+  EXPECT_EQ(replies, (Lines{{0, "1A 01 00 4"}}));
+  EXPECT_EQ(traffic.size(), 4u) << "the claims took no traffic";
+}
+
+TEST_F(Link, ClaimMayEndFromInsideItsOwnHandler) {
+  Net_adapter::Claim claim;
+  claim = link->claim({[&, tag = std::string("claimed")](int code, const std::string& text) {
+                         claim.release();
+                         // The running handler's own state must outlive its claim.
+                         replies.push_back({code, tag + " " + text});
+                       },
+                       {}});
   device.push(":1A 01 00\r");
   device.push(":1A 01 00 2\r");
-  EXPECT_EQ(first_calls, 1);
-  EXPECT_EQ(replies, (Lines{{0, "first 1A 01 00"}}));
-  EXPECT_EQ(second, (Lines{{0, "1A 01 00 2"}}));
-  link->on_reply = nullptr;
+  EXPECT_EQ(replies, (Lines{{0, "claimed 1A 01 00"}, {0, "1A 01 00 2"}}));
+  link->set_handlers({});
   device.push(":x\r");  // empty handlers are not called
 }
 
 TEST_F(Link, ReplyHandlerMaySendTheNextRequest) {
   link->set_timing({250, 100});
   int sent = -9;
-  link->on_reply = [&](int code, const std::string&) {
-    if (code == 0) sent = link->send("1A 02");
-  };
+  link->set_handlers({[&](int code, const std::string&) {
+                        if (code == 0) sent = link->send("1A 02");
+                      },
+                      {}});
   ASSERT_EQ(link->send("1A 01"), 0);
   clock.advance(150);
   device.push(":1A 01 00\r");
@@ -318,7 +374,10 @@ TEST(Link_input, CountLimitedByDeclaredInputLength) {
   Scripted_device device(65, 9);  // 4 payload bytes per input report
   Net_adapter link(&device, {}, clock);
   Lines replies;
-  link.on_reply = [&](int code, const std::string& text) { replies.push_back({code, text}); };
+  link.set_handlers({[&](int code, const std::string& text) {
+                       replies.push_back({code, text});
+                     },
+                     {}});
   std::vector<std::uint8_t> d(64, 0);
   d[0] = 6;
   const std::string p = ":ab\rcd";
@@ -355,7 +414,7 @@ TEST(Link_lifetime, DestructionDetachesTheDevice) {
   int calls = 0;
   {
     Net_adapter link(&device, {}, clock);
-    link.on_reply = [&](int, const std::string&) { ++calls; };
+    link.set_handlers({[&](int, const std::string&) { ++calls; }, {}});
   }
   device.push(":1A 01 00\r");
   device.read_error();

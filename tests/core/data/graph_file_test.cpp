@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -195,6 +197,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "(000000 0) ff 1\r\n1 2\r\n(00001a 1) ff00 0\r\n3 4\r\n",
                   true,
                   {{kR, 0xFF00, false, {{3, 4}}}}},
+        // A number out of the range of a double, or none at all, is damage, not a point.
+        Read_case{"OutOfRangeNumberFails",
+                  "(00001a 1) ff 1\r\n1 2\r\n3 1e999\r\n",
+                  false,
+                  {{kR, 0xFF, true, {{1, 2}}}}},
+        Read_case{"NanAndInfFail",
+                  "(00001a 1) ff 1\r\n1 2\r\nnan inf\r\n",
+                  false,
+                  {{kR, 0xFF, true, {{1, 2}}}}},
         Read_case{"SameIdTwiceGivesTwoGraphs",
                   "(00001a 1) ff 1\r\n(00001a 1) ff00 1\r\n",
                   true,
@@ -270,6 +281,88 @@ TEST(Graph_read, ProgressCountsBothPassesAndCancels) {
   ASSERT_EQ(store.size(), 1u);
   EXPECT_GT(store.at(0)->count(), 0);
   EXPECT_LT(store.at(0)->count(), 40000);
+}
+
+// Serves a text and fails (as a disk read error does) once the second pass has read `fail_at`
+// bytes: read_graph_stream seeks back to the start for its second pass.
+class Failing_second_pass : public std::streambuf {
+ public:
+  Failing_second_pass(std::string text, std::size_t fail_at)
+      : text_(std::move(text)), fail_at_(fail_at) {}
+
+ protected:
+  int_type underflow() override {
+    if (pos_ >= text_.size()) return traits_type::eof();
+    if (starts_ > 1 && pos_ >= fail_at_) throw std::runtime_error("read error");
+    ch_ = text_[pos_];
+    setg(&ch_, &ch_, &ch_ + 1);
+    return traits_type::to_int_type(ch_);
+  }
+  int_type uflow() override {
+    const int_type c = underflow();
+    if (c != traits_type::eof()) ++pos_;
+    setg(nullptr, nullptr, nullptr);
+    return c;
+  }
+  pos_type seekoff(off_type off, std::ios::seekdir dir, std::ios::openmode) override {
+    const off_type base = dir == std::ios::beg   ? 0
+                          : dir == std::ios::end ? static_cast<off_type>(text_.size())
+                                                 : static_cast<off_type>(pos_);
+    return seekpos(pos_type(base + off), std::ios::in);
+  }
+  pos_type seekpos(pos_type to, std::ios::openmode) override {
+    pos_ = static_cast<std::size_t>(to);
+    setg(nullptr, nullptr, nullptr);
+    if (pos_ == 0) ++starts_;
+    return to;
+  }
+
+ private:
+  std::string text_;
+  std::size_t fail_at_;
+  std::size_t pos_ = 0;
+  int starts_ = 0;
+  char ch_ = 0;
+};
+
+// A read error in the second pass is no good read of a shorter file.
+TEST(Graph_read, StreamFailingInTheSecondPassIsNotAGoodRead) {
+  const std::string text = "(00001a 1) ff 1\r\n1 2\r\n(00001b 1) ff 1\r\n3 4\r\n";
+  for (const std::size_t fail_at : {std::size_t{0}, std::size_t{20}, text.size() - 3}) {
+    Failing_second_pass buf(text, fail_at);
+    std::istream in(&buf);
+    In_memory_chart chart;
+    Data_store store(chart, {});
+    const auto r = Ksv::read_graph_stream(in, store, {}, 8);
+    EXPECT_TRUE(r.opened);
+    EXPECT_FALSE(r.good) << fail_at;
+  }
+  Failing_second_pass whole(text, text.size());
+  std::istream in(&whole);
+  In_memory_chart chart;
+  Data_store store(chart, {});
+  EXPECT_TRUE(Ksv::read_graph_stream(in, store, {}, 8).good);
+  EXPECT_EQ(store.size(), 2u);
+}
+
+// A field longer than any number (here 2 MiB of leading zeros before a valid "1.5") is damage:
+// the read never holds more than a bounded window of a line, whatever its length.
+TEST(Graph_read, FieldLongerThanTheWindowIsDamage) {
+  const std::string head = "(00001a 1) ff 1\r\n1 2\r\n";
+  const std::string text = head + std::string(std::size_t{2} << 20, '0') + "1.5 3\r\n";
+  std::istringstream in(text);
+  In_memory_chart chart;
+  Data_store store(chart, {});
+  const auto r = Ksv::read_graph_stream(in, store);
+  EXPECT_FALSE(r.good);
+  EXPECT_TRUE(r.damaged());
+  ASSERT_EQ(store.size(), 1u);
+  EXPECT_EQ(store.at(0)->count(), 1);
+  // Shorter than the window, the same zeros are a number like any other.
+  std::istringstream shorter(head + std::string(1000, '0') + "1.5 3\r\n");
+  Data_store again(chart, {});
+  EXPECT_TRUE(Ksv::read_graph_stream(shorter, again, {}, 64).good);
+  EXPECT_EQ(again.at(0)->count(), 2);
 }
 
 // ---- round trips -------------------------------------------------------------------------

@@ -88,6 +88,20 @@ TEST(Graph_limits, AlarmRaisedOncePerCrossingAndClearedOnReturn) {
   EXPECT_EQ(g.check(Series_id{0x1A, 2}, 1e6).kind, C::none);
 }
 
+// A value exactly at a limit is inside: no alarm, neither coming from inside nor as the first.
+TEST(Graph_limits, AValueExactlyAtALimitRaisesNoAlarm) {
+  using C = Graph_limits::Change;
+  Graph_limits g;
+  const Series_id id{0x1A, 1}, high_only{0x1A, 2};
+  g.set(id, Limit_pair{10.0, 20.0});
+  g.set(high_only, Limit_pair{std::nullopt, 20.0});
+  for (const double at : {20.0, 10.0, 20.0}) EXPECT_EQ(g.check(id, at).kind, C::none) << at;
+  EXPECT_EQ(g.check(high_only, 20.0).kind, C::none);
+  EXPECT_FALSE(g.alarmed(id));
+  EXPECT_FALSE(g.alarmed(high_only));
+  EXPECT_EQ(g.set(id, Limit_pair{20.0, 30.0}).kind, C::none);  // the last value on the new limit
+}
+
 TEST(Graph_limits, NewLimitsJudgeTheLastValueAndNoneRemovesTheEntry) {
   Graph_limits g;
   const Series_id id{0x2B, 2};

@@ -17,6 +17,7 @@
 #include "core/data/chart_line.h"
 #include "core/data/data_series.h"
 #include "core/journal/journal_file.h"
+#include "core/journal/journal_follower.h"
 #include "core/journal/journal_reader.h"
 #include "core/journal/journal_writer.h"
 #include "core/journal/sqlite_db.h"
@@ -175,6 +176,68 @@ struct Store_fixture : ::testing::Test {
     now += 250;
   }
 };
+
+// Another program's recording followed read-only: all of it at first, then only what each
+// commit added; new graphs and a new recording fill the store afresh; a missing journal is no
+// error.
+TEST_F(Store_fixture, AFollowerSeesWhatTheWriterCommitsAndNothingTwice) {
+  In_memory_chart view_chart;
+  Data_store view(view_chart, {});
+  Journal_follower follower(dir / "journal.sqlite");
+  EXPECT_FALSE(follower.poll(view).replaced);  // nothing there yet
+  store.add(Series_id{0x1A, 1});
+  store.add(Series_id{0x1A, 2});
+  store.at(1)->set_color(0x123456);
+  start();
+  journal->record_started(store);
+  for (int i = 0; i < 20; ++i) add(0x1A, 100.0f + i, 20.0f + i, i / 86400.0);
+  ASSERT_TRUE(writer().sync(30s));
+  Journal_follower::Update u = follower.poll(view);
+  EXPECT_TRUE(u.replaced);
+  EXPECT_EQ(u.points, 40u);
+  ASSERT_EQ(view.size(), 2u);
+  EXPECT_EQ(view.at(1)->color(), 0x123456u);
+  EXPECT_EQ(view.utc_offset_min(),
+            Journal_reader(writer().file()).recordings().back().utc_offset_min);
+  EXPECT_EQ(follower.poll(view).points, 0u);
+
+  for (int i = 20; i < 25; ++i) add(0x1A, 100.0f + i, 20.0f + i, i / 86400.0);
+  ASSERT_TRUE(writer().sync(30s));
+  u = follower.poll(view);
+  EXPECT_FALSE(u.replaced);
+  EXPECT_EQ(u.points, 10u);
+  for (int k = 0; k < 2; ++k) {
+    const Data_ptr mine = store.at(static_cast<unsigned>(k));
+    const Data_ptr seen = view.at(static_cast<unsigned>(k));
+    ASSERT_EQ(seen->count(), mine->count());
+    for (int i = 0; i < mine->count(); ++i) {
+      EXPECT_EQ(bits(seen->line().x(i)), bits(mine->line().x(i)));
+      EXPECT_EQ(bits(seen->line().y(i)), bits(mine->line().y(i)));
+      EXPECT_EQ(seen->utc_ms(i), mine->utc_ms(i));
+    }
+  }
+
+  // A thermometer added: its graphs come in, the points stay.
+  store.add(Series_id{0x2B, 1});
+  journal->graphs_changed(store);
+  add(0x2B, 7.0f, 8.0f, 30 / 86400.0);
+  ASSERT_TRUE(writer().sync(30s));
+  u = follower.poll(view);
+  EXPECT_TRUE(u.replaced);
+  EXPECT_EQ(view.size(), 3u);
+  EXPECT_EQ(u.points, 51u);
+
+  // Cleared: a new recording, followed from its start.
+  store.clear_values();
+  journal->cleared(store);
+  add(0x1A, 1.0f, 2.0f, 0.0);
+  ASSERT_TRUE(writer().sync(30s));
+  const std::optional<std::int64_t> before = follower.recording();
+  u = follower.poll(view);
+  EXPECT_TRUE(u.replaced);
+  EXPECT_NE(follower.recording(), before);
+  EXPECT_EQ(u.points, 2u);
+}
 
 TEST_F(Store_fixture, FollowsTheStoreAndRestoresItExactly) {
   store.add(Series_id{0x1A, 1});
@@ -388,6 +451,23 @@ TEST(JournalFile, TheFolderLockTakenFirstIsHandedToTheJournal) {
   EXPECT_TRUE(take_folder_lock(dir.path()).in_use);
   r = Journal_open_result{};
   EXPECT_TRUE(take_folder_lock(dir.path()).lock.held());
+}
+
+// A lock file that cannot be opened for writing (here a folder in its place; in the field a
+// service's folder that the user may only read) is in use only when somebody holds it.
+TEST(JournalFile, ALockThatCannotBeWrittenIsInUseOnlyWhenHeld) {
+  Temp_dir dir;
+  std::filesystem::create_directory(dir / Ksv::journal_lock_name);
+  Folder_lock free = take_folder_lock(dir.path());
+  EXPECT_FALSE(free.lock.held());
+  EXPECT_FALSE(free.in_use);
+  EXPECT_NE(free.reason.find("cannot be opened for writing"), std::string::npos) << free.reason;
+  int error = 0;
+  const Journal_lock holder = Journal_lock::take_existing(dir / Ksv::journal_lock_name, error);
+  ASSERT_TRUE(holder.held());
+  const Folder_lock held = take_folder_lock(dir.path());
+  EXPECT_FALSE(held.lock.held());
+  EXPECT_TRUE(held.in_use);
 }
 
 // The lock on a file that must exist (an adapter's device node): one holder at a time, nothing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         Load_case{
             "Utf16BeWithMark", kMarkBe + be(u"0000001A\r\nБаня №1\r\n"), {{0x1A, u"Баня №1"}}},
         Load_case{"Utf16BeWithoutMark", be(u"1A\r\nБаня\r\n"), {{0x1A, u"Баня"}}},
+        Load_case{
+            "SurrogatePairsAreKept", kMark + le(u"1A\r\n\U0001F321\r\n"), {{0x1A, u"\U0001F321"}}},
         // A character whose low byte is zero (U+0400) does not turn LE into BE.
         Load_case{"Utf16LeWithoutMarkZeroLowByte",
                   le(u"0000001A\r\n\u0400\u0400\r\n"),
@@ -178,6 +181,16 @@ TEST(Config_lines, HelpersRoundTrip) {
   EXPECT_EQ(Ksv::read_config_lines(Ksv::config_file_bytes(lines)), lines);
   EXPECT_EQ(Ksv::config_file_bytes({}), kMark);
   EXPECT_EQ(Ksv::read_config_lines(kMark), std::vector<std::u16string>{});
+  // One line, no mark: five zero bytes to one is a clear majority (four to one is not, below).
+  EXPECT_EQ(Ksv::read_config_lines(le(u"1A2B3") + be(u"C")),
+            std::vector<std::u16string>{u"1A2B3\u4300"});
+}
+
+std::string random_bytes(std::size_t n) {
+  std::mt19937 rng(20261231);
+  std::string out(n, '\0');
+  for (char& c : out) c = static_cast<char>(rng() & 0xFF);
+  return out;
 }
 
 // Bytes that are no text the reader knows: the load fails with its own error and the
@@ -190,9 +203,19 @@ TEST(Net_config, TextNotUnderstoodIsReportedAndChangesNothing) {
                   "2\r\0\0\n",
                   8),      // zero bytes at both offsets alike
       "\x80\x81\x82\x83",  // no zero byte, not UTF-8
+      // Lone surrogates, as in random bytes: refused like ill-formed UTF-8.
+      kMark + le(u"1A\r\n\xD800x\r\n"),
+      kMark + le(u"1A\r\n\xDC00\xD800"),
+      kMarkBe + be(u"1A\r\n\xD800"),
+      le(u"1A\r\nab\xDC00\r\n"),
+      // One line without a mark: the zero bytes need a clear (more than four to one) majority.
+      le(u"1A2B") + be(u"C"),
+      be(u"1A2B") + le(u"C"),
+      random_bytes(100000),
   };
   Temp_dir dir;
   for (const std::string& bytes : cases) {
+    SCOPED_TRACE(&bytes - cases);
     EXPECT_FALSE(Ksv::read_config_lines(bytes).has_value());
     write_bytes(dir / "c.ncf", bytes);
     Net_config c;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/service/service_messages.h"
+#include "core/service/service_status.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -151,6 +152,31 @@ TEST(Service_messages, TheJournalStreamIsRecognisedByItsDeviceAndInode) {
   EXPECT_FALSE(is_journal_stream(nullptr, ::fileno(f)));
   EXPECT_FALSE(is_journal_stream(same.c_str(), -1));
   std::fclose(f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Service_status, ReadsAsTheAdministratorExpects) {
+  struct Case {
+    Service_state state;
+    const char* want;
+  };
+  const Case cases[] = {
+      {{true, true, false, 4, 12345}, "recording 4 thermometers, 12,345 points"},
+      {{true, true, false, 1, 1}, "recording 1 thermometer, 1 point"},
+      {{true, true, false, 2, 0}, "recording 2 thermometers, 0 points"},
+      {{true, true, false, 4, 4000000}, "recording 4 thermometers, 4,000,000 points"},
+      {{false, false, false, 4, 0}, "waiting for the adapter"},
+      {{false, false, true, 4, 999}, "paused, waiting for the adapter; 999 points so far"},
+      {{true, false, false, 4, 10}, "connected, not recording"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(service_status_text(c.state), c.want);
+  EXPECT_EQ(grouped(0), "0");
+  EXPECT_EQ(grouped(999), "999");
+  EXPECT_EQ(grouped(1000), "1,000");
+  EXPECT_EQ(grouped(18446744073709551615u), "18,446,744,073,709,551,615");
 }
 
 }  // namespace

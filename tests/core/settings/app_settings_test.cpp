@@ -206,9 +206,9 @@ Close_settings sample_close() {
   c.form = {false, 1024, 768, 5, -4};
   c.ro1 = u"100";
   c.ro2 = u"";
-  c.raxis = 2;
-  c.frame = 0;
-  c.max_y = 1999.5;
+  c.chart.raxis = 2;
+  c.chart.frame = 0;
+  c.chart.max_y = 1999.5;
   return c;
 }
 
@@ -227,15 +227,21 @@ TEST(Close_settings, WritesExactlyTheCloseKeys) {
 TEST(Close_settings, ChartOptionsAreWrittenOnceUsed) {
   Ini_file ini;
   Close_settings c = sample_close();
-  c.t_axis = true;
+  c.chart.t_axis = true;
   store_close_settings(ini, c);
   EXPECT_FALSE(ini.has_key("Chart", "Clock"));
   EXPECT_TRUE(ini.read_string("Chart", "TAxis", u"") == u"1");
-  c.t_axis = false;
-  c.clock = true;
+  c.chart.t_axis = false;
+  c.chart.clock = true;
   store_close_settings(ini, c);
   EXPECT_TRUE(ini.read_string("Chart", "TAxis", u"") == u"0");
   EXPECT_TRUE(ini.read_string("Chart", "Clock", u"") == u"1");
+  // The legend is on unless turned off: its key appears once it is off.
+  EXPECT_FALSE(ini.has_key("Chart", "Legend"));
+  c.chart.legend = false;
+  store_close_settings(ini, c);
+  EXPECT_TRUE(ini.read_string("Chart", "Legend", u"") == u"0");
+  EXPECT_FALSE(load_start_settings(ini).chart.legend);
 }
 
 TEST(Close_settings, LastAdapterOnlyWhileConnectedAndUserKeysStay) {
@@ -265,7 +271,7 @@ class Max_y_key : public ::testing::TestWithParam<Max_y_case> {};
 TEST_P(Max_y_key, HalfAddedThenTruncated) {
   Ini_file ini;
   Close_settings c;
-  c.max_y = GetParam().max_y;
+  c.chart.max_y = GetParam().max_y;
   store_close_settings(ini, c);
   EXPECT_EQ(ini.read_int("Chart", "MaxY", -999), GetParam().written);
 }

@@ -143,4 +143,29 @@ TEST(Ini_file, FileOnDisk) {
   EXPECT_THROW(ini.save(dir / "missing_folder" / "ksvmon.ini"), Ksv::File_error);
 }
 
+// The one-pass replacement gives what removing and writing key by key gives.
+TEST(Ini_file, ReplacingKeysInOnePassMatchesKeyByKey) {
+  const char* files[] = {
+      "",
+      "[App]\r\nLog=1",
+      "[Limits]\r\nx=1\r\n; note\r\ny=2\r\n\r\n[App]\r\nLog=1\r\n",
+      "[limits]\nx=1\nkeep=3\n[App]\nx=9\n[LIMITS]\ny=2\nx=4\n",
+      "[Limits]\r\n\r\n",
+  };
+  const std::vector<std::pair<std::string, std::u16string>> entries[] = {
+      {}, {{"x", u"new"}}, {{"a", u"1"}, {"x", u"2\r\n3"}, {"b", u"Баня"}}};
+  const auto drop = [](std::string_view key) { return key == "x" || key == "y"; };
+  for (const char* text : files) {
+    for (const auto& e : entries) {
+      Ini_file one_pass, by_key;
+      one_pass.parse(text);
+      by_key.parse(text);
+      one_pass.replace_keys("Limits", drop, e);
+      for (const char* key : {"x", "y"}) by_key.remove_key("Limits", key);
+      for (const auto& [key, value] : e) by_key.write_string("Limits", key, value);
+      EXPECT_EQ(one_pass.text(), by_key.text()) << text << " / " << e.size();
+    }
+  }
+}
+
 }  // namespace

@@ -26,12 +26,14 @@ TEST(Remote_settings, DefaultsAndWhatIsReadOfEachKey) {
   EXPECT_EQ(s.token, "0123abcd");
   EXPECT_EQ(s.trusted, "127.0.0.1, 10.0.0.0/8");
   EXPECT_EQ(s.metrics_file, u"/var/lib/prometheus/node-exporter/ksvmon.prom");
+  // Port 0 takes any free port (the log says which).
+  EXPECT_EQ(read_remote_settings(ini_of("[Remote]\nPort=0\n")).port, 0);
   // An empty Trusted trusts nobody; it is not the default.
   EXPECT_EQ(read_remote_settings(ini_of("[Remote]\nTrusted=\n")).trusted, "");
 }
 
 TEST(Remote_settings, MalformedValuesGiveTheDefaults) {
-  for (const char* text : {"[Remote]\nPort=0\n", "[Remote]\nPort=65536\n", "[Remote]\nPort=x\n",
+  for (const char* text : {"[Remote]\nPort=-1\n", "[Remote]\nPort=65536\n", "[Remote]\nPort=x\n",
                            "[Remote]\nToken=ab cd\n", "[Remote]\nBind=\n"}) {
     const Remote_settings s = read_remote_settings(ini_of(text));
     EXPECT_EQ(s.port, 9466) << text;

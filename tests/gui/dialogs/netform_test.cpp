@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QToolTip>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -140,6 +141,10 @@ TEST_F(Net_dialog, AddressColumnFiltersTypingAlsoInTheEditor) {
   activate();
   grid()->setCurrentCell(2, 0);
   type(QStringLiteral("1gZ$x#.a-F "));
+  // A character swallowed is told, not lost without a word.
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(),
+            QStringLiteral("Адрес — шестнадцатеричное число: цифры 0–9 и буквы A–F"));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // leave the editor
   EXPECT_EQ(dlg->cell(2, 0), QStringLiteral("1$#.aF"));
   // The description column takes anything.

@@ -38,18 +38,19 @@ class Param_dialog : public ::testing::Test {
     Hid_device* device = sim->check_out(config.product, nullptr);
     ASSERT_NE(device, nullptr);
     link = std::make_unique<Net_adapter>(device, Net_adapter::Timing{250, 300}, clock);
-    link->on_traffic = [this](Ksv::Traffic_direction direction, const std::string& text) {
-      traffic.push_back((direction == Ksv::Traffic_direction::send ? "> " : "< ") + text);
-    };
-    link->on_reply = [this](int code, const std::string& text) {
-      main_replies.push_back(std::to_string(code) + " " + text);
-    };
-    settings.broadcast = 0x1A;
-    settings.pass = 0x1234;
+    link->set_handlers({[this](int code, const std::string& text) {
+                          main_replies.push_back(std::to_string(code) + " " + text);
+                        },
+                        [this](Ksv::Traffic_direction direction, const std::string& text) {
+                          traffic.push_back(
+                              (direction == Ksv::Traffic_direction::send ? "> " : "< ") + text);
+                        }});
+    settings.net_params.broadcast = 0x1A;
+    settings.net_params.pass = 0x1234;
     settings.timing = {250, 300};
-    settings.service = true;
-    settings.ro1 = u"100";
-    settings.ro2 = u"200";
+    settings.app.service = true;
+    settings.app.ro1 = u"100";
+    settings.app.ro2 = u"200";
   }
 
   void TearDown() override {
@@ -91,7 +92,7 @@ class Param_dialog : public ::testing::Test {
   std::unique_ptr<Net_adapter> link;
   RStats stats;
   Scripted_prompt_service prompts;
-  Param_settings settings;
+  Start_settings settings;
   std::vector<std::string> traffic;
   std::vector<std::string> main_replies;
   std::unique_ptr<TParamFrm> dlg;

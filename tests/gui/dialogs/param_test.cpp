@@ -27,8 +27,8 @@ TEST_F(Param_dialog, FirstShowingTakesTheSettings) {
 }
 
 TEST_F(Param_dialog, WithoutServiceShorterAndNoPanel) {
-  settings.service = false;
-  settings.broadcast = -1;
+  settings.app.service = false;
+  settings.net_params.broadcast = -1;
   settings.timing = {500, 100};
   dlg = std::make_unique<TParamFrm>(nullptr, prompts, *link, stats, clock, settings);
   // Before the first showing the reference fields hold their initial texts.
@@ -370,7 +370,7 @@ TEST_F(Param_dialog, ReplyHandlerHeldWhileShownAndGivenBack) {
   run();
   EXPECT_EQ(main_replies.size(), 1u);
   dlg->reject();
-  EXPECT_TRUE(static_cast<bool>(link->on_reply));
+  EXPECT_FALSE(link->claimed()) << "given back";
 }
 
 TEST_F(Param_dialog, ClosingStopsARunningSequence) {

@@ -9,6 +9,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -94,4 +97,30 @@ TEST(Count_texts, points_take_the_russian_plural) {
                {21, "21 точка"},   {22, "22 точки"},   {111, "111 точек"}, {134, "134 точки"},
                {1001, "1001 точка"}, {1000000, "1000000 точек"}};
   for (const auto& c : cases) EXPECT_EQ(Rs::points_count(c.n), QString::fromUtf8(c.text)) << c.n;
+}
+
+// The file dialogs' sizes and dates are Russian whatever the system's locale: a file of
+// 2048 bytes reads "2,00 КиБ" (Qt's own Russian unit), its date in the Russian short form.
+TEST(File_dialog_details, SizesAndDatesAreRussian) {
+  QTemporaryDir dir;
+  {
+    QFile f(dir.filePath(QStringLiteral("a.ngd")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(2048, 'x'));
+  }
+  QFileSystemModel files;
+  QSignalSpy loaded(&files, &QFileSystemModel::directoryLoaded);
+  const QModelIndex root = files.setRootPath(dir.path());
+  Russian_file_details details;
+  details.setSourceModel(&files);
+  ASSERT_TRUE(loaded.wait(5000));
+  ASSERT_EQ(files.rowCount(root), 1);
+  const QModelIndex row = details.mapFromSource(files.index(0, 0, root));
+  const QLocale russian(QLocale::Russian, QLocale::Russia);
+  EXPECT_EQ(details.index(row.row(), 1, row.parent()).data().toString(),
+            russian.formattedDataSize(2048));
+  EXPECT_NE(russian.formattedDataSize(2048), QLocale::c().formattedDataSize(2048));
+  const QFileInfo info(dir.filePath(QStringLiteral("a.ngd")));
+  EXPECT_EQ(details.index(row.row(), 3, row.parent()).data().toString(),
+            russian.toString(info.lastModified(), QLocale::ShortFormat));
 }

@@ -143,13 +143,14 @@ TEST_F(Settings_dialog, RemoteViewGetsItsTokenWhenFirstSwitchedOn) {
 }
 
 TEST_F(Settings_dialog, RemotePortOutsideItsRangeIsRefused) {
-  for (const char* text : {"", "0", "65536", "99999999999"}) {
+  for (const char* text : {"", "-1", "65536", "99999999999"}) {
     prompts.clear_records();
     QTest::mouseClick(box("cbRemote"), Qt::LeftButton);
     edit(*dlg, "edRemotePort")->setText(QString::fromLatin1(text));
     QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("OkBtn")), Qt::LeftButton);
     EXPECT_TRUE(dlg->isVisible()) << text;
-    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Порт должен быть от 1 до 65535.")});
+    EXPECT_EQ(prompts.texts(),
+              QStringList{QStringLiteral("Порт должен быть от 0 до 65535 (0: любой свободный).")});
     EXPECT_EQ(settings.remote, Remote_settings{}) << text;
   }
 }
@@ -169,12 +170,20 @@ TEST_F(Settings_dialog, CancelAndEscChangeNothing) {
   EXPECT_TRUE(settings.export2txt);
 }
 
-TEST_F(Settings_dialog, PeriodTakesDigitsAndBackspace) {
+// Digits, the minus sign (so that a negative period typed gets the range message instead of
+// silently becoming positive) and backspace.
+TEST_F(Settings_dialog, PeriodTakesDigitsMinusAndBackspace) {
   period()->clear();
   QTest::keyClicks(period(), "1a-2 .3");
-  EXPECT_EQ(period()->text(), QStringLiteral("123"));
+  EXPECT_EQ(period()->text(), QStringLiteral("1-23"));
   QTest::keyClick(period(), Qt::Key_Backspace);
-  EXPECT_EQ(period()->text(), QStringLiteral("12"));
+  EXPECT_EQ(period()->text(), QStringLiteral("1-2"));
+  period()->clear();
+  QTest::keyClicks(period(), "-5");
+  QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("OkBtn")), Qt::LeftButton);
+  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Период опроса должен быть от 0 до 86400 с.")});
+  EXPECT_EQ(settings.polling_time, 5u);
 }
 
 class Stat_dialog : public ::testing::Test {

@@ -54,7 +54,7 @@ class E2e_fixture : public ::testing::Test {
 
   // Built and started like the entry does, without the real adapters.
   void start() {
-    program = std::make_unique<Program>(dir, prompts, clock, Program::Options{false});
+    program = std::make_unique<Program>(dir, prompts, clock, Program::Options{false, {}});
     program->start();
     QApplication::processEvents();
     clock.advance(1);  // the controller's first scan: the simulated adapter arrives

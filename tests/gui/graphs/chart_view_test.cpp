@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
+#include <random>
 #include <set>
 
 #include "page_fixture.h"
@@ -117,6 +118,72 @@ TEST_F(Chart_view_test, whole_record_axis_grows_in_steps) {
     ends.insert(view().time_max());
   }
   EXPECT_LE(ends.size(), 33u) << "one step per 1/32 to 1/64 of the span";
+}
+
+// "Авто" moves the value axis in steps: values inside it leave it (and the picture) as it is,
+// a new extreme grows it with room to spare, and every value stays in view.
+TEST_F(Chart_view_test, automatic_value_range_grows_in_steps) {
+  store().add(Series_id{0x1A, 1});
+  start();
+  view().value_auto_box().click();
+  store().add_values(0x1A, {100.0f, 20.0f}, 0.0);
+  store().add_values(0x1A, {101.0f, 20.0f}, minute / 60);
+  page->follow_latest();
+  QCoreApplication::processEvents();
+  std::set<std::pair<double, double>> ranges;
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+  float drift = 0;
+  for (int i = 2; i < 2000; ++i) {
+    drift += 0.01f;  // a slow rise with noise on it
+    const float r = 100.5f + drift + noise(random);
+    store().add_values(0x1A, {r, 20.0f}, i * minute / 60);
+    page->follow_latest();
+    QCoreApplication::processEvents();
+    ASSERT_LE(view().value_min(), 100.0);
+    ASSERT_GE(view().value_max(), r);
+    ranges.insert({view().value_min(), view().value_max()});
+  }
+  EXPECT_LE(ranges.size(), 12u) << "steps, not a new range for each new extreme";
+  // The values dropping far below: fitted again, with the room of a fresh fit.
+  store().add_values(0x1A, {-1000.0f, 20.0f}, 2000 * minute / 60);
+  page->follow_latest();
+  QCoreApplication::processEvents();
+  EXPECT_LE(view().value_min(), -1000.0);
+}
+
+// The legend under the plotting area names the shown graphs only (colour, address, R/T,
+// description), follows the menu's switch and [Chart] Legend, and is in every copy.
+TEST_F(Chart_view_test, legend_names_the_shown_graphs_and_follows_its_switch) {
+  two_graphs();
+  store().add_values(0x1A, {1000.f, 25.f}, 0.0);
+  view().plot().replot();
+  QCPLegend* legend = view().plot().legend;
+  ASSERT_TRUE(legend->visible());
+  EXPECT_EQ(view().plot().plotLayout()->element(1, 0), legend) << "below the plot, hiding nothing";
+  QStringList names;
+  for (int i = 0; i < legend->itemCount(); ++i)
+    names << static_cast<QCPPlottableLegendItem*>(legend->item(i))->plottable()->name();
+  EXPECT_EQ(names, (QStringList{QStringLiteral("0000001A R"), QStringLiteral("0000001A T"),
+                                QStringLiteral("Пустой")}));
+  store().at(1)->set_visible(false);
+  view().plot().replot();
+  EXPECT_EQ(legend->itemCount(), 2);
+  // In a copy of the chart too: the picture with the legend is taller in its plot part.
+  const QPixmap with = view().plot().toPixmap(600, 400);
+  QAction* item = view().chart_menu().actions().back();
+  EXPECT_EQ(item->text(), QStringLiteral("Легенда"));
+  EXPECT_TRUE(item->isChecked());
+  item->trigger();
+  EXPECT_FALSE(page->chart_settings().legend);
+  view().plot().replot();
+  EXPECT_FALSE(legend->visible());
+  EXPECT_FALSE(view().plot().plotLayout()->hasElement(1, 0));
+  EXPECT_NE(with.toImage(), view().plot().toPixmap(600, 400).toImage());
+  Chart_settings off;
+  off.legend = false;
+  view().start_up(off);
+  EXPECT_FALSE(view().legend());
 }
 
 // Every frame's length: at start-up a window one frame long with a sixtieth of it to the right of
@@ -296,8 +363,13 @@ TEST_F(Chart_view_test, time_labels_never_overlap) {
   start();
   const struct {
     double lower, upper;
-  } ranges[] = {{-14.75 * minute, 0.25 * minute}, {0, 0.5 * minute}, {-1.0 / 24, 1.0 / 24},
-                {0, 2.0},  {0, 70.0}, {3.0, 3.0 + 15 * minute}, {-70.0, 0}};
+  } ranges[] = {{-14.75 * minute, 0.25 * minute},
+                {0, 0.5 * minute},
+                {-1.0 / 24, 1.0 / 24},
+                {0, 2.0},
+                {0, 70.0},
+                {3.0, 3.0 + 15 * minute},
+                {-70.0, 0}};
   for (const bool clock : {false, true}) {
     view().chart_menu().actions().at(clock ? 1 : 0)->trigger();
     for (const int width : {300, 500, 970, 1366, 1920}) {
@@ -352,7 +424,8 @@ TEST_F(Chart_view_test, clock_axis_labels_the_time_of_day_with_the_date_once_a_d
   two_graphs();
   EXPECT_EQ(menu_texts(view().chart_menu()),
             (QStringList{QStringLiteral("Время от начала записи"), QStringLiteral("Время суток"),
-                         QStringLiteral("-"), QStringLiteral("Температура на левой оси")}));
+                         QStringLiteral("-"), QStringLiteral("Температура на левой оси"),
+                         QStringLiteral("Легенда")}));
   EXPECT_TRUE(view().chart_menu().actions().at(0)->isChecked());
   emit view().plot().customContextMenuRequested(QPoint(40, 40));  // a right click
   EXPECT_TRUE(view().chart_menu().isVisible());
@@ -415,7 +488,12 @@ TEST_F(Chart_view_test, t_graphs_on_the_left_axis_scale_on_their_own) {
   EXPECT_EQ(line_of(store().at(0)).graph()->valueAxis(), right);
   EXPECT_EQ(line_of(store().at(1)).graph()->valueAxis(), left);
   EXPECT_TRUE(left->tickLabels());
-  EXPECT_EQ(left->label(), QStringLiteral("°C"));
+  // Both axes titled with their units; the T lines thinner than the R lines they lie on.
+  EXPECT_EQ(left->label(), QStringLiteral("T, °C"));
+  EXPECT_EQ(right->label(), QStringLiteral("R, Ом"));
+  EXPECT_LT(line_of(store().at(1)).graph()->pen().width(),
+            line_of(store().at(0)).graph()->pen().width());
+  EXPECT_FALSE(left->grid()->visible()) << "one grid, the R axis'";
   const double t_lo = 25.0, t_hi = double(25.f + 0.009f);
   EXPECT_LT(view().t_min(), t_lo);
   EXPECT_GT(view().t_min(), t_lo - 0.001);

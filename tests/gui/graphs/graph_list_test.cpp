@@ -120,6 +120,12 @@ TEST_F(Graph_list_test, colour_visibility_and_selection_take_the_left_button_onl
   prompts.colors.push_back(QColor(10, 20, 30));
   list().GridMouseDown(Graph_list::col_colour, 2, Qt::LeftButton);
   EXPECT_EQ(store().at(1)->color(), 0x1E140Au);
+  // The dialog starts at the graph's colour each time.
+  ASSERT_EQ(prompts.colors_offered.size(), 2u);
+  EXPECT_EQ(prompts.colors_offered[0], Qcp_chart::to_qcolor(colour));
+  EXPECT_EQ(prompts.colors_offered[1], Qcp_chart::to_qcolor(colour));
+  list().GridMouseDown(Graph_list::col_colour, 2, Qt::LeftButton);  // cancelled
+  EXPECT_EQ(prompts.colors_offered[2], QColor(10, 20, 30));
   list().GridMouseDown(Graph_list::col_visible, 3, Qt::LeftButton);
   EXPECT_FALSE(store().at(2)->visible());
   EXPECT_EQ(list().selected_row(), 3);

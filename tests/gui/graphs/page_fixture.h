@@ -16,6 +16,7 @@
 #include "gui/graphs/chart_view.h"
 #include "gui/graphs/graph_list.h"
 #include "gui/graphs/graphs_page.h"
+#include "gui/mainwindow/session_host.h"
 #include "support/manual_timer_service.h"
 #include "support/scripted_prompt_service.h"
 
@@ -34,16 +35,46 @@ class Lines_view : public Log_view {
 
 constexpr double minute = 1.0 / 1440.0;
 
+// The session's network configuration, edited as a whole.
+class Session_config {
+ public:
+  explicit Session_config(Session*& session) : session_(session) {}
+  void add(std::uint32_t address, const std::u16string& description) {
+    Net_config c = session_->net_config();
+    c.add(address, description);
+    session_->set_net_config(c);
+  }
+
+ private:
+  Session*& session_;
+};
+
+// The page's log lines, from the session.
+class Log_lines : public Session_observer {
+ public:
+  explicit Log_lines(Lines_view& view) : view_(view) {}
+  void log_line(const std::u16string& line) override { view_.append_line(line); }
+
+ private:
+  Lines_view& view_;
+};
+
 class Page_test : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    log = std::make_unique<Log>(&log_view, dir.path().toStdString());
-    page = std::make_unique<Graphs_page>(nullptr, prompts, *log, clock, config, settings);
+    host = std::make_unique<Session_host>(dir.path().toStdString(), clock);
+    session = &host->session();
+    session->add_observer(log_lines);
+    log = &session->log();
+    page = std::make_unique<Graphs_page>(nullptr, prompts, *session, host->chart());
     page->resize(1100, 650);
     page->show();
   }
-  void TearDown() override { page.reset(); }
+  void TearDown() override {
+    page.reset();
+    host.reset();
+  }
 
   // Start-up as the main window does it: one unlinked graph when the store is empty.
   void start(Chart_settings chart = {}) {
@@ -64,10 +95,12 @@ class Page_test : public ::testing::Test {
 
   QTemporaryDir dir;
   Lines_view log_view;
-  std::unique_ptr<Log> log;
+  Log_lines log_lines{log_view};
   Scripted_prompt_service prompts;
   Manual_timer_service clock;
-  Net_config config;
-  App_settings settings;
+  std::unique_ptr<Session_host> host;
+  Session* session = nullptr;
+  Log* log = nullptr;
+  Session_config config{session};
   std::unique_ptr<Graphs_page> page;
 };

@@ -185,7 +185,7 @@ TEST_F(Recording_test, export_to_a_csv_name_writes_the_timestamped_table) {
 }
 
 TEST_F(Recording_test, export_to_excel_chooses_the_excel_filter) {
-  settings.export2txt = false;
+  session->app_settings().export2txt = false;
   start();
   prompts.files.push_back(path("values.xls"));
   page->export_values();

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <QCoreApplication>
+#include <QImage>
 #include <QPixmap>
 #include <cmath>
 #include <functional>
@@ -251,6 +251,77 @@ TEST(Summary_graph, PointsSortedOnceDrawLikePointsAddedInOrder) {
   plot.replot();
   expect_same_points(dynamic_cast<Qcp_line&>(*bulk).graph()->drawn_points(),
                      dynamic_cast<Qcp_line&>(*sorted).graph()->drawn_points());
+}
+
+// A line breaks (in the drawing only) where two neighbouring points of the data are further
+// apart than the chart's break gap, whether it is drawn point by point or from the summary.
+struct Break_case {
+  std::string name;
+  int points;
+  std::function<double(int)> key;
+  double gap;
+  int breaks;  // NaN points among the drawn ones
+};
+
+const Break_case break_cases[] = {
+    {"one_outage", 5, [](int i) { return i < 3 ? i : i + 7.0; }, 3.0, 1},
+    {"no_gap_set", 5, [](int i) { return i < 3 ? i : i + 7.0; }, 0.0, 0},
+    {"exactly_the_gap_is_joined", 5, [](int i) { return i * 3.0; }, 3.0, 0},
+    // Points sparser than the polling (a file recorded more slowly): only its own outages.
+    {"sparse_file", 40, [](int i) { return i * 10.0 + (i >= 20 ? 100.0 : 0.0); }, 3.0, 1},
+    // Many points per pixel column: drawn points a column apart are not a gap.
+    {"dense_line_without_outage", 200000, [](int i) { return i * 1e-5; }, 3e-5, 0},
+    {"dense_line_with_two_outages", 200000,
+     [](int i) { return i * 1e-5 + (i >= 70000 ? 0.2 : 0.0) + (i >= 150000 ? 0.3 : 0.0); }, 3e-5,
+     2},
+};
+
+class Line_breaks : public ::testing::TestWithParam<Break_case> {};
+
+TEST_P(Line_breaks, OnlyWhereTheDataHasAGap) {
+  const Break_case& c = GetParam();
+  Chart_plot plot;
+  plot.resize(800, 500);
+  Qcp_chart chart(plot);
+  chart.set_break_gap(c.gap);
+  auto line = chart.create_line();
+  for (int i = 0; i < c.points; ++i) line->add_point(c.key(i), noise(i));
+  plot.xAxis->setRange(c.key(0) - 1e-3, c.key(c.points - 1) + 1e-3);
+  plot.yAxis2->setRange(-1, 2);
+  plot.replot();
+  int breaks = 0;
+  for (const QCPGraphData& p : dynamic_cast<Qcp_line&>(*line).graph()->drawn_points())
+    if (std::isnan(p.value)) ++breaks;
+  EXPECT_EQ(breaks, c.breaks);
+  // The points themselves are as they came.
+  ASSERT_EQ(line->count(), c.points);
+  for (int i = 0; i < c.points; i += 997) EXPECT_EQ(line->y(i), noise(i));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Line_breaks, ::testing::ValuesIn(break_cases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(Line_breaks, NothingIsDrawnAcrossTheGapAndAGapSetLaterBreaksTheLineDrawn) {
+  Chart_plot plot;
+  plot.resize(400, 300);
+  plot.yAxis2->setVisible(true);
+  Qcp_chart chart(plot);
+  auto line = chart.create_line();
+  for (double k : {0.0, 1.0, 2.0, 10.0, 11.0, 12.0}) line->add_point(k, 0.0);
+  plot.xAxis->setRange(0, 12);
+  plot.yAxis2->setRange(-1, 1);
+  const auto drawn_at = [&plot](double key) {
+    plot.replot();
+    const QImage image = plot.toPixmap(400, 300).toImage();
+    const int x = static_cast<int>(plot.xAxis->coordToPixel(key));
+    const int y = static_cast<int>(plot.yAxis2->coordToPixel(0.0));
+    return image.pixelColor(x, y) != QColor(Qt::white);
+  };
+  EXPECT_TRUE(drawn_at(6.0)) << "joined while no gap is set";
+  chart.set_break_gap(3.0);
+  EXPECT_FALSE(drawn_at(6.0));
+  EXPECT_TRUE(drawn_at(1.5));
+  EXPECT_TRUE(drawn_at(11.5));
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <cmath>
 
 #include "core/adapter/hid_controllers.h"
+#include "core/session/session_journal.h"
+#include "gui/chart/qcp_chart.h"
 #include "gui/mainwindow/adapters_menu.h"
-#include "gui/mainwindow/recording_journal.h"
 #include "main_fixture.h"
 
 using Adapters = Main_fixture;
@@ -82,10 +84,10 @@ TEST_F(Adapters, TheLastAdapterArrivingWhileAnotherIsConnectedIsOnlyListed) {
   Sim_controller& two = group.add(std::make_unique<Sim_controller>(second, clock));
   // The window goes before the controllers it uses, also when an assertion ends the test.
   struct Window_first {
-    std::unique_ptr<TMainFrm>& frm;
+    Window_holder& frm;
     ~Window_first() { frm.reset(); }
   } window_first{frm};
-  frm = std::make_unique<TMainFrm>(TMainFrm::Deps{dir, prompts, clock, group});
+  frm.make(dir, prompts, clock, group);
   frm->set_dialogs(&dialogs);
   frm->start_adapters();
   frm->show();
@@ -137,7 +139,7 @@ TEST_F(Adapters, UnlistedProductAcceptedIsAddedToTheList) {
 }
 
 // With [App] Resume (the default) the recording waits for its adapter and goes on when it is
-// back; without it the recording ends for good. The log lines of the removal are the same.
+// back, and the log calls that a pause; without it the recording ends for good.
 class Adapter_lost : public Adapters, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(Adapter_lost, RemovalDuringARecordingStopsItInOrder) {
@@ -157,7 +159,8 @@ TEST_P(Adapter_lost, RemovalDuringARecordingStopsItInOrder) {
     if (l.rfind("--->", 0) != 0 && l.rfind("<---", 0) != 0) lines.push_back(l);
   EXPECT_EQ(lines,
             (std::vector<std::string>{std::string("disconnected from the adapter: ") + sim_name,
-                                      "stop record", std::string("removal: ") + sim_name}));
+                                      resume ? "recording paused: no adapter" : "stop record",
+                                      std::string("removal: ") + sim_name}));
   EXPECT_FALSE(frm->graphs().recording());
   EXPECT_FALSE(frm->polling().DataTimer().enabled());
   EXPECT_FALSE(frm->action("ParamBtn").isEnabled());
@@ -177,7 +180,7 @@ TEST_P(Adapter_lost, RemovalDuringARecordingStopsItInOrder) {
   EXPECT_EQ(frm->link().device(), sim->device());
   std::vector<std::string> expected{std::string("arrival: ") + sim_name,
                                     std::string("connected to the adapter: ") + sim_name};
-  if (resume) expected.push_back("start record");
+  if (resume) expected.push_back("recording resumed");
   EXPECT_EQ(log_since(back), expected);
   EXPECT_EQ(frm->graphs().recording(), resume);
   EXPECT_EQ(frm->polling().DataTimer().enabled(), resume);
@@ -225,7 +228,7 @@ TEST_F(Adapters, ChoosingAnotherAdapterMovesTheLinkAndTheRecordingGoesOn) {
   Hid_controller_group group;
   Sim_controller& first_sim = group.add(std::make_unique<Sim_controller>(quiet_sim({0x1A}), clock));
   Sim_controller& second_sim = group.add(std::make_unique<Sim_controller>(second, clock));
-  frm = std::make_unique<TMainFrm>(TMainFrm::Deps{dir, prompts, clock, group});
+  frm.make(dir, prompts, clock, group);
   frm->start_adapters();
   clock.advance(1);
   ASSERT_EQ(frm->link().device(), first_sim.device());
@@ -247,4 +250,36 @@ TEST_F(Adapters, ChoosingAnotherAdapterMovesTheLinkAndTheRecordingGoesOn) {
   clock.advance(frm->polling().DataTimer().interval() + 100);
   EXPECT_TRUE(logged("--->\t1A 01"));
   frm.reset();
+}
+
+// An outage is seen on the chart: the record time goes on while the adapter is away and the
+// line breaks across the outage, while the points themselves stay as they were measured.
+TEST_F(Adapters, OutageBreaksTheLineAndTheRecordTimeGoesOn) {
+  write_ini_connecting();
+  write_net_config({0x1A});
+  write_graphs({{0x1A, 1}});
+  start();
+  frm->graphs().RecordBtnClick();
+  const auto run = [this](std::uint64_t ms) {
+    for (std::uint64_t t = 0; t < ms; t += 50) clock.advance(50);
+    QApplication::processEvents();
+  };
+  run(5000);
+  const Data_ptr g = frm->graphs().store().find({0x1A, 1});
+  ASSERT_TRUE(g);
+  const int before = g->count();
+  ASSERT_GE(before, 3);
+  sim->unplug();
+  run(60000);
+  EXPECT_TRUE(frm->status_panel(5).isVisibleTo(frm.get()));
+  sim->replug();
+  run(5000);
+  ASSERT_GT(g->count(), before);
+  EXPECT_GT((g->x(before) - g->x(before - 1)) * 86400.0, 60.0) << "no time was taken out";
+  for (int i = 0; i < g->count(); ++i) ASSERT_FALSE(std::isnan(g->y(i)));
+
+  const auto& line = dynamic_cast<const Qcp_line&>(g->line());
+  int breaks = 0;
+  for (const QCPGraphData& p : line.graph()->drawn_points()) breaks += std::isnan(p.value);
+  EXPECT_EQ(breaks, 1);
 }

@@ -7,13 +7,15 @@
 #include <random>
 #include <thread>
 
+#include "core/data/chart_line.h"
 #include "core/journal/journal_file.h"
 #include "core/journal/journal_reader.h"
 #include "core/journal/journal_writer.h"
 #include "core/journal/sqlite_db.h"
+#include "core/journal/store_journal.h"
+#include "core/session/session_journal.h"
 #include "gui/common/texts.h"
 #include "gui/graphs/graph_list.h"
-#include "gui/mainwindow/recording_journal.h"
 #include "main_fixture.h"
 
 namespace {
@@ -59,7 +61,7 @@ class Journal_window : public Main_fixture {
     write_ini_connecting(extra_ini);
     start();
     ASSERT_EQ(frm->link().device(), sim->device());
-    frm->graphs().set_wall_clock([this] { return Wall_time{wall_ms, 180}; });
+    frm.session().set_wall_clock([this] { return Wall_time{wall_ms, 180}; });
     if (!frm->graphs().recording()) frm->graphs().RecordBtnClick();
     ASSERT_TRUE(frm->graphs().recording());
   }
@@ -325,20 +327,53 @@ INSTANTIATE_TEST_SUITE_P(
                                      }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Journal_window, AJournalInUseByAnotherCopyIsLeftAloneAndTheProgramRecordsWithout) {
-  Journal_lock other = Journal_lock::take(dir / "journal.lock");
-  ASSERT_TRUE(other.held());
-  start_recording();
-  run(4);
-  EXPECT_TRUE(prompts.records.empty());
-  EXPECT_FALSE(frm->journal().active());
-  EXPECT_TRUE(frm->status_panel(4).isVisibleTo(frm.get()));
+// The folder's journal belongs to another running program (the recorder service): the window
+// shows that program's recording as it grows, read-only, says so, never opens the adapter and
+// leaves the folder's files as they are.
+TEST_F(Journal_window, AFolderInUseByAnotherProgramIsFollowedReadOnlyWithoutTheAdapter) {
+  Journal_open_result taken = open_journal(dir, std::chrono::system_clock::now());
+  ASSERT_TRUE(taken.usable);
+  In_memory_chart their_chart;
+  Data_store theirs(their_chart, {});
+  theirs.add(Series_id{0x1A, 1});
+  theirs.add(Series_id{0x1A, 2});
+  Store_journal other(
+      std::make_unique<Journal_writer>(taken.file, std::move(taken.lock)),
+      [this] { return wall_ms; }, "1.0.0");
+  other.record_started(theirs);
+  double x = 0;
+  const auto record = [&](int n) {
+    for (int i = 0; i < n; ++i, x += 1 / 86400.0, wall_ms += 1000) {
+      theirs.add_values(0x1A, {100.0f + i, 20.0f + i}, x, Wall_time{wall_ms, 180});
+      other.values_added(theirs, 0x1A, {100.0f + i, 20.0f + i}, x, wall_ms);
+    }
+    ASSERT_TRUE(other.writer()->sync(std::chrono::seconds(30)));
+  };
+  record(10);
+  write_ini_connecting();
+  const std::string ini = read_file("ksvmon.ini"), net = read_file("lnc.txt"),
+                    graphs = read_file("lgc.txt");
+  start();
+  EXPECT_TRUE(frm->following());
+  ASSERT_EQ(store().size(), 2u);
+  EXPECT_EQ(store().at(0)->count(), 10);
   EXPECT_EQ(frm->status_panel(4).text().toStdString(),
-            "Журнал записи ведёт другая копия программы: запись без журнала");
-  EXPECT_TRUE(
-      logged("journal in use by another running copy of the program: recording without it"));
-  EXPECT_GT(store().at(0)->count(), 0);
-  EXPECT_FALSE(exists("journal.sqlite"));
+            "Запись в этой папке ведёт другая программа (служба ksvmon-recorder или другая "
+            "копия): показана её запись, только просмотр");
+  EXPECT_TRUE(frm->status_panel(4).isVisibleTo(frm.get()));
+
+  record(5);
+  run(4);  // a second: the journal is looked at again
+  EXPECT_EQ(store().at(0)->count(), 15);
+  EXPECT_EQ(store().at(1)->line().y(14), 24.0);
+  EXPECT_EQ(frm->link().device(), nullptr);  // the simulated adapter was there all along
+  EXPECT_FALSE(frm->graphs().recording());
+  EXPECT_TRUE(prompts.records.empty());
+  frm.reset();
+  EXPECT_EQ(read_file("ksvmon.ini"), ini);
+  EXPECT_EQ(read_file("lnc.txt"), net);
+  EXPECT_EQ(read_file("lgc.txt"), graphs);
+  EXPECT_EQ(Journal_reader(dir / "journal.sqlite").recordings().size(), 1u);
 }
 
 TEST_F(Journal_window, AJournalThatCannotBeWrittenIsToldOnceAndAgainWhenItWorks) {

@@ -263,6 +263,13 @@ TEST_F(Log_page_window, TheLogOpensAtItsNewestLineAndFollowsLikeTailF) {
   bar->setValue(bar->maximum());  // back at the end: following again
   frm->log().write(u"last");
   EXPECT_EQ(bar->value(), bar->maximum());
+
+  // Scrolled up, a direct command sent: the view jumps to its lines and follows them.
+  bar->setValue(bar->maximum() / 2);
+  frm->log_page().command_edit().setText(QStringLiteral("1A 01"));
+  EXPECT_TRUE(frm->log_page().edComandKeyDown(Qt::Key_Return, Qt::NoModifier));
+  for (int i = 0; i < 20; ++i) frm->log().write(u"reply line");
+  EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 // Entries for a hidden view (the graphs page shown) wait and go in when it is shown, in order

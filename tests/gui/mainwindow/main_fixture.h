@@ -26,6 +26,7 @@
 #include "gui/log/log_page.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/session_host.h"
 #include "sim/sim_controller.h"
 #include "support/manual_timer_service.h"
 #include "support/scripted_prompt_service.h"
@@ -55,6 +56,31 @@ struct Fake_dialogs : Main_dialogs {
   void show_stats() override { shown.push_back("stats"); }
   std::u16string ro1_text() const override { return ro1; }
   std::u16string ro2_text() const override { return ro2; }
+};
+
+// The window with the session it shows, held like a pointer to the window: reset() ends the
+// window, then the session.
+class Window_holder {
+ public:
+  void make(const std::filesystem::path& dir, Prompt_service& prompts, Timer_service& timers,
+            Hid_controller& controller) {
+    reset();
+    host_ = std::make_unique<Session_host>(dir, timers);
+    frm_ = std::make_unique<TMainFrm>(TMainFrm::Deps{prompts, *host_, controller});
+  }
+  void reset() {
+    frm_.reset();
+    host_.reset();
+  }
+  TMainFrm* operator->() const { return frm_.get(); }
+  TMainFrm& operator*() const { return *frm_; }
+  TMainFrm* get() const { return frm_.get(); }
+  explicit operator bool() const { return frm_ != nullptr; }
+  Session& session() const { return host_->session(); }
+
+ private:
+  std::unique_ptr<Session_host> host_;
+  std::unique_ptr<TMainFrm> frm_;
 };
 
 class Main_fixture : public ::testing::Test {
@@ -110,7 +136,7 @@ class Main_fixture : public ::testing::Test {
 
   void start(Sim_config config = quiet_sim()) {
     sim = std::make_unique<Sim_controller>(config, clock);
-    frm = std::make_unique<TMainFrm>(TMainFrm::Deps{dir, prompts, clock, *sim});
+    frm.make(dir, prompts, clock, *sim);
     frm->set_dialogs(&dialogs);
     frm->start_adapters();
     frm->show();
@@ -162,5 +188,5 @@ class Main_fixture : public ::testing::Test {
   Manual_timer_service clock;
   Fake_dialogs dialogs;
   std::unique_ptr<Sim_controller> sim;
-  std::unique_ptr<TMainFrm> frm;
+  Window_holder frm;
 };

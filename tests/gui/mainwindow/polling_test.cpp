@@ -34,7 +34,7 @@ class Polling_window : public Main_fixture {
 TEST_F(Polling_window, EveryStoredPointKeepsTheWallClockTimeOfItsReply) {
   start_connected();
   std::int64_t now = 1798699265123;
-  frm->graphs().set_wall_clock([&now] { return Wall_time{now, 180}; });
+  frm.session().set_wall_clock([&now] { return Wall_time{now, 180}; });
   frm->graphs().RecordBtnClick();
   for (int i = 0; i < 3; ++i) {
     clock.advance(333);
@@ -160,7 +160,7 @@ TEST_P(Dispatch, ActsOnTheReplysOwnAddressRequestAndStatus) {
   write_graphs({{0x1A, 1}, {0x1A, 2}});
   start();
   const std::size_t mark = log_mark();
-  frm->link().on_reply(Ksv::ok, c.line);
+  frm->polling().dispatch_reply(Ksv::ok, c.line);
   EXPECT_EQ(frm->graphs().store().at(0)->count(), c.points_r);
   EXPECT_EQ(frm->graphs().store().at(1)->count(), c.points_t);
   EXPECT_EQ(value_cell(1).toStdString(), c.cell_r);
@@ -193,16 +193,16 @@ TEST_F(Polling_window, FailureCodesAreIgnoredByTheDispatch) {
   write_graphs({{0x1A, 1}, {0x1A, 2}});
   start();
   const std::size_t mark = log_mark();
-  frm->link().on_reply(Ksv::timeout_elapsed, "1A 01 00 12.5 20.1");
+  frm->polling().dispatch_reply(Ksv::timeout_elapsed, "1A 01 00 12.5 20.1");
   EXPECT_EQ(frm->graphs().store().at(0)->count(), 0);
   EXPECT_TRUE(log_since(mark).empty());
 }
 
 TEST_F(Polling_window, PointsAdvanceWithTheMonotonicClock) {
   start_connected();
-  frm->link().on_reply(Ksv::ok, "1A 01 00 12.5 20.1");
+  frm->polling().dispatch_reply(Ksv::ok, "1A 01 00 12.5 20.1");
   clock.advance(3600 * 1000);
-  frm->link().on_reply(Ksv::ok, "1A 01 00 12.6 20.2");
+  frm->polling().dispatch_reply(Ksv::ok, "1A 01 00 12.6 20.2");
   const Data_ptr g = frm->graphs().store().at(0);
   ASSERT_EQ(g->count(), 2);
   EXPECT_NEAR(g->x(1) - g->x(0), 1.0 / 24, 1e-9);

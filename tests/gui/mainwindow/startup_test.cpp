@@ -5,8 +5,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
@@ -186,6 +188,51 @@ TEST_F(Startup, TheFolderOfTheLastFileChosenIsKeptAcrossRuns) {
   EXPECT_EQ(ini().at("PrevSettings").at("Dir"), second.string());
 }
 
+// A setting the user changes is in ksvmon.ini at once, not only after a close: a kill -9
+// keeps it. Nothing the user did not change is written.
+TEST_F(Startup, SettingsTheUserChangesAreWrittenAtOnce) {
+  write_file("ksvmon.ini", "[App]\nLog=1\n; mine\n");
+  write_graphs({{0x1A, 1}, {0x1A, 2}});
+  start();
+  QApplication::processEvents();
+  const std::string before = read_file("ksvmon.ini");
+  QTest::mouseClick(frm.get(), Qt::LeftButton);  // input that changes nothing
+  QApplication::processEvents();
+  EXPECT_EQ(read_file("ksvmon.ini"), before);
+
+  // The scale slider, by key.
+  QSlider* scale = frm->findChild<QSlider*>();
+  ASSERT_NE(scale, nullptr);
+  const int position = scale->value();
+  QTest::keyClick(scale, Qt::Key_End);
+  if (scale->value() == position) QTest::keyClick(scale, Qt::Key_Home);
+  ASSERT_NE(scale->value(), position);
+  QApplication::processEvents();
+  EXPECT_EQ(ini().at("Chart").at("RAxis"), std::to_string(scale->value()));
+
+  // A limit from "Пределы…", answered by the prompt without any input event.
+  prompts.limit_answers.push_back(Limit_pair{std::nullopt, 30.5});
+  frm->graphs().LimitsActionExecute(1);
+  QApplication::processEvents();
+  EXPECT_EQ(ini().at("Limits").at("(00001a 1)"), ";30.5");
+
+  // The folder of a file chosen.
+  const std::filesystem::path folder = dir / "замеры";
+  std::filesystem::create_directory(folder);
+  prompts.files.push_back(QString::fromStdString((folder / "a.txt").string()));
+  frm->graphs().export_values();
+  QApplication::processEvents();
+  EXPECT_EQ(ini().at("PrevSettings").at("Dir"), folder.string());
+  EXPECT_NE(read_file("ksvmon.ini").find("; mine"), std::string::npos);
+
+  // The settings dialog's OK.
+  dialogs.settings_answer = true;
+  frm->app_settings().export2txt = false;
+  frm->SettingsBtnClick();
+  QApplication::processEvents();
+  EXPECT_EQ(ini().at("App").at("Export2txt"), "0");
+}
+
 // DataTimer starts at 600 ms: start-up logs its first period only when it is another.
 TEST_F(Startup, TheFirstPeriodIsLoggedWhenItDiffersFromTheTimersInitialOne) {
   const struct {
@@ -219,7 +266,7 @@ TEST_F(Startup, NetworkAndGraphConfigurationsAreLoadedAndGraphPointsNeverSaved) 
   const auto lines = log();
   EXPECT_EQ(lines.at(1), "net configuration changed");
   EXPECT_EQ(lines.at(2), "new timer period: 500 ms");
-  frm->link().on_reply(Ksv::ok, "1A 01 00 12.5 20.1");
+  frm->polling().dispatch_reply(Ksv::ok, "1A 01 00 12.5 20.1");
   EXPECT_EQ(frm->graphs().store().at(0)->count(), 1);
   frm->graphs().mark_saved();
   close();
@@ -290,6 +337,76 @@ TEST_F(Startup, NetConfigurationInUtf8IsReadAndOneNotUnderstoodIsKept) {
   EXPECT_EQ(read_file("lnc.txt"), garbage);
 }
 
+// Random bytes read as UTF-16 (lone surrogates) are not a configuration: told in a box and in
+// the log, and the file is left as it was.
+TEST_F(Startup, RandomBytesAsNetConfigurationAreToldAndKept) {
+  write_file("ksvmon.ini", "[App]\nLog=1\n");
+  std::string bytes = "\xFF\xFE";
+  for (int i = 0; i < 50000; ++i) bytes += i % 7 == 0 ? std::string("\x00\xD8", 2) : "a\x04";
+  write_file("lnc.txt", bytes);
+  start();
+  ASSERT_NO_FATAL_FAILURE(
+      expect_net_config_error(QStringLiteral("Не удалось прочитать файл конфигурации сети")));
+  const std::vector<std::string> lines = log();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) {
+                            return l.rfind("net configuration not understood, kept: ", 0) == 0;
+                          }),
+            1);
+  close();
+  EXPECT_EQ(read_file("lnc.txt"), bytes);
+}
+
+// A damaged lgc.txt is never written over from the part that could be read: the graphs
+// before the damage are shown, and the file itself goes aside, told in a box and the log.
+TEST_F(Startup, DamagedGraphConfigurationIsToldAndMovedAside) {
+  write_file("ksvmon.ini", "[App]\nLog=1\n");
+  const std::string good = "(00001a 1) ff 1\r\n(00001a 2) ff00 1\r\n";
+  const std::string damages[] = {
+      good + "(00002b 1) ff0000 1\r\nnan inf\r\n",
+      good + std::string("\x01\xFE random \x00 bytes (\x7F", 25),
+      good + "(00002b 1) ff0000 1\r\n0.1 1e999\r\n",
+  };
+  for (const std::string& damaged : damages) {
+    SCOPED_TRACE(&damaged - damages);
+    write_file("lgc.txt", damaged);
+    start();
+    ASSERT_GE(frm->graphs().store().size(), 2u);
+    EXPECT_EQ(frm->graphs().store().at(0)->id(), (Series_id{0x1A, 1}));
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_TRUE(boxes()[0].text.startsWith(QStringLiteral("Файл конфигурации графиков повреждён")));
+    std::vector<std::filesystem::path> aside;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      if (e.path().filename().string().rfind("lgc-", 0) == 0) aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(boxes()[0].text.contains(QString::fromStdString(aside[0].string())));
+    EXPECT_EQ(read_file(aside[0].filename().string()), damaged);
+    EXPECT_TRUE(logged("graph configuration damaged: " + (dir / "lgc.txt").string() +
+                       ", moved aside to " + aside[0].filename().string()));
+    close();
+    // What was read is written again; the damaged file stays beside it.
+    In_memory_chart chart;
+    Data_store back(chart, {});
+    EXPECT_TRUE(Ksv::load_graph_file(dir / "lgc.txt", back).good);
+    EXPECT_GE(back.size(), 2u);
+    std::filesystem::remove(aside[0]);
+    frm.reset();
+    sim.reset();
+    prompts.clear_records();
+  }
+}
+
+// Nothing but white space is no damage (a file another tool emptied): nothing is said.
+TEST_F(Startup, BlankGraphConfigurationIsNoDamage) {
+  write_file("lgc.txt", " \r\n");
+  start();
+  EXPECT_TRUE(boxes().empty()) << prompts.texts().join(u'|').toStdString();
+  EXPECT_EQ(frm->graphs().store().size(), 1u);
+  close();
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_NE(e.path().filename().string().rfind("lgc-", 0), 0u) << e.path();
+}
+
 // log.txt a link (in a folder others can write): nothing reaches the link's target, the
 // status bar and the log view say so once.
 TEST_F(Startup, LogFileThatIsALinkIsRefusedAndTheStatusBarSaysSo) {
@@ -330,7 +447,7 @@ TEST_F(Startup, CancelledDiscardKeepsTheWindowOpenAndWritesNothing) {
   write_file("ksvmon.ini", "[App]\nLog=1\n");
   write_graphs({{0x1A, 1}, {0x1A, 2}});
   start();
-  frm->link().on_reply(Ksv::ok, "1A 01 00 12.5 20.1");
+  frm->polling().dispatch_reply(Ksv::ok, "1A 01 00 12.5 20.1");
   prompts.answers.push_back(Prompt_service::Answer::cancel);
   close();
   EXPECT_TRUE(frm->isVisible());
@@ -402,16 +519,25 @@ TEST_F(Startup, DialogButtonsPauseTheTimerAndApplyWhatTheDialogsReturn) {
   EXPECT_FALSE(frm->action("NetBtn").isEnabled());
   EXPECT_FALSE(frm->action("OpenAction").isEnabled());
 
+  // The parameters dialog holds the polling, and the window and the log say so.
   bool running_inside = true;
-  dialogs.during = [&] { running_inside = frm->polling().DataTimer().enabled(); };
+  QString told_inside;
+  std::size_t mark = log_mark();
+  dialogs.during = [&] {
+    running_inside = frm->polling().DataTimer().enabled();
+    if (frm->status_panel(7).isVisibleTo(frm.get())) told_inside = frm->status_panel(7).text();
+  };
   frm->ParamBtnClick();
   EXPECT_FALSE(running_inside);
+  EXPECT_EQ(told_inside.toStdString(), "Опрос приостановлен: открыт диалог параметров");
+  EXPECT_FALSE(frm->status_panel(7).isVisibleTo(frm.get()));
   EXPECT_TRUE(frm->polling().DataTimer().enabled());
+  EXPECT_EQ(log_since(mark), (std::vector<std::string>{"polling paused", "polling resumed"}));
 
   // Settings OK: log switch and polling period applied at once.
   dialogs.settings_answer = true;
   frm->app_settings().polling_time = 10;
-  const std::size_t mark = log_mark();
+  mark = log_mark();
   frm->SettingsBtnClick();
   EXPECT_FALSE(running_inside);
   EXPECT_TRUE(frm->polling().DataTimer().enabled());
@@ -426,6 +552,12 @@ TEST_F(Startup, DialogButtonsPauseTheTimerAndApplyWhatTheDialogsReturn) {
   frm->SettingsBtnClick();
   EXPECT_FALSE(frm->polling().DataTimer().enabled());
   EXPECT_TRUE(frm->action("NetBtn").isEnabled());
+  // Without a recording there is no polling to hold: nothing to tell.
+  told_inside.clear();
+  mark = log_mark();
+  frm->ParamBtnClick();
+  EXPECT_TRUE(told_inside.isEmpty());
+  EXPECT_TRUE(log_since(mark).empty());
 }
 
 TEST_F(Startup, NetworkDialogOkAppliesTheConfigurationCancelKeepsIt) {

@@ -132,7 +132,7 @@ TEST_F(State_window, RecordingResumedAfterALostAdapterKeepsItsCounters) {
 
 TEST_F(State_window, PageShowsTheLastValuesAndTheAgeAndRefreshesAtMostFourTimesASecond) {
   start_connected();
-  frm->link().on_reply(Ksv::ok, "1A 01 00 108.25 21.3");
+  frm->polling().dispatch_reply(Ksv::ok, "1A 01 00 108.25 21.3");
   clock.advance(3000);
   EXPECT_EQ(cell(0, Net_state_model::col_r), QStringLiteral("108.2500"));
   EXPECT_EQ(cell(0, Net_state_model::col_t), QStringLiteral("21.3000"));
@@ -156,6 +156,38 @@ TEST_F(State_window, PageShowsTheLastValuesAndTheAgeAndRefreshesAtMostFourTimesA
   EXPECT_EQ(changes, 0);
 }
 
+// Gaps that a wrong counter would slip through: polls that all went unanswered give 0 %, not
+// "—"; a reply that comes from another address than the one polled answers nobody's poll; and
+// the age goes on each second with no traffic at all.
+TEST_F(State_window, ShareOfUnansweredPollsForeignRepliesAndTheAgeGoingOn) {
+  start_connected({0x1A, 0x2B});  // 0x3C does not answer
+  record();
+  rotations(2);
+  EXPECT_EQ(cell(2, Net_state_model::col_share), QStringLiteral("0 %"));
+  EXPECT_EQ(cell(2, Net_state_model::col_replies), QStringLiteral("0"));
+  EXPECT_EQ(cell(0, Net_state_model::col_share), QStringLiteral("100 %"));
+
+  // A poll to 0x3C answered in the name of 0x2B: a reply of 0x2B, answering no poll.
+  const Exchange_stats& ex = frm->session().exchange();
+  for (int i = 0; i < 1000 && !ex.find(0x3C)->awaiting; ++i) clock.advance(10);
+  ASSERT_TRUE(ex.find(0x3C)->awaiting);
+  const Exchange_counters before = *ex.find(0x2B);
+  frm->polling().dispatch_reply(Ksv::ok, "2B 01 00 108.25 21.3");
+  frm->graphs().RecordBtnClick();  // nothing more goes out
+  EXPECT_EQ(ex.find(0x2B)->replies, before.replies + 1);
+  EXPECT_EQ(ex.find(0x2B)->answered, before.answered);
+  EXPECT_EQ(ex.find(0x3C)->answered, 0u);
+  EXPECT_EQ(cell(2, Net_state_model::col_share), QStringLiteral("0 %"));
+
+  // Nothing more on the wire: the age moves on with the clock alone.
+  clock.advance(250);
+  EXPECT_EQ(cell(1, Net_state_model::col_age), QStringLiteral("0 с назад"));
+  for (int second = 1; second <= 3; ++second) {
+    clock.advance(1000);
+    EXPECT_EQ(cell(1, Net_state_model::col_age), QStringLiteral("%1 с назад").arg(second));
+  }
+}
+
 class Limits_window : public Main_fixture {
  protected:
   void start_with_limits() {
@@ -163,7 +195,9 @@ class Limits_window : public Main_fixture {
     write_graphs({{0x1A, 1}, {0x1A, 2}, {}});
     start();
   }
-  void reply(const char* r) { frm->link().on_reply(Ksv::ok, std::string("1A 01 00 ") + r); }
+  void reply(const char* r) {
+    frm->polling().dispatch_reply(Ksv::ok, std::string("1A 01 00 ") + r);
+  }
   Graph_list& list() { return frm->graphs().graph_list(); }
   QString alert() { return frm->status_panel(6).text(); }
 };
@@ -192,6 +226,24 @@ TEST_F(Limits_window, CrossingShownAndLoggedOnceReturnLoggedOnce) {
   frm->graphs().ClearBtnClick();
   EXPECT_EQ(alert(), QString());
   EXPECT_FALSE(frm->graphs().limits().alarmed(r));
+}
+
+// Another file opened: the alarms of the values shown before end with them.
+TEST_F(Limits_window, OpeningAFileEndsTheAlarmShown) {
+  start_with_limits();
+  reply("25 20.1");
+  EXPECT_EQ(alert(), QStringLiteral("Тревога: 0000001A-R 25"));
+  In_memory_chart chart;
+  Data_store other(chart, {});
+  other.add(Series_id{0x1A, 1});
+  other.add_values(0x1A, {15.f, 20.f}, 0.0);
+  Ksv::save_graph_file(dir / "other.ngd", other);
+  prompts.answers.push_back(Prompt_service::Answer::no);  // the unsaved values: not saved
+  prompts.files.push_back(QString::fromStdString((dir / "other.ngd").string()));
+  frm->graphs().open_graphs();
+  ASSERT_EQ(frm->graphs().store().size(), 1u);
+  EXPECT_EQ(alert(), QString());
+  EXPECT_FALSE(frm->graphs().limits().alarmed(Series_id{0x1A, 1}));
 }
 
 TEST_F(Limits_window, ContextMenuSetsLimitsDrawnDashedAndKeptInTheSettings) {

@@ -1,4 +1,4 @@
-#include "gui/mainwindow/recording_journal.h"
+#include "core/session/session_journal.h"
 
 #include <chrono>
 #include <exception>
@@ -10,65 +10,69 @@
 #include "core/journal/journal_file.h"
 #include "core/journal/journal_writer.h"
 #include "core/log/log.h"
-#include "gui/common/texts.h"
-
-#ifndef KSV_VERSION
-#define KSV_VERSION "0"
-#endif
 
 namespace {
 // How often the writer's health is looked at; its own retries run every few seconds.
 constexpr unsigned health_period_ms = 1000;
 }  // namespace
 
-Recording_journal::Recording_journal(std::filesystem::path dir, Log& log, Timer_service& timers,
-                                     Clock clock, Status_handler status)
+Session_journal::Session_journal(std::filesystem::path dir, Log& log, Timer_service& timers,
+                                 Clock clock, std::string program_version, Health_handler health)
     : dir_(std::move(dir)),
       log_(log),
       clock_(std::move(clock)),
-      status_(std::move(status)),
-      journal_(std::make_unique<Store_journal>(nullptr, clock_, KSV_VERSION)),
+      version_(std::move(program_version)),
+      on_health_(std::move(health)),
+      journal_(std::make_unique<Store_journal>(nullptr, clock_, version_)),
       health_timer_(timers) {
   health_timer_.set_interval(health_period_ms);
   health_timer_.set_handler([this] { check_health(); });
 }
 
-Recording_journal::~Recording_journal() { finish(false); }
+Session_journal::~Session_journal() { finish(false); }
 
-QString Recording_journal::open() {
-  Journal_open_result r = open_journal(dir_, std::chrono::system_clock::now());
-  QString error;
+void Session_journal::set_health(Journal_health h) {
+  if (health_ == h) return;
+  health_ = h;
+  if (on_health_) on_health_(h);
+}
+
+Session_journal::Open_outcome Session_journal::open() { return open(take_folder_lock(dir_)); }
+
+Session_journal::Open_outcome Session_journal::open(Folder_lock folder) {
+  Journal_open_result r = open_journal(dir_, std::move(folder), std::chrono::system_clock::now());
+  Open_outcome outcome;
   if (!r.moved_to.empty()) {
     log_.write("journal moved aside to " + r.moved_to.filename().string() + ": " + r.reason);
-    error = Rs::Journal_moved_aside.arg(QString::fromStdString(r.moved_to.string()),
-                                        QString::fromStdString(r.reason));
+    outcome.moved_to = r.moved_to;
+    outcome.reason = r.reason;
   }
   if (r.in_use) {
     log_.write("journal in use by another running copy of the program: recording without it");
-    if (status_) status_(Rs::Journal_in_use);
-    return error;
+    set_health(Journal_health::in_use);
+    return outcome;
   }
   if (!r.usable) {
     log_.write("journal unavailable: " + r.reason);
-    if (status_) status_(Rs::Journal_unavailable);
-    return error;
+    set_health(Journal_health::unavailable);
+    return outcome;
   }
   // The folder is this copy's now: temporary files of a write killed half-way are stale.
   for (const std::string& name : Ksv::remove_stale_temp_files(dir_))
     log_.write("stale temporary file removed: " + name);
   try {
     journal_ = std::make_unique<Store_journal>(
-        std::make_unique<Journal_writer>(r.file, std::move(r.lock)), clock_, KSV_VERSION);
+        std::make_unique<Journal_writer>(r.file, std::move(r.lock)), clock_, version_);
   } catch (const std::exception& e) {
     log_.write(std::string("journal unavailable: ") + e.what());
-    if (status_) status_(Rs::Journal_unavailable);
-    return error;
+    set_health(Journal_health::unavailable);
+    return outcome;
   }
   health_timer_.set_enabled(true);
-  return error;
+  return outcome;
 }
 
-std::optional<Journal_recording> Recording_journal::restorable() const {
+std::optional<Journal_recording> Session_journal::restorable() const {
   if (!journal_->active()) return std::nullopt;
   try {
     return restorable_recording(Journal_reader(journal_->writer()->file()).recordings());
@@ -78,13 +82,7 @@ std::optional<Journal_recording> Recording_journal::restorable() const {
   }
 }
 
-QString Recording_journal::restore_question(const Journal_recording& recording) {
-  return Rs::Restore_recording_query.arg(
-      QString::fromStdString(journal_time_text(recording.started_utc_ms, recording.utc_offset_min)),
-      Rs::points_count(static_cast<std::uint64_t>(recording.points)));
-}
-
-void Recording_journal::restore(const Journal_recording& recording, Data_store& store) {
+void Session_journal::restore(const Journal_recording& recording, Data_store& store) {
   const Journal_reader reader(journal_->writer()->file());
   Data_store restored(store.chart(), store.click_handler());
   journal_->restore(reader, recording, restored);
@@ -93,7 +91,7 @@ void Recording_journal::restore(const Journal_recording& recording, Data_store& 
   log_.write("recording restored: " + std::to_string(recording.points) + " points");
 }
 
-void Recording_journal::close_left_open(std::int64_t keep) {
+void Session_journal::close_left_open(std::int64_t keep) {
   if (!journal_->active()) return;
   std::vector<Journal_recording> recs;
   try {
@@ -105,24 +103,24 @@ void Recording_journal::close_left_open(std::int64_t keep) {
     if (r.open && r.id != keep) journal_->discard(r.id);
 }
 
-void Recording_journal::finish(bool keep_open) {
+void Session_journal::finish(bool keep_open) {
   if (finished_) return;
   finished_ = true;
   health_timer_.set_enabled(false);
   journal_->finish(keep_open);
 }
 
-void Recording_journal::check_health() {
+void Session_journal::check_health() {
   Journal_writer* w = journal_->writer();
   if (w == nullptr) return;
   const Journal_writer::Health h = w->health();
   if (!h.ok && !failing_) {
     failing_ = true;
     log_.write("journal cannot be written: " + h.reason);
-    if (status_) status_(Rs::Journal_unavailable);
+    set_health(Journal_health::unavailable);
   } else if (h.ok && failing_) {
     failing_ = false;
     log_.write(std::string("journal is written again"));
-    if (status_) status_(QString());
+    set_health(Journal_health::ok);
   }
 }

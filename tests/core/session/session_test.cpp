@@ -1,0 +1,339 @@
+// A session without a window: the simulated network on the manual clock, an in-memory chart, a
+// real journal in a scratch folder.
+
+#include "core/session/session.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/journal/journal_reader.h"
+#include "core/journal/journal_writer.h"
+#include "core/journal/sqlite_db.h"
+#include "core/text/text.h"
+#include "sim/sim_controller.h"
+#include "support/manual_timer_service.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr double second = 1.0 / 86400.0;
+
+// Everything the session tells, as lines, and the measurements themselves.
+class Recorder : public Session_observer {
+ public:
+  void values_stored(const Measurement& m) override { values.push_back(m); }
+  void recording_changed(const Recording_state& s) override {
+    events.push_back(s.on ? "recording" : s.paused ? "paused" : "stopped");
+  }
+  void counters_restarted() override { events.push_back("counters"); }
+  void graphs_replaced() override { events.push_back("graphs"); }
+  void adapter_changed(const std::u16string& name) override {
+    events.push_back("adapter " + Ksv::u16_to_utf8(name));
+  }
+  void limit_changed(Series_id id, const Graph_limits::Change& c, double) override {
+    events.push_back(std::string(c.kind == Graph_limits::Change::raised ? "raised " : "cleared ") +
+                     Ksv::series_caption(id));
+  }
+  void silence_changed(std::uint32_t address, bool silent) override {
+    events.push_back((silent ? "silent " : "answers ") + std::to_string(address));
+  }
+  void settings_changed(const Start_settings&) override { events.push_back("settings"); }
+  void poll_cycle_changed(std::uint64_t ms) override {
+    events.push_back("cycle " + std::to_string(ms));
+  }
+  void polling_paused_changed(bool paused) override {
+    events.push_back(paused ? "polling paused" : "polling resumed");
+  }
+  void log_line(const std::u16string& line) override {
+    const std::string text = Ksv::u16_to_utf8(line);
+    const std::size_t tab = text.find("]\t");
+    const std::string message = tab == std::string::npos ? text : text.substr(tab + 2);
+    // The traffic lines say nothing of the session's own decisions.
+    if (message.rfind("--->", 0) != 0 && message.rfind("<---", 0) != 0) log.push_back(message);
+  }
+
+  std::vector<Measurement> values;
+  std::vector<std::string> events;
+  std::vector<std::string> log;
+};
+
+class Session_test : public ::testing::Test {
+ protected:
+  Session_test() {
+    clock.set_now(1000000);
+    Sim_config config;
+    config.addresses = {0x1A, 0x2B};
+    config.split_rate = 0;
+    config.apply_reset_rate = 0;
+    config.noise = 0;
+    config.reply_delay_ms = 20;
+    sim = std::make_unique<Sim_controller>(config, clock);
+    session = std::make_unique<Session>(Session::Deps{dir.path(), clock, chart, "test"});
+    // The adapter's arrival and removal as the window's adapter menu handles them.
+    sim->on_arrival = [this](Hid_device* d) {
+      Hid_device* device = sim->check_out(sim->config().product, d);
+      session->link().set_device(device);
+      session->adapter_connected(u"KSV Simulator #SIM0001");
+    };
+    sim->on_removal = [this](Hid_device* d) {
+      if (session->link().device() != d) return;
+      session->adapter_disconnecting();
+      session->link().set_device(nullptr);
+      sim->check_in(d);
+    };
+    session->add_observer(seen);
+    Start_settings s;
+    s.app.log = true;
+    s.timing = {100, 100};
+    session->apply_settings(s);
+    Net_config net;
+    net.add(0x1A, u"первый");
+    net.add(0x2B, u"второй");
+    session->set_net_config(net);
+    for (Series_id id : {Series_id{0x1A, 1}, Series_id{0x1A, 2}, Series_id{0x2B, 1}})
+      session->store().add(id);
+    session->journal().open();
+    EXPECT_EQ(seen.events, (std::vector<std::string>{"cycle 1200"}))
+        << "the update bound of 600 ms, two thermometers";
+    seen.events.clear();
+  }
+  ~Session_test() override {
+    session->finish(false);
+    session->link().set_device(nullptr);
+    session.reset();
+  }
+
+  void connect() {
+    sim->start();
+    clock.advance(1);
+  }
+  void run_for(std::uint64_t ms) {
+    for (std::uint64_t t = 0; t < ms; t += 10) clock.advance(10);
+  }
+  std::vector<std::string> log_since(std::size_t mark) const {
+    return {seen.log.begin() + static_cast<long>(mark), seen.log.end()};
+  }
+  Data_series& graph(Series_id id) { return *session->store().find(id); }
+  std::string journal_events() {
+    EXPECT_TRUE(session->journal().store_journal().writer()->sync(std::chrono::seconds(30)));
+    Sqlite_db db(dir / "journal.sqlite", SQLITE_OPEN_READONLY);
+    return db.scalar_text("SELECT group_concat(text, ',') FROM events");
+  }
+
+  Temp_dir dir;
+  Manual_timer_service clock;
+  In_memory_chart chart;
+  std::unique_ptr<Sim_controller> sim;
+  std::unique_ptr<Session> session;
+  Recorder seen;
+};
+
+TEST_F(Session_test, RecordsEveryReplyIntoStoreJournalAndObservers) {
+  connect();
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"adapter KSV Simulator #SIM0001"}));
+  ASSERT_TRUE(session->start_recording());
+  run_for(3000);
+  ASSERT_TRUE(session->recording());
+  ASSERT_GE(seen.values.size(), 4u);
+
+  // Each measurement went once into both of its graphs, at its record time, in reply order.
+  int count_1a = 0;
+  for (const Measurement& m : seen.values) {
+    ASSERT_TRUE(m.when);
+    if (m.address != 0x1A) continue;
+    EXPECT_EQ(graph({0x1A, 1}).y(count_1a), m.r);
+    EXPECT_EQ(graph({0x1A, 2}).y(count_1a), m.t);
+    EXPECT_EQ(graph({0x1A, 2}).x(count_1a), m.time);
+    ++count_1a;
+  }
+  EXPECT_EQ(graph({0x1A, 1}).count(), count_1a);
+  EXPECT_EQ(graph({0x2B, 1}).count(), static_cast<int>(seen.values.size()) - count_1a);
+
+  // The journal holds exactly the store's points.
+  ASSERT_TRUE(session->journal().store_journal().writer()->sync(std::chrono::seconds(30)));
+  const Journal_reader reader(dir / "journal.sqlite");
+  const std::vector<Journal_recording> recs = reader.recordings();
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].points,
+            graph({0x1A, 1}).count() + graph({0x1A, 2}).count() + graph({0x2B, 1}).count());
+  EXPECT_EQ(seen.log.front(), "net configuration changed");
+  EXPECT_NE(std::find(seen.log.begin(), seen.log.end(), "start record"), seen.log.end());
+}
+
+TEST_F(Session_test, LostAdapterPausesTheRecordingAndItsReturnResumesItWithTheTimeGoingOn) {
+  connect();
+  ASSERT_TRUE(session->start_recording());
+  run_for(2000);
+  const int before = graph({0x1A, 1}).count();
+  ASSERT_GT(before, 0);
+  const double last_before = graph({0x1A, 1}).x(before - 1);
+  const std::int64_t recording = session->journal().store_journal().recording();
+
+  std::size_t mark = seen.log.size();
+  seen.events.clear();
+  sim->unplug();
+  clock.advance(5);
+  EXPECT_EQ(log_since(mark),
+            (std::vector<std::string>{"disconnected from the adapter: KSV Simulator #SIM0001",
+                                      "recording paused: no adapter"}));
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"paused", "adapter "}));
+  EXPECT_EQ(session->recording_state(), (Recording_state{false, true}));
+  EXPECT_FALSE(session->polling().DataTimer().enabled());
+
+  // A minute away: no points, and the record time goes on.
+  run_for(60000);
+  EXPECT_EQ(graph({0x1A, 1}).count(), before);
+  mark = seen.log.size();
+  seen.events.clear();
+  sim->replug();
+  clock.advance(5);
+  EXPECT_EQ(log_since(mark),
+            (std::vector<std::string>{"connected to the adapter: KSV Simulator #SIM0001",
+                                      "recording resumed"}));
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"adapter KSV Simulator #SIM0001", "recording"}))
+      << "the same recording: its counters go on";
+  run_for(2000);
+  ASSERT_GT(graph({0x1A, 1}).count(), before);
+  EXPECT_GT(graph({0x1A, 1}).x(before) - last_before, 60 * second);
+  EXPECT_EQ(session->journal().store_journal().recording(), recording);
+  EXPECT_EQ(journal_events(), "start,pause,resume");
+}
+
+TEST_F(Session_test, WithoutResumeALostAdapterEndsTheRecording) {
+  session->app_settings().resume = false;
+  connect();
+  ASSERT_TRUE(session->start_recording());
+  run_for(500);
+  const std::size_t mark = seen.log.size();
+  sim->unplug();
+  clock.advance(5);
+  EXPECT_EQ(log_since(mark),
+            (std::vector<std::string>{"disconnected from the adapter: KSV Simulator #SIM0001",
+                                      "stop record"}));
+  EXPECT_EQ(session->recording_state(), (Recording_state{false, false}));
+  sim->replug();
+  clock.advance(5);
+  EXPECT_FALSE(session->recording());
+  EXPECT_EQ(journal_events(), "start,stop");
+}
+
+TEST_F(Session_test, UsersOwnStopAndStartLeaveNoGapAndEndAPause) {
+  connect();
+  ASSERT_TRUE(session->start_recording());
+  run_for(2000);
+  session->stop_recording();
+  run_for(60000);
+  ASSERT_TRUE(session->start_recording());
+  EXPECT_NEAR(session->record_time(), session->store().newest_time(), 1e-9);
+
+  sim->unplug();
+  clock.advance(5);
+  ASSERT_TRUE(session->recording_state().paused);
+  seen.events.clear();
+  session->stop_recording();  // the user's decision: no resume when the adapter is back
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"stopped"}));
+  sim->replug();
+  clock.advance(5);
+  EXPECT_FALSE(session->recording());
+}
+
+TEST_F(Session_test, LimitCrossingIsToldAndLoggedOncePerCrossing) {
+  connect();
+  ASSERT_TRUE(session->start_recording());
+  run_for(1000);
+  ASSERT_GT(graph({0x1A, 1}).count(), 0);
+  const double r = graph({0x1A, 1}).y(graph({0x1A, 1}).count() - 1);
+  seen.events.clear();
+  const std::size_t mark = seen.log.size();
+  // Judged at once against the newest point, then not again while the value stays outside.
+  session->set_limits({0x1A, 1}, Limit_pair{std::nullopt, r - 1000});
+  run_for(3000);
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"raised 0000001A-R"}));
+  ASSERT_FALSE(log_since(mark).empty());
+  EXPECT_EQ(log_since(mark).front().rfind("alarm: 0000001A-R ", 0), 0u) << log_since(mark).front();
+  EXPECT_NE(log_since(mark).front().find(" > "), std::string::npos);
+
+  // Back inside: cleared and logged; a new recording judges afresh without a log line.
+  session->set_limits({0x1A, 1}, Limit_pair{std::nullopt, r + 1000});
+  EXPECT_EQ(seen.log.back(), "alarm cleared: 0000001A-R");
+  session->set_limits({0x1A, 1}, Limit_pair{std::nullopt, r - 1000});
+  seen.events.clear();
+  session->stop_recording();
+  ASSERT_TRUE(session->start_recording());
+  EXPECT_EQ(seen.events,
+            (std::vector<std::string>{"stopped", "counters", "cleared 0000001A-R", "recording"}));
+}
+
+TEST_F(Session_test, PollingPausedForTheParametersDialogIsToldOnlyWhileRecording) {
+  connect();
+  session->pause_polling();
+  session->resume_polling();
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"adapter KSV Simulator #SIM0001"}))
+      << "not recording: nothing to tell";
+
+  ASSERT_TRUE(session->start_recording());
+  run_for(1000);
+  seen.events.clear();
+  const std::size_t mark = seen.log.size();
+  session->pause_polling();
+  EXPECT_FALSE(session->polling().DataTimer().enabled());
+  const std::size_t stored = seen.values.size();
+  run_for(5000);
+  EXPECT_EQ(seen.values.size(), stored) << "no polls while the dialog is open";
+  session->resume_polling();
+  EXPECT_TRUE(session->polling().DataTimer().enabled());
+  EXPECT_EQ(log_since(mark), (std::vector<std::string>{"polling paused", "polling resumed"}));
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"polling paused", "polling resumed"}));
+
+  // The recording ended by a lost adapter while the dialog was open: the resume is still told.
+  session->pause_polling();
+  sim->unplug();
+  clock.advance(5);
+  seen.events.clear();
+  session->resume_polling();
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"polling resumed"}));
+  EXPECT_FALSE(session->polling().DataTimer().enabled());
+}
+
+TEST_F(Session_test, AutoRecordStartsOnTheFirstConnectionOnly) {
+  session->arm_auto_record(true);
+  connect();
+  EXPECT_TRUE(session->recording());
+  session->stop_recording();
+  sim->unplug();
+  clock.advance(5);
+  sim->replug();
+  clock.advance(5);
+  EXPECT_FALSE(session->recording());
+}
+
+TEST_F(Session_test, ChangedOptionsAreToldAndThePollCycleAndLineBreaksFollow) {
+  session->app_settings().polling_time = 10;
+  session->app_settings_changed();
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"cycle 10000", "settings"}));
+  EXPECT_DOUBLE_EQ(session->line_break_days(), 30.0 / 86400.0);
+  seen.events.clear();
+  session->app_settings_changed();
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"settings"})) << "the cycle is told on change";
+}
+
+TEST_F(Session_test, ClearRestartsTimeCountersAndTheJournalRecording) {
+  connect();
+  ASSERT_TRUE(session->start_recording());
+  run_for(2000);
+  const std::int64_t first = session->journal().store_journal().recording();
+  seen.events.clear();
+  session->clear_values();
+  EXPECT_EQ(graph({0x1A, 1}).count(), 0);
+  EXPECT_NEAR(session->record_time(), 0.0, 1e-9);
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"counters", "graphs"}));
+  EXPECT_EQ(session->exchange().find(0x1A), nullptr);
+  EXPECT_NE(session->journal().store_journal().recording(), first);
+  EXPECT_TRUE(session->recording()) << "a clear does not stop the recording";
+}
+
+}  // namespace
