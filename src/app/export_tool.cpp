@@ -1,7 +1,5 @@
 #include "app/export_tool.h"
 
-#include <stdlib.h>
-
 #include <cerrno>
 #include <charconv>
 #include <exception>
@@ -17,6 +15,7 @@
 #include "core/data/graph_file.h"
 #include "core/data/wall_clock.h"
 #include "core/fileio/atomic_file.h"
+#include "core/fileio/temp_folder.h"
 #include "core/journal/journal_reader.h"
 #include "core/journal/recording_file.h"
 #include "core/journal/recording_load.h"
@@ -267,32 +266,11 @@ const Ksv::Export_format& output_format(const Args& a, const fs::path& out_file)
   return *Ksv::export_format_named("csv");
 }
 
-// A folder of our own in the system's temporary folder, removed with what it holds.
-class Temp_folder {
- public:
-  Temp_folder() {
-    std::string pattern = (fs::temp_directory_path() / "ksvmon-export-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-      throw Failure{output_failed, pattern + ": " + std::generic_category().message(errno)};
-    path_ = pattern;
-  }
-  ~Temp_folder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  Temp_folder(const Temp_folder&) = delete;
-  Temp_folder& operator=(const Temp_folder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 // Standard output: the file is written whole first (the writers put files in place), then
 // copied, so a failed export writes nothing.
 void write_to_stream(const Ksv::Export_format& format, const Ksv::Export_source& source,
                      std::ostream& out) {
-  const Temp_folder temp;
+  const Ksv::Temp_folder temp("ksvmon-export");
   const fs::path file = temp.path() / ("out." + std::string(format.suffix));
   format.write(file, source, {});
   std::ifstream in(file, std::ios::binary);

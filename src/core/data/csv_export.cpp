@@ -71,9 +71,11 @@ double exported_elapsed_seconds(double x_days) {
 }
 
 std::string formula_safe(std::string_view text) {
+  std::string out;
   if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
-    return "'" + std::string(text);
-  return std::string(text);
+    out += '\'';
+  out.append(text);
+  return out;
 }
 
 std::string csv_text_field(std::string_view text) { return csv_field(formula_safe(text)); }

@@ -6,10 +6,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <system_error>
+
+#include "core/fileio/temp_folder.h"
 
 namespace Ksv {
 namespace {
@@ -220,6 +223,18 @@ void copy_file_atomic(const std::filesystem::path& from, const std::filesystem::
   }
   if (in.bad()) throw File_error(from.string() + ": read failed");
   out.commit();
+}
+
+Temp_folder::Temp_folder(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr)
+    throw File_error(pattern + ": " + std::generic_category().message(errno));
+  path_ = pattern;
+}
+
+Temp_folder::~Temp_folder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
 }
 
 }  // namespace Ksv

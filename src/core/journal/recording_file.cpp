@@ -3,12 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <system_error>
 
 #include "core/fileio/atomic_file.h"
+#include "core/fileio/temp_folder.h"
 #include "core/journal/journal_error.h"
 #include "core/journal/journal_reader.h"
 #include "core/journal/journal_writer.h"
@@ -27,27 +27,6 @@ constexpr std::uint64_t progress_points = 1 << 16;
 #ifndef KSV_VERSION
 #define KSV_VERSION "0"
 #endif
-
-// A folder of our own for the file being made, with what SQLite leaves beside it.
-class Temp_folder {
- public:
-  Temp_folder() {
-    std::string pattern = (fs::temp_directory_path() / "ksvmon-ksvrec-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-      throw File_error(pattern + ": " + std::generic_category().message(errno));
-    path_ = pattern;
-  }
-  ~Temp_folder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  Temp_folder(const Temp_folder&) = delete;
-  Temp_folder& operator=(const Temp_folder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // The recording's start: the first wall-clock time of any point, else now unknown (0).
 std::int64_t first_time(const Data_store& store) {
@@ -106,7 +85,7 @@ void mark(const fs::path& file, const Net_config& config) {
 
 bool save_recording_file(const fs::path& path, const Data_store& store, const Net_config& config,
                          const std::vector<Recording_event>& events, const Progress& progress) {
-  const Temp_folder temp;
+  const Temp_folder temp("ksvmon-ksvrec");
   const fs::path file = temp.path() / "recording.ksvrec";
   std::uint64_t total = 0, done = 0;
   for (const Data_ptr& g : store) total += static_cast<std::uint64_t>(g->count());
