@@ -1,8 +1,8 @@
 #pragma once
 // The link to a HID network adapter: one request line out as framed output reports, its reply
 // line back from input reports, with reply time-out, minimum pause and one request at a time.
-// GUI thread only. Every accepted send ends in exactly one on_reply call (ok, receive_failed or
-// timeout_elapsed), unless a stray reply line answers it first.
+// GUI thread only. Every accepted send ends in exactly one reply handler call (ok,
+// receive_failed or timeout_elapsed), unless a stray reply line answers it first.
 
 #include <cstdint>
 #include <functional>

@@ -71,11 +71,15 @@ double exported_elapsed_seconds(double x_days) {
 }
 
 std::string formula_safe(std::string_view text) {
-  std::string out;
-  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
-    out += '\'';
-  out.append(text);
-  return out;
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
+    // Appended, not "'" + string: GCC 12 warns falsely (-Wrestrict) on that at -O3.
+    std::string guarded;
+    guarded.reserve(text.size() + 1);
+    guarded += '\'';
+    guarded += text;
+    return guarded;
+  }
+  return std::string(text);
 }
 
 std::string csv_text_field(std::string_view text) { return csv_field(formula_safe(text)); }

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -44,24 +46,11 @@ std::int64_t first_time(const Data_store& store) {
 
 void write_points(Journal_writer& w, const Data_series& g, std::int64_t id, std::uint64_t& done,
                   std::uint64_t total, const Progress& progress) {
-  std::vector<double> ux, uy;  // a run of points without times
-  const auto flush_untimed = [&] {
-    if (ux.empty()) return;
-    w.append_untimed(id, std::move(ux), std::move(uy));
-    ux.clear();
-    uy.clear();
-  };
   for (int i = 0; i < g.count(); ++i) {
-    if (const auto t = g.utc_ms(i)) {
-      flush_untimed();
-      w.append(Journal_point{id, g.x(i), g.y(i), *t, true});
-    } else {
-      ux.push_back(g.x(i));
-      uy.push_back(g.y(i));
-    }
+    const auto t = g.utc_ms(i);
+    w.append(Journal_point{id, g.x(i), g.y(i), t.value_or(0), t.has_value()});
     if (++done % progress_points == 0 && progress && !progress(done, total)) throw Cancelled{};
   }
-  flush_untimed();
 }
 
 void mark(const fs::path& file, const Net_config& config) {
@@ -90,7 +79,14 @@ bool save_recording_file(const fs::path& path, const Data_store& store, const Ne
   std::uint64_t total = 0, done = 0;
   for (const Data_ptr& g : store) total += static_cast<std::uint64_t>(g->count());
   try {
-    Journal_writer w(file, Journal_lock{}, Journal_writer::Options{1000, 3000, 1});
+    // One recording kept, no size limit of a journal, and no flush per commit: the finished
+    // file is flushed once as it is copied into place.
+    Journal_writer::Options options;
+    options.commit_ms = 1000;
+    options.keep_closed = 1;
+    options.max_bytes = UINT64_MAX;
+    options.durable = false;
+    Journal_writer w(file, Journal_lock{}, options);
     const std::int64_t rec = w.new_recording_id();
     w.begin_recording(
         Journal_start{rec, first_time(store), store.utc_offset_min().value_or(0), KSV_VERSION});
@@ -108,7 +104,9 @@ bool save_recording_file(const fs::path& path, const Data_store& store, const Ne
     for (const Recording_event& e : events) w.add_event(rec, e.utc_ms, e.text);
     w.set_saved(rec, true);
     w.close_recording(rec);
-    w.finish();
+    // However long the last commit of a long recording takes.
+    if (!w.finish(std::chrono::hours(24)))
+      throw File_error(path.string() + ": the recording was not written in time");
     const Journal_writer::Health h = w.health();
     if (!h.ok) throw File_error(path.string() + ": " + h.reason);
     mark(file, config);

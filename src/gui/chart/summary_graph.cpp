@@ -41,16 +41,24 @@ void Point_container::grow(std::size_t more) {
   mData.reserve(static_cast<qsizetype>(std::max(next, need)));
 }
 
+namespace {
+// Room kept beyond the points of a line filled in bulk (a file read, a restore), so that the
+// points that follow do not copy the whole line at the first reply.
+std::size_t headroom(std::size_t points) { return std::max<std::size_t>(points / 32, 1024); }
+}  // namespace
+
 void Point_container::reserve_more(std::size_t more) {
   const auto need = static_cast<std::size_t>(mData.size()) + more;
   if (need > static_cast<std::size_t>(mData.capacity()))
-    mData.reserve(static_cast<qsizetype>(need));
+    mData.reserve(static_cast<qsizetype>(need + headroom(need)));
 }
 
 void Point_container::shrink() {
   const auto n = static_cast<std::size_t>(size());
   const auto spare = static_cast<std::size_t>(mData.capacity()) - n;
-  if (mPreallocSize > 0 || spare > std::max<std::size_t>(n / 32, 1024)) squeeze(true, true);
+  if (mPreallocSize == 0 && spare <= 2 * headroom(n)) return;
+  squeeze(true, true);
+  mData.reserve(static_cast<qsizetype>(n + headroom(n)));
 }
 
 void Point_container::sort_stable() {

@@ -22,9 +22,9 @@ class Point_container : public QCPGraphDataContainer {
     if (mData.size() == mData.capacity()) grow(1);
     mData.append(QCPGraphData(key, value));
   }
-  // Room for `more` points beyond the present ones.
+  // Room for `more` points beyond the present ones, and a little more for those that follow.
   void reserve_more(std::size_t more);
-  // Gives back spare room that is more than a small fraction of the points.
+  // Gives back spare room beyond that little more (a thirty-second of the points).
   void shrink();
   // Sorts by key, equal keys keeping their order.
   void sort_stable();

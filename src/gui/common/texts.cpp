@@ -237,6 +237,16 @@ const QString Write_interrupted = QStringLiteral("Запись прервана 
 const QString Restore_recording_query =
     QStringLiteral("Обнаружена несохранённая запись от %1 (%2).\nВосстановить её?");
 const QString Restore_failed = QStringLiteral("Не удалось восстановить запись:\n");
+const QString Restore_source_gone = QStringLiteral(
+    "Файл %1, открытый в начале записи, не найден.\n"
+    "Восстановлены только точки, измеренные после его открытия.");
+const QString Restore_source_changed = QStringLiteral(
+    "Файл %1, открытый в начале записи, с тех пор изменён.\n"
+    "Восстановлены только точки, измеренные после его открытия.");
+const QString Restore_source_unreadable = QStringLiteral(
+    "Файл %1, открытый в начале записи, не удаётся прочитать.\n"
+    "Восстановлены только точки, измеренные после его открытия.");
+const QString Restore_title = QStringLiteral("Восстановление записи");
 const QString Journal_moved_aside =
     QStringLiteral("Журнал записи не читается и перенесён в файл\n%1\n(%2).\nНачат новый журнал.");
 const QString Journal_unavailable = QStringLiteral("Журнал записи недоступен");

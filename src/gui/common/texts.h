@@ -209,6 +209,10 @@ extern const QString Write_interrupted;
 // "Обнаружена несохранённая запись от %1 (%2).\nВосстановить её?", %2 from points_count
 extern const QString Restore_recording_query;
 extern const QString Restore_failed;
+extern const QString Restore_source_gone;
+extern const QString Restore_source_changed;
+extern const QString Restore_source_unreadable;
+extern const QString Restore_title;
 extern const QString Journal_moved_aside;
 extern const QString Journal_unavailable;
 extern const QString Journal_in_use;

@@ -19,6 +19,7 @@
 #include "core/adapter/timer.h"
 #include "core/data/graph_file.h"
 #include "core/fileio/atomic_file.h"
+#include "core/journal/journal_source.h"
 #include "core/journal/recording_file.h"
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
@@ -464,7 +465,13 @@ void Graphs_page::open_graph_file(const QString& file) {
   view_->reset_after_open();
   file_name_ = file;
   chart_.set_points_added(false);
-  session_.file_opened();
+  // The file's points stay in the file: the journal keeps what identifies it.
+  std::int64_t points = 0;
+  for (const Data_ptr& g : store_) points += g->count();
+  // A recording file is no graph data file the journal could read again: its points are
+  // journaled as they are.
+  const bool by_reference = session_.journal().active() && !Ksv::is_recording_file(to_path(file));
+  session_.file_opened(by_reference ? describe_source(to_path(file), points) : std::nullopt);
 }
 
 QString Graphs_page::legend_text(Series_id id) const {

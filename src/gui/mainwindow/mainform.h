@@ -39,6 +39,9 @@ class TMainFrm : public QMainWindow, private Session_observer {
     Prompt_service& prompts;
     Session_host& host;          // the session shown and its chart; outlives the window
     Hid_controller& controller;  // outlives the window; see start_adapters
+    // Each journal commit on the disk before the next (fsync); off only where the disk's
+    // durability is not what is looked at (tests).
+    bool durable_journal = true;
   };
 
   explicit TMainFrm(const Deps& deps);
@@ -110,7 +113,10 @@ class TMainFrm : public QMainWindow, private Session_observer {
   void create_toolbar();
   void FormCreate();
   void load_graph_config(Data_store& store);
-  void start_journal();
+  // Takes the folder's journal; true when another copy holds it (then this window follows).
+  bool start_journal();
+  // From the event loop, the window shown: the unsaved recording a crash left, offered.
+  void offer_restore();
   void start_following();
   void follow();
   void FormClose();

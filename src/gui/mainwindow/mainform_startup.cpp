@@ -89,8 +89,17 @@ void TMainFrm::FormCreate() {
   graphs_->set_last_dir(QString::fromStdU16String(start.last_dir));
   graphs_->start_up(start.chart);
 
-  start_journal();
-  session_.arm_auto_record(start.app.auto_record);
+  if (start_journal()) {
+    session_.arm_auto_record(start.app.auto_record);
+    return;
+  }
+  // The window shows first; then the question, the restore with its progress, and only then
+  // an unattended recording.
+  QTimer::singleShot(0, this, [this, auto_record = start.app.auto_record] {
+    if (closed_) return;
+    offer_restore();
+    session_.arm_auto_record(auto_record);
+  });
 }
 
 void TMainFrm::load_graph_config(Data_store& store) {
@@ -134,20 +143,26 @@ bool TMainFrm::accept_adapter(const std::u16string& display_name, const std::u16
   return true;
 }
 
-void TMainFrm::start_journal() {
+bool TMainFrm::start_journal() {
   // Told from the event loop: an unattended start (AutoRecord) connects and records while the
   // box waits for somebody to read it.
   Session_journal& journal = session_.journal();
-  const Session_journal::Open_outcome opened = journal.open();
+  const Session_journal::Open_outcome opened =
+      journal.open(journal_options(session_.settings().journal));
   if (journal.health() == Journal_health::in_use) {
     start_following();
-    return;
+    return true;
   }
   if (!opened.moved_to.empty()) {
     const QString error = Rs::Journal_moved_aside.arg(
         QString::fromStdString(opened.moved_to.string()), QString::fromStdString(opened.reason));
     QTimer::singleShot(0, this, [this, error] { prompts_.error(this, error); });
   }
+  return false;
+}
+
+void TMainFrm::offer_restore() {
+  Session_journal& journal = session_.journal();
   std::int64_t kept = 0;
   if (const std::optional<Journal_recording> rec = journal.restorable()) {
     // Unattended (AutoRecord), the lab PC carries on by itself: restored without asking. A
@@ -158,8 +173,28 @@ void TMainFrm::start_journal() {
     if (answer == Prompt_service::Answer::cancel) kept = rec->id;
     if (answer == Prompt_service::Answer::yes) {
       try {
-        session_.restore(*rec);
-        graphs_->show_restored();
+        Session_journal::Restored r;
+        {
+          const auto box = prompts_.progress(this, Rs::Restore_title, QString());
+          r = session_.restore(*rec, [&box](std::uint64_t done, std::uint64_t total) {
+            return box->update(done, total);
+          });
+        }
+        // Cancelled: the points read went with the store they were read into; the chart holds
+        // what lgc.txt gave it, nothing unsaved.
+        if (r.cancelled)
+          graphs_->mark_saved();
+        else
+          graphs_->show_restored();
+        if (r.source_missing) {
+          const QString name = QString::fromStdString(r.source_path);
+          const QString warning = r.source == Source_state::gone ? Rs::Restore_source_gone.arg(name)
+                                  : r.source == Source_state::changed
+                                      ? Rs::Restore_source_changed.arg(name)
+                                      : Rs::Restore_source_unreadable.arg(name);
+          QTimer::singleShot(0, this, [this, warning] { prompts_.error(this, warning); });
+        }
+        // "Отмена" keeps the recording as it is in the journal, still restorable.
         kept = rec->id;
       } catch (const std::exception& e) {
         session_.log().write(std::string("recording cannot be restored: ") + e.what());
@@ -194,7 +229,8 @@ void TMainFrm::follow() {
 QString TMainFrm::restore_question(const Journal_recording& recording) {
   return Rs::Restore_recording_query.arg(
       QString::fromStdString(journal_time_text(recording.started_utc_ms, recording.utc_offset_min)),
-      Rs::points_count(static_cast<std::uint64_t>(recording.points)));
+      Rs::points_count(static_cast<std::uint64_t>(
+          recording.points + (recording.source ? recording.source->points : 0))));
 }
 
 void TMainFrm::keep_on_screen() {

@@ -469,7 +469,7 @@ void TParamFrm::send_next_cmd() {
   Progress->setValue(static_cast<int>(std::min(sequence_.position(), sequence_.length())));
   const Ksv::Exchange_status code = link_.send(*request);
   if (code != Ksv::ok)
-    fail_sequence(code);
+    fail_sequence(Ksv::outcome_message(code));
   else
     timer_.set_enabled(true);
 }
@@ -477,7 +477,7 @@ void TParamFrm::send_next_cmd() {
 void TParamFrm::on_link_reply(Ksv::Exchange_status code, const std::string& text) {
   const Ksv::Reply_verdict v = Ksv::judge_reply(code, text, stats_);
   if (v.failed) {
-    fail_sequence(v.code, v.status);
+    fail_sequence(v.message());
     return;
   }
   for (std::size_t i = 0; i < v.values.size(); ++i) ed[i]->setText(qs(v.values[i]));
@@ -487,11 +487,10 @@ void TParamFrm::on_link_reply(Ksv::Exchange_status code, const std::string& text
   }
 }
 
-void TParamFrm::fail_sequence(Ksv::Exchange_status code, std::uint8_t status) {
+void TParamFrm::fail_sequence(const std::u16string& message) {
   timer_.set_enabled(false);
   sequence_.stop();
   finish_sequence(Rs::Error);
-  const std::u16string message = Ksv::outcome_message(code, status);
   record_outcome(Ksv::u16_to_utf8(message));
   prompts_.error(this, qs(message));
 }

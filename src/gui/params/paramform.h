@@ -78,7 +78,8 @@ class TParamFrm : public QDialog {
   void TabsChange();
   void on_link_reply(Ksv::Exchange_status code, const std::string& text);
   void start_sequence(std::deque<std::string> requests);
-  void fail_sequence(Ksv::Exchange_status code, std::uint8_t status = 0);
+  // The message: the link's failure or the reply's fault (Ksv::outcome_message).
+  void fail_sequence(const std::u16string& message);
   void finish_sequence(const QString& text);
   void update_buttons();
   std::array<std::u16string, 4> field_texts() const;

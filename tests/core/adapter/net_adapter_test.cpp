@@ -342,7 +342,7 @@ struct Lying_case {
   std::string payload;
   std::size_t count;
   std::size_t size;  // bytes after the report id; 0: the full 64
-  std::string line;  // what reaches on_reply
+  std::string line;  // what reaches the reply handler
   friend void PrintTo(const Lying_case& c, std::ostream* os) { *os << c.name; }
 };
 

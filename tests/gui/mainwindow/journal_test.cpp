@@ -149,7 +149,7 @@ TEST_F(Journal_window, EveryStoredPointAndTheGraphsTableFollowTheStore) {
   sync();
   EXPECT_TRUE(recordings()[1].saved);
 
-  // Opening a graph file: a new recording with its graphs and points, without clock times.
+  // Opening a graph file: a new recording that refers to the file; its points stay there.
   prompts.files.push_back(QString::fromStdString((dir / "run.ngd").string()));
   frm->graphs().open_graphs();
   sync();
@@ -157,14 +157,22 @@ TEST_F(Journal_window, EveryStoredPointAndTheGraphsTableFollowTheStore) {
   ASSERT_EQ(recs.size(), 3u);
   EXPECT_FALSE(recs[1].open);
   EXPECT_TRUE(recs[2].saved);
-  EXPECT_EQ(recs[2].points, recs[1].points);
-  reader().points(recs[2].id, [](const Journal_point_row& p) { EXPECT_FALSE(p.utc_ms); });
+  EXPECT_EQ(recs[2].points, 0);
+  ASSERT_TRUE(recs[2].source.has_value());
+  EXPECT_EQ(recs[2].source->path, std::filesystem::absolute(dir / "run.ngd").string());
+  EXPECT_EQ(recs[2].source->points, recs[1].points);
+  EXPECT_EQ(reader().graphs(recs[2].id).size(), store().size());
 
+  // Closed without a measurement of its own, it goes: the file holds all of it.
   close();
   Sqlite_db db(dir / "journal.sqlite", SQLITE_OPEN_READONLY);
   EXPECT_EQ(db.scalar_text("SELECT group_concat(text, ',') FROM events"),
-            "start,stop,clear,start,stop,save,open,close");
+            "start,stop,clear,start,stop,save");
+  EXPECT_EQ(db.scalar_int("SELECT count(*) FROM recording"), 2);
   EXPECT_EQ(db.scalar_int("SELECT count(*) FROM recording WHERE state = 'open'"), 0);
+  // No point is left of a deleted graph.
+  EXPECT_EQ(db.scalar_int("SELECT count(*) FROM points WHERE graph NOT IN (SELECT id FROM graph)"),
+            0);
 }
 
 TEST_F(Journal_window, AnUnsavedRecordingComesBackBitForBitWhenTheUserSaysYes) {
@@ -206,6 +214,88 @@ TEST_F(Journal_window, AnUnsavedRecordingComesBackBitForBitWhenTheUserSaysYes) {
   EXPECT_EQ(recs[0].points, points);
   restart();
   EXPECT_TRUE(prompts.records.empty());
+}
+
+// A recording left open but saved to a file holds nothing that is not in that file.
+TEST_F(Journal_window, AnOpenRecordingThatWasSavedIsNotOffered) {
+  start_recording();
+  run(4);
+  frm->graphs().RecordBtnClick();
+  prompts.files.push_back(QString::fromStdString((dir / "run.ngd").string()));
+  frm->graphs().save_graphs();
+  sync();
+  // The files as a power cut leaves them now: the recording open, saved.
+  const std::filesystem::path crash = dir / "crash";
+  std::filesystem::create_directory(crash);
+  for (const char* name : {"journal.sqlite", "journal.sqlite-wal"})
+    std::filesystem::copy_file(dir / name, crash / name);
+  frm.reset();
+  sim.reset();
+  for (const char* name : {"journal.sqlite", "journal.sqlite-wal"})
+    std::filesystem::copy_file(crash / name, dir / name,
+                               std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(recordings().back().open);
+  ASSERT_TRUE(recordings().back().saved);
+  prompts.clear_records();
+  start();
+  EXPECT_TRUE(prompts.records.empty());
+}
+
+// The journal's files removed under the running program: the file made anew holds the whole
+// open recording, not only what came after.
+TEST_F(Journal_window, AJournalRemovedWhileRecordingIsMadeAgainWithTheWholeRecording) {
+  start_recording();
+  run(6);
+  sync();
+  for (const char* name : {"journal.sqlite", "journal.sqlite-wal", "journal.sqlite-shm"})
+    std::filesystem::remove(dir / name);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::int64_t stored = 0;
+  bool whole = false;
+  while (!whole && std::chrono::steady_clock::now() < deadline) {
+    run(4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!std::filesystem::exists(dir / "journal.sqlite")) continue;
+    sync();
+    stored = 0;
+    for (const Data_ptr& g : store()) stored += g->count();
+    const auto recs = recordings();
+    whole = !recs.empty() && recs.back().points == stored;
+  }
+  EXPECT_TRUE(whole) << "stored " << stored;
+  const std::vector<Graph_copy> before = copy_graphs(store());
+  frm.reset();  // gone without a close
+  sim.reset();
+  prompts.answers.push_back(Prompt_service::Answer::yes);
+  start();
+  EXPECT_EQ(copy_graphs(store()), before);
+}
+
+// "Отмена" in the restore's progress: the chart stays as lgc.txt made it, and the recording
+// stays in the journal, offered again at the next start.
+TEST_F(Journal_window, ACancelledRestoreKeepsTheRecordingForTheNextStart) {
+  start_recording();
+  run(6);
+  sync();
+  frm.reset();  // gone without a close
+  sim.reset();
+  prompts.answers.push_back(Prompt_service::Answer::yes);
+  prompts.cancel_progress_at = 1;
+  start();
+  ASSERT_EQ(prompts.records.size(), 1u);
+  ASSERT_FALSE(prompts.progress_boxes.empty());
+  for (const Data_ptr& g : store()) EXPECT_EQ(g->count(), 0);
+  EXPECT_FALSE(frm->graphs().unsaved());
+  frm.reset();
+  sim.reset();
+  prompts.clear_records();
+  prompts.cancel_progress_at = 0;
+  prompts.answers.push_back(Prompt_service::Answer::yes);
+  start();
+  ASSERT_EQ(prompts.records.size(), 1u) << "offered again";
+  std::int64_t restored = 0;
+  for (const Data_ptr& g : store()) restored += g->count();
+  EXPECT_GT(restored, 0);
 }
 
 TEST_F(Journal_window, NoClosesTheRecordingAndKeepsIt) {
