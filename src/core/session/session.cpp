@@ -79,6 +79,7 @@ void Session::apply_settings(const Start_settings& s) {
                                        static_cast<std::uint32_t>(settings_.timing.waiting)});
   log_.set_enabled(settings_.app.log);
   alarm_command_.set_command(settings_.app.alarm_command);
+  log_.set_running_limit(static_cast<std::uintmax_t>(settings_.app.log_max_mib) << 20);
 }
 
 void Session::app_settings_changed() {

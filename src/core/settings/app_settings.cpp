@@ -47,6 +47,7 @@ Start_settings load_start_settings(const Ini_file& ini) {
   a.alarm_command = Ksv::u16_to_utf8(ini.read_string("Alarms", "Command", u""));
   a.alarm_notify = ini.read_bool("Alarms", "Notify", a.alarm_notify);
   a.alarm_sound = ini.read_bool("Alarms", "Sound", a.alarm_sound);
+  a.log_max_mib = read_in(ini, "App", "LogMaxMiB", a.log_max_mib, R::log_max_mib);
   a.remote = read_remote_settings(ini);
 
   s.timing.timeout = read_in(ini, "Timing", "timeout", s.timing.timeout, R::timeout);

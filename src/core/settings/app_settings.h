@@ -29,6 +29,8 @@ struct App_settings {
   std::string alarm_command;
   bool alarm_notify = true;
   bool alarm_sound = false;
+  // [App] LogMaxMiB: log.txt is rotated to log.bak while running once it passes this size.
+  std::int32_t log_max_mib = 64;
   // [Remote]: the remote view and the metrics file.
   Remote_settings remote;
 };

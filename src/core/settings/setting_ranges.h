@@ -34,6 +34,8 @@ inline constexpr Int_range form_top{-16384, 16384};
 inline constexpr Int_range polling_time{0, 86400};
 // [App] Net_nodes: rows of the network configuration dialog.
 inline constexpr Int_range net_nodes{1, 1000};
+// [App] LogMaxMiB: the running size limit of log.txt, in MiB.
+inline constexpr Int_range log_max_mib{1, 65536};
 // [App] NetCfg, GraphCfg, Adapter, Log, Export2txt, Service, Resume, AutoRecord are switches:
 // 0 is off, any other integer on, so they need no range.
 // [Timing] timeout and waiting, milliseconds (the link raises values below 100 to 100).

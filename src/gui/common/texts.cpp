@@ -88,6 +88,11 @@ const QString No_polls = QStringLiteral("—");
 
 // Graphs page: recording, files, export, printing.
 const QString Graph_file_filter = QStringLiteral("Файлы приложения (*.ngd)");
+const QString Graph_file_save_filter =
+    QStringLiteral("Файлы приложения, 6 значащих цифр, без времени (*.ngd)");
+const QString Recording_file_filter = QStringLiteral("Записи без потерь (*.ksvrec)");
+const QString Graph_or_recording_filter =
+    QStringLiteral("Файлы приложения и записи (*.ngd *.ksvrec)");
 const QString Clear_values = QStringLiteral("Очистка");
 const QString Clear_values_hint = QStringLiteral("Удалить все измеренные значения");
 const QString Stop = QStringLiteral("Стоп");
@@ -106,9 +111,6 @@ const QString Open_graphs_failed = QStringLiteral("Не удалось откр�
 const QString Not_a_graph_file =
     QStringLiteral("Файл не является файлом графиков или повреждён:\n");
 const QString Export_title = QStringLiteral("Экспорт значений в файл");
-const QString Excel_file_filter = QStringLiteral("Файлы Excel (*.xls)");
-const QString Text_file_filter = QStringLiteral("Текстовые файлы (*.txt)");
-const QString Csv_file_filter = QStringLiteral("Файлы CSV (*.csv)");
 const QString Export_failed = QStringLiteral("Не удалось экспортировать значения.\n");
 const QString Print_failed = QStringLiteral("Не удалось начать печать");
 
@@ -344,5 +346,8 @@ QString points_count(std::uint64_t n) {
                        many = QStringLiteral("точек");
   return QString::number(n) + QLatin1Char(' ') + plural(n, one, few, many);
 }
+
+const QString Unlisted_adapter_question = QStringLiteral(
+    "Найден адаптер «%1», которого нет в списке [Adapters]. Принимать такие адаптеры?");
 
 }  // namespace Rs

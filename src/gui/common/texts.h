@@ -72,6 +72,10 @@ extern const QString No_polls;
 
 // Graphs page: recording, files, export, printing.
 extern const QString Graph_file_filter;
+// The save dialog tells what a .ngd loses; a .ksvrec (a recording file) loses nothing.
+extern const QString Graph_file_save_filter;
+extern const QString Recording_file_filter;
+extern const QString Graph_or_recording_filter;
 extern const QString Clear_values;
 extern const QString Clear_values_hint;
 extern const QString Stop;
@@ -87,9 +91,6 @@ extern const QString Open_graphs_title;
 extern const QString Open_graphs_failed;
 extern const QString Not_a_graph_file;
 extern const QString Export_title;
-extern const QString Excel_file_filter;
-extern const QString Text_file_filter;
-extern const QString Csv_file_filter;
 extern const QString Export_failed;
 extern const QString Print_failed;
 
@@ -284,5 +285,8 @@ extern const QString Address_chars_hint;
 const QString& plural(std::uint64_t n, const QString& one, const QString& few, const QString& many);
 // The count with its noun: "1 точка", "134 точки", "11 точек".
 QString points_count(std::uint64_t n);
+
+// A KALVOS adapter whose product name is in no [Adapters] key; %1 its "product #serial".
+extern const QString Unlisted_adapter_question;
 
 }  // namespace Rs

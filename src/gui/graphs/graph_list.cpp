@@ -13,6 +13,7 @@
 #include "core/data/graph_limits.h"
 #include "core/netconfig/net_config.h"
 #include "gui/chart/qcp_chart.h"
+#include "gui/common/contrast.h"
 #include "gui/common/prompt_service.h"
 #include "gui/common/texts.h"
 #include "gui/graphs/graph_icons.h"
@@ -238,7 +239,8 @@ void Graph_list::draw_header(QPainter& p, const QRect& rect, int col) const {
   p.drawLine(rect.topRight(), rect.bottomRight());
   if (col == col_number || col == col_stable) {
     p.setFont(grid_->font());
-    p.setPen(grid_->palette().color(QPalette::ToolTipText));
+    p.setPen(readable_on(grid_->palette().color(QPalette::ToolTipBase),
+                         grid_->palette().color(QPalette::ToolTipText)));
     p.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine,
                col == col_number ? QStringLiteral("#") : Rs::Stable_mark);
     return;
@@ -259,7 +261,9 @@ void Graph_list::draw_cell(QPainter& p, const QRect& rect, int col, int row) con
   if (col == col_value && g && limits_ != nullptr && limits_->alarmed(g->id()))
     background = alarm_color();
   p.fillRect(rect, background);
-  p.setPen(grid_->palette().color(QPalette::Text));
+  // The fixed colours (the selected row, the alarm) keep their values under a dark palette;
+  // their text does not take the palette's pale text colour then.
+  p.setPen(readable_on(background, grid_->palette().color(QPalette::Text)));
   switch (col) {
     case col_number:
       p.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, cell_text(col, row));

@@ -12,20 +12,21 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <filesystem>
 
 #include "core/adapter/timer.h"
-#include "core/data/csv_export.h"
-#include "core/data/export_file.h"
 #include "core/data/graph_file.h"
 #include "core/fileio/atomic_file.h"
 #include "core/journal/journal_source.h"
+#include "core/journal/recording_file.h"
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
 #include "core/text/text.h"
+#include "export/export_formats.h"
 #include "gui/chart/qcp_chart.h"
 #include "gui/common/file_path.h"
 #include "gui/common/prompt_service.h"
@@ -34,6 +35,7 @@
 #include "gui/graphs/graph_icons.h"
 #include "gui/graphs/graph_list.h"
 #include "gui/graphs/range_panel.h"
+#include "gui/graphs/print_report.h"
 #include "gui/graphs/readout.h"
 
 namespace {
@@ -474,15 +476,44 @@ std::optional<QString> Graphs_page::choose_file(const Prompt_service::File_dialo
   return file;
 }
 
-Prompt_service::File_dialog Graphs_page::graph_file_dialog(const QString& title) const {
+Prompt_service::File_dialog Graphs_page::graph_file_dialog(const QString& title, bool save) const {
   Prompt_service::File_dialog d = file_dialog(title);
-  d.filters = {Rs::Graph_file_filter, Rs::All_files_filter};
+  if (save) {
+    d.filters = {Rs::Graph_file_save_filter, Rs::Recording_file_filter, Rs::All_files_filter};
+    d.filter_suffixes = {QStringLiteral("ngd"), QStringLiteral("ksvrec"), QString()};
+  } else {
+    d.filters = {Rs::Graph_or_recording_filter, Rs::Graph_file_filter, Rs::Recording_file_filter,
+                 Rs::All_files_filter};
+  }
   d.filter_index = 0;
   d.default_suffix = QStringLiteral("ngd");
   return d;
 }
 
 namespace {
+
+bool is_recording_name(const QString& file) {
+  return file.endsWith(QStringLiteral(".ksvrec"), Qt::CaseInsensitive);
+}
+
+// A recording file is told by its content, whatever its name; anything else is read as a graph
+// data file.
+Ksv::Graph_load_result load_any(const std::filesystem::path& path, Data_store& store,
+                                const Ksv::Progress& progress) {
+  if (!Ksv::is_recording_file(path)) return Ksv::load_graph_file(path, store, progress);
+  Ksv::Graph_load_result r;
+  try {
+    Ksv::load_recording_file(path, store);
+    r.opened = true;
+    r.good = true;
+  } catch (const Ksv::Recording_file_error&) {
+    r.opened = true;
+    r.good = false;
+  } catch (const Ksv::File_error&) {
+    r.opened = false;
+  }
+  return r;
+}
 
 // The core's progress told to a progress dialog.
 Ksv::Progress progress_of(Prompt_service::Progress_box& box) {
@@ -503,17 +534,24 @@ class Replot_hold {
 }  // namespace
 
 bool Graphs_page::save_to_file() {
-  const auto file = choose_file(graph_file_dialog(Rs::Save_graphs_title), true);
+  const auto file = choose_file(graph_file_dialog(Rs::Save_graphs_title, true), true);
   if (!file) return false;
   try {
     const auto box =
         prompts_.progress(this, Rs::Save_graphs_title, QDir::toNativeSeparators(*file));
+    // A .ksvrec keeps everything (exact values, clock times); any other name the lab's .ngd.
     // Cancelled: the old file stays, and so does the unsaved state.
-    if (!Ksv::save_graph_file(to_path(*file), store_, progress_of(*box))) return false;
+    const std::filesystem::path path = to_path(*file);
+    const bool saved =
+        is_recording_name(*file)
+            ? Ksv::save_recording_file(path, store_, session_.net_config(), progress_of(*box))
+            : Ksv::save_graph_file(path, store_, progress_of(*box));
+    if (!saved) return false;
   } catch (const Ksv::File_error& e) {
     prompts_.error(this, Rs::Save_graphs_failed + QString::fromUtf8(e.what()));
     return false;
   }
+  file_name_ = *file;
   chart_.set_points_added(false);
   session_.values_saved();
   return true;
@@ -523,9 +561,19 @@ void Graphs_page::save_graphs() { save_to_file(); }
 
 void Graphs_page::open_graphs() {
   if (!confirm_discard()) return;
-  const auto file = choose_file(graph_file_dialog(Rs::Open_graphs_title), false);
+  const auto file = choose_file(graph_file_dialog(Rs::Open_graphs_title, false), false);
   if (!file) return;
-  const QString name = QDir::toNativeSeparators(*file);
+  open_graph_file(*file);
+}
+
+void Graphs_page::open_file(const QString& file) {
+  if (!confirm_discard()) return;
+  last_dir_ = QFileInfo(file).absolutePath();
+  open_graph_file(file);
+}
+
+void Graphs_page::open_graph_file(const QString& file) {
+  const QString name = QDir::toNativeSeparators(file);
   const bool was_unsaved = chart_.points_added();
   Ksv::Graph_load_result result;
   bool swapped = false;
@@ -534,7 +582,7 @@ void Graphs_page::open_graphs() {
     Data_store loaded(store_.chart(), store_.click_handler());
     {
       const auto box = prompts_.progress(this, Rs::Open_graphs_title, name);
-      result = Ksv::load_graph_file(to_path(*file), loaded, progress_of(*box));
+      result = load_any(to_path(file), loaded, progress_of(*box));
     }
     if (result.opened && result.good) {
       store_.swap(loaded);
@@ -552,12 +600,15 @@ void Graphs_page::open_graphs() {
   view_->build_capture_menu();
   update_limit_lines();
   view_->reset_after_open();
+  file_name_ = file;
   chart_.set_points_added(false);
   // The file's points stay in the file: the journal keeps what identifies it.
   std::int64_t points = 0;
   for (const Data_ptr& g : store_) points += g->count();
-  session_.file_opened(session_.journal().active() ? describe_source(to_path(*file), points)
-                                                   : std::nullopt);
+  // A recording file is no graph data file the journal could read again: its points are
+  // journaled as they are.
+  const bool by_reference = session_.journal().active() && !Ksv::is_recording_file(to_path(file));
+  session_.file_opened(by_reference ? describe_source(to_path(file), points) : std::nullopt);
 }
 
 QString Graphs_page::legend_text(Series_id id) const {
@@ -575,23 +626,28 @@ QString Graphs_page::legend_text(Series_id id) const {
 
 void Graphs_page::export_values() {
   Prompt_service::File_dialog d = file_dialog(Rs::Export_title);
-  d.filters = {Rs::Excel_file_filter, Rs::Text_file_filter, Rs::Csv_file_filter,
-               Rs::All_files_filter};
+  for (const Ksv::Export_format& f : Ksv::export_formats()) {
+    if (!f.in_export_dialog) continue;
+    d.filters.push_back(
+        QString::fromUtf8(f.filter.data(), static_cast<qsizetype>(f.filter.size())));
+    d.filter_suffixes.push_back(
+        f.old_form ? QString()
+                   : QString::fromUtf8(f.suffix.data(), static_cast<qsizetype>(f.suffix.size())));
+  }
+  d.filters.push_back(Rs::All_files_filter);
+  d.filter_suffixes.push_back(QString());
   const bool txt = session_.settings().app.export2txt;
   d.filter_index = txt ? 1 : 0;
   d.default_suffix = txt ? QStringLiteral("txt") : QStringLiteral("xls");
-  d.filter_suffixes = {QString(), QString(), QStringLiteral("csv"), QString()};
   const auto file = choose_file(d, true);
   if (!file) return;
   try {
     const auto box = prompts_.progress(this, Rs::Export_title, QDir::toNativeSeparators(*file));
-    // The name decides the form: .csv the timestamped table, anything else the lab's old form.
-    // A cancel keeps the old file.
+    // The name decides the form (any name the table does not know: the lab's old form). A
+    // cancel keeps the old file.
     const std::filesystem::path path = to_path(*file);
-    if (Ksv::is_csv_file_name(path))
-      Ksv::save_csv_file(path, store_, session_.net_config(), progress_of(*box));
-    else
-      Ksv::save_export_file(path, store_, progress_of(*box));
+    Ksv::export_format_for(path).write(path, {store_, session_.net_config(), {}},
+                                       progress_of(*box));
   } catch (const Ksv::File_error& e) {
     prompts_.error(this, Rs::Export_failed + QString::fromUtf8(e.what()));
   }
@@ -611,20 +667,79 @@ void Graphs_page::print_chart() {
   painter.setMode(QCPPainter::pmNoCaching);
   // Hairlines would be one printer dot wide: they become one screen pixel, scaled like the rest.
   painter.setMode(QCPPainter::pmNonCosmetic);
-  // The chart's print margins: 15 % left and right, 33 % top and bottom of the page. The chart
-  // is laid out at the screen's 96 dots per inch and scaled to the printer's resolution, so
-  // fonts and lines have on paper the size they have on the screen.
-  const double page_w = printer.width(), page_h = printer.height();
-  const QRectF target(page_w * 0.15, page_h * 0.33, page_w * 0.70, page_h * 0.34);
+  // The chart is laid out at the screen's 96 dots per inch and scaled to the printer's
+  // resolution, so fonts and lines have on paper the size they have on the screen.
   const double scale = printer.resolution() / 96.0;
-  painter.translate(target.topLeft());
-  painter.scale(scale, scale);
-  {
+  paint_report(printer, painter, report(), [&](QPainter& p, const QRectF& target) {
+    p.translate(target.topLeft());
+    p.scale(scale, scale);
     const Screen_pixel_fonts fonts(plot());
-    plot().toPainter(&painter, static_cast<int>(target.width() / scale),
+    // The report's table is the legend: the chart's own legend stays off the page.
+    const bool legend = view_->legend();
+    if (legend) {
+      view_->set_legend(false);
+      plot().replot();
+    }
+    const auto restore = qScopeGuard([&] {
+      if (legend) view_->set_legend(true);
+    });
+    plot().toPainter(static_cast<QCPPainter*>(&p), static_cast<int>(target.width() / scale),
                      static_cast<int>(target.height() / scale));
-  }
+  });
   painter.end();
+}
+
+namespace {
+
+QString local_time_text(std::int64_t utc_ms, std::int32_t offset) {
+  const Ksv::Civil_time t = Ksv::civil_time(utc_ms, offset);
+  return QStringLiteral("%1.%2.%3 %4:%5:%6")
+      .arg(t.day, 2, 10, QLatin1Char('0'))
+      .arg(t.month, 2, 10, QLatin1Char('0'))
+      .arg(t.year)
+      .arg(t.hour, 2, 10, QLatin1Char('0'))
+      .arg(t.minute, 2, 10, QLatin1Char('0'))
+      .arg(t.second, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+Report Graphs_page::report() const {
+  Report r;
+  r.header << QStringLiteral("ksvmon %1 — отчёт о записи").arg(QStringLiteral(KSV_VERSION));
+  r.header << QStringLiteral("Напечатано: ") +
+                  QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+  std::optional<std::int64_t> first, last;
+  for (const Data_ptr& g : store_) {
+    for (int i = 0; i < g->count(); ++i)
+      if (const auto t = g->utc_ms(i)) {
+        if (!first || *t < *first) first = t;
+        if (!last || *t > *last) last = t;
+      }
+  }
+  const std::int32_t offset = store_.utc_offset_min().value_or(0);
+  r.header << (first ? QStringLiteral("Запись: %1 — %2")
+                           .arg(local_time_text(*first, offset), local_time_text(*last, offset))
+                     : QStringLiteral("Запись: без времени измерений"));
+  r.header << QStringLiteral("Файл: ") + (unsaved() || file_name_.isEmpty()
+                                              ? QStringLiteral("несохранённая запись")
+                                              : QDir::toNativeSeparators(file_name_));
+  const double from = view_->time_min(), to = view_->time_max();
+  for (const Data_ptr& g : store_) {
+    const Series_id id = g->id();
+    if (!g->visible() || id.value_number == 0) continue;
+    const std::uint32_t c = g->color();
+    Report_row row;
+    row.colour = QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    row.address = QString::fromStdU16String(Ksv::hex8(id.address));
+    row.kind = id.value_number == 1 ? QStringLiteral("R") : QStringLiteral("T");
+    for (const Net_config::Node& n : session_.net_config().nodes())
+      if (n.address == id.address) row.description = QString::fromStdU16String(n.description);
+    if (g->count() > 0) row.last = report_number(g->y(g->count() - 1));
+    row.stats = series_stats(*g, from, to);
+    r.rows.push_back(std::move(row));
+  }
+  return r;
 }
 
 void Graphs_page::copy_chart() {

@@ -22,6 +22,7 @@
 #include "core/settings/app_settings.h"
 #include "gui/common/prompt_service.h"
 #include "gui/graphs/limits_prompt.h"
+#include "gui/graphs/print_report.h"
 
 class Chart_view;
 class Graph_list;
@@ -112,6 +113,9 @@ class Graphs_page : public QWidget {
 
   // Toolbar commands.
   void open_graphs();
+  // Opens this file as "Открыть" does after its dialog (the command line's file), asking first
+  // whether unsaved points may go.
+  void open_file(const QString& file);
   void save_graphs();
   void print_chart();
   void copy_chart();
@@ -149,8 +153,12 @@ class Graphs_page : public QWidget {
   QString legend_text(Series_id id) const;
   bool save_to_file();
   Prompt_service::File_dialog file_dialog(const QString& title) const;
-  Prompt_service::File_dialog graph_file_dialog(const QString& title) const;
+  Prompt_service::File_dialog graph_file_dialog(const QString& title, bool save) const;
   std::optional<QString> choose_file(const Prompt_service::File_dialog& d, bool save);
+  void open_graph_file(const QString& file);
+  // What the printed page shows besides the chart.
+  Report report() const;
+  QString file_name_;  // saved to or opened last
   void point_click(Chart_line& line, int index);
   void update_record_button();
   void update_limit_lines();

@@ -41,7 +41,10 @@ TMainFrm::TMainFrm(const Deps& deps)
   adapters_ = std::make_unique<Adapters_menu>(
       controller_, session_.link(), session_.log(), session_.app_settings(), *DevPopup,
       Adapters_menu::Hooks{[this] { session_.adapter_connected(adapters_->connected_name()); },
-                           [this] { session_.adapter_disconnecting(); }});
+                           [this] { session_.adapter_disconnecting(); },
+                           [this](const std::u16string& name, const std::u16string& product) {
+                             return accept_adapter(name, product);
+                           }});
   session_.add_observer(*this);
   autosave_ = std::make_unique<Settings_autosave>(
       session_.timers(), [this] { return settings_snapshot(); }, [this] { autosave_settings(); });

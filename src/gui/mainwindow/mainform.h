@@ -102,6 +102,9 @@ class TMainFrm : public QMainWindow, private Session_observer {
 
   // Takes `config` as the network configuration in use and shows it.
   void apply_net_config(const Net_config& config);
+  // Asks whether an unlisted KALVOS adapter is accepted; yes adds its product name to
+  // [Adapters] in ksvmon.ini at once (the next free key).
+  bool accept_adapter(const std::u16string& display_name, const std::u16string& product);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -125,6 +125,24 @@ void TMainFrm::load_graph_config(Data_store& store) {
                                        : text + Rs::Graph_config_moved_aside.arg(where));
 }
 
+bool TMainFrm::accept_adapter(const std::u16string& display_name, const std::u16string& product) {
+  const QString name = QString::fromStdU16String(display_name);
+  if (prompts_.question(this, Rs::Unlisted_adapter_question.arg(name)) !=
+      Prompt_service::Answer::yes)
+    return false;
+  const std::size_t key = adapters_->product_names().size() + 1;
+  try {
+    Ini_file ini(data_dir() / settings_file);
+    ini.write_string("Adapters", "A" + std::to_string(key), product);
+    ini.save(data_dir() / settings_file);
+  } catch (const std::exception& e) {
+    // Accepted for this run; the file is told and kept as it is.
+    prompts_.error(this, QString::fromUtf8(e.what()));
+  }
+  session_.log().write(u"adapter accepted: " + product);
+  return true;
+}
+
 bool TMainFrm::start_journal() {
   // Told from the event loop: an unattended start (AutoRecord) connects and records while the
   // box waits for somebody to read it.

@@ -142,6 +142,7 @@ TEST(Start_settings, EveryIntegerKeyIsKeptInItsRange) {
   const auto top = [](const Start_settings& s) -> std::int64_t { return s.form.top; };
   const auto polling = [](const Start_settings& s) -> std::int64_t { return s.app.polling_time; };
   const auto nodes = [](const Start_settings& s) -> std::int64_t { return s.app.net_nodes; };
+  const auto log_mib = [](const Start_settings& s) -> std::int64_t { return s.app.log_max_mib; };
   const auto timeout = [](const Start_settings& s) -> std::int64_t { return s.timing.timeout; };
   const auto waiting = [](const Start_settings& s) -> std::int64_t { return s.timing.waiting; };
   const auto update = [](const Start_settings& s) -> std::int64_t { return s.net_params.update; };
@@ -175,6 +176,10 @@ TEST(Start_settings, EveryIntegerKeyIsKeptInItsRange) {
       {"App", "Net_nodes", "0", 1, nodes},
       {"App", "Net_nodes", "-5", 1, nodes},
       {"App", "Net_nodes", "1000", 1000, nodes},
+      {"App", "LogMaxMiB", "0", 1, log_mib},
+      {"App", "LogMaxMiB", "9999999", 65536, log_mib},
+      {"App", "LogMaxMiB", "16", 16, log_mib},
+      {"App", "LogMaxMiB", "lots", 64, log_mib},
       {"Timing", "timeout", "-1", 0, timeout},
       {"Timing", "timeout", "600000", 60000, timeout},
       {"Timing", "waiting", "$FFFFFFF", 60000, waiting},
