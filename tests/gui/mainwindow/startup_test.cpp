@@ -88,7 +88,7 @@ TEST_F(Startup, StoredGeometryIsUsed) {
   EXPECT_EQ(frm->pos(), QPoint(30, 20));
 }
 
-// The window stays inside the available screen (offscreen: 800 x 600): a size that does not fit
+// The window stays inside the available screen (1280 x 1024 here): a size that does not fit
 // starts at the default size, a window partly off the screen is moved in, and the close writes
 // what the window is, so a hand-edited giant size is gone after one run.
 TEST_F(Startup, GeometryIsKeptInsideTheScreenAndWrittenBackSo) {
@@ -121,11 +121,15 @@ TEST_F(Startup, GeometryIsKeptInsideTheScreenAndWrittenBackSo) {
     frm.reset();
     sim.reset();
   }
-  // Partly off the right and bottom edges: moved in just so far.
+  // Partly off the right and bottom edges: moved in just so far, its frame included.
   write_file("ksvmon.ini", "[Form]\nwidth=700\nheight=500\nleft=" + std::to_string(right - 100) +
                                "\ntop=" + std::to_string(bottom - 50) + "\n");
   start();
-  EXPECT_EQ(frm->pos(), QPoint(right - 700, bottom - 500));
+  QApplication::processEvents();
+  const QSize frame = frm->frameGeometry().size() - frm->size();
+  EXPECT_GT(frame.height(), 0);
+  EXPECT_EQ(frm->pos(), QPoint(right - 700 - frame.width(), bottom - 500 - frame.height()));
+  EXPECT_TRUE(avail.contains(frm->frameGeometry()));
 }
 
 TEST_F(Startup, PositionOffEveryScreenMovesToTheTopLeftCorner) {
