@@ -182,6 +182,7 @@ extern const QString Write;
 extern const QString Write_hint;
 extern const QString Done;
 extern const QString Coeffs_mismatch;
+extern const QString Write_to_all_query;  // before a write to the broadcast address
 extern const QString Write_interrupted;
 
 // The journal of the recording and the recording's own course.
@@ -225,8 +226,7 @@ extern const QString Address_chars_hint;
 
 // The Russian form of a noun after the count `n`: 1, 21, 101 … `one`; 2–4, 22–24 … `few`;
 // 0, 5–20, 25–30, 111–114 … `many`.
-const QString& plural(std::uint64_t n, const QString& one, const QString& few,
-                      const QString& many);
+const QString& plural(std::uint64_t n, const QString& one, const QString& few, const QString& many);
 // The count with its noun: "1 точка", "134 точки", "11 точек".
 QString points_count(std::uint64_t n);
 

@@ -362,6 +362,12 @@ void TParamFrm::WriteBtnClick() {
     prompts_.error(this, qs(r.error));
     return;
   }
+  // The broadcast address reaches every thermometer of the network at once: one slip would
+  // give them all the same coefficients, address or password.
+  constexpr std::uint32_t every_thermometer = 0xFFFFFFFFu;
+  if (!r.queue.empty() && r.address == every_thermometer &&
+      prompts_.question(this, Rs::Write_to_all_query) != Prompt_service::Answer::yes)
+    return;
   if (!r.queue.empty()) {
     write_.emplace();
     write_->time = wall_clock_();

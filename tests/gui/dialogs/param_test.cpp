@@ -227,6 +227,56 @@ TEST_F(Param_dialog, WritePasswordNeverLogsEitherPassword) {
   }
 }
 
+// A write to the broadcast address reaches the whole network: asked first, No writes nothing.
+TEST_F(Param_dialog, WriteToEveryThermometerAsksFirst) {
+  struct Row {
+    int tab;
+    std::vector<const char*> fields;
+  };
+  const Row rows[] = {
+      {0, {"1000", "0.004", "0", "0"}}, {1, {"1.5", "-2"}}, {2, {"3C"}}, {3, {"BEEF"}}};
+  for (const Row& r : rows) {
+    for (const Prompt_service::Answer answer :
+         {Prompt_service::Answer::no, Prompt_service::Answer::yes}) {
+      const bool yes = answer == Prompt_service::Answer::yes;
+      dlg.reset();
+      prompts.records.clear();
+      traffic.clear();
+      open();
+      tab(r.tab);
+      set("edAddr", "ffffffff");
+      for (std::size_t i = 0; i < r.fields.size(); ++i)
+        ed(static_cast<int>(i) + 1)->setText(r.fields[i]);
+      prompts.answers.push_back(answer);
+      click("WriteBtn");
+      run();
+      ASSERT_FALSE(prompts.records.empty()) << r.tab;
+      EXPECT_EQ(prompts.records[0].kind, Prompt_service::Kind::warning) << r.tab;
+      EXPECT_EQ(prompts.records[0].text,
+                QStringLiteral("Записать во все термометры сети (адрес FFFFFFFF)?"))
+          << r.tab;
+      if (yes) {
+        ASSERT_FALSE(sent().empty()) << r.tab;
+        EXPECT_EQ(sent()[0], "FFFFFFFF 01") << r.tab;
+      } else {
+        EXPECT_TRUE(sent().empty()) << r.tab;
+        EXPECT_TRUE(w<QPushButton>("WriteBtn")->isEnabled()) << r.tab;
+      }
+    }
+  }
+  // A read of the broadcast address is not asked about (a write elsewhere is not either: above).
+  dlg.reset();
+  prompts.records.clear();
+  traffic.clear();
+  open();
+  set("edAddr", "FFFFFFFF");
+  click("ReadBtn");
+  run();
+  EXPECT_EQ(sent()[0], "FFFFFFFF 01");
+  for (const auto& record : prompts.records)
+    EXPECT_FALSE(record.text.contains(QStringLiteral("FFFFFFFF")));
+}
+
 TEST_F(Param_dialog, WrongPasswordStopsTheWrite) {
   thermometer().password = 0x9999;
   open();
