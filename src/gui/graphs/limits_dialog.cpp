@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "gui/common/decimal_text.h"
 #include "gui/common/dialog_font.h"
 #include "gui/common/prompt_service.h"
 #include "gui/common/texts.h"
@@ -62,8 +63,7 @@ Limits_dialog::Limits_dialog(QWidget* parent, Prompt_service& prompts, const QSt
 }
 
 bool Limits_dialog::parse_limit(const QString& text, double& out) {
-  QString t = text.trimmed();
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
+  const QString t = decimal_text(text.trimmed());
   const QByteArray bytes = t.toLatin1();
   Limit_pair probe;
   // The same reading as [Limits] in ksvmon.ini, so that what is typed is what is kept.
