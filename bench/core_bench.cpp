@@ -17,15 +17,20 @@
 
 #include "alloc_count.h"
 #include "bench_store.h"
+#include "core/calibration/cvd_fit.h"
 #include "core/data/export_file.h"
 #include "core/data/graph_file.h"
 #include "core/journal/journal_file.h"
 #include "core/journal/journal_writer.h"
 #include "core/journal/store_journal.h"
+#include "core/protocol/ksv.h"
+#include "core/settings/ini_file.h"
+#include "core/settings/limits_settings.h"
 #include "gui/graphs/graph_list.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/mainform.h"
 #include "main_window_fixture.h"
+#include "sim/sim_network.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -361,5 +366,58 @@ void BM_journal_append(benchmark::State& state) {
     state.SkipWithError("points did not reach the journal");
 }
 BENCHMARK(BM_journal_append)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The close's write of range(0) [Limits] keys into ksvmon.ini (in memory: the file's write is
+// one atomic write of the text either way), the keys already there from the last run.
+void BM_write_limits(benchmark::State& state) {
+  const auto n = static_cast<std::uint32_t>(state.range(0));
+  Graph_limits limits;
+  for (std::uint32_t i = 0; i < n; ++i)
+    limits.set(Series_id{0x10000 + i, 1}, Limit_pair{-1.0 * i, 1.0 * i});
+  Ini_file start;
+  write_limits(start, limits);
+  const std::string text = start.text();
+  for (auto _ : state) {
+    Ini_file ini;
+    ini.parse(text);
+    write_limits(ini, limits);
+    benchmark::DoNotOptimize(ini.text().size());
+  }
+}
+BENCHMARK(BM_write_limits)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// The simulated network of range(0) thermometers made, and a request to the last of them.
+void BM_sim_network_start(benchmark::State& state) {
+  Sim_config config;
+  config.addresses.clear();
+  for (std::uint32_t i = 1; i <= static_cast<std::uint32_t>(state.range(0)); ++i)
+    config.addresses.push_back(i);
+  const std::string request = Ksv::get_data_cmd(config.addresses.back());
+  for (auto _ : state) {
+    Sim_network network(config);
+    benchmark::DoNotOptimize(network.answer(request, 1000).frame.size());
+  }
+}
+BENCHMARK(BM_sim_network_start)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The fit "Подобрать" and ksvmon-fit run: Ro, A, B, C by the column-scaled QR with its condition
+// number (an SVD), the covariance and each point's residual by inverting the equation, over
+// `range(0)` points from -200 C to 850 C.
+void BM_cvd_fit(benchmark::State& state) {
+  const Ksv::Cvd_coeffs k{100, 3.9083e-3, -5.775e-7, -4.183e-12};
+  std::vector<Ksv::Cvd_point> points;
+  const auto n = static_cast<int>(state.range(0));
+  for (int i = 0; i < n; ++i) {
+    const double t = -200 + 1050.0 * i / (n - 1);
+    points.push_back({t, Ksv::cvd_resistance(k, t) + 1e-5 * std::sin(i)});
+  }
+  for (auto _ : state) {
+    const Ksv::Cvd_fit f = Ksv::fit_cvd(points);
+    if (!f.ok()) state.SkipWithError("fit refused");
+    benchmark::DoNotOptimize(f.k);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_cvd_fit)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

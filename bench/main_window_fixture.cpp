@@ -52,10 +52,14 @@ void Main_window_fixture::start() {
   frm_->link().set_device(&device_);
 }
 
-Main_window_fixture::~Main_window_fixture() {
+void Main_window_fixture::stop() {
   if (frm_) frm_->link().set_device(nullptr);
   frm_.reset();
   host_.reset();
+}
+
+Main_window_fixture::~Main_window_fixture() {
+  stop();
   sim_.reset();
 }
 

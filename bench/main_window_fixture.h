@@ -44,6 +44,9 @@ class Main_window_fixture {
   ~Main_window_fixture();
   // Starts the window on those files (its whole start-up) and shows it.
   void start();
+  // Ends the window as a destruction does (what was not saved stays restorable), so that it
+  // can start again.
+  void stop();
 
   TMainFrm& window() { return *frm_; }
   Data_store& store();

@@ -35,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   Ksv::timeout_elapsed,
                                   Ksv::time_violation,
                                   Ksv::no_adapter,
-                                  Ksv::invalid_response,
-                                  Ksv::unexpected_reset,
-                                  Ksv::device_status,
+                                  1,
+                                  2,
+                                  3,
                                   -100,
                                   100};
   const auto code = static_cast<Ksv::Exchange_status>(codes[data[0] % std::size(codes)]);
@@ -53,17 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Ksv::Reply_verdict v = Ksv::judge_reply(code, text, stats);
   FUZZ_CHECK(v.values.size() <= 4);
   // Every code the link sends has its message (ones it never sends have none).
-  const bool known = code >= Ksv::no_adapter && code <= Ksv::device_status;
+  // The dialog's own codes (1 to 3) are no link outcome, but have messages in the same table.
+  const bool known = code >= Ksv::no_adapter && code <= 3;
   if (known) FUZZ_CHECK(v.failed == !v.message().empty());
   if (code != Ksv::ok) {
-    FUZZ_CHECK(v.failed && v.code == code && v.values.empty());
+    FUZZ_CHECK(v.failed && v.link == code && !v.fault && v.values.empty());
     FUZZ_CHECK(total(stats) == 1);
     return 0;
   }
 
   const Ksv::Parsed_data reply = Ksv::parse_response(text);
   if (reply.invalid) {
-    FUZZ_CHECK(v.failed && v.code == Ksv::invalid_response && v.values.empty());
+    FUZZ_CHECK(v.failed && v.fault == Ksv::Reply_fault::invalid_response && v.values.empty());
     FUZZ_CHECK(total(stats) == 1);
     return 0;
   }
@@ -77,10 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (v.failed) {
     FUZZ_CHECK(v.values.empty());
-    FUZZ_CHECK(v.code == Ksv::invalid_response || v.code == Ksv::unexpected_reset ||
-               v.code == Ksv::device_status);
-    if (v.code == Ksv::device_status) FUZZ_CHECK(v.status == reply.status && reply.status > 1);
-    if (v.code != Ksv::invalid_response) FUZZ_CHECK(reply.cmd != 0x01);
+    FUZZ_CHECK(v.fault.has_value() && v.link == Ksv::ok);
+    if (v.fault == Ksv::Reply_fault::device_status)
+      FUZZ_CHECK(v.status == reply.status && reply.status > 1);
+    if (v.fault != Ksv::Reply_fault::invalid_response) FUZZ_CHECK(reply.cmd != 0x01);
     return 0;
   }
   // Accepted: a 01 reply, a soft reset after a write, or status 0.

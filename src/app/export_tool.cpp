@@ -14,6 +14,7 @@
 #include "core/data/graph_file.h"
 #include "core/data/wall_clock.h"
 #include "core/fileio/atomic_file.h"
+#include "core/journal/journal_file.h"
 #include "core/journal/journal_reader.h"
 #include "core/journal/recording_load.h"
 #include "core/netconfig/net_config.h"
@@ -135,12 +136,51 @@ bool is_sqlite_file(const fs::path& p) {
          std::string_view(head, 16) == std::string_view("SQLite format 3\0", 16);
 }
 
-// Writing the CSV over one of the inputs would destroy it.
-void refuse_overwrite(const fs::path& out, const std::vector<fs::path>& inputs) {
+// The path with its links and dot segments resolved as far as it exists.
+fs::path resolved(const fs::path& p) {
+  std::error_code ec;
+  fs::path r = fs::weakly_canonical(fs::absolute(p, ec), ec);
+  return ec ? p.lexically_normal() : r;
+}
+
+bool same_path(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return resolved(a) == resolved(b) || fs::equivalent(a, b, ec);
+}
+
+// Writing the CSV over one of the inputs would destroy it; so would writing it over a file of a
+// journal's set (its write-ahead log, its shared memory, the program's lock beside it): the
+// rename puts a new file in place of the one SQLite or the running program holds.
+void refuse_overwrite(const fs::path& out, const std::vector<fs::path>& inputs, bool journal) {
   for (const fs::path& in : inputs) {
-    std::error_code ec;
-    if (fs::equivalent(out, in, ec))
+    if (same_path(out, in))
       throw Failure{usage, name_of(out) + ": is an input file; choose another output name"};
+  }
+  std::vector<fs::path> set;
+  if (journal) {
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+      set.push_back(inputs[0].string() + suffix);
+    set.push_back(inputs[0].parent_path() / Ksv::journal_lock_name);
+  }
+  // The program's own journal files in the output's folder, whatever the input.
+  const fs::path out_dir = resolved(out).parent_path();
+  for (const char* name : {"", "-wal", "-shm", "-journal"})
+    set.push_back(out_dir / (std::string(Ksv::journal_file_name) + name));
+  set.push_back(out_dir / Ksv::journal_lock_name);
+  for (const fs::path& f : set) {
+    if (same_path(out, f))
+      throw Failure{usage, name_of(out) + ": is a file of a journal; choose another output name"};
+  }
+  // The log or shared memory of any SQLite database beside it.
+  const std::string name = resolved(out).filename().string();
+  for (const std::string suffix : {"-wal", "-shm", "-journal"}) {
+    if (name.size() > suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      std::error_code ec;
+      if (fs::is_regular_file(out_dir / name.substr(0, name.size() - suffix.size()), ec))
+        throw Failure{usage,
+                      name_of(out) + ": is a file of a database; choose another output name"};
+    }
   }
 }
 
@@ -245,7 +285,7 @@ int convert(const Args& a) {
   const std::optional<fs::path> config_path = config_file(a, in, journal);
   std::vector<fs::path> inputs{in};
   if (config_path) inputs.push_back(*config_path);
-  refuse_overwrite(out_file, inputs);
+  refuse_overwrite(out_file, inputs, journal);
 
   In_memory_chart chart;
   Data_store store(chart, {});

@@ -40,8 +40,8 @@ Program::Program(const std::filesystem::path& dir, Prompt_service& prompts, Time
 
   net_ = std::make_unique<TNetFrm>(&frm, prompts);
   net_->set_net_nodes(frm.app_settings().net_nodes);
-  params_ = std::make_unique<TParamFrm>(&frm, prompts, session().link(), session().stats(),
-                                        timers, session().settings());
+  params_ = std::make_unique<TParamFrm>(&frm, prompts, session().link(), session().stats(), timers,
+                                        session().settings());
   params_->set_write_record(&frm.log(), dir / "calibration.csv");
   settings_ = std::make_unique<TSettingsFrm>(&frm, frm.app_settings(), prompts);
   stats_ = std::make_unique<TStatFrm>(&frm, frm.stats());

@@ -259,7 +259,8 @@ std::optional<int> Recorder::build(const Recorder_seams& seams) {
 
 void Recorder::start_journal() {
   Session_journal& journal = session_->journal();
-  const Session_journal::Open_outcome opened = journal.open(std::move(lock_));
+  const Session_journal::Open_outcome opened =
+      journal.open(std::move(lock_), journal_options(session_->settings().journal));
   if (!opened.moved_to.empty())
     say(out_, Service_priority::warning,
         "the journal could not be read and was moved aside to " + opened.moved_to.string() + ": " +
@@ -271,10 +272,15 @@ void Recorder::start_journal() {
   if (const std::optional<Journal_recording> rec = journal.restorable()) {
     // As AutoRecord does in the window: the unsaved recording goes on.
     try {
-      session_->restore(*rec);
+      const Session_journal::Restored r = session_->restore(*rec);
       kept = rec->id;
       say(out_, Service_priority::notice,
           "continuing the unsaved recording of the journal (" + grouped(rec->points) + " points)");
+      if (r.source_missing)
+        say(out_, Service_priority::warning,
+            "the graph file the recording began with is " +
+                std::string(r.source == Source_state::gone ? "gone" : "changed or unreadable") +
+                ": " + r.source_path + "; only the points measured after it are restored");
     } catch (const std::exception& e) {
       session_->log().write(std::string("recording cannot be restored: ") + e.what());
       say(out_, Service_priority::error,

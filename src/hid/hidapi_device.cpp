@@ -43,6 +43,7 @@ struct Hidapi_device::Session {
   struct Write_job {
     std::vector<std::uint8_t> report;
     std::promise<bool> result;
+    std::u16string error;  // hid_error when it failed; set before the result
   };
 
   hid_device* handle = nullptr;
@@ -72,6 +73,8 @@ void Hidapi_device::Session::run(std::weak_ptr<Session> self, QObject* context,
     }
     for (const auto& job : jobs) {
       const int n = hid_write(handle, job->report.data(), job->report.size());
+      // Taken here: only the thread that owns the handle may ask hidapi about it.
+      if (n <= 0) job->error = hid_text(hid_error(handle));
       job->result.set_value(n > 0);
     }
     if (read_failed) continue;
@@ -80,8 +83,8 @@ void Hidapi_device::Session::run(std::weak_ptr<Session> self, QObject* context,
       read_failed = true;
       QMetaObject::invokeMethod(
           context,
-          [self] {
-            if (const auto s = self.lock(); s && s->owner) s->owner->on_read_error();
+          [self, reason = hid_text(hid_error(handle))] {
+            if (const auto s = self.lock(); s && s->owner) s->owner->on_read_error(reason);
           },
           Qt::QueuedConnection);
     } else if (n > 0) {
@@ -164,7 +167,7 @@ void Hidapi_device::close() {
 }
 
 void Hidapi_device::removed() {
-  if (session_ && !error_delivered_) on_read_error();
+  if (session_ && !error_delivered_) on_read_error(u"device removed");
 }
 
 bool Hidapi_device::write_report(const std::uint8_t* data, std::size_t length) {
@@ -178,8 +181,13 @@ bool Hidapi_device::write_report(const std::uint8_t* data, std::size_t length) {
     session_->writes.push_back(job);
   }
   session_->wake.notify_all();
-  if (result.wait_for(write_wait) != std::future_status::ready) return false;
-  return result.get();
+  if (result.wait_for(write_wait) != std::future_status::ready) {
+    failure_reason_ = u"no answer from the device's thread";
+    return false;
+  }
+  if (result.get()) return true;
+  failure_reason_ = job->error;
+  return false;
 }
 
 void Hidapi_device::set_input_buffers(int count) {
@@ -196,8 +204,9 @@ void Hidapi_device::on_report(const std::uint8_t* data, std::size_t size) {
     deliver_data(0, data, size);
 }
 
-void Hidapi_device::on_read_error() {
+void Hidapi_device::on_read_error(const std::u16string& reason) {
   if (error_delivered_) return;
   error_delivered_ = true;
+  failure_reason_ = reason;
   deliver_error();
 }

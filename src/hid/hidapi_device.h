@@ -32,6 +32,7 @@ class Hidapi_device : public Hid_device {
   // Hands the report to the worker and waits for its result; false when closed.
   bool write_report(const std::uint8_t* data, std::size_t length) override;
   void set_input_buffers(int count) override;
+  std::u16string failure_reason() const override { return failure_reason_; }
 
   const Hid_entry& entry() const { return entry_; }
   bool is_open() const { return session_ != nullptr; }
@@ -46,7 +47,7 @@ class Hidapi_device : public Hid_device {
  private:
   struct Session;
   void on_report(const std::uint8_t* data, std::size_t size);
-  void on_read_error();
+  void on_read_error(const std::u16string& reason);
 
   Hid_entry entry_;
   Report_lengths lengths_;
@@ -55,4 +56,5 @@ class Hidapi_device : public Hid_device {
   Journal_lock node_lock_;  // the device node's, held while open
   int input_buffers_ = 64;
   bool error_delivered_ = false;
+  std::u16string failure_reason_;  // hid_error of the last failed write or read
 };

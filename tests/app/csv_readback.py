@@ -58,11 +58,11 @@ def exported_seconds(t):
     return round(t * 86400000.0) / 1000.0
 
 
-def stored_double(real, real_bits):
-    # -0.0 and NaN are kept as their bit pattern (a REAL column cannot hold them).
-    if real_bits is not None:
-        return struct.unpack("<d", struct.pack("<q", real_bits))[0]
-    return float(real)
+def stored_double(stored):
+    # A NaN is kept as the 8 bytes of its pattern (a REAL cannot hold it), little-endian.
+    if isinstance(stored, bytes):
+        return struct.unpack("<d", stored)[0]
+    return float(stored)
 
 
 def run(args):
@@ -86,12 +86,12 @@ def read_rows(path):
 def journal_points(db, recording):
     """(address, kind) -> [(t, value, utc_ms)] of the linked graphs, in the journal's order."""
     out = {}
-    query = """SELECT g.address, g.value_number, p.t, p.t_bits, p.value, p.value_bits, p.utc_ms
-               FROM points p JOIN graph g ON g.id = p.graph
-               WHERE g.recording = ? AND g.value_number IN (1, 2) ORDER BY p.rowid"""
-    for address, number, t, t_bits, value, value_bits, utc in db.execute(query, (recording,)):
+    query = """SELECT g.address, g.value_number, p.t, p.value, p.utc_ms
+               FROM point_times p JOIN graph g ON g.id = p.graph
+               WHERE p.recording = ? AND g.value_number IN (1, 2) ORDER BY p.graph, p.seq"""
+    for address, number, t, value, utc in db.execute(query, (recording,)):
         key = (f"{address:08X}", "R" if number == 1 else "T")
-        out.setdefault(key, []).append((stored_double(t, t_bits), stored_double(value, value_bits), utc))
+        out.setdefault(key, []).append((stored_double(t), stored_double(value), utc))
     return out
 
 

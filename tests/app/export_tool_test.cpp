@@ -212,7 +212,16 @@ TEST_P(Tool_failures, StatusAndMessage) {
   for (std::string& a : args) {
     if (const auto at = a.find('@'); at != std::string::npos) a.replace(at, 1, dir.path().string());
   }
+  fs::create_symlink(dir / "journal.lock", dir / "lock-link.csv");
+  const std::vector<bool> existed = [&] {
+    std::vector<bool> e;
+    for (const std::string& a : args) e.push_back(fs::exists(fs::symlink_status(a)));
+    return e;
+  }();
   const Tool_run r = run(args);
+  for (std::size_t i = 0; i < args.size(); ++i)
+    EXPECT_EQ(fs::exists(fs::symlink_status(args[i])), existed[i])
+        << args[i] << ": made or removed";
   EXPECT_EQ(r.status, GetParam().status) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err.rfind("ksvmon-export: ", 0), 0u) << r.err;
@@ -249,6 +258,33 @@ INSTANTIATE_TEST_SUITE_P(
             "OutputIsTheInput", {"@/journal.sqlite", "@/journal.sqlite"}, 2, "is an input file"},
         Failure_case{
             "OutputIsTheConfiguration", {"@/journal.sqlite", "@/lnc.txt"}, 2, "is an input file"},
+        // The files SQLite and the running program hold beside the journal.
+        Failure_case{"OutputIsTheLog",
+                     {"@/journal.sqlite", "@/journal.sqlite-wal"},
+                     2,
+                     "is a file of a journal"},
+        Failure_case{"OutputIsTheSharedMemory",
+                     {"@/journal.sqlite", "@/journal.sqlite-shm"},
+                     2,
+                     "is a file of a journal"},
+        Failure_case{
+            "OutputIsTheLock", {"@/journal.sqlite", "@/journal.lock"}, 2, "is a file of a journal"},
+        Failure_case{"OutputIsTheLockByAnotherPath",
+                     {"@/journal.sqlite", "@/empty/../journal.lock"},
+                     2,
+                     "is a file of a journal"},
+        Failure_case{"OutputLinksToTheLock",
+                     {"@/journal.sqlite", "@/lock-link.csv"},
+                     2,
+                     "is a file of a journal"},
+        Failure_case{"GraphFileOverTheLogOfAJournal",
+                     {"@/text.ngd", "@/journal.sqlite-wal"},
+                     2,
+                     "is a file of a journal"},
+        Failure_case{"GraphFileOverTheLogOfADatabase",
+                     {"@/text.ngd", "@/other.sqlite-wal"},
+                     2,
+                     "is a file of a database"},
         Failure_case{"MissingJournal", {"@/none.sqlite", "@/out.csv"}, 3, "No such file"},
         Failure_case{"MissingForList", {"--list", "@/none.sqlite"}, 3, "No such file"},
         Failure_case{"InputIsAFolder", {"@", "@/out.csv"}, 3, "Is a directory"},

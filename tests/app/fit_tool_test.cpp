@@ -112,6 +112,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "Точки почти вырождены"}),
     [](const ::testing::TestParamInfo<Failing>& i) { return std::string(i.param.name); });
 
+TEST(Fit_tool, Its90DeviationCoefficientsByName) {
+  const std::string points = "0.01,1\n231.928,1.89255\n419.527,2.568437\n660.323,3.375188\n";
+  const Outcome text = run_on({"--its90", "3.3.2.1", "-"}, points);
+  ASSERT_EQ(text.status, Fit_tool::ok) << text.err;
+  EXPECT_EQ(text.out.rfind("# ITS-90 0..660.323 C (3.3.2.1)\na=-", 0), 0u) << text.out;
+  EXPECT_NE(text.out.find("\n# t_C,W,residual_mK\n0.01,1,"), std::string::npos) << text.out;
+  const Outcome json = run_on({"--json", "--its90", "0..660.323", "-"}, points);
+  ASSERT_EQ(json.status, Fit_tool::ok) << json.err;
+  EXPECT_EQ(json.out.rfind("{\"subrange\":\"0..660.323\",\"a\":-", 0), 0u) << json.out;
+  EXPECT_NE(
+      json.out.find(",\"u\":{\"a\":null,\"b\":null,\"c\":null},\"points\":[{\"t\":0.01,\"W\":1,"),
+      std::string::npos)
+      << json.out;
+}
+
 TEST(Fit_tool, HelpListsTheExitStatuses) {
   const Outcome o = run_on({"--help"});
   EXPECT_EQ(o.status, 0);

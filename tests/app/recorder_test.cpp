@@ -223,6 +223,29 @@ TEST_F(Recorder_process, RecordsGoesOnAfterKillNineAndEndsInOrderOnSigterm) {
   EXPECT_NE(log.find("<---\t1A 01 00 "), std::string::npos);
 }
 
+// The adapter drops off the bus now and then and comes back: the recording pauses and goes on,
+// one recording throughout.
+TEST_F(Recorder_process, AnAdapterThatComesAndGoesPausesAndResumesTheRecording) {
+  {
+    std::ofstream ini(dir / "ksvmon.ini", std::ios::app | std::ios::binary);
+    ini << "UnplugRate=0.05\r\nReplugDelay=300\r\nSeed=3\r\n";
+  }
+  start_child();
+  const auto deadline = Steady::now() + 60s;
+  for (;;) {
+    const std::string log = read_file(dir / "log.txt");
+    if (log.find("recording resumed") != std::string::npos) break;
+    ASSERT_LT(Steady::now(), deadline) << "the recording never resumed:\n" << log.substr(0, 4000);
+    ASSERT_EQ(child.state(), QProcess::Running);
+    std::this_thread::sleep_for(100ms);
+  }
+  const std::size_t n = read_journal(dir / "journal.sqlite").count();
+  wait_for_points(n + 4);  // and it records on
+  const std::string log = read_file(dir / "log.txt");
+  EXPECT_NE(log.find("recording paused: no adapter"), std::string::npos);
+  EXPECT_EQ(read_journal(dir / "journal.sqlite").recordings.size(), 1u);
+}
+
 TEST_F(Recorder_process, ASecondCopyOnTheFolderEndsAtOnceWithStatus75) {
   start_child();
   wait_for_points(2);

@@ -102,9 +102,9 @@ class Program:
         db = sqlite3.connect(f"file:{os.path.join(self.dir, 'journal.sqlite')}?mode=ro", uri=True)
         try:
             return db.execute(
-                "SELECT p.utc_ms, p.value FROM points p JOIN graph g ON g.id = p.graph "
+                "SELECT p.utc_ms, p.value FROM point_times p JOIN graph g ON g.id = p.graph "
                 "WHERE g.address = ? AND g.value_number = 2 AND "
-                "g.recording = (SELECT max(id) FROM recording) ORDER BY p.utc_ms",
+                "p.recording = (SELECT max(id) FROM recording) ORDER BY p.utc_ms",
                 (address,)).fetchall()
         finally:
             db.close()

@@ -44,6 +44,7 @@ hid_device* hid_open_path(const char*) { return next_device; }
 int hid_write(hid_device* d, const unsigned char* data, size_t length) {
   std::lock_guard lock(d->mutex);
   note_caller(d);
+  if (d->fail_writes) return -1;
   d->written.emplace_back(data, data + length);
   return static_cast<int>(length);
 }
@@ -76,6 +77,11 @@ void hid_close(hid_device* d) {
   d->changed.notify_all();
 }
 
-const wchar_t* hid_error(hid_device*) { return L"fake"; }
+const wchar_t* hid_error(hid_device* d) {
+  if (d == nullptr) return L"fake";
+  std::lock_guard lock(d->mutex);
+  note_caller(d);
+  return d->error.c_str();
+}
 
 }  // extern "C"

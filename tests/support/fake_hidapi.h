@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct hid_device_ {
   std::condition_variable changed;
   std::deque<std::vector<unsigned char>> inbox;  // the reports still to be read
   bool fail_when_empty = false;                  // then reads fail instead of timing out
+  bool fail_writes = false;
+  std::wstring error = L"fake";  // what hid_error says of the device
   std::vector<std::vector<unsigned char>> written;
   int reports_read = 0;
   int read_calls = 0;        // every hid_read_timeout, with a report or without

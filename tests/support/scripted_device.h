@@ -23,6 +23,7 @@ class Scripted_device : public Hid_device {
     return true;
   }
   void set_input_buffers(int count) override { input_buffers = count; }
+  std::u16string failure_reason() const override { return reason; }
 
   // One input report of the device's input length carrying `payload` with its true count.
   void push(const std::string& payload) { push_counted(payload, payload.size()); }
@@ -50,6 +51,7 @@ class Scripted_device : public Hid_device {
 
   std::vector<std::vector<std::uint8_t>> written;
   int fail_at_write = -1;
+  std::u16string reason;  // what failure_reason() says
   int input_buffers = 0;
 
  private:

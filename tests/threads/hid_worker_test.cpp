@@ -133,6 +133,21 @@ TEST_F(Hid_worker, ReadErrorArrivesOnceAndWritesStillWork) {
   drain();
   EXPECT_EQ(errors, 1);
   EXPECT_EQ(firsts.size(), 3u);
+  EXPECT_EQ(device->failure_reason(), u"fake");  // hidapi's hid_error, asked on the worker
+  device->close();
+  expect_worker_only();
+}
+
+TEST_F(Hid_worker, AFailedWriteCarriesHidapisReason) {
+  ASSERT_TRUE(open());
+  {
+    std::lock_guard lock(fake.mutex);
+    fake.fail_writes = true;
+    fake.error = L"Broken pipe";
+  }
+  std::vector<std::uint8_t> report(65, 0);
+  EXPECT_FALSE(device->write_report(report.data(), report.size()));
+  EXPECT_EQ(device->failure_reason(), u"Broken pipe");
   device->close();
   expect_worker_only();
 }

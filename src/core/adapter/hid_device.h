@@ -32,6 +32,10 @@ class Hid_device {
   // Number of input reports the device may queue while the GUI thread is busy.
   virtual void set_input_buffers(int count) = 0;
 
+  // Why the last failed write or read failed, as the device's library says; empty when it
+  // says nothing.
+  virtual std::u16string failure_reason() const { return {}; }
+
   // Handlers may be empty and may be replaced at any time, also from inside a handler call.
   void set_data_handler(Data_handler h) { data_handler_ = std::move(h); }
   void set_error_handler(Error_handler h) { error_handler_ = std::move(h); }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/text/text.h"
+
 namespace {
 constexpr std::uint32_t min_time = 100;
 // Report bytes before the payload: id, 16-bit count, two reserved bytes.
@@ -48,6 +50,7 @@ Ksv::Exchange_status Net_adapter::send(const std::string& request) {
   // The traffic handler may have detached the device.
   if (!device_ || !write_frame(request)) {
     tell_traffic(Ksv::Traffic_direction::send, Ksv::traffic_text(Ksv::transmit_failed));
+    tell_device_reason(Ksv::Traffic_direction::send);
     return Ksv::transmit_failed;
   }
   busy_ = true;
@@ -115,12 +118,20 @@ void Net_adapter::on_data(std::uint8_t /*report_id*/, const std::uint8_t* data, 
   tell_reply(Ksv::ok, line);
 }
 
+void Net_adapter::tell_device_reason(Ksv::Traffic_direction direction) {
+  // Beside the failure's own line, which stays as it always was.
+  if (!device_) return;
+  const std::u16string reason = device_->failure_reason();
+  if (!reason.empty()) tell_traffic(direction, "HID error: " + Ksv::u16_to_utf8(reason));
+}
+
 void Net_adapter::fail_reply(Ksv::Exchange_status code) {
   reply_timer_.set_enabled(false);
   if (!busy_) return;
   busy_ = false;
   rx_buffer_.clear();
   tell_traffic(Ksv::Traffic_direction::receive, Ksv::traffic_text(code));
+  if (code == Ksv::receive_failed) tell_device_reason(Ksv::Traffic_direction::receive);
   tell_reply(code, std::string());
 }
 

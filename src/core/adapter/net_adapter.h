@@ -1,8 +1,8 @@
 #pragma once
 // The link to a HID network adapter: one request line out as framed output reports, its reply
 // line back from input reports, with reply time-out, minimum pause and one request at a time.
-// GUI thread only. Every accepted send ends in exactly one on_reply call (ok, receive_failed or
-// timeout_elapsed), unless a stray reply line answers it first.
+// GUI thread only. Every accepted send ends in exactly one reply handler call (ok,
+// receive_failed or timeout_elapsed), unless a stray reply line answers it first.
 
 #include <cstdint>
 #include <functional>
@@ -77,6 +77,8 @@ class Net_adapter {
   void on_data(std::uint8_t report_id, const std::uint8_t* data, std::size_t size);
   // A read error or the reply time-out: the request still waiting, if any, fails with `code`.
   void fail_reply(Ksv::Exchange_status code);
+  // The device's own reason of a failed write or read, as a traffic line of its own.
+  void tell_device_reason(Ksv::Traffic_direction direction);
   bool write_frame(const std::string& request);
   // Copies: a handler may end its claim or change the handlers.
   Reply_handler reply_handler() const;

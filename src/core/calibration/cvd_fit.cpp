@@ -5,6 +5,7 @@
 
 #include "core/calibration/fit_text.h"
 #include "core/calibration/least_squares.h"
+#include "core/calibration/residuals.h"
 
 namespace Ksv {
 
@@ -62,48 +63,67 @@ std::optional<double> cvd_temperature(const Cvd_coeffs& k, double r) {
   return t;
 }
 
-Cvd_fit fit_cvd(const std::vector<Cvd_point>& points) {
-  Cvd_fit f;
+namespace {
+
+std::u16string point_number(std::size_t i) { return fit_number(static_cast<double>(i + 1), 0); }
+
+// The first rule the points break, before any arithmetic; empty when they keep every rule.
+std::u16string broken_rule(const std::vector<Cvd_point>& points, bool c_fitted) {
   const std::size_t n = points.size();
   for (std::size_t i = 0; i < n; ++i) {
     const Cvd_point& p = points[i];
-    if (!std::isfinite(p.t) || p.t < absolute_zero_c) {
-      f.error = u"Точка " + fit_number(static_cast<double>(i + 1), 0) +
-                u": температура должна быть не ниже -273.15 °C";
-      return f;
-    }
-    if (!std::isfinite(p.r) || !(p.r > 0)) {
-      f.error = u"Точка " + fit_number(static_cast<double>(i + 1), 0) +
-                u": сопротивление должно быть больше 0";
-      return f;
-    }
+    if (!std::isfinite(p.t) || p.t < absolute_zero_c)
+      return u"Точка " + point_number(i) + u": температура должна быть не ниже -273.15 °C";
+    if (!std::isfinite(p.r) || !(p.r > 0))
+      return u"Точка " + point_number(i) + u": сопротивление должно быть больше 0";
   }
-  f.c_fitted =
-      std::any_of(points.begin(), points.end(), [](const Cvd_point& p) { return p.t < 0; });
-  if (n < 3) {
-    f.error = u"Для подбора нужно не менее 3 точек (задано " +
-              fit_number(static_cast<double>(n), 0) + u")";
-    return f;
-  }
-  if (f.c_fitted && n < 4) {
-    f.error = u"С точками ниже 0 °C подбирается и C: нужно не менее 4 точек (задано " +
-              fit_number(static_cast<double>(n), 0) + u")";
-    return f;
-  }
-  if (f.c_fitted &&
-      std::none_of(points.begin(), points.end(), [](const Cvd_point& p) { return p.t > 0; })) {
-    f.error = u"С точками ниже 0 °C подбирается и C: нужна хотя бы одна точка выше 0 °C";
-    return f;
-  }
+  const std::u16string count = fit_number(static_cast<double>(n), 0);
+  if (n < 3) return u"Для подбора нужно не менее 3 точек (задано " + count + u")";
+  if (c_fitted && n < 4)
+    return u"С точками ниже 0 °C подбирается и C: нужно не менее 4 точек (задано " + count + u")";
+  if (c_fitted &&
+      std::none_of(points.begin(), points.end(), [](const Cvd_point& p) { return p.t > 0; }))
+    return u"С точками ниже 0 °C подбирается и C: нужна хотя бы одна точка выше 0 °C";
   const auto [lo, hi] =
       std::minmax_element(points.begin(), points.end(),
                           [](const Cvd_point& a, const Cvd_point& b) { return a.t < b.t; });
-  if (hi->t - lo->t < min_span_c) {
-    f.error =
-        u"Точки должны охватывать не менее 10 °C (сейчас " + fit_number(hi->t - lo->t, 3) + u" °C)";
-    return f;
-  }
+  if (hi->t - lo->t < min_span_c)
+    return u"Точки должны охватывать не менее 10 °C (сейчас " + fit_number(hi->t - lo->t, 3) +
+           u" °C)";
+  return {};
+}
 
+// Ro, A, B, C and their uncertainties from the unknowns Ro, Ro A 100, Ro B 100^2, Ro C 100^4.
+void take_coefficients(const Lsq_solution& s, std::size_t k, Cvd_fit& f) {
+  const double scales[4] = {1, tau_unit, tau_unit * tau_unit,
+                            tau_unit * tau_unit * tau_unit * tau_unit};
+  const double ro = s.x[0];
+  double coeffs[4] = {ro, 0, 0, 0};
+  for (std::size_t j = 1; j < k; ++j) coeffs[j] = s.x[j] / (scales[j] * ro);
+  f.k = {coeffs[0], coeffs[1], coeffs[2], coeffs[3]};
+  if (s.covariance.empty() || !(ro > 0)) return;
+  // First-order propagation through g_j = x_j / (s_j x_0).
+  double u[4] = {std::sqrt(std::max(0.0, s.covariance[0])), 0, 0, 0};
+  for (std::size_t j = 1; j < k; ++j) {
+    const double d0 = -s.x[j] / (scales[j] * ro * ro);
+    const double dj = 1 / (scales[j] * ro);
+    const double var = d0 * d0 * s.covariance[0] + 2 * d0 * dj * s.covariance[j] +
+                       dj * dj * s.covariance[j * k + j];
+    u[j] = std::sqrt(std::max(0.0, var));
+  }
+  f.u = Cvd_coeffs{u[0], u[1], u[2], u[3]};
+}
+
+}  // namespace
+
+Cvd_fit fit_cvd(const std::vector<Cvd_point>& points) {
+  Cvd_fit f;
+  f.c_fitted =
+      std::any_of(points.begin(), points.end(), [](const Cvd_point& p) { return p.t < 0; });
+  f.error = broken_rule(points, f.c_fitted);
+  if (!f.ok()) return f;
+
+  const std::size_t n = points.size();
   const std::size_t k = f.c_fitted ? 4 : 3;
   std::vector<double> a(n * k), y(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -121,43 +141,20 @@ Cvd_fit fit_cvd(const std::vector<Cvd_point>& points) {
               u"): нужны точки при других температурах";
     return f;
   }
-  // Unknowns Ro, Ro A 100, Ro B 100^2, Ro C 100^4; back to Ro, A, B, C.
-  const double scales[4] = {1, tau_unit, tau_unit * tau_unit,
-                            tau_unit * tau_unit * tau_unit * tau_unit};
-  const double ro = s.x[0];
-  double coeffs[4] = {ro, 0, 0, 0};
-  for (std::size_t j = 1; j < k; ++j) coeffs[j] = s.x[j] / (scales[j] * ro);
-  f.k = {coeffs[0], coeffs[1], coeffs[2], coeffs[3]};
-  if (!s.covariance.empty() && ro > 0) {
-    // First-order propagation through g_j = x_j / (s_j x_0).
-    double u[4] = {std::sqrt(std::max(0.0, s.covariance[0])), 0, 0, 0};
-    for (std::size_t j = 1; j < k; ++j) {
-      const double d0 = -s.x[j] / (scales[j] * ro * ro);
-      const double dj = 1 / (scales[j] * ro);
-      const double var = d0 * d0 * s.covariance[0] + 2 * d0 * dj * s.covariance[j] +
-                         dj * dj * s.covariance[j * k + j];
-      u[j] = std::sqrt(std::max(0.0, var));
-    }
-    f.u = Cvd_coeffs{u[0], u[1], u[2], u[3]};
-  }
+  take_coefficients(s, k, f);
 
-  double sum2 = 0;
-  f.residual_mk.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::optional<double> t = cvd_temperature(f.k, points[i].r);
-    if (!t) {
-      f.error = u"Подобранные коэффициенты не дают температуры для точки " +
-                fit_number(static_cast<double>(i + 1), 0) + u": проверьте значения";
-      f.residual_mk.clear();
-      f.u.reset();
-      return f;
-    }
-    const double d = (*t - points[i].t) * 1000;
-    f.residual_mk.push_back(d);
-    sum2 += d * d;
-    f.max_mk = std::max(f.max_mk, std::abs(d));
+  std::vector<double> reference(n);
+  for (std::size_t i = 0; i < n; ++i) reference[i] = points[i].t;
+  Residuals r =
+      residuals_mk([&](std::size_t i) { return cvd_temperature(f.k, points[i].r); }, reference);
+  if (!r.error.empty()) {
+    f.error = std::move(r.error);
+    f.u.reset();
+    return f;
   }
-  f.rms_mk = std::sqrt(sum2 / static_cast<double>(n));
+  f.residual_mk = std::move(r.mk);
+  f.rms_mk = r.rms_mk;
+  f.max_mk = r.max_mk;
   return f;
 }
 

@@ -11,14 +11,26 @@ std::u16string widened(const std::string& s) { return std::u16string(s.begin(), 
 
 }  // namespace
 
+std::optional<double> fit_value(std::string_view text) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  double v = 0;
+  const auto r = std::from_chars(begin, end, v);
+  if (begin == end || r.ec != std::errc{} || r.ptr != end || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
 std::string fit_ascii(double value, int decimals) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  if (value == 0) value = 0;  // no "-0"
   char buf[400];
   const auto [end, ec] =
       std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-  return ec == std::errc() ? std::string(buf, end) : std::string();
+  std::string s = ec == std::errc() ? std::string(buf, end) : std::string();
+  // A value that rounds to zero is written without a sign: no "-0.00".
+  if (!s.empty() && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  return s;
 }
 
 std::u16string fit_number(double value, int decimals) {

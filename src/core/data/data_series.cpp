@@ -1,7 +1,7 @@
 #include "core/data/data_series.h"
 
-#include <algorithm>
 #include <array>
+#include <unordered_set>
 #include <utility>
 
 #include "core/data/measurement.h"
@@ -125,6 +125,26 @@ void Data_store::remove(Series_id id) {
   g->owner_ = nullptr;
   graphs_.erase(graphs_.begin() + static_cast<std::ptrdiff_t>(pos));
   for (std::size_t i = pos; i < graphs_.size(); ++i) graphs_[i]->position_ = i;
+}
+
+void Data_store::rearrange(const std::vector<Data_ptr>& graphs) {
+  std::unordered_set<const Data_series*> ours;
+  for (const Data_ptr& g : graphs_) {
+    ours.insert(g.get());
+    g->owner_ = nullptr;
+  }
+  List kept;
+  kept.reserve(graphs.size());
+  for (const Data_ptr& g : graphs) {
+    // Not of this store, or listed twice.
+    if (!g || g->owner_ != nullptr || !ours.count(g.get())) continue;
+    g->owner_ = this;
+    g->position_ = kept.size();
+    kept.push_back(g);
+  }
+  graphs_ = std::move(kept);
+  index_.clear();
+  for (const Data_ptr& g : graphs_) index_add(*g, g->id_);
 }
 
 Data_ptr Data_store::find(Series_id id) const {

@@ -95,6 +95,8 @@ class Data_store {
   // Appends a graph with this id, also when one exists already (a journal restored as it was).
   Data_ptr append(Series_id id);
   void remove(Series_id id);
+  // The list becomes `graphs` (graphs of this store, each once) in that order; the others leave.
+  void rearrange(const std::vector<Data_ptr>& graphs);
   Data_ptr find(Series_id id) const;
   // The 0-based position of the first graph with this id, or -1.
   int index_of(Series_id id) const;

@@ -56,8 +56,9 @@ const Durability& system_durability() {
   return fsync_durability;
 }
 
-Atomic_file::Atomic_file(const std::filesystem::path& target, const Durability& durability)
-    : target_(target), durability_(durability) {
+Atomic_file::Atomic_file(const std::filesystem::path& target, const Durability& durability,
+                         bool owner_only)
+    : target_(target), durability_(durability), owner_only_(owner_only) {
   const std::filesystem::path dir = folder_of(target);
   refuse_link(target);
   // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + string at -O3.
@@ -112,6 +113,7 @@ void Atomic_file::commit() {
     ::umask(mask);
     mode = 0644 & ~mask;
   }
+  if (owner_only_) mode &= 0600;
   if (::fchmod(fd_, mode) != 0) fail_and_discard(errno);
   if (const int err = durability_.sync_file(fd_); err != 0) fail_and_discard(err);
   const int fd = fd_;
@@ -155,8 +157,8 @@ std::vector<std::string> remove_stale_temp_files(const std::filesystem::path& di
 }
 
 void write_file_atomic(const std::filesystem::path& target, std::string_view bytes,
-                       const Durability& durability) {
-  Atomic_file file(target, durability);
+                       const Durability& durability, bool owner_only) {
+  Atomic_file file(target, durability, owner_only);
   file.write(bytes);
   file.commit();
 }
@@ -173,7 +175,11 @@ std::filesystem::path move_aside(const std::filesystem::path& file,
   std::error_code ec;
   for (int n = 1;; ++n) {
     std::string name = base;
-    if (n > 1) name += "-" + std::to_string(n);
+    if (n > 1) {
+      // Appended piece by piece, as above: "-" + string draws GCC 12's false -Wrestrict at -O3.
+      name += '-';
+      name += std::to_string(n);
+    }
     name += file.extension().string();
     const std::filesystem::path aside = file.parent_path() / name;
     if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) continue;

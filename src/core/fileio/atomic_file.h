@@ -37,8 +37,10 @@ const Durability& system_durability();
 // commit() syncs the data, renames, then syncs the folder. Throws File_error.
 class Atomic_file {
  public:
+  // `owner_only`: the file holds a secret; it is readable and writable by its owner alone,
+  // whatever the file it replaces allowed.
   explicit Atomic_file(const std::filesystem::path& target,
-                       const Durability& durability = system_durability());
+                       const Durability& durability = system_durability(), bool owner_only = false);
   ~Atomic_file();
   Atomic_file(const Atomic_file&) = delete;
   Atomic_file& operator=(const Atomic_file&) = delete;
@@ -52,6 +54,7 @@ class Atomic_file {
 
   std::filesystem::path target_;
   const Durability& durability_;
+  bool owner_only_ = false;
   std::string tmp_;
   int fd_ = -1;
 };
@@ -59,7 +62,8 @@ class Atomic_file {
 // Writes `bytes` to a temporary file in the target's folder, flushes it to the disk and renames
 // it over the target, so a crash or a full disk leaves the old file whole; as Atomic_file.
 void write_file_atomic(const std::filesystem::path& target, std::string_view bytes,
-                       const Durability& durability = system_durability());
+                       const Durability& durability = system_durability(),
+                       bool owner_only = false);
 
 // The temporary file of a write is ".<target name>.ksvtmp-XXXXXX" beside the target. A write
 // that fails removes its own; one killed half-way leaves it, and the program removes such stale

@@ -82,17 +82,39 @@ std::filesystem::path aside_name(const std::filesystem::path& dir,
   }
 }
 
-// Opens the file as the writer will and checks every page of it. Throws.
+// How long the pages of a journal left by an unclean end are checked at most: long enough for
+// a journal of a few hundred MiB, short enough not to hold a start.
+constexpr std::chrono::milliseconds unclean_check_budget{300};
+
+// The program did not end cleanly: the write-ahead log is still there (a clean end folds it
+// into the file and removes it).
+bool left_unclean(const std::filesystem::path& file) {
+  std::filesystem::path wal = file;
+  wal += "-wal";
+  std::error_code ec;
+  return std::filesystem::file_size(wal, ec) > 0 && !ec;
+}
+
+// Opens the file as the writer will (creating or moving it forward) and, after an unclean end,
+// checks its pages for a bounded time. Throws.
 void check_file(const std::filesystem::path& file) {
+  const bool unclean = left_unclean(file);
   Sqlite_db db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   try {
     Journal_schema::create_or_check(db);
-    Journal_schema::check_thoroughly(db);
-  } catch (const Sqlite_failure& e) {
-    const int c = e.code();
-    if (c == SQLITE_CORRUPT || c == SQLITE_NOTADB || c == SQLITE_FORMAT)
-      throw Journal_unreadable(e.what());
-    throw;
+    if (unclean) Journal_schema::check_for(db, unclean_check_budget);
+  } catch (...) {
+    // The log of a damaged file goes aside with it as it is, not folded into it on close.
+    int was = 0;
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, &was);
+    try {
+      throw;
+    } catch (const Sqlite_failure& e) {
+      const int c = e.code();
+      if (c == SQLITE_CORRUPT || c == SQLITE_NOTADB || c == SQLITE_FORMAT)
+        throw Journal_unreadable(e.what());
+      throw;
+    }
   }
 }
 
@@ -107,8 +129,17 @@ Folder_lock take_folder_lock(const std::filesystem::path& dir) {
   if (std::filesystem::is_symlink(file, ec)) {
     f.reason = file.string() + ": a symbolic link, not written through";
   } else if (std::filesystem::exists(file, ec)) {
-    f.in_use = true;
-    f.reason = "in use by another running copy of the program";
+    // Held by another running copy, or only not ours to write (a folder we may read only):
+    // the lock, taken on the file opened read-only, tells which.
+    int error = 0;
+    if (Journal_lock::take_existing(file, error).held()) {
+      f.reason = file.string() + ": cannot be opened for writing";
+    } else if (error == EWOULDBLOCK) {
+      f.in_use = true;
+      f.reason = "in use by another running copy of the program";
+    } else {
+      f.reason = file.string() + ": " + std::generic_category().message(error);
+    }
   } else {
     f.reason = file.string() + ": cannot be created";
   }

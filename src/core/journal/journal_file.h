@@ -52,8 +52,10 @@ struct Folder_lock {
 };
 Folder_lock take_folder_lock(const std::filesystem::path& dir);
 
-// Takes the journal of `dir`: locks it, checks it thoroughly (creating it when absent), and
-// moves an unreadable one aside under a name made from `now` (local time). Never throws.
+// Takes the journal of `dir`: locks it, checks it (creating it when absent, moving an older
+// schema forward; after an unclean end its pages too, for a bounded time), and moves an
+// unreadable one aside with its write-ahead log under a name made from `now` (local time).
+// Never throws.
 Journal_open_result open_journal(const std::filesystem::path& dir,
                                  std::chrono::system_clock::time_point now);
 // The same with the folder's lock taken already (or not: then as open_journal reports it).

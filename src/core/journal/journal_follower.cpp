@@ -1,6 +1,7 @@
 #include "core/journal/journal_follower.h"
 
 #include "core/journal/journal_reader.h"
+#include "core/journal/recording_load.h"
 
 Journal_follower::Journal_follower(std::filesystem::path file) : file_(std::move(file)) {}
 
@@ -48,13 +49,7 @@ std::size_t Journal_follower::read_points() {
   std::size_t n = 0;
   reader_->points_after(*recording_, last_rowid_, [&](const Journal_point_row& p) {
     last_rowid_ = p.rowid;
-    const auto it = graphs_.find(p.graph);
-    if (it == graphs_.end()) return;
-    if (p.utc_ms)
-      it->second->add_point(p.t, p.value, *p.utc_ms);
-    else
-      it->second->add_point(p.t, p.value);
-    ++n;
+    if (add_journal_point(graphs_, p)) ++n;
   });
   return n;
 }

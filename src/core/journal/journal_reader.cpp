@@ -1,5 +1,6 @@
 #include "core/journal/journal_reader.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "core/journal/journal_schema.h"
@@ -8,9 +9,15 @@
 struct Journal_reader::Impl {
   std::filesystem::path file;
   std::unique_ptr<Sqlite_db> db;
+  std::int64_t version = Journal_schema::version;
+  bool snapshot = false;
 };
 
 namespace {
+
+bool unreadable_code(int code) {
+  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_FORMAT;
+}
 
 // Failures of SQLite as the reader's errors, naming the file.
 template <class F>
@@ -21,10 +28,14 @@ auto reading(const std::filesystem::path& file, F&& f) {
     throw Journal_unreadable(file.string() + ": " + e.what());
   } catch (const Sqlite_failure& e) {
     const std::string text = file.string() + ": " + e.what();
-    if (e.code() == SQLITE_CORRUPT || e.code() == SQLITE_NOTADB || e.code() == SQLITE_FORMAT)
-      throw Journal_unreadable(text);
+    if (unreadable_code(e.code())) throw Journal_unreadable(text);
     throw Journal_error(text);
   }
+}
+
+std::unique_ptr<Sqlite_db> checked(std::unique_ptr<Sqlite_db> db) {
+  Journal_schema::check(*db, 1);
+  return db;
 }
 
 }  // namespace
@@ -37,8 +48,18 @@ Journal_reader::Journal_reader(const std::filesystem::path& file)
     throw Journal_error(file.string() + ": " +
                         std::make_error_code(std::errc::no_such_file_or_directory).message());
   reading(file, [&] {
-    impl_->db = std::make_unique<Sqlite_db>(file, SQLITE_OPEN_READONLY);
-    Journal_schema::check(*impl_->db);
+    try {
+      impl_->db = checked(std::make_unique<Sqlite_db>(file, SQLITE_OPEN_READONLY));
+    } catch (const Sqlite_failure& e) {
+      // The log needs its shared memory even to be read; where that cannot be made (a folder
+      // the user cannot write), the database file alone is read as it is.
+      if (unreadable_code(e.code())) throw;
+      impl_->db = checked(std::make_unique<Sqlite_db>(file, Sqlite_db::Immutable{}));
+      impl_->snapshot = true;
+    }
+    impl_->version = impl_->db->scalar_int("PRAGMA user_version");
+    // A restore reads the file from end to end: mapped, its pages are not copied one by one.
+    impl_->db->exec("PRAGMA mmap_size = 1073741824");
     return 0;
   });
 }
@@ -47,18 +68,34 @@ Journal_reader::~Journal_reader() = default;
 Journal_reader::Journal_reader(Journal_reader&&) noexcept = default;
 Journal_reader& Journal_reader::operator=(Journal_reader&&) noexcept = default;
 
+bool Journal_reader::snapshot() const { return impl_->snapshot; }
+
 std::vector<Journal_recording> Journal_reader::recordings() const {
   return reading(impl_->file, [&] {
     std::vector<Journal_recording> out;
-    Sqlite_stmt s(*impl_->db,
-                  "SELECT r.id, r.started_utc_ms, r.utc_offset_min, r.program_version, r.state, "
-                  "r.saved, (SELECT count(*) FROM points p WHERE p.graph IN "
-                  "(SELECT g.id FROM graph g WHERE g.recording = r.id)) "
-                  "FROM recording r ORDER BY r.id");
+    // Schema 1 kept no counts: they are counted there.
+    const char* sql =
+        impl_->version >= 2
+            ? "SELECT id, started_utc_ms, utc_offset_min, program_version, state, saved, points, "
+              "source_path, source_size, source_mtime_ns, source_hash, source_points "
+              "FROM recording ORDER BY id"
+            : "SELECT r.id, r.started_utc_ms, r.utc_offset_min, r.program_version, r.state, "
+              "r.saved, (SELECT count(*) FROM points p WHERE p.graph IN "
+              "(SELECT g.id FROM graph g WHERE g.recording = r.id)), NULL, NULL, NULL, NULL, 0 "
+              "FROM recording r ORDER BY r.id";
+    Sqlite_stmt s(*impl_->db, sql);
     while (s.step()) {
-      out.push_back(Journal_recording{s.int64(0), s.int64(1), static_cast<int>(s.int64(2)),
-                                      s.text(3), s.text(4) != "closed", s.int64(5) != 0,
-                                      s.int64(6)});
+      Journal_recording r{s.int64(0),
+                          s.int64(1),
+                          static_cast<int>(s.int64(2)),
+                          s.text(3),
+                          s.text(4) != "closed",
+                          s.int64(5) != 0,
+                          s.int64(6),
+                          std::nullopt};
+      if (!s.is_null(7))
+        r.source = Journal_source{s.text(7), s.int64(8), s.int64(9), s.text(10), s.int64(11)};
+      out.push_back(std::move(r));
     }
     return out;
   });
@@ -67,14 +104,20 @@ std::vector<Journal_recording> Journal_reader::recordings() const {
 std::vector<Journal_graph_row> Journal_reader::graphs(std::int64_t recording) const {
   return reading(impl_->file, [&] {
     std::vector<Journal_graph_row> out;
-    Sqlite_stmt s(*impl_->db,
-                  "SELECT id, position, address, value_number, colour, visible FROM graph "
-                  "WHERE recording = ? ORDER BY position, id");
+    const char* sql =
+        impl_->version >= 2
+            ? "SELECT id, position, address, value_number, colour, visible, source_index, points "
+              "FROM graph WHERE recording = ? ORDER BY position, id"
+            : "SELECT id, position, address, value_number, colour, visible, NULL, "
+              "(SELECT count(*) FROM points p WHERE p.graph = graph.id) "
+              "FROM graph WHERE recording = ? ORDER BY position, id";
+    Sqlite_stmt s(*impl_->db, sql);
     s.bind(1, recording);
     while (s.step()) {
       out.push_back(Journal_graph_row{
           s.int64(0), static_cast<int>(s.int64(1)), static_cast<std::uint32_t>(s.int64(2)),
-          static_cast<int>(s.int64(3)), static_cast<std::uint32_t>(s.int64(4)), s.int64(5) != 0});
+          static_cast<int>(s.int64(3)), static_cast<std::uint32_t>(s.int64(4)), s.int64(5) != 0,
+          s.is_null(6) ? -1 : static_cast<int>(s.int64(6)), s.int64(7)});
     }
     return out;
   });
@@ -87,24 +130,84 @@ void Journal_reader::points(std::int64_t recording,
 
 void Journal_reader::points_after(std::int64_t recording, std::int64_t after,
                                   const std::function<void(const Journal_point_row&)>& f) const {
+  scan(recording, after, 4096, [&](const std::vector<Journal_point_row>& batch) {
+    for (const Journal_point_row& p : batch) f(p);
+    return true;
+  });
+}
+
+void Journal_reader::point_batches(
+    std::int64_t recording, std::size_t batch,
+    const std::function<bool(const std::vector<Journal_point_row>&)>& f) const {
+  scan(recording, 0, batch, f);
+}
+
+void Journal_reader::scan(
+    std::int64_t recording, std::int64_t after, std::size_t batch,
+    const std::function<bool(const std::vector<Journal_point_row>&)>& f) const {
+  if (batch == 0) batch = 1;
+  const std::vector<Journal_graph_row> graphs = this->graphs(recording);
+  // The recording's graph ids, a few: a sorted vector searched beats a hash here.
+  std::vector<std::int64_t> ids;
+  for (const Journal_graph_row& g : graphs) ids.push_back(g.id);
+  std::sort(ids.begin(), ids.end());
+  const auto is_ours = [&](std::int64_t id) {
+    return std::binary_search(ids.begin(), ids.end(), id);
+  };
   reading(impl_->file, [&] {
-    // "+graph": a scan in insertion (rowid) order from `after` on, not a walk of the graph
-    // index and a sort.
+    const bool v1 = impl_->version < 2;
+    std::int64_t started = 0, first = 0, last = -1;
+    if (!v1) {
+      Sqlite_stmt r(*impl_->db,
+                    "SELECT started_utc_ms, coalesce(first_point, 0), coalesce(last_point, -1) "
+                    "FROM recording WHERE id = ?");
+      r.bind(1, recording);
+      if (r.step()) {
+        started = r.int64(0);
+        first = r.int64(1);
+        last = r.int64(2);
+      }
+    }
+    // The recording's rowid range from `after` on, in order: one pass over its pages, the other
+    // recordings' points met inside it skipped (schema 1: "+graph", a scan in rowid order, not a
+    // walk of the graph index and a sort).
     Sqlite_stmt s(*impl_->db,
-                  "SELECT graph, t, value, utc_ms, t_bits, value_bits, rowid FROM points "
-                  "WHERE rowid > ? AND +graph IN (SELECT id FROM graph WHERE recording = ?) "
-                  "ORDER BY rowid");
-    s.bind(1, after);
-    s.bind(2, recording);
+                  v1 ? "SELECT graph, t, value, utc_ms, t_bits, value_bits, rowid FROM points "
+                       "WHERE rowid > ?2 AND +graph IN (SELECT id FROM graph WHERE recording = ?1) "
+                       "ORDER BY rowid"
+                     : "SELECT graph, t, value, utc_dms, rowid FROM points WHERE rowid BETWEEN ?2 "
+                       "AND ?3 ORDER BY rowid");
+    if (v1)
+      s.bind(1, recording).bind(2, after);
+    else
+      s.bind(2, std::max(first, after + 1)).bind(3, last);
+    std::vector<Journal_point_row> rows;
+    rows.reserve(std::min<std::size_t>(batch, 1 << 16));
     Journal_point_row row{};
     while (s.step()) {
       row.graph = s.int64(0);
-      row.t = s.is_null(4) ? s.real(1) : Journal_schema::from_bits(s.int64(4));
-      row.value = s.is_null(5) ? s.real(2) : Journal_schema::from_bits(s.int64(5));
-      row.utc_ms = s.is_null(3) ? std::nullopt : std::optional<std::int64_t>(s.int64(3));
-      row.rowid = s.int64(6);
-      f(row);
+      if (!v1 && !is_ours(row.graph)) continue;
+      if (v1) {
+        row.t = s.is_null(4) ? s.real(1) : Journal_schema::from_bits(s.int64(4));
+        row.value = s.is_null(5) ? s.real(2) : Journal_schema::from_bits(s.int64(5));
+        row.utc_ms = s.is_null(3) ? std::nullopt : std::optional<std::int64_t>(s.int64(3));
+        row.rowid = s.int64(6);
+      } else {
+        row.t = s.exact(1);
+        row.value = s.exact(2);
+        row.utc_ms =
+            s.is_null(3)
+                ? std::nullopt
+                : std::optional<std::int64_t>(Journal_schema::utc_of(s.int64(3), started, row.t));
+        row.rowid = s.int64(4);
+      }
+      rows.push_back(row);
+      if (rows.size() == batch) {
+        if (!f(rows)) return 0;
+        rows.clear();
+      }
     }
+    if (!rows.empty()) f(rows);
     return 0;
   });
 }

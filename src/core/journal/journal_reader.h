@@ -13,6 +13,16 @@
 
 #include "core/journal/journal_error.h"
 
+// The graph data file a recording began with (opened into the chart): its points stay in the
+// file, not in the journal; a restore reads it again when it is still as it was.
+struct Journal_source {
+  std::string path;
+  std::int64_t size = 0;
+  std::int64_t mtime_ns = 0;
+  std::string hash;         // Ksv::file_digest of the file as opened
+  std::int64_t points = 0;  // the file's points
+};
+
 struct Journal_recording {
   std::int64_t id;
   std::int64_t started_utc_ms;
@@ -20,7 +30,8 @@ struct Journal_recording {
   std::string program_version;
   bool open;   // not closed: the program ended without closing it (crash, power cut, signal)
   bool saved;  // no point came after the last save to a graph data file
-  std::int64_t points;
+  std::int64_t points;  // in the journal (the source file's not counted)
+  std::optional<Journal_source> source;
 };
 
 struct Journal_graph_row {
@@ -30,6 +41,8 @@ struct Journal_graph_row {
   int value_number;      // 1: R, 2: T, 0: not linked
   std::uint32_t colour;  // 0x00BBGGRR
   bool visible;
+  int source_index = -1;    // the graph's index in the recording's source file; -1: none
+  std::int64_t points = 0;  // its points in the journal (when read)
 };
 
 struct Journal_point_row {
@@ -42,18 +55,27 @@ struct Journal_point_row {
 
 class Journal_reader {
  public:
-  // Opens read-only. Throws Journal_error for a missing file, Journal_unreadable for a file that
-  // is not SQLite, damaged, not a journal or of a newer schema.
+  // Opens read-only, never writing the database or taking the program's lock; where the
+  // write-ahead log cannot be read (its files cannot be made: a folder the user cannot write),
+  // as an unchanging snapshot of the database file (snapshot() tells; what only the log holds
+  // is not seen). Reads the current schema and the one before it.
+  // Throws Journal_error for a missing file, Journal_unreadable for a file that is not SQLite,
+  // damaged, not a journal or of a newer schema.
   explicit Journal_reader(const std::filesystem::path& file);
+  bool snapshot() const;
   ~Journal_reader();
   Journal_reader(Journal_reader&&) noexcept;
   Journal_reader& operator=(Journal_reader&&) noexcept;
 
   std::vector<Journal_recording> recordings() const;                    // oldest first
   std::vector<Journal_graph_row> graphs(std::int64_t recording) const;  // by position
-  // Every point of the recording in insertion order; throws Journal_error on a read failure
-  // (Journal_unreadable when the file turns out damaged).
+  // Every point of the recording in the order it was stored; throws Journal_error on a read
+  // failure (Journal_unreadable when the file turns out damaged).
   void points(std::int64_t recording, const std::function<void(const Journal_point_row&)>& f) const;
+  // The same in batches (at most `batch` points a call), for a restore; `f` returning false
+  // ends the reading.
+  void point_batches(std::int64_t recording, std::size_t batch,
+                     const std::function<bool(const std::vector<Journal_point_row>&)>& f) const;
   // The points of the recording inserted after rowid `after` (0: all), in insertion order; an
   // index range, so following a recording that grows costs what is new only.
   void points_after(std::int64_t recording, std::int64_t after,
@@ -62,6 +84,9 @@ class Journal_reader {
   std::optional<std::int64_t> newest_recording() const;
 
  private:
+  // Points of the recording after rowid `after`, in batches of at most `batch`.
+  void scan(std::int64_t recording, std::int64_t after, std::size_t batch,
+            const std::function<bool(const std::vector<Journal_point_row>&)>& f) const;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

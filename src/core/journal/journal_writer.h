@@ -3,12 +3,19 @@
 // recording and never waits on the disk; a worker thread of its own commits the queue to the
 // SQLite file in one transaction every `commit_ms` (WAL, synchronous=FULL, so a crash or a
 // power cut loses at most the last commit period). A commit that fails (full disk, the file
-// removed) is kept and tried again every `retry_ms`; health() tells the caller.
+// removed) is kept and tried again every `retry_ms`; health() tells the caller. A file removed
+// while written is made anew with the open recordings' rows; recreated() tells the caller, who
+// gives their points again after resync().
+//
+// Size: closed recordings beyond `keep_closed`, and the oldest closed ones while the database
+// holds more than `max_bytes`, are removed (never an open one); the write-ahead log is kept
+// small by checkpoints.
 //
 // Ids of recordings and graphs are handed out by the writer on the caller's thread, so points
 // can name their graph before its row is written. All members but health() and
 // committed_points() are for one caller thread.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -16,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -24,11 +32,14 @@
 #include "core/journal/journal_file.h"
 #include "core/journal/journal_reader.h"
 
+struct sqlite3;
+
 struct Journal_start {
   std::int64_t id;
   std::int64_t started_utc_ms;
   int utc_offset_min;
   std::string program_version;
+  std::optional<Journal_source> source = std::nullopt;  // the graph data file it began with
 };
 
 struct Journal_point {
@@ -36,7 +47,7 @@ struct Journal_point {
   double t;
   double value;
   std::int64_t utc_ms;
-  bool has_utc;  // false: a point of an opened file, without a wall-clock time
+  bool has_utc;  // false: a point without a wall-clock time
 };
 
 class Journal_writer {
@@ -45,6 +56,10 @@ class Journal_writer {
     unsigned commit_ms = 200;
     unsigned retry_ms = 3000;
     unsigned keep_closed = 10;  // closed recordings kept; older ones are removed
+    std::uint64_t max_bytes = std::uint64_t{2048} << 20;  // of the database's used pages
+    // Each commit on the disk (fsync) before the next; false: left to the system (a crash of
+    // the program loses nothing, a power cut may).
+    bool durable = true;
   };
   struct Health {
     bool ok = true;
@@ -69,9 +84,9 @@ class Journal_writer {
   // The graphs of the recording now, in list order; its rows not listed go, with their points.
   void set_graphs(std::int64_t recording, std::vector<Journal_graph_row> rows);
   void append(const Journal_point& p);
-  // Points of one graph without wall-clock times (an opened file), in 16 bytes a point while
-  // they wait for the worker instead of a Journal_point each. x and y have the same length.
-  void append_untimed(std::int64_t graph, std::vector<double> x, std::vector<double> y);
+  // The file was made anew (recreated() moved on to `generation`): the points that follow are
+  // the open recordings' from their first; points appended before this call are dropped.
+  void resync(std::uint64_t generation);
   void add_event(std::int64_t recording, std::int64_t utc_ms, std::string text);
   void set_saved(std::int64_t recording, bool saved);
   // Closes the recording (kept) and removes the oldest closed ones beyond keep_closed.
@@ -79,11 +94,15 @@ class Journal_writer {
 
   // Asks for a commit now and waits for it; true when everything queued before is committed.
   bool sync(std::chrono::milliseconds timeout);
-  // One last commit of everything queued, then the worker ends. Idempotent.
-  void finish();
+  // One last commit of everything queued, then the worker ends. Idempotent. Waits at most
+  // `limit`: a commit still running then is interrupted (what it held is not written, what was
+  // committed before stays, with the write-ahead log left for the next start); false then.
+  bool finish(std::chrono::milliseconds limit = std::chrono::milliseconds(2000));
 
   Health health() const;
   std::uint64_t committed_points() const;
+  // How many times the file was made anew after it was removed; 0 at first.
+  std::uint64_t recreated() const;
   const std::filesystem::path& file() const { return file_; }
 
  private:
@@ -98,10 +117,6 @@ class Journal_writer {
   struct Points {
     std::vector<Journal_point> points;
   };
-  struct Untimed {
-    std::int64_t graph;
-    std::vector<double> x, y;
-  };
   struct Event {
     std::int64_t recording;
     std::int64_t utc_ms;
@@ -114,7 +129,10 @@ class Journal_writer {
   struct Close {
     std::int64_t recording;
   };
-  using Op = std::variant<Begin, Graphs, Points, Untimed, Event, Saved, Close>;
+  struct Resync {
+    std::uint64_t generation;
+  };
+  using Op = std::variant<Begin, Graphs, Points, Event, Saved, Close, Resync>;
   struct Connection;
 
   void enqueue(Op op);
@@ -122,8 +140,16 @@ class Journal_writer {
   // Applies `work` in one transaction; false (with health set) on a failure.
   bool commit(const std::vector<Op>& work);
   void apply(const Op& op);
-  static void drop_recording(Connection& c, std::int64_t id);
+  void apply_graphs(const Graphs& g);
+  void apply_points(const Points& p);
+  void apply_close(const Close& cl);
+  void drop_recording(std::int64_t id);
+  void drop_graph(std::int64_t id);
+  // Closed recordings, oldest first, while the database is larger than max_bytes.
+  void keep_in_size();
   void replay();
+  // The connection's wait on a lock held elsewhere, given up once finish() runs out of time.
+  void watch_busy();
 
   std::filesystem::path file_;
   Journal_lock lock_;
@@ -132,10 +158,18 @@ class Journal_writer {
   std::int64_t next_graph_ = 1;
 
   // Worker only: the connection and, for a file made anew after it was removed, the open
-  // recordings with their graphs as last written.
+  // recordings with their graphs as last written; each graph's recording start (its points'
+  // times are stored from it) and next sequence number.
+  struct Graph_state {
+    std::int64_t recording;
+    std::int64_t started_utc_ms;
+    std::int64_t next_seq;
+  };
   std::unique_ptr<Connection> conn_;
   std::map<std::int64_t, Graphs> open_recordings_;
   std::map<std::int64_t, Journal_start> open_starts_;
+  std::map<std::int64_t, Graph_state> graph_state_;
+  std::uint64_t dropping_until_ = 0;  // points are dropped until this generation's resync
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -147,6 +181,10 @@ class Journal_writer {
   std::uint64_t committed_points_ = 0;
   bool flush_ = false;
   bool stop_ = false;
+  bool stopped_ = false;                  // the worker has ended
+  std::atomic<bool> interrupted_{false};  // finish() ran out of time
+  sqlite3* live_db_ = nullptr;            // the worker's connection, for an interrupt
+  std::uint64_t recreated_ = 0;
   Health health_;
   std::thread worker_;
 };

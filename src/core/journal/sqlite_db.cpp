@@ -1,12 +1,12 @@
 #include "core/journal/sqlite_db.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstring>
 #include <system_error>
 
-Sqlite_db::Sqlite_db(const std::filesystem::path& file, int flags) {
-  // In a folder that others can write, a link would let them choose which file gets written.
-  if (flags & SQLITE_OPEN_READWRITE) flags |= SQLITE_OPEN_NOFOLLOW;
-  const int rc = sqlite3_open_v2(file.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+void Sqlite_db::open(const std::filesystem::path& file, const char* name, int flags) {
+  const int rc = sqlite3_open_v2(name, &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string text = file.string() + ": " + message(rc);
     sqlite3_close_v2(db_);
@@ -14,8 +14,36 @@ Sqlite_db::Sqlite_db(const std::filesystem::path& file, int flags) {
     throw Sqlite_failure(rc, text);
   }
   sqlite3_extended_result_codes(db_, 1);
+}
+
+Sqlite_db::Sqlite_db(const std::filesystem::path& file, int flags) {
+  // In a folder that others can write, a link would let them choose which file gets written.
+  if (flags & SQLITE_OPEN_READWRITE) flags |= SQLITE_OPEN_NOFOLLOW;
+  open(file, file.c_str(), flags);
   // A reader or the sqlite3 shell may hold the file for a moment.
   sqlite3_busy_timeout(db_, 2000);
+}
+
+namespace {
+// A file name in a URI: everything but unreserved characters and '/' percent-encoded.
+std::string uri_of(const std::filesystem::path& file) {
+  std::string out = "file:";
+  static const char hex[] = "0123456789ABCDEF";
+  for (unsigned char c : std::filesystem::absolute(file).string()) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out + "?immutable=1";
+}
+}  // namespace
+
+Sqlite_db::Sqlite_db(const std::filesystem::path& file, Immutable) {
+  open(file, uri_of(file).c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
 }
 
 Sqlite_db::~Sqlite_db() {
@@ -76,6 +104,24 @@ Sqlite_stmt& Sqlite_stmt::bind_null(int index) {
   const int rc = sqlite3_bind_null(stmt_, index);
   if (rc != SQLITE_OK) db_.fail(rc);
   return *this;
+}
+
+Sqlite_stmt& Sqlite_stmt::bind_blob(int index, const void* data, int size) {
+  const int rc = sqlite3_bind_blob(stmt_, index, data, size, SQLITE_TRANSIENT);
+  if (rc != SQLITE_OK) db_.fail(rc);
+  return *this;
+}
+
+double Sqlite_stmt::exact(int column) const {
+  if (sqlite3_column_type(stmt_, column) != SQLITE_BLOB)
+    return sqlite3_column_double(stmt_, column);
+  const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt_, column));
+  if (p == nullptr || sqlite3_column_bytes(stmt_, column) != 8) return std::nan("");
+  std::uint64_t b = 0;
+  for (int i = 7; i >= 0; --i) b = (b << 8) | p[i];
+  double v = 0;
+  std::memcpy(&v, &b, sizeof v);
+  return v;
 }
 
 bool Sqlite_stmt::step() {

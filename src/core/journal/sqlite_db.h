@@ -28,6 +28,10 @@ class Sqlite_db {
   // for writing that is a symbolic link is refused (SQLITE_CANTOPEN), as every file the
   // program writes in its folder.
   Sqlite_db(const std::filesystem::path& file, int flags);
+  // Read-only as an unchanging file (no lock, no -wal, no -shm: SQLite's immutable=1), for a
+  // journal in a folder the user cannot write. What an open -wal holds is not seen.
+  struct Immutable {};
+  Sqlite_db(const std::filesystem::path& file, Immutable);
   ~Sqlite_db();
   Sqlite_db(const Sqlite_db&) = delete;
   Sqlite_db& operator=(const Sqlite_db&) = delete;
@@ -42,6 +46,7 @@ class Sqlite_db {
   std::string message(int code) const;
 
  private:
+  void open(const std::filesystem::path& file, const char* name, int flags);
   sqlite3* db_ = nullptr;
 };
 
@@ -56,6 +61,7 @@ class Sqlite_stmt {
   Sqlite_stmt& bind(int index, double value);
   Sqlite_stmt& bind(int index, std::string_view text);
   Sqlite_stmt& bind_null(int index);
+  Sqlite_stmt& bind_blob(int index, const void* data, int size);
   // True while a row is there; false when done. Throws on a failure.
   bool step();
   // step() for a statement that returns no rows, then reset().
@@ -65,6 +71,9 @@ class Sqlite_stmt {
   std::int64_t int64(int column) const { return sqlite3_column_int64(stmt_, column); }
   double real(int column) const { return sqlite3_column_double(stmt_, column); }
   bool is_null(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+  int type(int column) const { return sqlite3_column_type(stmt_, column); }
+  // A column of a double as the journal stores it (a REAL, or the 8 bytes of a NaN).
+  double exact(int column) const;
   std::string text(int column) const;
 
  private:

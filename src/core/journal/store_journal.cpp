@@ -38,6 +38,9 @@ void Store_journal::values_added(const Data_store& store, const Measurement& m) 
     // What Data_store::add_values stored, whatever index the point landed at.
     writer_->append(Journal_point{id, m.time, static_cast<double>(v.value), utc_ms, true});
   }
+  // After the points just appended: the writer drops them, as every point before the resync,
+  // and they come again with the rest.
+  if (writer_->recreated() != recreated_seen_) resend(store);
 }
 
 void Store_journal::values_added(const Data_store& store, std::uint32_t address,
@@ -55,23 +58,52 @@ void Store_journal::graphs_changed(const Data_store& store) {
   std::vector<Journal_graph_row> rows;
   int position = 0;
   for (const Data_ptr& g : store) {
-    std::int64_t id = graph_id(g);
-    if (id == 0) id = writer_->new_graph_id();
-    ids[g.get()] = Known{g, id};
-    rows.push_back(Journal_graph_row{id, position++, g->id().address, g->id().value_number,
-                                     g->color(), g->visible()});
+    Known k{g, graph_id(g)};
+    if (k.id == 0) {
+      k.id = writer_->new_graph_id();
+    } else {
+      const Known& was = ids_.at(g.get());
+      k.source_index = was.source_index;
+      k.source_points = was.source_points;
+    }
+    rows.push_back(Journal_graph_row{k.id, position++, g->id().address, g->id().value_number,
+                                     g->color(), g->visible(), k.source_index});
+    ids[g.get()] = std::move(k);
   }
   ids_ = std::move(ids);
   writer_->set_graphs(recording_, std::move(rows));
 }
 
-void Store_journal::begin(const Data_store& store) {
+void Store_journal::begin(const Data_store& store, const std::optional<Journal_source>& source) {
   const std::int64_t now = clock_();
   recording_ = writer_->new_recording_id();
   saved_ = false;
   ids_.clear();
-  writer_->begin_recording(Journal_start{recording_, now, utc_offset_minutes(now), version_});
+  recreated_seen_ = writer_->recreated();
+  writer_->begin_recording(
+      Journal_start{recording_, now, utc_offset_minutes(now), version_, source});
+  if (source) {
+    // The graphs as the file gave them: known, with their points in the file.
+    int index = 0;
+    for (const Data_ptr& g : store) {
+      ids_[g.get()] = Known{g, writer_->new_graph_id(), index++, g->count()};
+    }
+  }
   graphs_changed(store);
+}
+
+void Store_journal::resend(const Data_store& store) {
+  recreated_seen_ = writer_->recreated();
+  writer_->resync(recreated_seen_);
+  for (const Data_ptr& g : store) {
+    const auto it = ids_.find(g.get());
+    if (it == ids_.end() || it->second.graph.lock() != g) continue;
+    for (int i = it->second.source_points; i < g->count(); ++i) {
+      const std::optional<std::int64_t> utc = g->utc_ms(i);
+      writer_->append(
+          Journal_point{it->second.id, g->x(i), g->y(i), utc.value_or(0), utc.has_value()});
+    }
+  }
 }
 
 void Store_journal::close_current() {
@@ -111,20 +143,11 @@ void Store_journal::cleared(const Data_store& store) {
   begin(store);
 }
 
-void Store_journal::opened(const Data_store& store) {
+void Store_journal::opened(const Data_store& store, const std::optional<Journal_source>& source) {
   if (!writer_) return;
   close_current();
-  begin(store);
+  begin(store, source);
   event("open");
-  for (const Data_ptr& g : store) {
-    const int n = g->count();
-    std::vector<double> x(static_cast<std::size_t>(n)), y(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-      x[static_cast<std::size_t>(i)] = g->x(i);
-      y[static_cast<std::size_t>(i)] = g->y(i);
-    }
-    writer_->append_untimed(graph_id(g), std::move(x), std::move(y));
-  }
   // What was just opened is what the file holds.
   saved_ = true;
   writer_->set_saved(recording_, true);
@@ -138,21 +161,32 @@ void Store_journal::saved() {
   event("save");
 }
 
-void Store_journal::restore(const Journal_reader& reader, const Journal_recording& recording,
-                            Data_store& store) {
-  const auto by_id = load_recording(reader, recording, store);
-  if (!writer_) return;
+Recording_load Store_journal::restore(const Journal_reader& reader,
+                                      const Journal_recording& recording, Data_store& store,
+                                      const Ksv::Progress& progress) {
+  Recording_load load = load_recording(reader, recording, store, progress);
+  if (!writer_ || load.cancelled) return load;
   std::unordered_map<const Data_series*, Known> ids;
-  for (const auto& [id, g] : by_id) ids[g.get()] = Known{g, id};
+  for (const Journal_graph_row& r : reader.graphs(recording.id)) {
+    const auto g = load.by_id.find(r.id);
+    if (g == load.by_id.end()) continue;
+    const auto from_file = load.source_points.find(g->second.get());
+    // A graph whose file points are missing (the file gone or changed) has the journal's only.
+    ids[g->second.get()] = Known{g->second, r.id, r.source_index,
+                                 from_file == load.source_points.end() ? 0 : from_file->second};
+  }
   recording_ = recording.id;
   saved_ = false;
   ids_ = std::move(ids);
-  writer_->begin_recording(Journal_start{recording.id, recording.started_utc_ms,
-                                         recording.utc_offset_min, recording.program_version},
-                           true);
+  recreated_seen_ = writer_->recreated();
+  writer_->begin_recording(
+      Journal_start{recording.id, recording.started_utc_ms, recording.utc_offset_min,
+                    recording.program_version, recording.source},
+      true);
   // The positions as the store has them now (rows may have had gaps).
   graphs_changed(store);
   event("restore");
+  return load;
 }
 
 void Store_journal::discard(std::int64_t recording) {
@@ -161,13 +195,13 @@ void Store_journal::discard(std::int64_t recording) {
   writer_->close_recording(recording);
 }
 
-void Store_journal::finish(bool keep_open) {
-  if (!writer_) return;
+bool Store_journal::finish(bool keep_open, std::chrono::milliseconds limit) {
+  if (!writer_) return true;
   if (!keep_open && recording_ != 0) {
     event("close");
     close_current();
   }
-  writer_->finish();
+  return writer_->finish(limit);
 }
 
 std::optional<Journal_recording> restorable_recording(const std::vector<Journal_recording>& recs) {

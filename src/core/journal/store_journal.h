@@ -15,6 +15,7 @@
 #include "core/data/data_series.h"
 #include "core/data/measurement.h"
 #include "core/journal/journal_writer.h"
+#include "core/journal/recording_load.h"
 
 class Store_journal {
  public:
@@ -44,27 +45,34 @@ class Store_journal {
   // A recording waits for its lost adapter, and goes on when it is back.
   void record_paused();
   void record_resumed();
-  // The values were cleared, or a file was opened into the store (its points go in, without
-  // wall-clock times): the recording is closed and a new one begun.
+  // The values were cleared, or a file was opened into the store: the recording is closed and a
+  // new one begun. An opened file's points stay in the file: the recording refers to it
+  // (`source`, none when it cannot be described: then they are not in the journal at all).
   void cleared(const Data_store& store);
-  void opened(const Data_store& store);
+  void opened(const Data_store& store, const std::optional<Journal_source>& source);
   void saved();
 
-  // Reads the recording's graphs and points (with their wall-clock times) into `store` (which
-  // should be empty) and goes on writing into it. Throws Journal_error.
-  void restore(const Journal_reader& reader, const Journal_recording& recording, Data_store& store);
+  // Reads the recording (its source file again, its graphs and points with their wall-clock
+  // times) into `store` (which should be empty) and, unless cancelled, goes on writing into it.
+  // Throws Journal_error.
+  Recording_load restore(const Journal_reader& reader, const Journal_recording& recording,
+                         Data_store& store, const Ksv::Progress& progress = {});
   // Closes a recording of an earlier run, keeping it.
   void discard(std::int64_t recording);
   // At the end of the program: closes the recording unless `keep_open` (it is then restorable),
-  // and commits everything.
-  void finish(bool keep_open);
+  // and commits everything, waiting `limit` at most; false when the last commit was cut off.
+  bool finish(bool keep_open, std::chrono::milliseconds limit = std::chrono::milliseconds(2000));
 
  private:
   struct Known {
     std::weak_ptr<Data_series> graph;
     std::int64_t id;
+    int source_index = -1;  // in the recording's source file
+    int source_points = 0;  // its first points, from that file
   };
-  void begin(const Data_store& store);
+  void begin(const Data_store& store, const std::optional<Journal_source>& source = {});
+  // The file was made anew: every point of the open recording again.
+  void resend(const Data_store& store);
   void close_current();
   void event(const char* text);
   std::int64_t graph_id(const Data_ptr& g) const;
@@ -74,6 +82,7 @@ class Store_journal {
   std::string version_;
   std::int64_t recording_ = 0;
   bool saved_ = false;
+  std::uint64_t recreated_seen_ = 0;
   std::unordered_map<const Data_series*, Known> ids_;
 };
 

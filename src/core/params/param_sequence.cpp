@@ -155,32 +155,39 @@ Param_requests build_write(int tab, const std::u16string& address, const std::u1
 }
 
 std::u16string Reply_verdict::message() const {
-  return failed ? outcome_message(code, status) : std::u16string();
+  if (!failed) return {};
+  return fault ? outcome_message(*fault, status) : outcome_message(link);
 }
 
 Reply_verdict judge_reply(Exchange_status code, const std::string& text, RStats& stats) {
   Reply_verdict v;
-  const auto fail = [&v](Exchange_status c, std::uint8_t status = 0) {
+  const auto fail = [&v](Reply_fault f, std::uint8_t status = 0) {
     v.failed = true;
-    v.code = c;
+    v.fault = f;
     v.status = status;
     return v;
   };
-  if (code != ok) return fail(code);
+  if (code != ok) {
+    v.failed = true;
+    v.link = code;
+    return v;
+  }
   const Parsed_data reply = parse_response(text);
-  if (reply.invalid) return fail(invalid_response);
+  if (reply.invalid) return fail(Reply_fault::invalid_response);
   const bool reset = has_status(reply.status, Device_status::reset);
   if (reset) stats.add(reply.addr, reset_cause(reply.data));
   // A reply to 01 only has to be well-formed.
   if (answers(reply.cmd, Request::get_data)) return v;
   if (reset) {
     const unsigned cause = reset_cause(reply.data);
-    if (cause == static_cast<unsigned>(Reset_cause::undef)) return fail(invalid_response);
+    if (cause == static_cast<unsigned>(Reset_cause::undef))
+      return fail(Reply_fault::invalid_response);
     // The thermometer restarts itself after applying a write.
     if (cause == static_cast<unsigned>(Reset_cause::soft)) return v;
-    return fail(unexpected_reset);
+    return fail(Reply_fault::unexpected_reset);
   }
-  if (!has_status(reply.status, Device_status::ok)) return fail(device_status, reply.status);
+  if (!has_status(reply.status, Device_status::ok))
+    return fail(Reply_fault::device_status, reply.status);
   const Request_info* request = find_request(reply.cmd);
   if (request != nullptr && request->reply == Reply_data::texts) {
     const std::size_t n = std::min<std::size_t>(reply.data.size(), value_fields);

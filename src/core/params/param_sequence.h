@@ -64,8 +64,10 @@ Param_requests build_write(int tab, const std::u16string& address, const std::u1
 // What one link event (code, reply line) means for a running sequence.
 struct Reply_verdict {
   bool failed = false;
-  Exchange_status code = ok;  // the failure code when failed
-  std::uint8_t status = 0;    // status byte of the reply, for the message of code 3
+  // When failed: the link's failure, or (link ok) what is wrong with the reply.
+  Exchange_status link = ok;
+  std::optional<Reply_fault> fault;
+  std::uint8_t status = 0;  // status byte of the reply, for the message of device_status
   // Texts for ed1..ed4 in order (at most four): only replies to 02, 03 and 04 with status 0.
   std::vector<std::u16string> values;
   // The failure message shown to the user; empty unless failed.

@@ -131,9 +131,9 @@ const std::map<int, std::u16string>& exchange_messages() {
       {timeout_elapsed, std::u16string(Timeout_elapsed)},
       {time_violation, std::u16string(Time_violation)},
       {no_adapter, std::u16string(Adapter_not_connected)},
-      {invalid_response, std::u16string(Invalid_response_format)},
-      {unexpected_reset, std::u16string(Unexpected_device_reset)},
-      {device_status, std::u16string(Unsuccessful_sta)},
+      {code_of(Reply_fault::invalid_response), std::u16string(Invalid_response_format)},
+      {code_of(Reply_fault::unexpected_reset), std::u16string(Unexpected_device_reset)},
+      {code_of(Reply_fault::device_status), std::u16string(Unsuccessful_sta)},
   };
   return table;
 }
@@ -161,7 +161,7 @@ std::u16string device_status_text(std::uint8_t status) {
 
 std::u16string outcome_message(int code, std::uint8_t status) {
   std::u16string text = exchange_message(code);
-  if (code == device_status) text += device_status_text(status);
+  if (code == code_of(Reply_fault::device_status)) text += device_status_text(status);
   return text;
 }
 

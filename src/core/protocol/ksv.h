@@ -12,8 +12,7 @@
 
 namespace Ksv {
 
-// Outcome of one exchange. Negative and 0 come from the adapter link, positive from the
-// parameters dialog judging a reply.
+// Outcome of one exchange on the adapter link.
 enum Exchange_status : int {
   ok = 0,
   transmit_failed = -1,
@@ -21,10 +20,16 @@ enum Exchange_status : int {
   timeout_elapsed = -3,
   time_violation = -4,
   no_adapter = -5,
+};
+
+// What the parameters dialog finds wrong with a reply the link delivered. Its codes follow the
+// link's in the one table of messages (exchange_messages).
+enum class Reply_fault : int {
   invalid_response = 1,
   unexpected_reset = 2,
-  device_status = 3,
+  device_status = 3,  // a status byte other than 0 and 1: its text follows the message
 };
+constexpr int code_of(Reply_fault f) { return static_cast<int>(f); }
 
 // Status byte of a reply (token 3).
 enum class Device_status : std::uint8_t {
@@ -160,6 +165,9 @@ std::u16string exchange_message(int code);
 std::u16string device_status_text(std::uint8_t status);
 // Exchange message directly followed by the device status text for code 3.
 std::u16string outcome_message(int code, std::uint8_t status = 0);
+inline std::u16string outcome_message(Reply_fault fault, std::uint8_t status) {
+  return outcome_message(code_of(fault), status);
+}
 
 // Hints of the reset causes ("Источник сброса не определен", ...) and their column names.
 const std::u16string& reset_cause_hint(unsigned cause);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -32,7 +33,8 @@ Service_messages Service_messages::for_stderr() {
 }
 
 void Service_messages::write(Service_priority priority, std::string_view text) const {
-  const std::string prefix = "<" + std::to_string(static_cast<int>(priority)) + ">";
+  char prefix[8];
+  std::snprintf(prefix, sizeof prefix, "<%d>", static_cast<int>(priority));
   std::string out;
   out.reserve(text.size() + 8);
   std::size_t from = 0;

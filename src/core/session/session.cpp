@@ -212,11 +212,11 @@ void Session::clear_values() {
   tell([](Session_observer& o) { o.graphs_replaced(); });
 }
 
-void Session::file_opened() {
+void Session::file_opened(const std::optional<Journal_source>& source) {
   const bool was_paused = std::exchange(paused_, false);
   // The alarms told of the values shown before end with them.
   reset_alarms();
-  journal_.store_journal().opened(store_);
+  journal_.store_journal().opened(store_, source);
   if (was_paused) tell_recording();
   tell([](Session_observer& o) { o.graphs_replaced(); });
 }
@@ -225,9 +225,11 @@ void Session::values_saved() { journal_.store_journal().saved(); }
 
 void Session::graphs_edited() { journal_.store_journal().graphs_changed(store_); }
 
-void Session::restore(const Journal_recording& rec) {
-  journal_.restore(rec, store_);
-  tell([](Session_observer& o) { o.graphs_replaced(); });
+Session_journal::Restored Session::restore(const Journal_recording& rec,
+                                           const Ksv::Progress& progress) {
+  Session_journal::Restored r = journal_.restore(rec, store_, progress);
+  if (!r.cancelled) tell([](Session_observer& o) { o.graphs_replaced(); });
+  return r;
 }
 
 void Session::measured(Measurement& m) {
@@ -291,10 +293,10 @@ void Session::reset_alarms() {
   for (Series_id id : alarmed) tell([&](Session_observer& o) { o.limit_changed(id, c, 0.0); });
 }
 
-void Session::pause_polling() {
+void Session::pause_polling(Polling_hold hold) {
   if (polling_paused_) return;
   polling_paused_ = true;
-  pause_told_ = recording_;
+  pause_told_ = recording_ && hold == Polling_hold::parameters;
   if (pause_told_) {
     log_.write(std::u16string(u"polling paused"));
     tell([](Session_observer& o) { o.polling_paused_changed(true); });

@@ -139,13 +139,16 @@ class Session {
   void arm_auto_record(bool on) { auto_record_armed_ = on; }
   // "Очистка": the points go, the record time starts at 0, a new journal recording begins.
   void clear_values();
-  // Another set of graphs came into the store: a file opened, its points as they are.
-  void file_opened();
+  // Another set of graphs came into the store: a file opened, its points as they are (they
+  // stay in the file, which `source` describes; none: not described).
+  void file_opened(const std::optional<Journal_source>& source);
   void values_saved();
   // Graphs were added, deleted, linked, recoloured, shown or hidden.
   void graphs_edited();
-  // The store was filled from the journal's recording `rec` (see journal().restore).
-  void restore(const Journal_recording& rec);
+  // Fills the store from the journal's recording `rec` (see journal().restore); the progress
+  // may cancel (then the store is as it was).
+  Session_journal::Restored restore(const Journal_recording& rec,
+                                    const Ksv::Progress& progress = {});
 
   // X of a new point: elapsed days on the monotonic clock minus the record offset.
   double record_time() const;
@@ -157,9 +160,11 @@ class Session {
   void erase_limits(Series_id id);
   void reset_alarms();
 
-  // The parameters dialog talks to the thermometers itself: polling stops while it is open
-  // (told when a recording was polling), and goes on after.
-  void pause_polling();
+  // A dialog holds the polling while it is open, and it goes on after: the parameters dialog,
+  // which talks to the thermometers itself (told, when a recording was polling), or the settings
+  // dialog (not told: it changes what the polling runs on).
+  enum class Polling_hold { parameters, settings };
+  void pause_polling(Polling_hold hold = Polling_hold::parameters);
   void resume_polling();
   bool polling_paused() const { return polling_paused_; }
 

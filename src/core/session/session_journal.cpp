@@ -1,5 +1,6 @@
 #include "core/session/session_journal.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <string>
@@ -15,6 +16,13 @@ namespace {
 // How often the writer's health is looked at; its own retries run every few seconds.
 constexpr unsigned health_period_ms = 1000;
 }  // namespace
+
+Journal_writer::Options journal_options(const Journal_settings& settings) {
+  Journal_writer::Options o;
+  o.keep_closed = static_cast<unsigned>(std::max(0, settings.keep_recordings));
+  o.max_bytes = static_cast<std::uint64_t>(std::max(1, settings.max_mib)) << 20;
+  return o;
+}
 
 Session_journal::Session_journal(std::filesystem::path dir, Log& log, Timer_service& timers,
                                  Clock clock, std::string program_version, Health_handler health)
@@ -37,9 +45,12 @@ void Session_journal::set_health(Journal_health h) {
   if (on_health_) on_health_(h);
 }
 
-Session_journal::Open_outcome Session_journal::open() { return open(take_folder_lock(dir_)); }
+Session_journal::Open_outcome Session_journal::open(const Journal_writer::Options& options) {
+  return open(take_folder_lock(dir_), options);
+}
 
-Session_journal::Open_outcome Session_journal::open(Folder_lock folder) {
+Session_journal::Open_outcome Session_journal::open(Folder_lock folder,
+                                                    const Journal_writer::Options& options) {
   Journal_open_result r = open_journal(dir_, std::move(folder), std::chrono::system_clock::now());
   Open_outcome outcome;
   if (!r.moved_to.empty()) {
@@ -60,9 +71,11 @@ Session_journal::Open_outcome Session_journal::open(Folder_lock folder) {
   // The folder is this copy's now: temporary files of a write killed half-way are stale.
   for (const std::string& name : Ksv::remove_stale_temp_files(dir_))
     log_.write("stale temporary file removed: " + name);
+  Journal_writer::Options o = options;
+  o.durable = o.durable && durable_;
   try {
     journal_ = std::make_unique<Store_journal>(
-        std::make_unique<Journal_writer>(r.file, std::move(r.lock)), clock_, version_);
+        std::make_unique<Journal_writer>(r.file, std::move(r.lock), o), clock_, version_);
   } catch (const std::exception& e) {
     log_.write(std::string("journal unavailable: ") + e.what());
     set_health(Journal_health::unavailable);
@@ -82,13 +95,34 @@ std::optional<Journal_recording> Session_journal::restorable() const {
   }
 }
 
-void Session_journal::restore(const Journal_recording& recording, Data_store& store) {
+Session_journal::Restored Session_journal::restore(const Journal_recording& recording,
+                                                   Data_store& store,
+                                                   const Ksv::Progress& progress) {
   const Journal_reader reader(journal_->writer()->file());
   Data_store restored(store.chart(), store.click_handler());
-  journal_->restore(reader, recording, restored);
+  const Recording_load load = journal_->restore(reader, recording, restored, progress);
+  Restored out;
+  if (load.cancelled) {
+    log_.write("restore of the recording cancelled: it stays in the journal");
+    out.cancelled = true;
+    return out;
+  }
   store.swap(restored);
   // The graphs the store held (from lgc.txt, without points) leave the chart with `restored`.
-  log_.write("recording restored: " + std::to_string(recording.points) + " points");
+  std::int64_t points = recording.points;
+  for (const auto& [g, n] : load.source_points) points += n;
+  log_.write("recording restored: " + std::to_string(points) + " points");
+  if (recording.source && (load.source != Source_state::same || load.source_unreadable)) {
+    out.source_missing = true;
+    out.source = load.source;
+    out.source_path = recording.source->path;
+    log_.write("source file of the recording " +
+               std::string(load.source == Source_state::gone      ? "not found"
+                           : load.source == Source_state::changed ? "changed"
+                                                                  : "unreadable") +
+               ": " + recording.source->path + "; only the journal's points restored");
+  }
+  return out;
 }
 
 void Session_journal::close_left_open(std::int64_t keep) {
@@ -107,7 +141,10 @@ void Session_journal::finish(bool keep_open) {
   if (finished_) return;
   finished_ = true;
   health_timer_.set_enabled(false);
-  journal_->finish(keep_open);
+  if (!journal_->finish(keep_open))
+    log_.write(
+        "journal not committed at close within 2 s: the last points are not in it; the "
+        "write-ahead log is left for the next start");
 }
 
 void Session_journal::check_health() {

@@ -16,10 +16,15 @@
 #include "core/adapter/timer.h"
 #include "core/journal/journal_file.h"
 #include "core/journal/journal_reader.h"
+#include "core/journal/journal_writer.h"
 #include "core/journal/store_journal.h"
+#include "core/settings/app_settings.h"
 
 class Data_store;
 class Log;
+
+// The writer's options from [Journal] (KeepRecordings, MaxMiB).
+Journal_writer::Options journal_options(const Journal_settings& settings);
 
 enum class Journal_health {
   ok,           // written (or not yet opened)
@@ -47,22 +52,36 @@ class Session_journal {
 
   // Takes the folder's journal (and, holding it, removes the program's stale temporary files
   // there). Everything is logged.
-  Open_outcome open();
+  Open_outcome open(const Journal_writer::Options& options = {});
   // The same with the folder's lock taken already (by a program that takes its folder first).
-  Open_outcome open(Folder_lock folder);
+  Open_outcome open(Folder_lock folder, const Journal_writer::Options& options = {});
+  // Each commit on the disk before the next (the default); off only where the disk's durability
+  // is not what is looked at (tests). Before open().
+  void set_durable(bool on) { durable_ = on; }
   bool active() const { return journal_->active(); }
   Store_journal& store_journal() { return *journal_; }
   Journal_health health() const { return health_; }
 
   // The recording a crash left unsaved, if any.
   std::optional<Journal_recording> restorable() const;
+  struct Restored {
+    bool cancelled = false;  // the store is as it was; the recording stays in the journal
+    // The points of the graph file the recording began with could not be had: only the
+    // journal's came back.
+    bool source_missing = false;
+    Source_state source = Source_state::same;  // gone or changed; same: not a graph file
+    std::string source_path;
+  };
   // Puts the recording's graphs and points into `store` in place of its graphs, and goes on
-  // writing into it. Throws Journal_error (then the store is as it was).
-  void restore(const Journal_recording& recording, Data_store& store);
+  // writing into it; the progress may cancel. Throws Journal_error (then the store is as it
+  // was).
+  Restored restore(const Journal_recording& recording, Data_store& store,
+                   const Ksv::Progress& progress = {});
   // Closes (keeping them) the recordings that earlier runs left open, but `keep`.
   void close_left_open(std::int64_t keep);
 
-  // At the end: commits everything; the recording stays open (restorable) when `keep_open`.
+  // At the end: commits everything, waiting on the disk 2 s at most (a commit cut off then is
+  // logged); the recording stays open (restorable) when `keep_open`.
   void finish(bool keep_open);
 
  private:
@@ -79,4 +98,5 @@ class Session_journal {
   Journal_health health_ = Journal_health::ok;
   bool failing_ = false;
   bool finished_ = false;
+  bool durable_ = true;
 };

@@ -63,6 +63,10 @@ Start_settings load_start_settings(const Ini_file& ini) {
   c.t_axis = ini.read_bool("Chart", "TAxis", c.t_axis);
   c.legend = ini.read_bool("Chart", "Legend", c.legend);
 
+  s.journal.keep_recordings =
+      read_in(ini, "Journal", "KeepRecordings", s.journal.keep_recordings, R::keep_recordings);
+  s.journal.max_mib = read_in(ini, "Journal", "MaxMiB", s.journal.max_mib, R::journal_max_mib);
+
   a.ro1 = ini.read_string("Calc", "Ro1", a.ro1);
   a.ro2 = ini.read_string("Calc", "Ro2", a.ro2);
 

@@ -56,6 +56,13 @@ struct Chart_settings {
   bool legend = true;      // [Chart] Legend: the legend of the shown graphs under the chart
 };
 
+// [Journal]: how much of the past the journal keeps (read only; the open recording is always
+// kept whole).
+struct Journal_settings {
+  std::int32_t keep_recordings = 10;  // KeepRecordings: closed recordings kept
+  std::int32_t max_mib = 2048;        // MaxMiB: the oldest closed ones go beyond this size
+};
+
 // Everything the main window reads from ksvmon.ini at start-up.
 struct Start_settings {
   Form_settings form;
@@ -66,6 +73,7 @@ struct Start_settings {
   std::u16string last_adapter = u"none";
   std::u16string last_dir;  // [PrevSettings] Dir: where the file dialogs start; empty: not yet
   Chart_settings chart;
+  Journal_settings journal;
 };
 
 Start_settings load_start_settings(const Ini_file& ini);

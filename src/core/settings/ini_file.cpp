@@ -123,7 +123,9 @@ std::string Ini_file::text() const {
 }
 
 void Ini_file::save(const std::filesystem::path& path) const {
-  Ksv::write_file_atomic(path, text());
+  // The remote view's token is a secret: a settings file that holds one is its owner's alone.
+  const bool secret = !read_string("Remote", "Token", u"").empty();
+  Ksv::write_file_atomic(path, text(), Ksv::system_durability(), secret);
 }
 
 std::size_t Ini_file::find_key(const std::string& section, const std::string& key) const {

@@ -52,6 +52,10 @@ inline constexpr Int_range frame{0, 4};
 // [Limits]: a graph's lower and upper limit, in the graph's own unit (Ohm or degrees Celsius);
 // an entry outside is not read, and the dialog refuses it.
 inline constexpr Real_range limit{-1e9, 1e9};
+// [Journal] KeepRecordings: closed recordings kept; MaxMiB: the journal's size in MiB beyond
+// which the oldest closed recordings go.
+inline constexpr Int_range keep_recordings{0, 10000};
+inline constexpr Int_range journal_max_mib{16, 1048576};
 // [Adapters] A1 … A64: product names read at most.
 inline constexpr std::size_t max_adapters = 64;
 

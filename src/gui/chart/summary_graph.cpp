@@ -41,16 +41,24 @@ void Point_container::grow(std::size_t more) {
   mData.reserve(static_cast<qsizetype>(std::max(next, need)));
 }
 
+namespace {
+// Room kept beyond the points of a line filled in bulk (a file read, a restore), so that the
+// points that follow do not copy the whole line at the first reply.
+std::size_t headroom(std::size_t points) { return std::max<std::size_t>(points / 32, 1024); }
+}  // namespace
+
 void Point_container::reserve_more(std::size_t more) {
   const auto need = static_cast<std::size_t>(mData.size()) + more;
   if (need > static_cast<std::size_t>(mData.capacity()))
-    mData.reserve(static_cast<qsizetype>(need));
+    mData.reserve(static_cast<qsizetype>(need + headroom(need)));
 }
 
 void Point_container::shrink() {
   const auto n = static_cast<std::size_t>(size());
   const auto spare = static_cast<std::size_t>(mData.capacity()) - n;
-  if (mPreallocSize > 0 || spare > std::max<std::size_t>(n / 32, 1024)) squeeze(true, true);
+  if (mPreallocSize == 0 && spare <= 2 * headroom(n)) return;
+  squeeze(true, true);
+  mData.reserve(static_cast<qsizetype>(n + headroom(n)));
 }
 
 void Point_container::sort_stable() {
@@ -170,7 +178,7 @@ void Summary_graph::point_appended(double key, double value) {
   } else {
     summary_valid_ = false;
   }
-  if (gaps_valid_ && n >= 2 && key - points_->points()[n - 2].key > break_gap_)
+  if (gaps_valid_ && n >= 2 && key - points_->points()[n - 2].key > line_gap_)
     gaps_.push_back(n - 2);
 }
 
@@ -178,8 +186,20 @@ void Summary_graph::rebuild_gaps() const {
   gaps_.clear();
   const QCPGraphData* d = points_->points();
   const auto n = static_cast<std::size_t>(points_->size());
+  // The typical spacing: the median of up to 1024 spacings spread over the line.
+  line_gap_ = break_gap_;
+  if (n >= 3) {
+    const std::size_t samples = std::min<std::size_t>(n - 1, 1024);
+    std::vector<double> spacing(samples);
+    for (std::size_t k = 0; k < samples; ++k) {
+      const std::size_t i = 1 + k * (n - 1) / samples;
+      spacing[k] = d[i].key - d[i - 1].key;
+    }
+    std::nth_element(spacing.begin(), spacing.begin() + samples / 2, spacing.end());
+    if (3 * spacing[samples / 2] > line_gap_) line_gap_ = 3 * spacing[samples / 2];
+  }
   for (std::size_t i = 1; i < n; ++i)
-    if (d[i].key - d[i - 1].key > break_gap_) gaps_.push_back(i - 1);
+    if (d[i].key - d[i - 1].key > line_gap_) gaps_.push_back(i - 1);
   gaps_valid_ = true;
 }
 

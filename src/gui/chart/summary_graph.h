@@ -22,9 +22,9 @@ class Point_container : public QCPGraphDataContainer {
     if (mData.size() == mData.capacity()) grow(1);
     mData.append(QCPGraphData(key, value));
   }
-  // Room for `more` points beyond the present ones.
+  // Room for `more` points beyond the present ones, and a little more for those that follow.
   void reserve_more(std::size_t more);
-  // Gives back spare room that is more than a small fraction of the points.
+  // Gives back spare room beyond that little more (a thirty-second of the points).
   void shrink();
   // Sorts by key, equal keys keeping their order.
   void sort_stable();
@@ -92,7 +92,9 @@ class Summary_graph : public QCPGraph {
   // Builds the summary now (after a file was read), O(n) once.
   void rebuild_summary();
   // Neighbouring points further apart than `keys` (> 0) are not joined: the line breaks there,
-  // as at a NaN value, in the drawing only. 0: every point is joined.
+  // as at a NaN value, in the drawing only. 0: every point is joined. A line whose own points
+  // are sparser (a file recorded with a slower polling) breaks only beyond three of its typical
+  // spacings, so that it is never drawn as bare points.
   void set_break_gap(double keys) {
     break_gap_ = keys;
     gaps_valid_ = false;
@@ -163,6 +165,7 @@ class Summary_graph : public QCPGraph {
   // The points after which the data has a break gap, in order; kept up as points are appended.
   mutable std::vector<std::size_t> gaps_;
   mutable bool gaps_valid_ = false;
+  mutable double line_gap_ = 0.0;  // the gap in use: break_gap_, or more for a sparse line
   mutable Drawn drawn_;
   bool recording_ = false;  // this drawing goes into the plot's buffers
   double strip_left_ = -std::numeric_limits<double>::infinity();

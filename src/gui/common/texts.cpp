@@ -208,17 +208,51 @@ const QString Coeffs_mismatch =
     QStringLiteral("Коэффициенты в термометре не совпадают с записанными");
 const QString Write_to_all_query =
     QStringLiteral("Записать во все термометры сети (адрес FFFFFFFF)?");
+
+const QString Fit_panel = QStringLiteral("Подбор коэффициентов");
+const QString Fit_t = QStringLiteral("t, °C");
+const QString Fit_r = QStringLiteral("R, Ом");
+const QString Fit_residual = QStringLiteral("Δt, мК");
+const QString Fit_reference = QStringLiteral("Эталон:");
+const QString Fit_reference_hint =
+    QStringLiteral("Термометр, средняя T которого на участке берётся как t");
+const QString Fit_no_reference = QStringLiteral("(t вводится вручную)");
+const QString Fit_take = QStringLiteral("Взять из участка");
+const QString Fit_take_hint =
+    QStringLiteral("Добавить точку: среднее R этого термометра и T эталона на выделенном участке");
+const QString Fit_take_unavailable = QStringLiteral("Выделение участка графика недоступно");
+const QString Fit_run = QStringLiteral("Подобрать");
+const QString Fit_run_hint = QStringLiteral("Подобрать Ro, A, B, C по точкам таблицы");
+const QString Fit_add_hint = QStringLiteral("Добавить точку");
+const QString Fit_delete_hint = QStringLiteral("Удалить выбранные точки");
+const QString Fit_result = QStringLiteral("СКО %1 мК, макс. %2 мК");
+const QString Fit_uncertainties =
+    QStringLiteral("Стандартные неопределённости: Ro %1, A %2, B %3, C %4");
+const QString Fit_no_uncertainties =
+    QStringLiteral("Неопределённости неизвестны: точек столько же, сколько коэффициентов");
+const QString Bad_address = QStringLiteral("Неверный сетевой адрес");
 const QString Write_interrupted = QStringLiteral("Запись прервана закрытием окна");
 
 // The journal of the recording and the recording's own course.
 const QString Restore_recording_query =
     QStringLiteral("Обнаружена несохранённая запись от %1 (%2).\nВосстановить её?");
 const QString Restore_failed = QStringLiteral("Не удалось восстановить запись:\n");
+const QString Restore_source_gone = QStringLiteral(
+    "Файл %1, открытый в начале записи, не найден.\n"
+    "Восстановлены только точки, измеренные после его открытия.");
+const QString Restore_source_changed = QStringLiteral(
+    "Файл %1, открытый в начале записи, с тех пор изменён.\n"
+    "Восстановлены только точки, измеренные после его открытия.");
+const QString Restore_source_unreadable = QStringLiteral(
+    "Файл %1, открытый в начале записи, не удаётся прочитать.\n"
+    "Восстановлены только точки, измеренные после его открытия.");
+const QString Restore_title = QStringLiteral("Восстановление записи");
 const QString Journal_moved_aside =
     QStringLiteral("Журнал записи не читается и перенесён в файл\n%1\n(%2).\nНачат новый журнал.");
 const QString Journal_unavailable = QStringLiteral("Журнал записи недоступен");
-const QString Journal_in_use =
-    QStringLiteral("Журнал записи ведёт другая копия программы: запись без журнала");
+const QString Journal_in_use = QStringLiteral(
+    "Запись в этой папке ведёт другая программа (служба ksvmon-recorder или другая копия): "
+    "показана её запись, только просмотр");
 const QString Record_paused_no_adapter = QStringLiteral("Запись приостановлена: нет адаптера");
 const QString Polling_paused_params =
     QStringLiteral("Опрос приостановлен: открыт диалог параметров");

@@ -183,12 +183,36 @@ extern const QString Write_hint;
 extern const QString Done;
 extern const QString Coeffs_mismatch;
 extern const QString Write_to_all_query;  // before a write to the broadcast address
+
+// The fit panel of the parameters dialog.
+extern const QString Fit_panel;
+extern const QString Fit_t;
+extern const QString Fit_r;
+extern const QString Fit_residual;
+extern const QString Fit_reference;
+extern const QString Fit_reference_hint;
+extern const QString Fit_no_reference;
+extern const QString Fit_take;
+extern const QString Fit_take_hint;
+extern const QString Fit_take_unavailable;
+extern const QString Fit_run;
+extern const QString Fit_run_hint;
+extern const QString Fit_add_hint;
+extern const QString Fit_delete_hint;
+extern const QString Fit_result;
+extern const QString Fit_uncertainties;
+extern const QString Fit_no_uncertainties;
+extern const QString Bad_address;
 extern const QString Write_interrupted;
 
 // The journal of the recording and the recording's own course.
 // "Обнаружена несохранённая запись от %1 (%2).\nВосстановить её?", %2 from points_count
 extern const QString Restore_recording_query;
 extern const QString Restore_failed;
+extern const QString Restore_source_gone;
+extern const QString Restore_source_changed;
+extern const QString Restore_source_unreadable;
+extern const QString Restore_title;
 extern const QString Journal_moved_aside;
 extern const QString Journal_unavailable;
 extern const QString Journal_in_use;

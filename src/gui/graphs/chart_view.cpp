@@ -175,6 +175,7 @@ Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Dat
     connect(a, &QAction::triggered, this, [this, i] { FramePopupItemClick(i); });
   }
   CatchPopup = new QMenu(this);
+  connect(CatchPopup, &QMenu::aboutToShow, this, &Chart_view::fill_capture_menu);
 
   ChartPopup = new QMenu(this);
   auto* time_group = new QActionGroup(this);
@@ -495,9 +496,24 @@ void Chart_view::ScrollBarChange(int position) {
   last_scroll_pos_ = position;
 }
 
-void Chart_view::CatchBtnClick() { CatchPopup->popup(QCursor::pos()); }
+void Chart_view::CatchBtnClick() {
+  fill_capture_menu();
+  CatchPopup->popup(QCursor::pos());
+}
 
 void Chart_view::build_capture_menu() {
+  capture_menu_stale_ = true;
+  // The panel names the captured graph at once, as the menu would.
+  if (capture_ > 0 && static_cast<unsigned>(capture_) <= store_.size()) {
+    QString caption = caption_of_(store_.at(static_cast<unsigned>(capture_ - 1))->id()).trimmed();
+    if (caption.isEmpty()) caption = Rs::Catch_empty_link;
+    CatchPnl->setText(caption);
+  }
+}
+
+void Chart_view::fill_capture_menu() {
+  if (!capture_menu_stale_) return;
+  capture_menu_stale_ = false;
   CatchPopup->clear();
   delete capture_group_;
   capture_group_ = new QActionGroup(this);
@@ -509,21 +525,19 @@ void Chart_view::build_capture_menu() {
     connect(a, &QAction::triggered, this, [this, tag] { capture_item_click(tag); });
     return a;
   };
-  add_item(Rs::Catch_none, 0)->setChecked(true);
+  add_item(Rs::Catch_none, 0)->setChecked(capture_ == 0);
   int n = 0;
   for (const Data_ptr& g : store_) {
     ++n;
     QString caption = caption_of_(g->id()).trimmed();
     if (caption.isEmpty()) caption = Rs::Catch_empty_link;
     QAction* a = add_item(caption, n);
-    if (n == capture_) {
-      a->setChecked(true);
-      CatchPnl->setText(caption);
-    }
+    if (n == capture_) a->setChecked(true);
   }
 }
 
 void Chart_view::capture_item_click(int tag) {
+  fill_capture_menu();
   const QList<QAction*> items = capture_group_->actions();
   if (tag < 0 || tag >= items.size()) return;
   items.at(tag)->setChecked(true);

@@ -124,7 +124,10 @@ class Chart_view : public QFrame {
   QCheckBox& time_auto_box() { return *cbXAuto; }
   QScrollBar& scroll_bar() { return *ScrollBar; }
   QMenu& frame_menu() { return *FramePopup; }
-  QMenu& capture_menu() { return *CatchPopup; }
+  QMenu& capture_menu() {
+    fill_capture_menu();
+    return *CatchPopup;
+  }
   QMenu& chart_menu() { return *ChartPopup; }
 
  private:
@@ -135,6 +138,9 @@ class Chart_view : public QFrame {
   void show_left_axis(bool on);
   // The captured graph is a T graph followed by the left axis, not by the right one.
   bool capture_on_left() const;
+  // The menu's items are made when it is used: one per graph, with 100,000 graphs at start
+  // they cost seconds (each insertion into a menu and an action group is linear).
+  void fill_capture_menu();
   double margin() const { return frame_length_ / 60.0; }
 
   QCustomPlot* plot_;
@@ -165,6 +171,7 @@ class Chart_view : public QFrame {
   QSharedPointer<Elapsed_time_ticker> clock_ticker_;
   QActionGroup* frame_group_ = nullptr;
   QActionGroup* capture_group_ = nullptr;
+  bool capture_menu_stale_ = true;
   QTimer* hover_timer_ = nullptr;
   QPoint hover_pos_;
 
@@ -181,6 +188,6 @@ class Chart_view : public QFrame {
   // The automatic ranges were fitted since they were switched on: they now move in steps.
   bool value_fitted_ = false;
   bool t_fitted_ = false;
-  bool clock_ = false;       // time-of-day labels
-  bool t_axis_ = false;      // T graphs on the left axis
+  bool clock_ = false;   // time-of-day labels
+  bool t_axis_ = false;  // T graphs on the left axis
 };

@@ -19,6 +19,7 @@
 #include "core/data/export_file.h"
 #include "core/data/graph_file.h"
 #include "core/fileio/atomic_file.h"
+#include "core/journal/journal_source.h"
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
 #include "core/text/text.h"
@@ -172,6 +173,12 @@ void Graphs_page::show_restored() {
   view_->build_capture_menu();
   view_->reset_after_open();
   chart_.set_points_added(true);
+  chart_.request_replot();
+}
+
+void Graphs_page::show_followed() {
+  chart_.set_points_added(true);
+  follow_latest();
   chart_.request_replot();
 }
 
@@ -408,7 +415,11 @@ void Graphs_page::open_graphs() {
   update_limit_lines();
   view_->reset_after_open();
   chart_.set_points_added(false);
-  session_.file_opened();
+  // The file's points stay in the file: the journal keeps what identifies it.
+  std::int64_t points = 0;
+  for (const Data_ptr& g : store_) points += g->count();
+  session_.file_opened(session_.journal().active() ? describe_source(to_path(*file), points)
+                                                   : std::nullopt);
 }
 
 QString Graphs_page::legend_text(Series_id id) const {

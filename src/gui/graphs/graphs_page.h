@@ -58,6 +58,8 @@ class Graphs_page : public QWidget {
   // The store was filled from the journal: the list and the chart show it, and its points count
   // as unsaved.
   void show_restored();
+  // Points came into the store's graphs from elsewhere (a followed journal): drawn, followed.
+  void show_followed();
   // The session's record time, for tests.
   double record_time() const { return session_.record_time(); }
 

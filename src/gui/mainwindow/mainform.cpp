@@ -13,6 +13,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "core/adapter/timer.h"
+#include "core/journal/journal_follower.h"
 #include "core/text/numbers.h"
 #include "core/text/text.h"
 #include "gui/common/prompt_service.h"
@@ -41,14 +43,15 @@ TMainFrm::TMainFrm(const Deps& deps)
       Adapters_menu::Hooks{[this] { session_.adapter_connected(adapters_->connected_name()); },
                            [this] { session_.adapter_disconnecting(); }});
   session_.add_observer(*this);
-  autosave_ = std::make_unique<Settings_autosave>([this] { return settings_snapshot(); },
-                                                  [this] { autosave_settings(); }, nullptr);
+  autosave_ = std::make_unique<Settings_autosave>(
+      session_.timers(), [this] { return settings_snapshot(); }, [this] { autosave_settings(); });
   connect(graphs_.get(), &Graphs_page::settings_changed, autosave_.get(),
           &Settings_autosave::changed);
   FormCreate();
 }
 
 void TMainFrm::start_adapters() {
+  if (following()) return;
   // The controller only schedules its first scan: arrivals come from the event loop, after
   // every setting has been read and the dialogs exist.
   controller_.start();
@@ -353,7 +356,9 @@ void TMainFrm::NetBtnClick() {
   keep_net_file_ = false;
   apply_net_config(*accepted);
   graphs_->graph_config_changed();
-  // Rare and the user's own work: written at once, not only at close.
+  // Rare and the user's own work: written at once, not only at close (never into the folder of
+  // another program that this window follows).
+  if (following()) return;
   try {
     session_.net_config().save(data_dir() / "lnc.txt");
   } catch (const std::exception& e) {
@@ -370,13 +375,12 @@ void TMainFrm::ParamBtnClick() {
 }
 
 void TMainFrm::SettingsBtnClick() {
-  Polling& polling = session_.polling();
-  polling.set_running(false);
+  session_.pause_polling(Session::Polling_hold::settings);
   if (dialogs_ != nullptr && dialogs_->edit_settings()) {
     session_.app_settings_changed();
     autosave_->changed();
   }
-  polling.set_running(session_.recording() && !session_.polling_paused());
+  session_.resume_polling();
 }
 
 void TMainFrm::StatBtnClick() {

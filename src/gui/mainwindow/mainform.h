@@ -12,6 +12,8 @@
 #include "core/session/session.h"
 
 class Adapters_menu;
+class Journal_follower;
+class Timer;
 class Graphs_page;
 class Log_page;
 class Main_dialogs;
@@ -37,14 +39,22 @@ class TMainFrm : public QMainWindow, private Session_observer {
     Prompt_service& prompts;
     Session_host& host;          // the session shown and its chart; outlives the window
     Hid_controller& controller;  // outlives the window; see start_adapters
+    // Each journal commit on the disk before the next (fsync); off only where the disk's
+    // durability is not what is looked at (tests).
+    bool durable_journal = true;
   };
 
   explicit TMainFrm(const Deps& deps);
   ~TMainFrm() override;
 
   // Starts the HID controller: its first scan runs from the event loop. Called once, after the
-  // dialogs were created.
+  // dialogs were created. Not while following another program's recording: the adapters are
+  // that program's then.
   void start_adapters();
+  // The folder's journal belongs to another running program (the recorder service, another
+  // copy): its recording is shown as it grows, read-only; nothing is recorded, no adapter is
+  // opened, and the folder's files are not written at close.
+  bool following() const { return follower_ != nullptr; }
   // The dialogs, created by the entry after the window; null: their buttons show nothing.
   void set_dialogs(Main_dialogs* dialogs) { dialogs_ = dialogs; }
 
@@ -104,6 +114,8 @@ class TMainFrm : public QMainWindow, private Session_observer {
   void FormCreate();
   void load_graph_config(Data_store& store);
   void start_journal();
+  void start_following();
+  void follow();
   void FormClose();
   // The keys written at close, as they are now; the text they give in an empty file; and the
   // write of ksvmon.ini (throws Ksv::File_error).
@@ -148,6 +160,8 @@ class TMainFrm : public QMainWindow, private Session_observer {
   // lgc.txt was damaged and could not be moved aside: not written over at close.
   bool keep_graph_file_ = false;
   std::unique_ptr<Graphs_page> graphs_;
+  std::unique_ptr<Journal_follower> follower_;
+  std::unique_ptr<Timer> follow_timer_;
   // Reads the settings of the others; destroyed before them.
   std::unique_ptr<Settings_autosave> autosave_;
   std::string autosave_error_;

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/adapter/timer.h"
 #include "core/data/graph_file.h"
 #include "core/fileio/atomic_file.h"
+#include "core/journal/journal_file.h"
+#include "core/journal/journal_follower.h"
 #include "core/netconfig/net_config.h"
 #include "core/settings/limits_settings.h"
 #include "gui/common/prompt_service.h"
@@ -24,6 +27,8 @@ namespace {
 const char* const settings_file = "ksvmon.ini";
 const char* const net_file = "lnc.txt";
 const char* const graph_file = "lgc.txt";
+// How often another program's recording is looked at for new points (it commits every 0.2 s).
+constexpr unsigned follow_period_ms = 1000;
 }  // namespace
 
 void TMainFrm::FormCreate() {
@@ -115,7 +120,12 @@ void TMainFrm::start_journal() {
   // Told from the event loop: an unattended start (AutoRecord) connects and records while the
   // box waits for somebody to read it.
   Session_journal& journal = session_.journal();
-  const Session_journal::Open_outcome opened = journal.open();
+  const Session_journal::Open_outcome opened =
+      journal.open(journal_options(session_.settings().journal));
+  if (journal.health() == Journal_health::in_use) {
+    start_following();
+    return;
+  }
   if (!opened.moved_to.empty()) {
     const QString error = Rs::Journal_moved_aside.arg(
         QString::fromStdString(opened.moved_to.string()), QString::fromStdString(opened.reason));
@@ -131,8 +141,28 @@ void TMainFrm::start_journal() {
     if (answer == Prompt_service::Answer::cancel) kept = rec->id;
     if (answer == Prompt_service::Answer::yes) {
       try {
-        session_.restore(*rec);
-        graphs_->show_restored();
+        Session_journal::Restored r;
+        {
+          const auto box = prompts_.progress(this, Rs::Restore_title, QString());
+          r = session_.restore(*rec, [&box](std::uint64_t done, std::uint64_t total) {
+            return box->update(done, total);
+          });
+        }
+        // Cancelled: the points read went with the store they were read into; the chart holds
+        // what lgc.txt gave it, nothing unsaved.
+        if (r.cancelled)
+          graphs_->mark_saved();
+        else
+          graphs_->show_restored();
+        if (r.source_missing) {
+          const QString name = QString::fromStdString(r.source_path);
+          const QString warning = r.source == Source_state::gone ? Rs::Restore_source_gone.arg(name)
+                                  : r.source == Source_state::changed
+                                      ? Rs::Restore_source_changed.arg(name)
+                                      : Rs::Restore_source_unreadable.arg(name);
+          QTimer::singleShot(0, this, [this, warning] { prompts_.error(this, warning); });
+        }
+        // "Отмена" keeps the recording as it is in the journal, still restorable.
         kept = rec->id;
       } catch (const std::exception& e) {
         session_.log().write(std::string("recording cannot be restored: ") + e.what());
@@ -144,10 +174,31 @@ void TMainFrm::start_journal() {
   journal.close_left_open(kept);
 }
 
+void TMainFrm::start_following() {
+  session_.log().write(
+      u"the folder's recording belongs to another running program: shown from its journal, "
+      u"read-only, without an adapter");
+  follower_ = std::make_unique<Journal_follower>(data_dir() / Ksv::journal_file_name);
+  follow_timer_ = std::make_unique<Timer>(session_.timers());
+  follow_timer_->set_interval(follow_period_ms);
+  follow_timer_->set_handler([this] { follow(); });
+  follow_timer_->set_enabled(true);
+  follow();
+}
+
+void TMainFrm::follow() {
+  const Journal_follower::Update u = follower_->poll(session_.store());
+  if (u.replaced)
+    graphs_->show_restored();
+  else if (u.points > 0)
+    graphs_->show_followed();
+}
+
 QString TMainFrm::restore_question(const Journal_recording& recording) {
   return Rs::Restore_recording_query.arg(
       QString::fromStdString(journal_time_text(recording.started_utc_ms, recording.utc_offset_min)),
-      Rs::points_count(static_cast<std::uint64_t>(recording.points)));
+      Rs::points_count(static_cast<std::uint64_t>(
+          recording.points + (recording.source ? recording.source->points : 0))));
 }
 
 void TMainFrm::keep_on_screen() {
@@ -226,6 +277,7 @@ void TMainFrm::write_settings_file() {
 }
 
 void TMainFrm::autosave_settings() {
+  if (following()) return;  // the folder's files are the other program's
   try {
     write_settings_file();
     autosave_error_.clear();
@@ -240,6 +292,13 @@ void TMainFrm::autosave_settings() {
 void TMainFrm::FormClose() {
   // No more points once the files are being written.
   session_.polling().set_running(false);
+  if (following()) {
+    // The folder's files are the other program's.
+    autosave_->stop();
+    follow_timer_->set_enabled(false);
+    session_.finish(false);
+    return;
+  }
   const std::filesystem::path& dir = data_dir();
   // Every file is attempted; the errors are shown together once at the end.
   QStringList errors;

@@ -2,11 +2,16 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QTimer>
 
-Settings_autosave::Settings_autosave(std::function<std::string()> snapshot,
-                                     std::function<void()> write, QObject* parent)
-    : QObject(parent), snapshot_(std::move(snapshot)), write_(std::move(write)) {}
+Settings_autosave::Settings_autosave(Timer_service& timers, std::function<std::string()> snapshot,
+                                     std::function<void()> write)
+    : snapshot_(std::move(snapshot)), write_(std::move(write)), delay_(timers) {
+  delay_.set_interval(delay_ms);
+  delay_.set_handler([this] {
+    delay_.set_enabled(false);
+    check();
+  });
+}
 
 Settings_autosave::~Settings_autosave() { stop(); }
 
@@ -21,16 +26,12 @@ void Settings_autosave::stop() {
   if (!started_) return;
   QCoreApplication::instance()->removeEventFilter(this);
   started_ = false;
+  delay_.set_enabled(false);
 }
 
 void Settings_autosave::changed() {
-  if (!started_ || pending_) return;
-  pending_ = true;
-  // After the handler that made the change has finished (a dialog's result applied).
-  QTimer::singleShot(0, this, [this] {
-    pending_ = false;
-    check();
-  });
+  // Armed once: the first change of a burst starts the delay, the others ride on it.
+  if (started_ && !delay_.enabled()) delay_.set_enabled(true);
 }
 
 void Settings_autosave::check() {

@@ -28,12 +28,14 @@
 #include "gui/common/dialog_font.h"
 #include "gui/common/prompt_service.h"
 #include "gui/common/texts.h"
+#include "gui/params/fit_panel.h"
 
 namespace {
 
 constexpr int form_width = 420;
 constexpr int height_service = 400;
 constexpr int height_plain = 326;
+constexpr int fit_panel_width = 380;
 
 QString qs(const std::u16string& s) { return QString::fromStdU16String(s); }
 
@@ -92,10 +94,40 @@ void TParamFrm::build_ui() {
   setWindowTitle(Rs::Params_title);
   set_close_only_border(this);
   setFont(dialog_font(13));
+  QGroupBox* device = build_device_group();
+  build_tabs();
+  QWidget* calculator = build_calculator();
+  FitPnl = new Fit_panel(
+      this, prompts_,
+      [this]() -> std::optional<std::uint32_t> {
+        std::uint32_t a = 0;
+        if (!Ksv::hex_field(edAddr->text().toStdU16String(), a)) return std::nullopt;
+        return a;
+      },
+      [this](const std::array<QString, 4>& texts) {
+        for (int i = 0; i < 4; ++i) ed[i]->setText(texts[i]);
+      });
+  QHBoxLayout* buttons = build_buttons();
+  build_status();
+  build_layout(device, calculator, buttons);
 
+  auto* defaults = new QAction(this);
+  defaults->setObjectName(QStringLiteral("SetDefCoeffAction"));
+  defaults->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+  defaults->setShortcutContext(Qt::WindowShortcut);
+  connect(defaults, &QAction::triggered, this, &TParamFrm::SetDefCoeffActionExecute);
+  addAction(defaults);
+
+  // Every tab caption in view, however wide the face; in service mode the fit panel beside.
+  Tabs->tabBar()->setUsesScrollButtons(false);
+  const int width = std::max(form_width, Tabs->tabBar()->sizeHint().width() + 40) +
+                    (settings_.app.service ? fit_panel_width : 0);
+  fix_dialog_size(this, QSize(width, settings_.app.service ? height_service : height_plain));
+}
+
+QGroupBox* TParamFrm::build_device_group() {
   const auto filter = new Char_filter(
       this, [](QChar c) { return c == QLatin1Char('\r') || Char_filter::hex_digit(c); });
-
   auto* group = new QGroupBox(Rs::Device_group, this);
   group->setObjectName(QStringLiteral("GroupBox1"));
   edAddr = new QLineEdit(group);
@@ -118,7 +150,10 @@ void TParamFrm::build_ui() {
   gl->addWidget(new QLabel(Rs::Password, group));
   gl->addWidget(edPassword);
   gl->addStretch(1);
+  return group;
+}
 
+void TParamFrm::build_tabs() {
   Tabs = new QTabWidget(this);
   Tabs->setObjectName(QStringLiteral("Tabs"));
   for (int i = 0; i < Ksv::param_tab_count; ++i) {
@@ -146,8 +181,14 @@ void TParamFrm::build_ui() {
   }
   fl->setRowStretch(4, 1);
   Tabs->widget(0)->layout()->addWidget(fields_);
+  connect(Tabs, &QTabWidget::currentChanged, this, [this](int) {
+    TabsChanging();
+    TabsChange();
+  });
+}
 
-  // The calibration panel; its room is kept on every tab so that the form does not jump.
+// The calibration calculator; its room is kept on every tab so that the form does not jump.
+QWidget* TParamFrm::build_calculator() {
   auto* service_area = new QWidget(this);
   service_area->setFixedHeight(height_service - height_plain);
   service_area->setVisible(settings_.app.service);
@@ -188,7 +229,10 @@ void TParamFrm::build_ui() {
   CalcBtn->setToolTip(Rs::Calc_hint);
   cl->addWidget(CalcBtn, 0, 4, 2, 1, Qt::AlignCenter);
   connect(CalcBtn, &QToolButton::clicked, this, &TParamFrm::CalcBtnClick);
+  return service_area;
+}
 
+QHBoxLayout* TParamFrm::build_buttons() {
   ReadBtn = new QPushButton(Rs::Read, this);
   ReadBtn->setObjectName(QStringLiteral("ReadBtn"));
   ReadBtn->setToolTip(Rs::Read_hint);
@@ -210,8 +254,11 @@ void TParamFrm::build_ui() {
   buttons->addWidget(WriteBtn);
   buttons->addStretch(1);
   buttons->addWidget(CloseBtn);
+  return buttons;
+}
 
-  // The status line: one sunken panel with the outcome text, the progress bar at its right.
+// The status line: one sunken panel with the outcome text, the progress bar at its right.
+void TParamFrm::build_status() {
   Status = new QFrame(this);
   Status->setObjectName(QStringLiteral("Status"));
   Status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -227,32 +274,33 @@ void TParamFrm::build_ui() {
   Progress->setFixedSize(150, 14);
   Progress->hide();
   stl->addWidget(Progress);
+}
 
+// The fit panel stands beside the tabs and the calculator, in service mode only; its room is
+// kept on the other tabs as well.
+void TParamFrm::build_layout(QGroupBox* device, QWidget* calculator, QHBoxLayout* buttons) {
+  auto* left = new QVBoxLayout;
+  left->setSpacing(6);
+  left->addWidget(Tabs, 1);
+  left->addWidget(calculator);
+  auto* body = new QHBoxLayout;
+  body->setSpacing(6);
+  body->addLayout(left, 1);
+  if (settings_.app.service) {
+    QSizePolicy keep = FitPnl->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    FitPnl->setSizePolicy(keep);
+    FitPnl->setFixedWidth(fit_panel_width - 6);
+    body->addWidget(FitPnl);
+  }
+  FitPnl->setVisible(false);
   auto* main = new QVBoxLayout(this);
   main->setContentsMargins(8, 8, 8, 6);
   main->setSpacing(6);
-  main->addWidget(group);
-  main->addWidget(Tabs, 1);
-  main->addWidget(service_area);
+  main->addWidget(device);
+  main->addLayout(body, 1);
   main->addLayout(buttons);
   main->addWidget(Status);
-
-  connect(Tabs, &QTabWidget::currentChanged, this, [this](int) {
-    TabsChanging();
-    TabsChange();
-  });
-
-  auto* defaults = new QAction(this);
-  defaults->setObjectName(QStringLiteral("SetDefCoeffAction"));
-  defaults->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-  defaults->setShortcutContext(Qt::WindowShortcut);
-  connect(defaults, &QAction::triggered, this, &TParamFrm::SetDefCoeffActionExecute);
-  addAction(defaults);
-
-  // Every tab caption in view, however wide the face.
-  Tabs->tabBar()->setUsesScrollButtons(false);
-  fix_dialog_size(this, QSize(std::max(form_width, Tabs->tabBar()->sizeHint().width() + 40),
-                              settings_.app.service ? height_service : height_plain));
 }
 
 void TParamFrm::set_write_record(Log* log, std::filesystem::path csv, Wall_clock clock) {
@@ -260,6 +308,8 @@ void TParamFrm::set_write_record(Log* log, std::filesystem::path csv, Wall_clock
   record_file_ = std::move(csv);
   wall_clock_ = std::move(clock);
 }
+
+void TParamFrm::set_range_means(const Ksv::Range_means* chart) { FitPnl->set_range_means(chart); }
 
 QString TParamFrm::ro1_text() const { return decimal_text(edRo1->text()); }
 QString TParamFrm::ro2_text() const { return decimal_text(edRo2->text()); }
@@ -287,6 +337,7 @@ void TParamFrm::FormActivate() {
     link_claim_ = link_.claim(
         {[this](Ksv::Exchange_status code, const std::string& text) { on_link_reply(code, text); },
          {}});
+  FitPnl->refresh_references();
   finish_sequence(QString());
   TabsChange();
 }
@@ -329,6 +380,7 @@ void TParamFrm::TabsChange() {
   ed[0]->setEchoMode(t.masked ? QLineEdit::Password : QLineEdit::Normal);
   update_buttons();
   ServicePnl->setVisible(settings_.app.service && current_tab_ == Ksv::tab_r_coeff);
+  FitPnl->setVisible(settings_.app.service && current_tab_ == Ksv::tab_t_coeff);
 }
 
 void TParamFrm::update_buttons() {
@@ -377,6 +429,11 @@ void TParamFrm::WriteBtnClick() {
     write_->address = r.address;
     write_->what = Ksv::param_tab_info(current_tab_).caption;
     write_->written = std::move(r.written);
+    if (current_tab_ == Ksv::tab_t_coeff) {
+      std::array<QString, 4> fields;
+      for (int i = 0; i < 4; ++i) fields[i] = ed[i]->text();
+      write_->comment = FitPnl->comment_for(fields);
+    }
     write_tab_ = current_tab_;
   }
   start_sequence(std::move(r.queue));
@@ -421,7 +478,7 @@ void TParamFrm::send_next_cmd() {
   Progress->setValue(static_cast<int>(std::min(sequence_.position(), sequence_.length())));
   const Ksv::Exchange_status code = link_.send(*request);
   if (code != Ksv::ok)
-    fail_sequence(code);
+    fail_sequence(Ksv::outcome_message(code));
   else
     timer_.set_enabled(true);
 }
@@ -429,7 +486,7 @@ void TParamFrm::send_next_cmd() {
 void TParamFrm::on_link_reply(Ksv::Exchange_status code, const std::string& text) {
   const Ksv::Reply_verdict v = Ksv::judge_reply(code, text, stats_);
   if (v.failed) {
-    fail_sequence(v.code, v.status);
+    fail_sequence(v.message());
     return;
   }
   for (std::size_t i = 0; i < v.values.size(); ++i) ed[i]->setText(qs(v.values[i]));
@@ -439,11 +496,10 @@ void TParamFrm::on_link_reply(Ksv::Exchange_status code, const std::string& text
   }
 }
 
-void TParamFrm::fail_sequence(Ksv::Exchange_status code, std::uint8_t status) {
+void TParamFrm::fail_sequence(const std::u16string& message) {
   timer_.set_enabled(false);
   sequence_.stop();
   finish_sequence(Rs::Error);
-  const std::u16string message = Ksv::outcome_message(code, status);
   record_outcome(Ksv::u16_to_utf8(message));
   prompts_.error(this, qs(message));
 }

@@ -12,6 +12,7 @@
 
 #include "core/adapter/net_adapter.h"
 #include "core/adapter/timer.h"
+#include "core/calibration/range_means.h"
 #include "core/data/wall_clock.h"
 #include "core/params/calibration_record.h"
 #include "core/params/param_sequence.h"
@@ -22,6 +23,9 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QFrame;
+class QGroupBox;
+class QHBoxLayout;
+class Fit_panel;
 class QTabWidget;
 class QToolButton;
 class QWidget;
@@ -39,6 +43,9 @@ class TParamFrm : public QDialog {
   // coefficient mismatch and a record that could not be written (null: none); the log outlives
   // the dialog. Coefficients are checked after a write either way.
   void set_write_record(Log* log, std::filesystem::path csv, Wall_clock clock = system_wall_time);
+  // The chart whose selected range the fit panel takes its points from (null: none, and
+  // "Взять из участка" is disabled); it outlives the dialog or is set to null first.
+  void set_range_means(const Ksv::Range_means* chart);
 
   // The reference resistance texts, for [Calc] Ro1 and Ro2 at shut-down.
   QString ro1_text() const;
@@ -59,13 +66,20 @@ class TParamFrm : public QDialog {
 
  private:
   void build_ui();
+  QGroupBox* build_device_group();
+  void build_tabs();
+  QWidget* build_calculator();
+  QHBoxLayout* build_buttons();
+  void build_status();
+  void build_layout(QGroupBox* device, QWidget* calculator, QHBoxLayout* buttons);
   void FormActivate();
   void FormClose();
   void TabsChanging();
   void TabsChange();
   void on_link_reply(Ksv::Exchange_status code, const std::string& text);
   void start_sequence(std::deque<std::string> requests);
-  void fail_sequence(Ksv::Exchange_status code, std::uint8_t status = 0);
+  // The message: the link's failure or the reply's fault (Ksv::outcome_message).
+  void fail_sequence(const std::u16string& message);
   void finish_sequence(const QString& text);
   void update_buttons();
   std::array<std::u16string, 4> field_texts() const;
@@ -112,4 +126,5 @@ class TParamFrm : public QDialog {
   QLineEdit* edRx1 = nullptr;
   QLineEdit* edRx2 = nullptr;
   QToolButton* CalcBtn = nullptr;
+  Fit_panel* FitPnl = nullptr;
 };

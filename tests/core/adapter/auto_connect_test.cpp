@@ -17,6 +17,13 @@
 
 namespace {
 
+// "+name" for a connection, "-name" for a disconnection.
+std::u16string sign(char16_t c, const std::u16string& name) {
+  std::u16string s(1, c);
+  s += name;
+  return s;
+}
+
 class Auto_connecting : public ::testing::Test {
  protected:
   Auto_connecting() : link(nullptr, Net_adapter::Timing{}, clock) {}
@@ -29,8 +36,8 @@ class Auto_connecting : public ::testing::Test {
     o.retry_ms = 30000;
     connect = std::make_unique<Auto_connect>(
         controller, link, log, clock, o,
-        Auto_connect::Hooks{[this](const std::u16string& n) { events.push_back(u"+" + n); },
-                            [this] { events.push_back(u"-" + connect->connected_name()); }});
+        Auto_connect::Hooks{[this](const std::u16string& n) { events.push_back(sign(u'+', n)); },
+                            [this] { events.push_back(sign(u'-', connect->connected_name())); }});
   }
 
   Manual_timer_service clock;

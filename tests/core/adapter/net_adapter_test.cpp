@@ -205,6 +205,37 @@ TEST_F(Link, ReadErrorEndsTheRequestOnce) {
   EXPECT_EQ(replies.size(), 1u);
 }
 
+// The device's own reason goes to the log beside the failure's line, which stays as it was; a
+// time-out has no device reason.
+TEST_F(Link, FailuresCarryTheDevicesReasonOnALineOfTheirOwn) {
+  device.reason = u"Broken pipe";
+  device.fail_at_write = 0;
+  EXPECT_EQ(link->send("1A 01"), Ksv::transmit_failed);
+  EXPECT_EQ(traffic, (Traffic{{out, "1A 01"},
+                              {out, "communication failed: transmit error"},
+                              {out, "HID error: Broken pipe"}}));
+  traffic.clear();
+  device.fail_at_write = -1;
+  clock.advance(1000);
+  ASSERT_EQ(link->send("1A 01"), 0);
+  device.read_error();
+  EXPECT_EQ(traffic, (Traffic{{out, "1A 01"},
+                              {in, "communication failed: receive error"},
+                              {in, "HID error: Broken pipe"}}));
+  traffic.clear();
+  clock.advance(1000);
+  ASSERT_EQ(link->send("1A 01"), 0);
+  clock.advance(300);
+  EXPECT_EQ(traffic.back(), (Traffic_line{in, "communication failed: timeout elapsed"}));
+  // A device that says nothing adds nothing.
+  device.reason.clear();
+  traffic.clear();
+  device.fail_at_write = static_cast<int>(device.written.size());
+  clock.advance(1000);
+  EXPECT_EQ(link->send("1A 01"), Ksv::transmit_failed);
+  EXPECT_EQ(traffic.size(), 2u);
+}
+
 TEST_F(Link, TimeoutStillFiresAfterDetaching) {
   ASSERT_EQ(link->send("1A 01"), 0);
   link->set_device(nullptr);
@@ -311,7 +342,7 @@ struct Lying_case {
   std::string payload;
   std::size_t count;
   std::size_t size;  // bytes after the report id; 0: the full 64
-  std::string line;  // what reaches on_reply
+  std::string line;  // what reaches the reply handler
   friend void PrintTo(const Lying_case& c, std::ostream* os) { *os << c.name; }
 };
 

@@ -16,10 +16,14 @@
 
 #include "core/data/chart_line.h"
 #include "core/data/data_series.h"
+#include "core/data/graph_file.h"
 #include "core/journal/journal_file.h"
 #include "core/journal/journal_follower.h"
 #include "core/journal/journal_reader.h"
+#include "core/journal/journal_schema.h"
+#include "core/journal/journal_source.h"
 #include "core/journal/journal_writer.h"
+#include "core/journal/recording_load.h"
 #include "core/journal/sqlite_db.h"
 #include "core/journal/store_journal.h"
 #include "support/temp_dir.h"
@@ -34,8 +38,11 @@ std::uint64_t bits(double v) {
   return b;
 }
 
+// Not durable: what these tests look at is what is committed, not that it reached the disk
+// (a killed process loses nothing the system holds); the kill test below needs no fsync either.
 std::unique_ptr<Journal_writer> make_writer(const std::filesystem::path& dir,
                                             Journal_writer::Options o = {}) {
+  o.durable = false;
   Journal_open_result r = open_journal(dir, std::chrono::system_clock::now());
   EXPECT_TRUE(r.usable) << r.reason;
   return std::make_unique<Journal_writer>(r.file, std::move(r.lock), o);
@@ -95,12 +102,13 @@ TEST(Journal, WhatIsCommittedReadsBackBitForBit) {
   const auto points = all_points(reader, rec);
   ASSERT_EQ(points.size(), values.size());
   for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::size_t k = i;
     SCOPED_TRACE(i);
     const double t = i == 1 ? -0.0 : 0.0001 * static_cast<double>(i) + 1e-17;
-    EXPECT_EQ(points[i].graph, i % 2 ? g2 : g1);
-    EXPECT_EQ(bits(points[i].t), bits(t));
-    EXPECT_EQ(bits(points[i].value), bits(values[i]));
-    EXPECT_EQ(points[i].utc_ms.has_value(), i != 3);
+    EXPECT_EQ(points[k].graph, i % 2 ? g2 : g1);
+    EXPECT_EQ(bits(points[k].t), bits(t));
+    EXPECT_EQ(bits(points[k].value), bits(values[i]));
+    EXPECT_EQ(points[k].utc_ms.has_value(), i != 3);
   }
 
   w->set_saved(rec, true);
@@ -144,6 +152,117 @@ TEST(Journal, KeepsTheLastTenClosedRecordings) {
   EXPECT_EQ(db.scalar_int("SELECT count(*) FROM points"), 11);
 }
 
+// Beyond MaxMiB the oldest closed recordings go first, never the open one, and the file gives
+// their pages back.
+TEST(Journal, KeepsItsSizeDroppingTheOldestClosedRecordings) {
+  Temp_dir dir;
+  Journal_writer::Options o;
+  o.max_bytes = std::uint64_t{2} << 20;
+  auto w = make_writer(dir.path(), o);
+  std::vector<std::int64_t> ids;
+  const auto record = [&](int points, bool close) {
+    const std::int64_t rec = w->new_recording_id(), g = w->new_graph_id();
+    w->begin_recording(Journal_start{rec, 1000, 0, "x"});
+    w->set_graphs(rec, {{g, 0, 1, 1, 0, true}});
+    for (int i = 0; i < points; ++i) w->append(Journal_point{g, i * 1e-6, i * 0.1, 1000 + i, true});
+    if (close) w->close_recording(rec);
+    ids.push_back(rec);
+    ASSERT_TRUE(w->sync(30s));
+  };
+  for (int k = 0; k < 4; ++k) record(25000, true);
+  record(90000, false);  // the open one, larger than the limit alone
+  const auto recs = Journal_reader(w->file()).recordings();
+  ASSERT_FALSE(recs.empty());
+  EXPECT_EQ(recs.back().id, ids.back());
+  EXPECT_TRUE(recs.back().open);
+  EXPECT_EQ(recs.back().points, 90000);
+  EXPECT_LT(recs.size(), ids.size()) << "nothing dropped";
+  // What is kept is the newest.
+  for (std::size_t k = 0; k < recs.size(); ++k)
+    EXPECT_EQ(recs[k].id, ids[ids.size() - recs.size() + k]);
+  w->finish();
+  EXPECT_LT(std::filesystem::file_size(w->file()), (std::uint64_t{4} << 20));
+}
+
+// A close that cannot commit in time gives up the last commit instead of holding the window:
+// what was committed before stays, and the log is left for the next start.
+TEST(Journal, AFinishOutOfTimeGivesUpTheLastCommitOnly) {
+  Temp_dir dir;
+  auto w = make_writer(dir.path());
+  const std::int64_t rec = w->new_recording_id(), g = w->new_graph_id();
+  w->begin_recording(Journal_start{rec, 1000, 0, "x"});
+  w->set_graphs(rec, {{g, 0, 1, 1, 0, true}});
+  w->append(Journal_point{g, 0.1, 1.0, 1100, true});
+  ASSERT_TRUE(w->sync(30s));
+  Sqlite_db other(w->file(), SQLITE_OPEN_READWRITE);
+  other.exec("BEGIN IMMEDIATE");  // another program holds the write lock
+  w->append(Journal_point{g, 0.2, 2.0, 1200, true});
+  EXPECT_FALSE(w->finish(std::chrono::milliseconds(50)));
+  other.exec("ROLLBACK");
+  const std::filesystem::path file = w->file();
+  w.reset();
+  const auto recs = Journal_reader(file).recordings();
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].points, 1);
+  Journal_open_result again = open_journal(dir.path(), std::chrono::system_clock::now());
+  EXPECT_TRUE(again.usable) << again.reason;
+  EXPECT_TRUE(again.moved_to.empty());
+}
+
+// A journal of the first schema (every point a rowid row, counts counted) is moved forward
+// at start, bit for bit.
+TEST(Journal, AnOldJournalIsMovedForward) {
+  Temp_dir dir;
+  const auto file = dir / "journal.sqlite";
+  {
+    Sqlite_db db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    db.exec(R"sql(
+      CREATE TABLE recording (id INTEGER PRIMARY KEY, started_utc_ms INTEGER NOT NULL,
+        utc_offset_min INTEGER NOT NULL, program_version TEXT NOT NULL,
+        state TEXT NOT NULL CHECK (state IN ('open', 'closed')), saved INTEGER NOT NULL DEFAULT 0);
+      CREATE TABLE graph (id INTEGER PRIMARY KEY, recording INTEGER NOT NULL,
+        position INTEGER NOT NULL, address INTEGER NOT NULL, value_number INTEGER NOT NULL,
+        colour INTEGER NOT NULL, visible INTEGER NOT NULL);
+      CREATE INDEX graph_recording ON graph (recording, position);
+      CREATE TABLE points (graph INTEGER NOT NULL, t REAL, value REAL, utc_ms INTEGER,
+        t_bits INTEGER, value_bits INTEGER);
+      CREATE INDEX points_graph ON points (graph);
+      CREATE TABLE events (recording INTEGER, utc_ms INTEGER NOT NULL, text TEXT NOT NULL);
+      INSERT INTO recording VALUES (4, 1735689600000, 180, '0.9', 'open', 0);
+      INSERT INTO graph VALUES (7, 4, 0, 26, 1, 255, 1), (8, 4, 1, 26, 2, 0, 0);
+      INSERT INTO points VALUES (7, 0.5, 1.25, 1735689600500, NULL, NULL),
+        (8, 0.5, 0, 1735689600500, NULL, -9223372036854775808),
+        (7, 0.75, NULL, NULL, NULL, 9221120237041090561),
+        (7, 1.0, 3.5, 1735689999999, NULL, NULL);
+      PRAGMA application_id = 1263752778;
+      PRAGMA user_version = 1;
+    )sql");
+  }
+  // The export tool reads it as it is, before any start moves it.
+  EXPECT_EQ(Journal_reader(file).recordings().at(0).points, 4);
+  Journal_open_result r = open_journal(dir.path(), std::chrono::system_clock::now());
+  ASSERT_TRUE(r.usable) << r.reason;
+  EXPECT_TRUE(r.moved_to.empty());
+  const Journal_reader reader(file);
+  const auto recs = reader.recordings();
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].points, 4);
+  const auto graphs = reader.graphs(4);
+  ASSERT_EQ(graphs.size(), 2u);
+  EXPECT_EQ(graphs[0].points, 3);
+  const auto points = all_points(reader, 4);
+  ASSERT_EQ(points.size(), 4u);
+  EXPECT_EQ(points[0].utc_ms, 1735689600500);
+  EXPECT_EQ(bits(points[0].value), bits(1.25));
+  EXPECT_EQ(bits(points[1].value), bits(-0.0));
+  EXPECT_EQ(points[1].graph, 8);
+  EXPECT_EQ(bits(points[2].value), 9221120237041090561u);  // a NaN with its payload
+  EXPECT_FALSE(points[2].utc_ms.has_value());
+  EXPECT_EQ(points[3].utc_ms, 1735689999999);
+  Sqlite_db db(file, SQLITE_OPEN_READONLY);
+  EXPECT_EQ(db.scalar_int("PRAGMA user_version"), Journal_schema::version);
+}
+
 TEST(Journal, ReaderRefusesWhatIsNoJournal) {
   Temp_dir dir;
   EXPECT_THROW(Journal_reader(dir / "missing.sqlite"), Journal_error);
@@ -154,6 +273,31 @@ TEST(Journal, ReaderRefusesWhatIsNoJournal) {
     other.exec("CREATE TABLE t (x)");
   }
   EXPECT_THROW(Journal_reader(dir / "other.sqlite"), Journal_unreadable);
+}
+
+// Where the write-ahead log's files cannot be made (a folder the user cannot write; here
+// folders in their place, which stop root too), the reader takes the database file as an
+// unchanging snapshot instead of failing.
+TEST(Journal, ReaderFallsBackToASnapshotWhereTheLogCannotBeShared) {
+  Temp_dir dir;
+  {
+    auto w = make_writer(dir.path());
+    const std::int64_t rec = w->new_recording_id(), g = w->new_graph_id();
+    w->begin_recording(Journal_start{rec, 1000, 0, "1"});
+    w->set_graphs(rec, {{g, 0, 0x1A, 1, 0xFF, true}});
+    w->append(Journal_point{g, 0.5, 7.25, 1500, true});
+    w->finish();
+  }
+  std::filesystem::create_directory(dir / "journal.sqlite-shm");
+  std::filesystem::create_directory(dir / "journal.sqlite-wal");
+  const Journal_reader reader(dir / "journal.sqlite");
+  EXPECT_TRUE(reader.snapshot());
+  const auto recs = reader.recordings();
+  ASSERT_EQ(recs.size(), 1u);
+  const auto points = all_points(reader, recs[0].id);
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0].value, 7.25);
+  EXPECT_EQ(points[0].utc_ms, 1500);
 }
 
 // ---- the store's journal -----------------------------------------------------------------
@@ -298,13 +442,14 @@ TEST_F(Store_fixture, ClearAndOpenBeginNewRecordingsAndSaveMarksThem) {
   add(0x1A, 5, 6, 0.0);
   journal->saved();
   const std::int64_t second = journal->recording();
-  // An opened file: its graphs (two of one id) and points, no wall-clock times, saved.
+  // An opened file: the recording refers to it; its points stay in the file.
   Data_store file(chart, {});  // the program opens into the shown chart, too
   file.append(Series_id{7, 1})->add_point(0.25, 9.5);
-  file.append(Series_id{7, 1})->add_point(0.5, -0.0);  // kept bit for bit, too
-  file.at(1)->add_point(0.75, std::numeric_limits<double>::quiet_NaN());
+  file.append(Series_id{7, 1})->add_point(0.5, -0.0);
+  file.at(1)->add_point(0.75, 1.5);
+  ASSERT_TRUE(Ksv::save_graph_file(dir / "opened.ngd", file));
   store.swap(file);
-  journal->opened(store);
+  journal->opened(store, describe_source(dir / "opened.ngd", 3));
   const std::int64_t third = journal->recording();
   journal->finish(true);  // keep the last one open, as a signal does
 
@@ -320,18 +465,17 @@ TEST_F(Store_fixture, ClearAndOpenBeginNewRecordingsAndSaveMarksThem) {
   EXPECT_EQ(recs[2].id, third);
   EXPECT_TRUE(recs[2].open);
   EXPECT_TRUE(recs[2].saved);
+  EXPECT_EQ(recs[2].points, 0);
+  ASSERT_TRUE(recs[2].source.has_value());
+  EXPECT_EQ(recs[2].source->points, 3);
+  EXPECT_EQ(recs[2].source->size,
+            static_cast<std::int64_t>(std::filesystem::file_size(dir / "opened.ngd")));
   const auto graphs = reader.graphs(third);
   ASSERT_EQ(graphs.size(), 2u);
   EXPECT_NE(graphs[0].id, graphs[1].id);
-  const auto points = all_points(reader, third);
-  ASSERT_EQ(points.size(), 3u);
-  EXPECT_EQ(points[0].graph, graphs[0].id);
-  EXPECT_EQ(points[1].graph, graphs[1].id);
-  EXPECT_EQ(points[2].graph, graphs[1].id);
-  for (const auto& p : points) EXPECT_FALSE(p.utc_ms.has_value());
-  EXPECT_EQ(bits(points[1].value), bits(-0.0));
-  EXPECT_EQ(bits(points[2].value), bits(std::numeric_limits<double>::quiet_NaN()));
-  EXPECT_EQ(bits(points[2].t), bits(0.75));
+  EXPECT_EQ(graphs[0].source_index, 0);
+  EXPECT_EQ(graphs[1].source_index, 1);
+  EXPECT_TRUE(all_points(reader, third).empty());
   const auto first_points = all_points(reader, first);
   ASSERT_EQ(first_points.size(), 4u);
   EXPECT_EQ(first_points[3].utc_ms, 1735689600000 + 250);
@@ -339,6 +483,95 @@ TEST_F(Store_fixture, ClearAndOpenBeginNewRecordingsAndSaveMarksThem) {
   EXPECT_EQ(db.scalar_text("SELECT group_concat(text, ',') FROM events"),
             "start,save,clear,save,open");
 }
+
+// An opened file and points measured after it: the restore reads the file again and adds the
+// journal's points; a file gone or changed is told, and the journal's points still come back.
+struct Source_case {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> touch;
+  Source_state state;
+};
+
+class Opened_source : public Store_fixture, public ::testing::WithParamInterface<Source_case> {};
+
+TEST_P(Opened_source, RestoreReadsTheFileAgainAndAddsTheJournalsPoints) {
+  Data_store file(chart, {});
+  file.append(Series_id{0x1A, 1})->add_point(0.25, 9.5);
+  file.at(0)->add_point(0.5, 10.5);
+  file.append(Series_id{0x1A, 2})->add_point(0.5, 21.0);
+  file.append(Series_id{0x3C, 1})->add_point(0.5, 33.0);  // deleted after the open
+  const std::filesystem::path ngd = dir / "week.ngd";
+  ASSERT_TRUE(Ksv::save_graph_file(ngd, file));
+  Data_store opened(chart, {});
+  ASSERT_TRUE(Ksv::load_graph_file(ngd, opened).good);
+  store.swap(opened);
+  start();
+  journal->opened(store, describe_source(ngd, 4));
+  store.remove(Series_id{0x3C, 1});
+  store.add(Series_id{0x2B, 1});
+  journal->graphs_changed(store);
+  journal->record_started(store);
+  add(0x1A, 11.0f, 22.0f, 0.75);
+  add(0x2B, 5.0f, 6.0f, 0.8);
+  add(0x1A, 12.0f, 23.0f, 1.0);
+  ASSERT_TRUE(writer().sync(30s));
+  const std::int64_t rec = journal->recording();
+  journal->finish(true);
+  GetParam().touch(ngd);
+
+  const Journal_reader reader(dir / "journal.sqlite");
+  const auto found = find_recording(reader.recordings(), rec);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->points, 5);  // the measured ones only
+  Data_store restored(chart, {});
+  Store_journal again(
+      nullptr, [this] { return now; }, "1.0.0");
+  const Recording_load load = again.restore(reader, *found, restored);
+  EXPECT_EQ(load.source, GetParam().state);
+  ASSERT_EQ(restored.size(), 3u);
+  EXPECT_EQ(restored.at(0)->id(), (Series_id{0x1A, 1}));
+  EXPECT_EQ(restored.at(1)->id(), (Series_id{0x1A, 2}));
+  EXPECT_EQ(restored.at(2)->id(), (Series_id{0x2B, 1}));
+  const auto xs = [](const Data_ptr& g) {
+    std::vector<double> out;
+    for (int i = 0; i < g->count(); ++i) out.push_back(g->x(i));
+    return out;
+  };
+  if (GetParam().state == Source_state::same) {
+    EXPECT_EQ(xs(restored.at(0)), (std::vector<double>{0.25, 0.5, 0.75, 1.0}));
+    EXPECT_EQ(restored.at(0)->y(3), 12.0);
+    EXPECT_FALSE(restored.at(0)->utc_ms(0).has_value());
+    EXPECT_EQ(restored.at(0)->utc_ms(2), 1735689600000);
+    EXPECT_EQ(xs(restored.at(1)), (std::vector<double>{0.5, 0.75, 1.0}));
+  } else {
+    EXPECT_EQ(xs(restored.at(0)), (std::vector<double>{0.75, 1.0}));
+    EXPECT_EQ(xs(restored.at(1)), (std::vector<double>{0.75, 1.0}));
+  }
+  EXPECT_EQ(xs(restored.at(2)), (std::vector<double>{0.8}));
+  EXPECT_EQ(restored.at(2)->utc_ms(0), 1735689600000 + 250);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journal, Opened_source,
+    ::testing::Values(
+        Source_case{"AsItWas", [](const std::filesystem::path&) {}, Source_state::same},
+        // Copied back: another modification time, the same bytes.
+        Source_case{"TouchedOnly",
+                    [](const std::filesystem::path& p) {
+                      std::filesystem::last_write_time(
+                          p, std::filesystem::last_write_time(p) + std::chrono::hours(1));
+                    },
+                    Source_state::same},
+        Source_case{"Gone", [](const std::filesystem::path& p) { std::filesystem::remove(p); },
+                    Source_state::gone},
+        Source_case{"SameSizeOtherBytes",
+                    [](const std::filesystem::path& p) {
+                      std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+                      f.seekp(-3, std::ios::end);
+                      f.put('7');
+                    },
+                    Source_state::changed}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Journal, TimeText) {
   EXPECT_EQ(journal_time_text(1735689600000, 0), "01.01.2025 0:00");
@@ -367,10 +600,12 @@ TEST_P(Damaged, IsMovedAsideAndANewOneBegun) {
     w->finish();
   }
   GetParam().make(file);
-  std::string before;
+  std::string before, wal_before;
   {
     std::ifstream in(file, std::ios::binary);
     before.assign(std::istreambuf_iterator<char>(in), {});
+    std::ifstream wal(file.string() + "-wal", std::ios::binary);
+    wal_before.assign(std::istreambuf_iterator<char>(wal), {});
   }
   const auto when = std::chrono::system_clock::now();
   Journal_open_result r = open_journal(dir.path(), when);
@@ -386,7 +621,14 @@ TEST_P(Damaged, IsMovedAsideAndANewOneBegun) {
     moved.assign(std::istreambuf_iterator<char>(in), {});
   }
   EXPECT_EQ(moved, before) << "the damaged file is kept as it was";
+  if (!wal_before.empty()) {
+    // Its log goes with it, as it was; the new journal does not take it up.
+    std::ifstream in(r.moved_to.string() + "-wal", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), wal_before);
+  }
   EXPECT_TRUE(Journal_reader(file).recordings().empty());
+  Journal_writer(r.file, std::move(r.lock)).finish();
+  EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -408,11 +650,15 @@ INSTANTIATE_TEST_SUITE_P(
                                io.seekp(4096 * 3);
                                const std::string junk(4096 * 4, '\x5A');
                                io.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+                               // Left by an unclean end: only then are the pages checked.
+                               write_bytes(f.string() + "-wal", std::string(4096, '\x33'));
                              }},
                       Damage{"NewerSchema",
                              [](const std::filesystem::path& f) {
                                Sqlite_db db(f, SQLITE_OPEN_READWRITE);
-                               db.exec("PRAGMA user_version = 2");
+                               db.exec(("PRAGMA user_version = " +
+                                        std::to_string(Journal_schema::version + 1))
+                                           .c_str());
                                db.exec("PRAGMA journal_mode = DELETE");
                              }},
                       Damage{"AnotherProgramsDatabase",
@@ -451,6 +697,23 @@ TEST(JournalFile, TheFolderLockTakenFirstIsHandedToTheJournal) {
   EXPECT_TRUE(take_folder_lock(dir.path()).in_use);
   r = Journal_open_result{};
   EXPECT_TRUE(take_folder_lock(dir.path()).lock.held());
+}
+
+// A lock file that cannot be opened for writing (here a folder in its place; in the field a
+// service's folder that the user may only read) is in use only when somebody holds it.
+TEST(JournalFile, ALockThatCannotBeWrittenIsInUseOnlyWhenHeld) {
+  Temp_dir dir;
+  std::filesystem::create_directory(dir / Ksv::journal_lock_name);
+  Folder_lock free = take_folder_lock(dir.path());
+  EXPECT_FALSE(free.lock.held());
+  EXPECT_FALSE(free.in_use);
+  EXPECT_NE(free.reason.find("cannot be opened for writing"), std::string::npos) << free.reason;
+  int error = 0;
+  const Journal_lock holder = Journal_lock::take_existing(dir / Ksv::journal_lock_name, error);
+  ASSERT_TRUE(holder.held());
+  const Folder_lock held = take_folder_lock(dir.path());
+  EXPECT_FALSE(held.lock.held());
+  EXPECT_TRUE(held.in_use);
 }
 
 // The lock on a file that must exist (an adapter's device node): one holder at a time, nothing
@@ -528,17 +791,22 @@ TEST(Journal, ARemovedFolderFailsOnceAndHealsWhenItIsBack) {
   while (!w->sync(1s) && std::chrono::steady_clock::now() < deadline) {
   }
   EXPECT_TRUE(w->health().ok);
+  // Made anew: the caller gives the whole recording again after the resync; what came before
+  // the resync is dropped, not doubled.
+  ASSERT_EQ(w->recreated(), 1u);
+  w->append(Journal_point{g, 0.4, 4.0, 4, true});
+  w->resync(1);
+  for (int i = 1; i <= 4; ++i) w->append(Journal_point{g, 0.1 * i, 1.0 * i, i, true});
   w->finish();
-  // The new file holds the recording, its graphs and what was kept while it failed.
   const Journal_reader reader(dir / "journal.sqlite");
   const auto recs = reader.recordings();
   ASSERT_EQ(recs.size(), 1u);
   EXPECT_EQ(recs[0].id, rec);
+  EXPECT_EQ(recs[0].points, 4);
   EXPECT_EQ(reader.graphs(rec).size(), 1u);
   const auto points = all_points(reader, rec);
-  ASSERT_EQ(points.size(), 2u);
-  EXPECT_EQ(points[0].value, 2.0);
-  EXPECT_EQ(points[1].value, 3.0);
+  ASSERT_EQ(points.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(points[static_cast<std::size_t>(i)].value, 1.0 + i);
 }
 
 // A writer killed at random moments, mostly in the middle of its commits of big batches: the
@@ -559,7 +827,8 @@ TEST(Journal, SurvivesAKillDuringACommit) {
       ::close(ready[0]);
       Journal_open_result r = open_journal(dir.path(), std::chrono::system_clock::now());
       if (!r.usable) ::_exit(3);
-      Journal_writer w(r.file, std::move(r.lock), Journal_writer::Options{5, 100, 10});
+      Journal_writer w(r.file, std::move(r.lock),
+                       Journal_writer::Options{5, 100, 10, std::uint64_t{2048} << 20, false});
       Journal_reader reader(r.file);
       const auto recs = reader.recordings();
       std::int64_t rec = recs.empty() ? w.new_recording_id() : recs[0].id;

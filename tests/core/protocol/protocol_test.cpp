@@ -135,9 +135,10 @@ TEST(Messages, ExactTextsAndLookups) {
             u"Истекло время ожидания ответа.\r\nПовторите попытку");
   EXPECT_EQ(Ksv::exchange_message(Ksv::no_adapter), u"Не выбран адаптер сети");
   EXPECT_EQ(Ksv::exchange_message(42), u"");
-  EXPECT_EQ(Ksv::outcome_message(Ksv::device_status, 5),
+  EXPECT_EQ(Ksv::outcome_message(Ksv::Reply_fault::device_status, 5),
             u"Статус обмена с устройством: неверный пароль, отказано в доступе");
-  EXPECT_EQ(Ksv::outcome_message(Ksv::device_status, 7), u"Статус обмена с устройством: ");
+  EXPECT_EQ(Ksv::outcome_message(Ksv::Reply_fault::device_status, 7),
+            u"Статус обмена с устройством: ");
   EXPECT_EQ(Ksv::device_status_text(1), u"");
   EXPECT_EQ(Ksv::exchange_messages().size(), 8u);
   EXPECT_EQ(Ksv::device_status_texts().size(), 5u);
@@ -156,21 +157,22 @@ TEST_P(Exchange_message, ResourceAndLookupAreTheExactText) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, Exchange_message,
-    ::testing::Values(
-        Message_case{Ksv::transmit_failed, Ksv::Transmit_failed,
-                     u"Ошибка при передачи данных.\r\nПовторите попытку"},
-        Message_case{Ksv::receive_failed, Ksv::Receive_failed,
-                     u"Ошибка при приеме данных.\r\nПовторите попытку"},
-        Message_case{Ksv::timeout_elapsed, Ksv::Timeout_elapsed,
-                     u"Истекло время ожидания ответа.\r\nПовторите попытку"},
-        Message_case{Ksv::time_violation, Ksv::Time_violation,
-                     u"Не выдержана минимальная пауза между запросами"},
-        Message_case{Ksv::no_adapter, Ksv::Adapter_not_connected, u"Не выбран адаптер сети"},
-        Message_case{Ksv::invalid_response, Ksv::Invalid_response_format,
-                     u"Неверный формат ответа"},
-        Message_case{Ksv::unexpected_reset, Ksv::Unexpected_device_reset,
-                     u"Неожиданный сброс устройства"},
-        Message_case{Ksv::device_status, Ksv::Unsuccessful_sta, u"Статус обмена с устройством: "}));
+    ::testing::Values(Message_case{Ksv::transmit_failed, Ksv::Transmit_failed,
+                                   u"Ошибка при передачи данных.\r\nПовторите попытку"},
+                      Message_case{Ksv::receive_failed, Ksv::Receive_failed,
+                                   u"Ошибка при приеме данных.\r\nПовторите попытку"},
+                      Message_case{Ksv::timeout_elapsed, Ksv::Timeout_elapsed,
+                                   u"Истекло время ожидания ответа.\r\nПовторите попытку"},
+                      Message_case{Ksv::time_violation, Ksv::Time_violation,
+                                   u"Не выдержана минимальная пауза между запросами"},
+                      Message_case{Ksv::no_adapter, Ksv::Adapter_not_connected,
+                                   u"Не выбран адаптер сети"},
+                      Message_case{Ksv::code_of(Ksv::Reply_fault::invalid_response),
+                                   Ksv::Invalid_response_format, u"Неверный формат ответа"},
+                      Message_case{Ksv::code_of(Ksv::Reply_fault::unexpected_reset),
+                                   Ksv::Unexpected_device_reset, u"Неожиданный сброс устройства"},
+                      Message_case{Ksv::code_of(Ksv::Reply_fault::device_status),
+                                   Ksv::Unsuccessful_sta, u"Статус обмена с устройством: "}));
 
 class Device_status_text : public ::testing::TestWithParam<Message_case> {};
 TEST_P(Device_status_text, ResourceAndLookupAreTheExactText) {

@@ -149,7 +149,17 @@ TEST(Start_settings, EveryIntegerKeyIsKeptInItsRange) {
   const auto max_y = [](const Start_settings& s) -> std::int64_t {
     return static_cast<std::int64_t>(s.chart.max_y);
   };
+  const auto keep = [](const Start_settings& s) -> std::int64_t {
+    return s.journal.keep_recordings;
+  };
+  const auto mib = [](const Start_settings& s) -> std::int64_t { return s.journal.max_mib; };
   const Row rows[] = {
+      {"Journal", "KeepRecordings", "3", 3, keep},
+      {"Journal", "KeepRecordings", "-1", 0, keep},
+      {"Journal", "KeepRecordings", "many", 10, keep},
+      {"Journal", "MaxMiB", "1", 16, mib},
+      {"Journal", "MaxMiB", "4096", 4096, mib},
+      {"Journal", "MaxMiB", "2147483647", 1048576, mib},
       {"Form", "width", "2147483647", 16384, width},
       {"Form", "width", "1", 200, width},
       {"Form", "width", "1024", 1024, width},

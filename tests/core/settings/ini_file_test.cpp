@@ -169,3 +169,24 @@ TEST(Ini_file, ReplacingKeysInOnePassMatchesKeyByKey) {
 }
 
 }  // namespace
+
+// A settings file holding the remote view's token is readable by its owner only, whatever the
+// file it replaced allowed; without a token it keeps the permissions it had.
+TEST(Ini_file, ATokenMakesTheFileTheOwnersAlone) {
+  Temp_dir dir;
+  const auto path = dir.path() / "ksvmon.ini";
+  Ini_file ini;
+  ini.write_string("App", "Log", u"1");
+  ini.save(path);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+  ini.save(path);
+  EXPECT_NE(std::filesystem::status(path).permissions() & std::filesystem::perms::others_read,
+            std::filesystem::perms::none);
+  ini.write_string("Remote", "Token", u"0123456789abcdef0123456789abcdef");
+  ini.save(path);
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
@@ -329,6 +330,43 @@ TEST_F(Killed_program, SigtermDuringTheRestoreQuestionEndsItAndKeepsTheRecording
 }
 
 // The three signals reach the event loop as they come, through the pipe; none ends the process.
+// The recorder service records in the folder; the window started there shows that recording
+// live from the journal, says whose it is, and leaves the adapter alone.
+TEST_F(Killed_program, TheWindowOnTheRecordersFolderShowsItsRecordingLive) {
+  make_folder();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "NOTIFY_SOCKET"})
+    env.remove(QString::fromLatin1(name));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QStringLiteral(KSV_RECORDER_EXE),
+              {QStringLiteral("--dir"), QString::fromStdString(dir.string())});
+  ASSERT_TRUE(child.waitForStarted(30000));
+  wait_for_points(8);
+
+  start_again();
+  TMainFrm& frm = program->window();
+  EXPECT_TRUE(frm.following());
+  EXPECT_EQ(frm.link().device(), nullptr);
+  EXPECT_TRUE(frm.status_panel(4).text().startsWith(
+      QStringLiteral("Запись в этой папке ведёт другая программа")));
+  const Data_ptr g = graph(graph_ids[0]);
+  ASSERT_TRUE(g);
+  const int first = g->count();
+  EXPECT_GT(first, 0);
+  // The recorder goes on; a second of the window's clock later it shows what came meanwhile.
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (graph(graph_ids[0])->count() <= first) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the window did not follow";
+    std::this_thread::sleep_for(100ms);
+    run_for(1000);
+  }
+  EXPECT_EQ(program->window().link().device(), nullptr);
+  EXPECT_TRUE(prompts.records.empty());
+  end_child(SIGTERM);
+  EXPECT_EQ(child.exitCode(), 0);
+}
+
 TEST(Quit_signals, EachSignalReachesTheEventLoop) {
   Quit_signals quit;
   std::vector<int> got;

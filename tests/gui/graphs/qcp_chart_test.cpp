@@ -94,6 +94,23 @@ TEST(Qcp_chart, held_replots_wait_and_the_last_release_draws_once) {
   EXPECT_EQ(replots, 2);
 }
 
+// A line read in bulk keeps room for what follows: the first points after it do not copy it.
+TEST(Qcp_chart, points_after_a_bulk_read_do_not_regrow_the_line) {
+  Chart_plot plot;
+  Qcp_chart chart(plot);
+  auto line = chart.create_line();
+  auto* qline = dynamic_cast<Qcp_line*>(line.get());
+  ASSERT_NE(qline, nullptr);
+  constexpr int n = 200000;
+  line->reserve(n);
+  for (int i = 0; i < n; ++i) line->append_unsorted(i, 1.0);
+  line->finish_append(nullptr);
+  const QCPGraphData* before = &*qline->graph()->data()->constBegin();
+  for (int i = 0; i < 1000; ++i) line->add_point(n + i, 2.0);
+  EXPECT_EQ(&*qline->graph()->data()->constBegin(), before);
+  EXPECT_EQ(line->count(), n + 1000);
+}
+
 TEST(Qcp_chart, colour_conversion_round_trips) {
   for (std::uint32_t c : {0xFF0000u, 0x0000FFu, 0x00FF00u, 0x000000u, 0xFF00FFu, 0x123456u}) {
     EXPECT_EQ(Qcp_chart::to_bgr(Qcp_chart::to_qcolor(c)), c);

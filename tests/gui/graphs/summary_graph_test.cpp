@@ -267,6 +267,8 @@ const Break_case break_cases[] = {
     {"one_outage", 5, [](int i) { return i < 3 ? i : i + 7.0; }, 3.0, 1},
     {"no_gap_set", 5, [](int i) { return i < 3 ? i : i + 7.0; }, 0.0, 0},
     {"exactly_the_gap_is_joined", 5, [](int i) { return i * 3.0; }, 3.0, 0},
+    // Points sparser than the polling (a file recorded more slowly): only its own outages.
+    {"sparse_file", 40, [](int i) { return i * 10.0 + (i >= 20 ? 100.0 : 0.0); }, 3.0, 1},
     // Many points per pixel column: drawn points a column apart are not a gap.
     {"dense_line_without_outage", 200000, [](int i) { return i * 1e-5; }, 3e-5, 0},
     {"dense_line_with_two_outages", 200000,

@@ -7,10 +7,12 @@
 #include <random>
 #include <thread>
 
+#include "core/data/chart_line.h"
 #include "core/journal/journal_file.h"
 #include "core/journal/journal_reader.h"
 #include "core/journal/journal_writer.h"
 #include "core/journal/sqlite_db.h"
+#include "core/journal/store_journal.h"
 #include "core/session/session_journal.h"
 #include "gui/common/texts.h"
 #include "gui/graphs/graph_list.h"
@@ -147,7 +149,7 @@ TEST_F(Journal_window, EveryStoredPointAndTheGraphsTableFollowTheStore) {
   sync();
   EXPECT_TRUE(recordings()[1].saved);
 
-  // Opening a graph file: a new recording with its graphs and points, without clock times.
+  // Opening a graph file: a new recording that refers to the file; its points stay there.
   prompts.files.push_back(QString::fromStdString((dir / "run.ngd").string()));
   frm->graphs().open_graphs();
   sync();
@@ -155,14 +157,22 @@ TEST_F(Journal_window, EveryStoredPointAndTheGraphsTableFollowTheStore) {
   ASSERT_EQ(recs.size(), 3u);
   EXPECT_FALSE(recs[1].open);
   EXPECT_TRUE(recs[2].saved);
-  EXPECT_EQ(recs[2].points, recs[1].points);
-  reader().points(recs[2].id, [](const Journal_point_row& p) { EXPECT_FALSE(p.utc_ms); });
+  EXPECT_EQ(recs[2].points, 0);
+  ASSERT_TRUE(recs[2].source.has_value());
+  EXPECT_EQ(recs[2].source->path, std::filesystem::absolute(dir / "run.ngd").string());
+  EXPECT_EQ(recs[2].source->points, recs[1].points);
+  EXPECT_EQ(reader().graphs(recs[2].id).size(), store().size());
 
+  // Closed without a measurement of its own, it goes: the file holds all of it.
   close();
   Sqlite_db db(dir / "journal.sqlite", SQLITE_OPEN_READONLY);
   EXPECT_EQ(db.scalar_text("SELECT group_concat(text, ',') FROM events"),
-            "start,stop,clear,start,stop,save,open,close");
+            "start,stop,clear,start,stop,save");
+  EXPECT_EQ(db.scalar_int("SELECT count(*) FROM recording"), 2);
   EXPECT_EQ(db.scalar_int("SELECT count(*) FROM recording WHERE state = 'open'"), 0);
+  // No point is left of a deleted graph.
+  EXPECT_EQ(db.scalar_int("SELECT count(*) FROM points WHERE graph NOT IN (SELECT id FROM graph)"),
+            0);
 }
 
 TEST_F(Journal_window, AnUnsavedRecordingComesBackBitForBitWhenTheUserSaysYes) {
@@ -204,6 +214,88 @@ TEST_F(Journal_window, AnUnsavedRecordingComesBackBitForBitWhenTheUserSaysYes) {
   EXPECT_EQ(recs[0].points, points);
   restart();
   EXPECT_TRUE(prompts.records.empty());
+}
+
+// A recording left open but saved to a file holds nothing that is not in that file.
+TEST_F(Journal_window, AnOpenRecordingThatWasSavedIsNotOffered) {
+  start_recording();
+  run(4);
+  frm->graphs().RecordBtnClick();
+  prompts.files.push_back(QString::fromStdString((dir / "run.ngd").string()));
+  frm->graphs().save_graphs();
+  sync();
+  // The files as a power cut leaves them now: the recording open, saved.
+  const std::filesystem::path crash = dir / "crash";
+  std::filesystem::create_directory(crash);
+  for (const char* name : {"journal.sqlite", "journal.sqlite-wal"})
+    std::filesystem::copy_file(dir / name, crash / name);
+  frm.reset();
+  sim.reset();
+  for (const char* name : {"journal.sqlite", "journal.sqlite-wal"})
+    std::filesystem::copy_file(crash / name, dir / name,
+                               std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(recordings().back().open);
+  ASSERT_TRUE(recordings().back().saved);
+  prompts.clear_records();
+  start();
+  EXPECT_TRUE(prompts.records.empty());
+}
+
+// The journal's files removed under the running program: the file made anew holds the whole
+// open recording, not only what came after.
+TEST_F(Journal_window, AJournalRemovedWhileRecordingIsMadeAgainWithTheWholeRecording) {
+  start_recording();
+  run(6);
+  sync();
+  for (const char* name : {"journal.sqlite", "journal.sqlite-wal", "journal.sqlite-shm"})
+    std::filesystem::remove(dir / name);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::int64_t stored = 0;
+  bool whole = false;
+  while (!whole && std::chrono::steady_clock::now() < deadline) {
+    run(4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!std::filesystem::exists(dir / "journal.sqlite")) continue;
+    sync();
+    stored = 0;
+    for (const Data_ptr& g : store()) stored += g->count();
+    const auto recs = recordings();
+    whole = !recs.empty() && recs.back().points == stored;
+  }
+  EXPECT_TRUE(whole) << "stored " << stored;
+  const std::vector<Graph_copy> before = copy_graphs(store());
+  frm.reset();  // gone without a close
+  sim.reset();
+  prompts.answers.push_back(Prompt_service::Answer::yes);
+  start();
+  EXPECT_EQ(copy_graphs(store()), before);
+}
+
+// "Отмена" in the restore's progress: the chart stays as lgc.txt made it, and the recording
+// stays in the journal, offered again at the next start.
+TEST_F(Journal_window, ACancelledRestoreKeepsTheRecordingForTheNextStart) {
+  start_recording();
+  run(6);
+  sync();
+  frm.reset();  // gone without a close
+  sim.reset();
+  prompts.answers.push_back(Prompt_service::Answer::yes);
+  prompts.cancel_progress_at = 1;
+  start();
+  ASSERT_EQ(prompts.records.size(), 1u);
+  ASSERT_FALSE(prompts.progress_boxes.empty());
+  for (const Data_ptr& g : store()) EXPECT_EQ(g->count(), 0);
+  EXPECT_FALSE(frm->graphs().unsaved());
+  frm.reset();
+  sim.reset();
+  prompts.clear_records();
+  prompts.cancel_progress_at = 0;
+  prompts.answers.push_back(Prompt_service::Answer::yes);
+  start();
+  ASSERT_EQ(prompts.records.size(), 1u) << "offered again";
+  std::int64_t restored = 0;
+  for (const Data_ptr& g : store()) restored += g->count();
+  EXPECT_GT(restored, 0);
 }
 
 TEST_F(Journal_window, NoClosesTheRecordingAndKeepsIt) {
@@ -325,20 +417,53 @@ INSTANTIATE_TEST_SUITE_P(
                                      }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Journal_window, AJournalInUseByAnotherCopyIsLeftAloneAndTheProgramRecordsWithout) {
-  Journal_lock other = Journal_lock::take(dir / "journal.lock");
-  ASSERT_TRUE(other.held());
-  start_recording();
-  run(4);
-  EXPECT_TRUE(prompts.records.empty());
-  EXPECT_FALSE(frm->journal().active());
-  EXPECT_TRUE(frm->status_panel(4).isVisibleTo(frm.get()));
+// The folder's journal belongs to another running program (the recorder service): the window
+// shows that program's recording as it grows, read-only, says so, never opens the adapter and
+// leaves the folder's files as they are.
+TEST_F(Journal_window, AFolderInUseByAnotherProgramIsFollowedReadOnlyWithoutTheAdapter) {
+  Journal_open_result taken = open_journal(dir, std::chrono::system_clock::now());
+  ASSERT_TRUE(taken.usable);
+  In_memory_chart their_chart;
+  Data_store theirs(their_chart, {});
+  theirs.add(Series_id{0x1A, 1});
+  theirs.add(Series_id{0x1A, 2});
+  Store_journal other(
+      std::make_unique<Journal_writer>(taken.file, std::move(taken.lock)),
+      [this] { return wall_ms; }, "1.0.0");
+  other.record_started(theirs);
+  double x = 0;
+  const auto record = [&](int n) {
+    for (int i = 0; i < n; ++i, x += 1 / 86400.0, wall_ms += 1000) {
+      theirs.add_values(0x1A, {100.0f + i, 20.0f + i}, x, Wall_time{wall_ms, 180});
+      other.values_added(theirs, 0x1A, {100.0f + i, 20.0f + i}, x, wall_ms);
+    }
+    ASSERT_TRUE(other.writer()->sync(std::chrono::seconds(30)));
+  };
+  record(10);
+  write_ini_connecting();
+  const std::string ini = read_file("ksvmon.ini"), net = read_file("lnc.txt"),
+                    graphs = read_file("lgc.txt");
+  start();
+  EXPECT_TRUE(frm->following());
+  ASSERT_EQ(store().size(), 2u);
+  EXPECT_EQ(store().at(0)->count(), 10);
   EXPECT_EQ(frm->status_panel(4).text().toStdString(),
-            "Журнал записи ведёт другая копия программы: запись без журнала");
-  EXPECT_TRUE(
-      logged("journal in use by another running copy of the program: recording without it"));
-  EXPECT_GT(store().at(0)->count(), 0);
-  EXPECT_FALSE(exists("journal.sqlite"));
+            "Запись в этой папке ведёт другая программа (служба ksvmon-recorder или другая "
+            "копия): показана её запись, только просмотр");
+  EXPECT_TRUE(frm->status_panel(4).isVisibleTo(frm.get()));
+
+  record(5);
+  run(4);  // a second: the journal is looked at again
+  EXPECT_EQ(store().at(0)->count(), 15);
+  EXPECT_EQ(store().at(1)->line().y(14), 24.0);
+  EXPECT_EQ(frm->link().device(), nullptr);  // the simulated adapter was there all along
+  EXPECT_FALSE(frm->graphs().recording());
+  EXPECT_TRUE(prompts.records.empty());
+  frm.reset();
+  EXPECT_EQ(read_file("ksvmon.ini"), ini);
+  EXPECT_EQ(read_file("lnc.txt"), net);
+  EXPECT_EQ(read_file("lgc.txt"), graphs);
+  EXPECT_EQ(Journal_reader(dir / "journal.sqlite").recordings().size(), 1u);
 }
 
 TEST_F(Journal_window, AJournalThatCannotBeWrittenIsToldOnceAndAgainWhenItWorks) {

@@ -66,6 +66,8 @@ class Window_holder {
             Hid_controller& controller) {
     reset();
     host_ = std::make_unique<Session_host>(dir, timers);
+    // What these tests look at is what the journal commits, not that it reached the disk.
+    host_->session().journal().set_durable(false);
     frm_ = std::make_unique<TMainFrm>(TMainFrm::Deps{prompts, *host_, controller});
   }
   void reset() {

@@ -14,10 +14,16 @@
 #include <QToolButton>
 
 #include "gui/graphs/graph_list.h"
+#include "gui/mainwindow/settings_autosave.h"
 #include "main_fixture.h"
 
 class Startup : public Main_fixture {
  protected:
+  // What was posted is handled, and the settings' write delay has passed.
+  void settle() {
+    QApplication::processEvents();
+    clock.advance(Settings_autosave::delay_ms);
+  }
   // The window started without a network configuration, after one error box about lnc.txt
   // whose text begins with `start`.
   void expect_net_config_error(const QString& start) {
@@ -183,16 +189,17 @@ TEST_F(Startup, TheFolderOfTheLastFileChosenIsKeptAcrossRuns) {
   EXPECT_EQ(ini().at("PrevSettings").at("Dir"), second.string());
 }
 
-// A setting the user changes is in ksvmon.ini at once, not only after a close: a kill -9
-// keeps it. Nothing the user did not change is written.
+// A setting the user changes is in ksvmon.ini at once (a quarter of a second later, one write
+// for a burst), not only after a close: a kill -9 keeps it. Nothing the user did not change is
+// written.
 TEST_F(Startup, SettingsTheUserChangesAreWrittenAtOnce) {
   write_file("ksvmon.ini", "[App]\nLog=1\n; mine\n");
   write_graphs({{0x1A, 1}, {0x1A, 2}});
   start();
-  QApplication::processEvents();
+  settle();
   const std::string before = read_file("ksvmon.ini");
   QTest::mouseClick(frm.get(), Qt::LeftButton);  // input that changes nothing
-  QApplication::processEvents();
+  settle();
   EXPECT_EQ(read_file("ksvmon.ini"), before);
 
   // The scale slider, by key.
@@ -203,12 +210,14 @@ TEST_F(Startup, SettingsTheUserChangesAreWrittenAtOnce) {
   if (scale->value() == position) QTest::keyClick(scale, Qt::Key_Home);
   ASSERT_NE(scale->value(), position);
   QApplication::processEvents();
+  EXPECT_EQ(read_file("ksvmon.ini"), before);  // not before the delay: a burst is one write
+  settle();
   EXPECT_EQ(ini().at("Chart").at("RAxis"), std::to_string(scale->value()));
 
   // A limit from "Пределы…", answered by the prompt without any input event.
   prompts.limit_answers.push_back(Limit_pair{std::nullopt, 30.5});
   frm->graphs().LimitsActionExecute(1);
-  QApplication::processEvents();
+  settle();
   EXPECT_EQ(ini().at("Limits").at("(00001a 1)"), ";30.5");
 
   // The folder of a file chosen.
@@ -216,7 +225,7 @@ TEST_F(Startup, SettingsTheUserChangesAreWrittenAtOnce) {
   std::filesystem::create_directory(folder);
   prompts.files.push_back(QString::fromStdString((folder / "a.txt").string()));
   frm->graphs().export_values();
-  QApplication::processEvents();
+  settle();
   EXPECT_EQ(ini().at("PrevSettings").at("Dir"), folder.string());
   EXPECT_NE(read_file("ksvmon.ini").find("; mine"), std::string::npos);
 
@@ -224,7 +233,7 @@ TEST_F(Startup, SettingsTheUserChangesAreWrittenAtOnce) {
   dialogs.settings_answer = true;
   frm->app_settings().export2txt = false;
   frm->SettingsBtnClick();
-  QApplication::processEvents();
+  settle();
   EXPECT_EQ(ini().at("App").at("Export2txt"), "0");
 }
 
@@ -359,7 +368,7 @@ TEST_F(Startup, DamagedGraphConfigurationIsToldAndMovedAside) {
   const std::string good = "(00001a 1) ff 1\r\n(00001a 2) ff00 1\r\n";
   const std::string damages[] = {
       good + "(00002b 1) ff0000 1\r\nnan inf\r\n",
-      good + std::string("\x01\xFE random \x00 bytes (\x7F", 25),
+      good + std::string("\x01\xFE random \x00 bytes (\x7F", 20),
       good + "(00002b 1) ff0000 1\r\n0.1 1e999\r\n",
   };
   for (const std::string& damaged : damages) {

@@ -1,0 +1,135 @@
+// The real program in a real window (run it under Xvfb: bench/recording_trial.sh), recording on
+// the simulated network with "Вся запись" and "Авто" on and every graph already holding
+// --points points; after --seconds of recording on the real clock it prints the process's CPU
+// time per reply, read from /proc/self/stat (user and system, every thread: the HID worker, the
+// journal's writer and the window alike).
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "app/program.h"
+#include "app/startup.h"
+#include "core/session/session.h"
+#include "gui/common/prompt_service.h"
+#include "gui/common/qt_timer_service.h"
+#include "gui/graphs/chart_view.h"
+#include "gui/graphs/graphs_page.h"
+#include "gui/mainwindow/mainform.h"
+
+namespace {
+
+const std::uint32_t addresses[] = {0x1A, 0x1B, 0x2C, 0x2D};
+
+// User plus system time of the whole process, seconds.
+double process_cpu_seconds() {
+  std::ifstream in("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 1; i <= 13 && fields >> field; ++i) {
+    if (i == 12) utime = std::stoull(field);
+    if (i == 13) stime = std::stoull(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// A trial has nobody to answer a box: each is printed and answered "no".
+class Printed_prompts : public Qt_prompt_service {
+ public:
+  void error(QWidget*, const QString& text) override { print(text); }
+  void message(QWidget*, const QString& text) override { print(text); }
+  Answer question(QWidget*, const QString& text, bool) override {
+    print(text);
+    return Answer::no;
+  }
+
+ private:
+  static void print(const QString& text) {
+    std::fprintf(stderr, "recording trial: box: %s\n", text.toUtf8().constData());
+  }
+};
+
+std::uint64_t replies(Session& session) {
+  std::uint64_t n = 0;
+  for (const std::uint32_t a : addresses)
+    if (const Exchange_counters* c = session.exchange().find(a)) n += c->replies;
+  return n;
+}
+
+void write_folder(const std::string& dir) {
+  std::ofstream(dir + "/ksvmon.ini", std::ios::binary)
+      << "[App]\r\nAdapter=1\r\nLog=1\r\nPolling_time=0\r\n"
+         "[PrevSettings]\r\nLastAdapter=KSV Simulator #SIM0001\r\n"
+         "[Adapters]\r\nA1=KSV Simulator\r\n"
+         "[Simulator]\r\nEnabled=1\r\nProduct=KSV Simulator\r\nSerial=SIM0001\r\n"
+         "Addresses=1A,1B,2C,2D\r\nTemperature=15\r\nStep=20\r\nRo=100\r\n";
+  std::ofstream(dir + "/lnc.txt", std::ios::binary)
+      << "0000001A\r\nT1\r\n0000001B\r\nT2\r\n0000002C\r\nT3\r\n0000002D\r\nT4\r\n";
+  std::ofstream lgc(dir + "/lgc.txt", std::ios::binary);
+  for (const std::uint32_t a : addresses)
+    for (int k : {1, 2}) lgc << "(" << std::hex << a << std::dec << " " << k << ") ff 1\r\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  set_up_application();
+  int seconds = 60;
+  long points = 1000000;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string arg = argv[i];
+    if (arg == "--seconds") seconds = std::stoi(argv[i + 1]);
+    if (arg == "--points") points = std::stol(argv[i + 1]);
+  }
+  QTemporaryDir dir;
+  write_folder(dir.path().toStdString());
+  Printed_prompts prompts;
+  Qt_timer_service timers;
+  Program::Options options;
+  options.real_adapters = false;
+  Program program(dir.path().toStdString(), prompts, timers, options);
+  Session& session = program.session();
+  // The record so far: a point a second for `points` seconds on every graph.
+  for (long k = 0; k < points; ++k)
+    for (const std::uint32_t a : addresses)
+      session.store().add_values(
+          a, {static_cast<float>(106 + a % 7 + 0.001 * (k % 97)), static_cast<float>(15 + a % 5)},
+          k / 86400.0);
+  program.start();
+  for (int i = 0; i < 1000 && !session.adapter_connected(); ++i) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ::usleep(10000);
+  }
+  if (!session.adapter_connected()) {
+    std::fprintf(stderr, "recording trial: the simulated adapter did not connect\n");
+    return 1;
+  }
+  Chart_view& view = program.window().graphs().chart_view();
+  view.time_auto_box().click();
+  view.value_auto_box().click();
+  session.start_recording();
+  QApplication::processEvents();
+  const double cpu0 = process_cpu_seconds();
+  const std::uint64_t replies0 = replies(session);
+  QTimer::singleShot(seconds * 1000, &app, [&] { QApplication::quit(); });
+  QApplication::exec();
+  const double cpu = process_cpu_seconds() - cpu0;
+  const std::uint64_t n = replies(session) - replies0;
+  std::printf("recording trial: %d s, %ld points a graph before, %llu replies, %.3f s CPU, "
+              "%.3f ms CPU per reply (goal 0.5)\n",
+              seconds, points, static_cast<unsigned long long>(n), cpu,
+              n > 0 ? cpu * 1000.0 / static_cast<double>(n) : 0.0);
+  session.stop_recording();
+  program.window().end_session();
+  return n > 0 ? 0 : 1;
+}
