@@ -10,7 +10,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSlider>
+#include <QSplitter>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -112,11 +114,23 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& sess
     right->addWidget(w);
   }
   right->addWidget(&view_->capture_panel());
+  // The user gives the chart or the list more room by dragging the border between them.
+  splitter_ = new QSplitter(Qt::Horizontal, this);
+  splitter_->setObjectName(QStringLiteral("GraphSplitter"));
+  splitter_->setChildrenCollapsible(false);
+  splitter_->addWidget(list_);
+  splitter_->addWidget(view_);
+  splitter_->setStretchFactor(0, 0);
+  splitter_->setStretchFactor(1, 1);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
-  layout->addWidget(list_);
-  layout->addWidget(view_, 1);
+  layout->addWidget(splitter_, 1);
   layout->addLayout(right);
+  connect(splitter_, &QSplitter::splitterMoved, this, [this] {
+    list_width_ = list_->width();
+    emit settings_changed();
+  });
+  connect(list_, &Graph_list::columns_resized, this, &Graphs_page::settings_changed);
 
   connect(record_btn_, &QPushButton::clicked, this, &Graphs_page::RecordBtnClick);
   connect(clear_btn_, &QPushButton::clicked, this, &Graphs_page::ClearBtnClick);
@@ -158,14 +172,36 @@ QCustomPlot& Graphs_page::plot() { return chart_.plot(); }
 
 void Graphs_page::start_up(const Chart_settings& chart) {
   list_->init_graph_list();
+  list_->set_column_widths(chart.list_columns);
+  list_width_ = chart.list_width;
+  list_width_pending_ = list_width_ > 0;
   view_->start_up(chart);
   update_limit_lines();
   chart_.set_points_added(false);
   chart_.request_replot();
 }
 
-Chart_settings Graphs_page::chart_settings() const { return view_->chart_settings(); }
+Chart_settings Graphs_page::chart_settings() const {
+  Chart_settings c = view_->chart_settings();
+  c.list_columns = list_->column_widths();
+  c.list_width = list_width_;
+  return c;
+}
 
+void Graphs_page::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!list_width_pending_) return;
+  list_width_pending_ = false;
+  // In pixels once the window's layout has given the splitter its size: before, sizes are only
+  // proportions.
+  QTimer::singleShot(0, this, [this] {
+    const int total = splitter_->width() - splitter_->handleWidth();
+    const int least = list_->minimumSizeHint().width();
+    const int width =
+        std::clamp(list_width_, least, std::max(total - view_->minimumSizeHint().width(), least));
+    splitter_->setSizes({width, std::max(total - width, 1)});
+  });
+}
 void Graphs_page::set_record_enabled(bool on) { record_btn_->setEnabled(on); }
 
 void Graphs_page::show_restored() {

@@ -29,6 +29,7 @@ class Prompt_service;
 class QCPItemStraightLine;
 class QCustomPlot;
 class QPushButton;
+class QSplitter;
 class Qcp_chart;
 class Timer_service;
 
@@ -145,6 +146,7 @@ class Graphs_page : public QWidget {
     Graphs_page& page_;
   };
   void follow_value_axes();
+  void showEvent(QShowEvent* event) override;
 
   Prompt_service& prompts_;
   Session& session_;
@@ -152,6 +154,9 @@ class Graphs_page : public QWidget {
   Data_store& store_;
   Graph_list* list_ = nullptr;
   Chart_view* view_ = nullptr;
+  QSplitter* splitter_ = nullptr;
+  int list_width_ = 0;               // the list's room as the user dragged it; 0: its own
+  bool list_width_pending_ = false;  // applied once the splitter has its size
   QPushButton* record_btn_ = nullptr;
   QPushButton* clear_btn_ = nullptr;
 

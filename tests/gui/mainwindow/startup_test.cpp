@@ -3,11 +3,14 @@
 #include <QAction>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
 #include <QSlider>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -620,4 +623,40 @@ TEST_F(Startup, ToolTipsNameTheShortcutsF1ShowsHelpCtrlQCloses) {
   QApplication::processEvents();
   EXPECT_FALSE(frm->isVisible());
   EXPECT_TRUE(exists("ksvmon.ini"));  // closed as the close box closes: the settings written
+}
+
+// The graph list's columns and its room beside the chart are the user's: dragged, kept in
+// ksvmon.ini, back at the next start. A damaged list of widths gives the list's own.
+TEST_F(Startup, GraphListColumnsAndSplitterAreDraggedAndKept) {
+  write_file("ksvmon.ini",
+             "[Form]\nwidth=1200\n[Chart]\nListColumns=40,150,48,32,80\nListWidth=380\n");
+  start();
+  QTableWidget& grid = frm->graphs().findChild<Graph_list*>()->grid();
+  auto* splitter = frm->graphs().findChild<QSplitter*>(QStringLiteral("GraphSplitter"));
+  ASSERT_NE(splitter, nullptr);
+  EXPECT_EQ(grid.columnWidth(1), 150);
+  EXPECT_EQ(splitter->sizes().value(0), 380);
+
+  // "Описание" widened by dragging the border after it, the list by dragging the splitter.
+  QHeaderView* header = grid.horizontalHeader();
+  const int border = header->sectionViewportPosition(1) + header->sectionSize(1) - 1;
+  const int y = header->height() / 2;
+  QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(border, y));
+  QTest::mouseMove(header->viewport(), QPoint(border + 60, y));
+  QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(border + 60, y));
+  EXPECT_EQ(grid.columnWidth(1), 210);
+  QSplitterHandle* handle = splitter->handle(1);
+  QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(1, 10));
+  QTest::mouseMove(handle, QPoint(41, 10));
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(41, 10));
+  EXPECT_EQ(splitter->sizes().value(0), 420);
+  close();
+  EXPECT_EQ(ini().at("Chart").at("ListColumns"), "40,210,48,32,80");
+  EXPECT_EQ(ini().at("Chart").at("ListWidth"), "420");
+  frm.reset();
+  sim.reset();
+
+  write_file("ksvmon.ini", "[Chart]\nListColumns=40,x,48\n");
+  start();
+  EXPECT_EQ(frm->graphs().findChild<Graph_list*>()->grid().columnWidth(1), 100);
 }
