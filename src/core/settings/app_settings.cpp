@@ -65,6 +65,7 @@ Start_settings load_start_settings(const Ini_file& ini) {
   c.legend = ini.read_bool("Chart", "Legend", c.legend);
   c.list_columns = parse_widths(ini.read_string("Chart", "ListColumns", u""));
   c.list_width = read_in(ini, "Chart", "ListWidth", c.list_width, R::list_width);
+  c.state_columns = parse_widths(ini.read_string("Chart", "StateColumns", u""));
 
   s.journal.keep_recordings =
       read_in(ini, "Journal", "KeepRecordings", s.journal.keep_recordings, R::keep_recordings);
@@ -134,6 +135,8 @@ void store_close_settings(Ini_file& ini, const Close_settings& s) {
     ini.write_string("Chart", "ListColumns", widths_text(s.chart.list_columns));
   if (s.chart.list_width != 0 || ini.has_key("Chart", "ListWidth"))
     ini.write_int("Chart", "ListWidth", s.chart.list_width);
+  if (!s.chart.state_columns.empty() || ini.has_key("Chart", "StateColumns"))
+    ini.write_string("Chart", "StateColumns", widths_text(s.chart.state_columns));
 }
 
 std::vector<std::int32_t> parse_widths(const std::u16string& text) {

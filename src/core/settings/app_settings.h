@@ -58,6 +58,8 @@ struct Chart_settings {
   // empty: the list's own widths. [Chart] ListWidth: the splitter's room for the list; 0: its own.
   std::vector<std::int32_t> list_columns;
   std::int32_t list_width = 0;
+  // [Chart] StateColumns: the column widths of "Состояние" as dragged; empty: fitted to contents.
+  std::vector<std::int32_t> state_columns;
 };
 
 // "32,100,48": widths of 1..4000 pixels; anything else gives none (the defaults).

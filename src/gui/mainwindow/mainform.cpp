@@ -47,6 +47,7 @@ TMainFrm::TMainFrm(const Deps& deps)
       session_.timers(), [this] { return settings_snapshot(); }, [this] { autosave_settings(); });
   connect(graphs_.get(), &Graphs_page::settings_changed, autosave_.get(),
           &Settings_autosave::changed);
+  connect(state_page_, &State_page::columns_resized, autosave_.get(), &Settings_autosave::changed);
   FormCreate();
 }
 

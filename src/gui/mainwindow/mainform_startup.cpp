@@ -22,6 +22,7 @@
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/mainform.h"
 #include "gui/mainwindow/settings_autosave.h"
+#include "gui/state/state_page.h"
 
 namespace {
 const char* const settings_file = "ksvmon.ini";
@@ -88,6 +89,7 @@ void TMainFrm::FormCreate() {
   adapters_->set_last_adapter(start.last_adapter);
   graphs_->set_last_dir(QString::fromStdU16String(start.last_dir));
   graphs_->start_up(start.chart);
+  state_page_->set_column_widths(start.chart.state_columns);
 
   start_journal();
   session_.arm_auto_record(start.app.auto_record);
@@ -256,6 +258,7 @@ Close_settings TMainFrm::close_settings() const {
   s.adapter_name = adapters_->connected_name();
   s.last_dir = graphs_->last_dir().toStdU16String();
   s.chart = graphs_->chart_settings();
+  s.chart.state_columns = state_page_->column_widths();
   return s;
 }
 
