@@ -373,14 +373,15 @@ void BM_write_limits(benchmark::State& state) {
   const auto n = static_cast<std::uint32_t>(state.range(0));
   Graph_limits limits;
   for (std::uint32_t i = 0; i < n; ++i)
-    limits.set(Series_id{0x10000 + i, 1}, Limit_pair{-1.0 * i, 1.0 * i});
+    limits.set(Series_id{0x10000 + i, 1}, Limit_pair{-1.0 * i, 1.0 * i}, 0);
+  const Stability_watch stability;
   Ini_file start;
-  write_limits(start, limits);
+  write_limits(start, limits, stability);
   const std::string text = start.text();
   for (auto _ : state) {
     Ini_file ini;
     ini.parse(text);
-    write_limits(ini, limits);
+    write_limits(ini, limits, stability);
     benchmark::DoNotOptimize(ini.text().size());
   }
 }

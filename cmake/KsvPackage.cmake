@@ -24,6 +24,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # window cannot open), and the Russian texts of Qt's own buttons and dialogs.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# Reading the journal and the exports outside the program, as the README shows.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "sqlite3, python3-pandas")
+if(KSV_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KSV_HOMEPAGE}")
+endif()
 # The long description, below the summary line; CPack indents it and marks its empty line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "ksvmon watches a network of laboratory resistance thermometers reached through
 a USB HID network adapter. It polls every configured thermometer while a
@@ -39,8 +44,10 @@ resets.
 
 The user interface is in Russian. A built-in simulated thermometer network
 lets anyone try the program without hardware.")
+# conffiles: the administrator's edits of /etc/ksvmon/ksvmon.ini survive upgrades.
+file(WRITE ${PROJECT_BINARY_DIR}/debian/conffiles "${CMAKE_INSTALL_FULL_SYSCONFDIR}/ksvmon/ksvmon.ini\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-    "${PROJECT_SOURCE_DIR}/packaging/debian/postinst;${PROJECT_SOURCE_DIR}/packaging/debian/prerm;${PROJECT_SOURCE_DIR}/packaging/debian/postrm")
+    "${PROJECT_SOURCE_DIR}/packaging/debian/postinst;${PROJECT_SOURCE_DIR}/packaging/debian/prerm;${PROJECT_SOURCE_DIR}/packaging/debian/postrm;${PROJECT_BINARY_DIR}/debian/conffiles")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 
 # The executable decides where its files live by comparing its folder with the bin folder of

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The layers, from their includes: src/core includes only core/… and standard headers (plus
-# SQLite and the header-only Eigen); src/hid and src/sim never include gui/…; src/net includes
-# only core/… and net/…, and no Qt Widgets; every project include under src/ names its layer.
-# Prints each offending line and fails when there is one.
+# SQLite and the header-only Eigen); src/export (the export formats) only core/… and export/…;
+# src/hid and src/sim never include gui/…; src/net includes only core/… and net/…, and no Qt
+# Widgets; gui/common no other gui folder; no include circle anywhere in src/; every project
+# include under src/ names its layer. Prints each offending line and fails when there is one.
 set -uo pipefail
 root=${1:-$(dirname "$0")/..}
 cd "$root" || exit 2
@@ -12,17 +13,17 @@ report() { echo "layer check: $1"; bad=1; }
 
 while IFS= read -r line; do
   report "$line"
-done < <(grep -rnE '^\s*#\s*include\s*"' src | grep -vE '#\s*include\s*"(core|gui|hid|sim|net|app)/')
+done < <(grep -rnE '^\s*#\s*include\s*"' src | grep -vE '#\s*include\s*"(core|export|gui|hid|sim|net|app)/')
 
 # Core: quoted includes must be core/…; angle includes must be standard (no dot, no slash),
-# sqlite3.h or Eigen's.
+# sqlite3.h, Eigen's, or the POSIX headers of files, signals and child processes.
 while IFS= read -r line; do
   report "$line"
 done < <(grep -rnE '^\s*#\s*include\s*"' src/core | grep -vE '#\s*include\s*"core/')
 while IFS= read -r line; do
   report "$line"
 done < <(grep -rnE '^\s*#\s*include\s*<' src/core |
-         grep -vE '#\s*include\s*<([a-z_0-9]+|sqlite3\.h|Eigen/[A-Za-z]+|unistd\.h|fcntl\.h|signal\.h|sys/[a-z_]+\.h)>')
+         grep -vE '#\s*include\s*<([a-z_0-9]+|sqlite3\.h|Eigen/[A-Za-z]+|unistd\.h|fcntl\.h|signal\.h|spawn\.h|sys/[a-z_]+\.h)>')
 
 while IFS= read -r line; do
   report "$line"
@@ -42,13 +43,26 @@ while IFS= read -r line; do
   report "$line"
 done < <(grep -nE 'Qt6::(Widgets|Gui)|ksv_(gui|hid|sim|app)' src/net/CMakeLists.txt)
 
-# The main window's files form a tree under mainform: no circle of includes between its units
-# (a unit is a header with its sources, so graphs_page.cpp including graph_list.h and
-# graph_list.cpp including graphs_page.h is a circle). Prints each circle found.
+# Export: no Qt, no window; the core and its own files only.
 while IFS= read -r line; do
-  report "include circle in src/gui/mainwindow: $line"
-done < <(grep -rE '^\s*#\s*include\s*"gui/mainwindow/' src/gui/mainwindow |
-         sed -E 's|^src/gui/mainwindow/([A-Za-z0-9_]+)\.[a-z]+:.*"gui/mainwindow/([A-Za-z0-9_]+)\.[a-z]+".*|\1 \2|' |
+  report "$line"
+done < <(grep -rnE '^\s*#\s*include\s*"' src/export | grep -vE '#\s*include\s*"(core|export)/')
+while IFS= read -r line; do
+  report "$line"
+done < <(grep -rnE '^\s*#\s*include\s*<Q' src/export)
+
+# gui/common is the ground the windows stand on: it includes no other gui folder.
+while IFS= read -r line; do
+  report "gui/common includes another gui folder: $line"
+done < <(grep -rnE '^\s*#\s*include\s*"gui/' src/gui/common | grep -vE '#\s*include\s*"gui/common/')
+
+# No circle of includes anywhere in src/: a unit is a header with its sources (graphs_page.cpp
+# including graph_list.h and graph_list.cpp including graphs_page.h is a circle). Prints each
+# circle found.
+while IFS= read -r line; do
+  report "include circle: $line"
+done < <(grep -rE '^\s*#\s*include\s*"(core|gui|hid|sim|app|net|export)/' src |
+         sed -E 's|^src/([A-Za-z0-9_/]+)\.[a-z]+:.*"([A-Za-z0-9_/]+)\.[a-z]+".*|\1 \2|' |
          awk '
   $1 != $2 { edges[$1] = edges[$1] " " $2; nodes[$1] = 1; nodes[$2] = 1 }
   # Depth-first; state 1 = on the current path, 2 = done. path holds the units on the path.

@@ -21,9 +21,11 @@ dpkg-deb -I "$DEB"
 fail=0
 contents=$(dpkg-deb -c "$DEB" | awk '{print $6}' | sed 's#^\./#/#')
 want=(/usr/bin/ksvmon
-      /usr/share/applications/ksvmon.desktop
+      /usr/share/applications/ru.kalvos.ksvmon.desktop
+      /usr/share/mime/packages/ru.kalvos.ksvmon.xml
       /usr/share/icons/hicolor/scalable/apps/ksvmon.svg
       /usr/share/metainfo/ru.kalvos.ksvmon.metainfo.xml
+      /etc/ksvmon/ksvmon.ini
       /usr/share/man/man1/ksvmon.1.gz
       /usr/lib/udev/rules.d/70-ksvmon.rules
       /usr/share/doc/ksvmon/README.md
@@ -154,7 +156,12 @@ for size in 16 32 48 64 128 256; do
     { echo "check_package: the ${size}x${size} icon is $dims" >&2; fail=1; }
 done
 
-desktop-file-validate "$ROOT/usr/share/applications/ksvmon.desktop" || fail=1
+desktop-file-validate "$ROOT/usr/share/applications/ru.kalvos.ksvmon.desktop" || fail=1
+# The lab's settings survive upgrades; the readers the README names are suggested.
+dpkg-deb -I "$DEB" conffiles | grep -qx /etc/ksvmon/ksvmon.ini ||
+  { echo "check_package: /etc/ksvmon/ksvmon.ini is not a conffile" >&2; fail=1; }
+dpkg-deb -f "$DEB" Suggests | grep -q 'sqlite3' ||
+  { echo "check_package: Suggests lacks sqlite3" >&2; fail=1; }
 appstreamcli validate-tree --no-net "$ROOT" || fail=1
 echo "== lintian"
 lintian --fail-on error --display-info "$DEB" || fail=1

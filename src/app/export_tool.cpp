@@ -1,5 +1,6 @@
 #include "app/export_tool.h"
 
+#include <cerrno>
 #include <charconv>
 #include <exception>
 #include <filesystem>
@@ -14,10 +15,13 @@
 #include "core/data/graph_file.h"
 #include "core/data/wall_clock.h"
 #include "core/fileio/atomic_file.h"
+#include "core/fileio/temp_folder.h"
 #include "core/journal/journal_file.h"
 #include "core/journal/journal_reader.h"
+#include "core/journal/recording_file.h"
 #include "core/journal/recording_load.h"
 #include "core/netconfig/net_config.h"
+#include "export/export_formats.h"
 
 namespace Export_tool {
 namespace {
@@ -25,20 +29,26 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* usage_text =
-    "Usage: ksvmon-export [--recording N] [--config FILE] JOURNAL OUT.csv\n"
+    "Usage: ksvmon-export [--format F] [--recording N] [--config FILE] JOURNAL OUT\n"
     "       ksvmon-export --list JOURNAL\n"
-    "       ksvmon-export [--config FILE] GRAPHS.ngd OUT.csv\n"
-    "       ksvmon-export --help\n"
+    "       ksvmon-export [--format F] [--config FILE] GRAPHS.ngd OUT\n"
+    "       ksvmon-export --help | --version\n"
     "\n"
     "Writes a recording of a ksvmon journal (journal.sqlite; the newest recording unless\n"
-    "--recording names one) or a graph data file (.ngd) as CSV: UTF-8, comma-separated,\n"
-    "CR LF, one line per point: time,elapsed_s,address,value_kind,description,value.\n"
+    "--recording names one), a recording file (.ksvrec) or a graph data file (.ngd) as CSV (UTF-8, "
+    "comma-separated,\n"
+    "CR LF, one line per point: time,elapsed_s,address,value_kind,description,value) or in\n"
+    "another format. OUT - writes to standard output.\n"
     "\n"
+    "  --format F     csv, xlsx, ksvrec (the lossless recording file), txt or xls (the\n"
+    "                 tab-separated text of the window's export); without it the name OUT\n"
+    "                 ends with (.csv, .xlsx, .ksvrec) decides, CSV otherwise\n"
     "  --recording N  export recording N (an id that --list shows)\n"
     "  --list         list the journal's recordings: id, start, points, state\n"
     "  --config FILE  take the descriptions from this network configuration (lnc.txt, .ncf);\n"
     "                 for a journal, lnc.txt beside it is read when this is not given\n"
     "  --help         show this text\n"
+    "  --version      show the version\n"
     "\n"
     "Exit status: 0 done, 2 wrong arguments, 3 an input file missing or unreadable,\n"
     "4 a damaged journal or graph file, 5 no such recording, 6 the output not written.\n";
@@ -51,6 +61,8 @@ struct Failure {
 
 struct Args {
   bool help = false;
+  bool version = false;
+  const Ksv::Export_format* format = nullptr;
   bool list = false;
   std::optional<std::int64_t> recording;
   std::optional<fs::path> config;
@@ -87,6 +99,8 @@ Args parse(const std::vector<std::string>& args) {
       options = false;
     } else if (s == "--help" || s == "-h") {
       a.help = true;
+    } else if (s == "--version") {
+      a.version = true;
     } else if (s == "--list") {
       a.list = true;
     } else if (const auto n = value_of("--recording")) {
@@ -95,12 +109,16 @@ Args parse(const std::vector<std::string>& args) {
         throw Failure{usage, "--recording takes a recording id, not \"" + *n + "\""};
     } else if (const auto f = value_of("--config")) {
       a.config = fs::path(*f);
+    } else if (const auto f = value_of("--format")) {
+      a.format = Ksv::export_format_named(*f);
+      if (a.format == nullptr) throw Failure{usage, "unknown format \"" + *f + "\""};
     } else {
       throw Failure{usage, "unknown option " + s};
     }
   }
-  if (a.help) return a;
+  if (a.help || a.version) return a;
   if (a.list) {
+    if (a.format) throw Failure{usage, "--list and --format do not go together"};
     if (a.recording) throw Failure{usage, "--list and --recording do not go together"};
     if (a.files.size() != 1) throw Failure{usage, "--list takes one journal file"};
   } else if (a.files.size() != 2) {
@@ -252,7 +270,9 @@ std::optional<fs::path> config_file(const Args& a, const fs::path& in, bool jour
   return std::nullopt;
 }
 
-void load_journal(const Args& a, const fs::path& in, Data_store& store) {
+// Returns the recording's events.
+std::vector<Ksv::Recording_event> load_journal(const Args& a, const fs::path& in,
+                                               Data_store& store) {
   const Journal_reader reader = open_journal(in);
   const std::vector<Journal_recording> recs = reading_journal([&] { return reader.recordings(); });
   if (recs.empty()) throw Failure{no_recording, name_of(in) + ": the journal holds no recording"};
@@ -262,6 +282,7 @@ void load_journal(const Args& a, const fs::path& in, Data_store& store) {
     throw Failure{no_recording, name_of(in) + ": no recording " + std::to_string(*a.recording) +
                                     " (--list shows the recordings)"};
   reading_journal([&] { load_recording(reader, *rec, store); });
+  return reading_journal([&] { return Ksv::journal_events(in, rec->id); });
 }
 
 // Streamed: a graph data file of any size is never held whole.
@@ -276,7 +297,29 @@ void load_graph_data(const fs::path& in, Data_store& store) {
     throw Failure{damaged_input, name_of(in) + ": not a graph data file, or a damaged one"};
 }
 
-int convert(const Args& a) {
+// --format, or the output name's suffix when it names a new format; CSV otherwise (the old
+// tab-separated form only when asked for, as the tool always wrote CSV).
+const Ksv::Export_format& output_format(const Args& a, const fs::path& out_file) {
+  if (a.format != nullptr) return *a.format;
+  const Ksv::Export_format* by_name = Ksv::export_format_of_suffix(out_file);
+  if (by_name != nullptr && !by_name->old_form) return *by_name;
+  return *Ksv::export_format_named("csv");
+}
+
+// Standard output: the file is written whole first (the writers put files in place), then
+// copied, so a failed export writes nothing.
+void write_to_stream(const Ksv::Export_format& format, const Ksv::Export_source& source,
+                     std::ostream& out) {
+  const Ksv::Temp_folder temp("ksvmon-export");
+  const fs::path file = temp.path() / ("out." + std::string(format.suffix));
+  format.write(file, source, {});
+  std::ifstream in(file, std::ios::binary);
+  out << in.rdbuf();
+  out.flush();
+  if (!out) throw Failure{output_failed, "standard output: write failed"};
+}
+
+int convert(const Args& a, std::ostream& out) {
   const fs::path in = a.files[0], out_file = a.files[1];
   require_file(in);
   const bool journal = is_sqlite_file(in);
@@ -285,19 +328,36 @@ int convert(const Args& a) {
   const std::optional<fs::path> config_path = config_file(a, in, journal);
   std::vector<fs::path> inputs{in};
   if (config_path) inputs.push_back(*config_path);
-  refuse_overwrite(out_file, inputs, journal);
+  if (out_file != "-") refuse_overwrite(out_file, inputs, journal);
 
   In_memory_chart chart;
   Data_store store(chart, {});
+  std::vector<Ksv::Recording_event> events;
   if (journal)
-    load_journal(a, in, store);
+    events = load_journal(a, in, store);
   else
     load_graph_data(in, store);
   Net_config config;
-  if (config_path) load_config(*config_path, config);
+  if (config_path) {
+    load_config(*config_path, config);
+  } else if (journal && Ksv::is_recording_file(in)) {
+    // A recording file carries the descriptions it was saved with.
+    try {
+      In_memory_chart scratch_chart;
+      Data_store scratch(scratch_chart, {});
+      Ksv::load_recording_file(in, scratch, &config);
+    } catch (const Ksv::Recording_file_error& e) {
+      throw Failure{damaged_input, e.what()};
+    }
+  }
 
+  const Ksv::Export_format& format = output_format(a, out_file);
+  const Ksv::Export_source source{store, config, std::move(events)};
   try {
-    Ksv::save_csv_file(out_file, store, config);
+    if (out_file == "-")
+      write_to_stream(format, source, out);
+    else
+      format.write(out_file, source, {});
   } catch (const Ksv::File_error& e) {
     throw Failure{output_failed, e.what()};
   }
@@ -314,7 +374,12 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       out.flush();
       return ok;
     }
-    return a.list ? list(a, out) : convert(a);
+    if (a.version) {
+      out << "ksvmon-export " << KSV_VERSION << '\n';
+      out.flush();
+      return ok;
+    }
+    return a.list ? list(a, out) : convert(a, out);
   } catch (const Failure& f) {
     err << "ksvmon-export: " << f.text << '\n';
     if (f.status == usage) err << "Try 'ksvmon-export --help'.\n";

@@ -2,19 +2,25 @@
 // event loop.
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
+#include "app/command_line.h"
 #include "app/program.h"
 #include "app/quit_signals.h"
 #include "app/startup.h"
+#include "core/fileio/atomic_file.h"
 #include "core/fileio/program_folder.h"
 #include "core/log/helper.h"
 #include "gui/common/prompt_service.h"
 #include "gui/common/qt_texts.h"
 #include "gui/common/qt_timer_service.h"
+#include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/mainform.h"
 #include "net/remote_view.h"
 
@@ -53,7 +59,7 @@ class Ksv_application : public QApplication {
   bool failed_ = false;
 };
 
-int run(const std::filesystem::path& dir) {
+int run(const std::filesystem::path& dir, const std::optional<std::filesystem::path>& file) {
   Qt_prompt_service prompts;
   Qt_timer_service timers;
   // Before the program: a signal during the start-up's questions ends them unanswered (an
@@ -73,6 +79,9 @@ int run(const std::filesystem::path& dir) {
   built = &program;
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, &program.window(), end);
   program.start();
+  if (file)
+    program.window().graphs().open_file(
+        QFile::decodeName(QByteArray::fromStdString(file->string())));
   if (quit_signals.last_received() != 0) QTimer::singleShot(0, &program.window(), end);
   return QApplication::exec();
 }
@@ -80,15 +89,44 @@ int run(const std::filesystem::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything needs a display: --help and --version work in any terminal.
+  const QStringList args = arguments_of(argc, argv);
+  const Command_line cl = parse_command_line(
+      args, QStringLiteral("ksvmon"), QStringLiteral(KSV_VERSION),
+      QStringLiteral("Monitor of a network of resistance thermometers (ksvmon(1))."), true);
+  if (cl.action == Command_line::Action::show) {
+    std::fputs(cl.text.toLocal8Bit().constData(), stdout);
+    return 0;
+  }
+  if (cl.action == Command_line::Action::fail) {
+    std::fputs(cl.text.toLocal8Bit().constData(), stderr);
+    return usage_status;
+  }
+  if (const QString why = display_problem(args); !why.isEmpty()) {
+    std::fprintf(stderr, "ksvmon: %s\n", why.toLocal8Bit().constData());
+    return 1;
+  }
   begin_process();
-  Ksv_application app(argc, argv);
+  std::optional<Ksv_application> application;
+  {
+    const Fatal_display_guard guard("ksvmon");
+    application.emplace(argc, argv);
+  }
   set_up_application();
   const Russian_qt_texts qt_texts;
   int rc = 1;
   try {
     const std::filesystem::path dir =
-        Ksv::choose_data_dir(program_dir(), Ksv::installed_bin_dir(), Ksv::user_data_dir());
-    rc = run(dir);
+        cl.dir
+            ? *cl.dir
+            : Ksv::choose_data_dir(program_dir(), Ksv::installed_bin_dir(), Ksv::user_data_dir());
+    keep_qt_settings_in(dir);
+    // A new user's folder starts from the lab's settings; without them, from the defaults.
+    try {
+      Ksv::start_from_system_settings(dir, Ksv::system_settings_file());
+    } catch (const Ksv::File_error&) {
+    }
+    rc = run(dir, cl.file);
   } catch (const std::exception& e) {
     show_error(QString::fromUtf8(e.what()));
   } catch (...) {

@@ -5,6 +5,8 @@
 #include "core/fileio/atomic_file.h"
 #include "core/session/session.h"
 #include "core/settings/ini_file.h"
+#include "gui/graphs/graphs_page.h"
+#include "gui/graphs/range_panel.h"
 #include "gui/mainwindow/mainform.h"
 #include "gui/mainwindow/session_host.h"
 #include "hid/hidapi_controller.h"
@@ -43,6 +45,8 @@ Program::Program(const std::filesystem::path& dir, Prompt_service& prompts, Time
   params_ = std::make_unique<TParamFrm>(&frm, prompts, session().link(), session().stats(), timers,
                                         session().settings());
   params_->set_write_record(&frm.log(), dir / "calibration.csv");
+  // "Взять из участка" averages over the range selected on the chart.
+  params_->set_range_means(&frm.graphs().range_panel());
   settings_ = std::make_unique<TSettingsFrm>(&frm, frm.app_settings(), prompts);
   stats_ = std::make_unique<TStatFrm>(&frm, frm.stats());
   dialogs_ = std::make_unique<App_dialogs>(*net_, *params_, *settings_, *stats_);

@@ -130,7 +130,9 @@ bool add_missing_graphs(const Net_config& config, Data_store& store) {
 class Recorder {
  public:
   Recorder(fs::path dir, Folder_lock lock, const Service_messages& out, fs::path metrics_file)
-      : dir_(std::move(dir)), lock_(std::move(lock)), out_(out),
+      : dir_(std::move(dir)),
+        lock_(std::move(lock)),
+        out_(out),
         metrics_file_(std::move(metrics_file)) {}
   ~Recorder();
   Recorder(const Recorder&) = delete;
@@ -221,7 +223,7 @@ std::optional<int> Recorder::build(const Recorder_seams& seams) {
           (dir_ / "lgc.txt").string() +
               " cannot be read, every thermometer is recorded: " + e.what());
   }
-  read_limits(ini_, session_->limits());
+  read_limits(ini_, session_->limits(), session_->stability());
   start_journal();
   if (add_missing_graphs(config_, session_->store())) session_->graphs_edited();
   session_->arm_auto_record(true);

@@ -54,6 +54,15 @@ class Writer {
     append_sample_value(out_, v);
     out_ += '\n';
   }
+  // A value of a thermometer's R or T, labelled with its address, description and `kind`.
+  void value_of(const Remote_thermometer& t, std::string_view kind, double v) {
+    begin(&t);
+    label("description", t.description);
+    label("value", kind);
+    close_labels();
+    append_sample_value(out_, v);
+    out_ += '\n';
+  }
   // A count of a thermometer (or of the program, without `t`), labelled with its address and,
   // when given, one more label.
   void count(const Remote_thermometer* t, std::uint64_t v, std::string_view name = {},
@@ -184,6 +193,24 @@ void render_metrics(const std::vector<Remote_thermometer>& thermometers,
     w.count(&t, t.alarm_r ? 1 : 0, "value", "R");
     w.count(&t, t.alarm_t ? 1 : 0, "value", "T");
   }
+  // The stability windows: the verdict where bounds are set, the figures where points are.
+  static constexpr std::array<std::string_view, 2> kinds = {"R", "T"};
+  w.family("ksvmon_stable", "gauge",
+           "1 while the value is stable within its bounds, else 0 (where bounds are set).");
+  for (const auto& t : thermometers)
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+      if (t.stability[k].judged) w.count(&t, t.stability[k].stable ? 1 : 0, "value", kinds[k]);
+  w.family("ksvmon_stability_stddev", "gauge",
+           "Standard deviation of the value over its stability window (ohms for R, celsius for "
+           "T).");
+  for (const auto& t : thermometers)
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+      if (t.stability[k].has_figures) w.value_of(t, kinds[k], t.stability[k].sd);
+  w.family("ksvmon_stability_slope_per_second", "gauge",
+           "Least-squares slope of the value over its stability window, per second.");
+  for (const auto& t : thermometers)
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+      if (t.stability[k].has_figures) w.value_of(t, kinds[k], t.stability[k].slope_per_s);
   w.family("ksvmon_recording", "gauge", "1 while a recording is on.");
   w.count(nullptr, status.recording ? 1 : 0);
   w.family("ksvmon_adapter_connected", "gauge", "1 while an adapter is connected.");

@@ -22,6 +22,15 @@ struct Remote_thermometer {
   std::uint64_t replies = 0, timeouts = 0;
   bool silent = false;  // missed polls in a row: shown as "no reply"
   bool alarm_r = false, alarm_t = false;
+  // The stability window of R ([0]) and T ([1]).
+  struct Stability {
+    bool judged = false;  // bounds are set: `stable` is a verdict
+    bool stable = false;
+    bool has_figures = false;  // the window holds points: sd and slope below
+    double sd = 0;             // the value's units
+    double slope_per_s = 0;    // the value's units per second
+  };
+  std::array<Stability, 2> stability{};
   // Reset reports by cause, in the order of Remote_reset_causes.
   std::array<std::uint64_t, 6> resets{};
 };

@@ -34,6 +34,17 @@ void Session_remote_source::thermometers(std::vector<Remote_thermometer>& out) c
     }
     t.alarm_r = limits.alarmed({t.address, 1});
     t.alarm_t = limits.alarmed({t.address, 2});
+    for (std::int32_t k : {Series_id::r_value, Series_id::t_value}) {
+      const Series_id id{t.address, k};
+      Remote_thermometer::Stability& s = t.stability[static_cast<std::size_t>(k - 1)];
+      s.judged = session_.stability().config(id).judged();
+      s.stable = s.judged && session_.stability().stable(id);
+      if (const auto f = session_.stability().figures(id); f && f->n > 0) {
+        s.has_figures = true;
+        s.sd = f->sd;
+        s.slope_per_s = f->slope_per_h / 3600.0;
+      }
+    }
     const auto r =
         std::lower_bound(resets.begin(), resets.end(), t.address,
                          [](const RStats::Entry& e, std::uint32_t a) { return e.address < a; });

@@ -16,6 +16,7 @@
 #include "core/journal/journal_file.h"
 #include "core/journal/journal_reader.h"
 #include "core/journal/journal_writer.h"
+#include "core/journal/recording_file.h"
 #include "core/journal/sqlite_db.h"
 #include "core/journal/store_journal.h"
 #include "core/netconfig/net_config.h"
@@ -174,6 +175,64 @@ TEST_F(Tool_fixture, GraphDataFileGivesItsPointsWithoutTimes) {
   EXPECT_EQ(csv.find("+"), std::string::npos);
 }
 
+// The format comes from --format, else from a new format's suffix; the old tab-separated form
+// only when asked for; "-" writes the same bytes to standard output.
+TEST_F(Tool_fixture, FormatByOptionOrSuffixAndStandardOutput) {
+  const std::string csv = Ksv::csv_text(store, config);
+  struct Case {
+    std::vector<std::string> args;  // before the input; the output last
+    std::string out;
+    const char* begins;
+  };
+  const Case cases[] = {{{}, "out.txt", "time,elapsed_s"},
+                        {{"--format", "txt"}, "out.txt", "      1a-R\t"},
+                        {{"--format=xls"}, "out.dat", "      1a-R\t"},
+                        {{}, "out.XLSX", "PK\x03\x04"},
+                        {{"--format", "csv"}, "out.xlsx", "time,elapsed_s"}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back(path(journal_file));
+    args.push_back(path(dir / c.out));
+    const Tool_run r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string bytes = read_all(dir / c.out);
+    EXPECT_EQ(bytes.rfind(c.begins, 0), 0u) << c.out << ": " << bytes.substr(0, 20);
+    fs::remove(dir / c.out);
+  }
+
+  const Tool_run piped = run({path(journal_file), "-"});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, csv);
+  EXPECT_FALSE(fs::exists(dir / "-"));
+  const Tool_run book = run({"--format", "xlsx", path(journal_file), "-"});
+  ASSERT_EQ(book.status, 0) << book.err;
+  EXPECT_EQ(book.out.substr(0, 4), "PK\x03\x04");
+  EXPECT_GT(book.out.size(), 1000u);
+}
+
+// A journal's recording saved as a recording file and exported from it gives the same CSV, with
+// the descriptions the file carries (no lnc.txt beside it) and the recording's events.
+TEST_F(Tool_fixture, RecordingFileKeepsTheRecordingForLaterExports) {
+  const fs::path rec = dir / "kept" / "run.ksvrec";
+  fs::create_directories(rec.parent_path());
+  ASSERT_EQ(run({path(journal_file), path(rec)}).status, 0);
+  EXPECT_TRUE(Ksv::is_recording_file(rec));
+  const Tool_run r = run({path(rec), path(out_file)});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_all(out_file), Ksv::csv_text(store, config));
+  const Journal_reader reader(journal_file);
+  EXPECT_EQ(Ksv::journal_events(rec, 1).size(),
+            Ksv::journal_events(journal_file, reader.recordings().back().id).size());
+  EXPECT_FALSE(Ksv::journal_events(rec, 1).empty());
+}
+
+TEST(Export_tool, VersionGoesToStandardOutput) {
+  const Tool_run r = run({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, std::string("ksvmon-export ") + KSV_VERSION + "\n");
+}
+
 struct Failure_case {
   const char* name;
   std::vector<std::string> args;  // "@" stands for the fixture's folder
@@ -250,6 +309,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {"@/journal.sqlite", "@/out.csv", "--recording"},
                      2,
                      "needs a value"},
+        Failure_case{"UnknownFormat",
+                     {"--format", "ods", "@/journal.sqlite", "@/out.csv"},
+                     2,
+                     "unknown format \"ods\""},
+        Failure_case{"ListWithFormat",
+                     {"--list", "--format", "csv", "@/journal.sqlite"},
+                     2,
+                     "do not go together"},
         Failure_case{"ListWithRecording",
                      {"--list", "--recording", "1", "@/journal.sqlite"},
                      2,

@@ -25,6 +25,13 @@ std::string sample(double v) {
   return out;
 }
 
+// A sample value as the exposition writes it (its own forms are tested on their own below).
+std::string shortest(double v) {
+  std::string out;
+  Remote::append_sample_value(out, v);
+  return out;
+}
+
 TEST(Exposition, LabelValuesEscapeBackslashQuoteAndLineFeed) {
   EXPECT_EQ(label(R"(C:\lab)"), R"(C:\\lab)");
   EXPECT_EQ(label(R"(печь "Б")"), R"(печь \"Б\")");
@@ -68,6 +75,10 @@ TEST(Exposition, TextFormatOfOneThermometer) {
   t.timeouts = 2;
   t.resets[2] = 3;
   t.alarm_t = true;
+  // T judged and stable over its window; R's window holds points but no bounds are set.
+  t.stability[1] = {true, true, true, 0.0004, 0.0002 / 3600.0};
+  t.stability[0].has_figures = true;
+  t.stability[0].sd = 0.25;
   f.state.journal_ok = false;
   std::string out;
   Remote::render_metrics(f.list, f.state, Remote::Exposition::text_004, out);
@@ -141,6 +152,33 @@ TEST(Exposition, TextFormatOfOneThermometer) {
       "ksvmon_limit_alarm" +
       a +
       R"(,value="T"} 1)"
+      "\n"
+      "# HELP ksvmon_stable 1 while the value is stable within its bounds, else 0 (where bounds "
+      "are set).\n"
+      "# TYPE ksvmon_stable gauge\n"
+      "ksvmon_stable" +
+      a +
+      R"(,value="T"} 1)"
+      "\n"
+      "# HELP ksvmon_stability_stddev Standard deviation of the value over its stability window "
+      "(ohms for R, celsius for T).\n"
+      "# TYPE ksvmon_stability_stddev gauge\n"
+      "ksvmon_stability_stddev" +
+      l.substr(0, l.size() - 1) +
+      R"(,value="R"} 0.25)"
+      "\n"
+      "ksvmon_stability_stddev" +
+      l.substr(0, l.size() - 1) + R"(,value="T"} )" + shortest(0.0004) +
+      "\n"
+      "# HELP ksvmon_stability_slope_per_second Least-squares slope of the value over its "
+      "stability window, per second.\n"
+      "# TYPE ksvmon_stability_slope_per_second gauge\n"
+      "ksvmon_stability_slope_per_second" +
+      l.substr(0, l.size() - 1) +
+      R"(,value="R"} 0)"
+      "\n"
+      "ksvmon_stability_slope_per_second" +
+      l.substr(0, l.size() - 1) + R"(,value="T"} )" + shortest(0.0002 / 3600.0) +
       "\n"
       "# HELP ksvmon_recording 1 while a recording is on.\n"
       "# TYPE ksvmon_recording gauge\n"

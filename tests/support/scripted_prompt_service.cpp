@@ -92,13 +92,3 @@ QStringList Scripted_prompt_service::texts() const {
   for (const auto& r : records) out << r.text;
   return out;
 }
-
-std::optional<Limit_pair> Scripted_prompt_service::limits(QWidget*, const QString& caption,
-                                                          const Limit_pair& current) {
-  records.push_back({Kind::information, caption});
-  limits_offered.push_back(current);
-  if (limit_answers.empty()) return std::nullopt;
-  auto a = limit_answers.front();
-  limit_answers.pop_front();
-  return a;
-}

@@ -25,9 +25,6 @@ class Scripted_prompt_service : public Prompt_service {
   bool print_setup(QWidget* parent, QPrinter& printer) override;
   std::unique_ptr<Progress_box> progress(QWidget* parent, const QString& title,
                                          const QString& text) override;
-  // Answers from `limit_answers` (empty: cancelled); records the caption as a message.
-  std::optional<Limit_pair> limits(QWidget* parent, const QString& caption,
-                                   const Limit_pair& current) override;
 
   std::deque<Answer> answers;
   std::deque<std::optional<QString>> files;
@@ -35,8 +32,6 @@ class Scripted_prompt_service : public Prompt_service {
   std::vector<QColor> colors_offered;  // `initial` of every colour dialog
   // Output file of a print; empty: cancel.
   std::deque<QString> print_files;
-  std::deque<std::optional<Limit_pair>> limit_answers;
-  std::vector<Limit_pair> limits_offered;  // `current` of every limits prompt
 
   // Every progress dialog asked for, and what it was told.
   struct Progress_record {

@@ -44,23 +44,23 @@ Fit_rows parse_fit_rows(const std::vector<std::array<std::u16string, 2>>& rows) 
   return out;
 }
 
-std::vector<Range_means::Mean> reference_graphs(const Range_means& chart) {
-  std::vector<Range_means::Mean> out;
-  for (Range_means::Mean& m : chart.range_means())
+std::vector<::Range_means::Mean> reference_graphs(const ::Range_means& chart) {
+  std::vector<::Range_means::Mean> out;
+  for (::Range_means::Mean& m : chart.range_means())
     if (m.id.value_number == 2 && m.n > 0) out.push_back(std::move(m));
   return out;
 }
 
-Range_point take_range_point(const Range_means& chart, std::uint32_t address,
+Range_point take_range_point(const ::Range_means& chart, std::uint32_t address,
                              std::optional<std::uint32_t> reference) {
   Range_point p;
-  const std::vector<Range_means::Mean> means = chart.range_means();
+  const std::vector<::Range_means::Mean> means = chart.range_means();
   if (means.empty()) {
     p.error = u"Выделите на графике участок, по которому взять средние";
     return p;
   }
   const auto mean_of = [&](Series_id id) -> std::optional<double> {
-    for (const Range_means::Mean& m : means)
+    for (const ::Range_means::Mean& m : means)
       if (m.id == id && m.n > 0) return m.mean;
     return std::nullopt;
   };

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/calibration/cvd_fit.h"
-#include "core/calibration/range_means.h"
+#include "core/stats/range_stats.h"
 
 namespace Ksv {
 
@@ -29,10 +29,10 @@ struct Range_point {
   bool ok() const { return error.empty(); }
 };
 // The thermometers whose T graph has points in the selected range: the references on offer.
-std::vector<Range_means::Mean> reference_graphs(const Range_means& chart);
+std::vector<::Range_means::Mean> reference_graphs(const ::Range_means& chart);
 // The means over the chart's selected range of the R graph of `address` and, when `reference`
 // is given, of the T graph of that thermometer.
-Range_point take_range_point(const Range_means& chart, std::uint32_t address,
+Range_point take_range_point(const ::Range_means& chart, std::uint32_t address,
                              std::optional<std::uint32_t> reference);
 
 // "fit t,R,residual_mK: -200,18.52,-0.343; ...; RMS 3.899 mK, max 7.899 mK"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <queue>
 #include <vector>
 
+#include "core/data/point_merge.h"
 #include "core/fileio/atomic_file.h"
 #include "core/fileio/progress.h"
 #include "core/netconfig/net_config.h"
@@ -17,22 +17,6 @@ namespace Ksv {
 namespace {
 
 constexpr std::size_t chunk_bytes = 1 << 16;
-
-struct Csv_graph {
-  const Data_series* series;
-  std::string middle;  // ",ADDRESS,K,description," between elapsed_s and value
-  int count;
-};
-
-std::string description_of(const Net_config& config, std::uint32_t address) {
-  for (const Net_config::Node& n : config.nodes()) {
-    if (n.address == address) return u16_to_utf8(n.description);
-  }
-  return {};
-}
-
-// Orders the merge: NaN X (never made by a recording) sorts last instead of breaking the heap.
-double order_key(double x) { return std::isnan(x) ? std::numeric_limits<double>::infinity() : x; }
 
 // Whole milliseconds of X, when X is finite and its milliseconds fit a double's integers.
 std::optional<std::int64_t> elapsed_ms(double x_days) {
@@ -87,8 +71,14 @@ double exported_elapsed_seconds(double x_days) {
 }
 
 std::string formula_safe(std::string_view text) {
-  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
-    return "'" + std::string(text);
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
+    // Appended, not "'" + string: GCC 12 warns falsely (-Wrestrict) on that at -O3.
+    std::string guarded;
+    guarded.reserve(text.size() + 1);
+    guarded += '\'';
+    guarded += text;
+    return guarded;
+  }
   return std::string(text);
 }
 
@@ -106,43 +96,34 @@ std::string csv_field(std::string_view text) {
 }
 
 void write_csv(const Data_store& store, const Net_config& config, const Byte_sink& sink) {
-  std::vector<Csv_graph> graphs;
-  for (const Data_ptr& g : store) {
+  const std::vector<const Data_series*> graphs = linked_graphs(store);
+  // ",ADDRESS,K,description," between elapsed_s and value, per graph.
+  std::vector<std::string> middles;
+  for (const Data_series* g : graphs) {
     const Series_id id = g->id();
-    if (id.value_number == 0) continue;  // not linked: no thermometer value to name
     std::string middle = ",";
     middle += u16_to_utf8(hex8(id.address));
     middle += id.value_number == 1 ? ",R," : ",T,";
-    middle += csv_text_field(description_of(config, id.address));
+    middle += csv_text_field(description_utf8(config, id.address));
     middle += ',';
-    graphs.push_back({g.get(), std::move(middle), g->count()});
+    middles.push_back(std::move(middle));
   }
   const std::int32_t offset = store.utc_offset_min().value_or(0);
-
-  // A k-way merge over the graphs' points, which each line keeps in X order.
-  using Head = std::pair<double, std::size_t>;  // (X, graph); graph breaks ties in store order
-  std::priority_queue<Head, std::vector<Head>, std::greater<Head>> heads;
-  std::vector<int> next(graphs.size(), 0);
-  for (std::size_t k = 0; k < graphs.size(); ++k) {
-    if (graphs[k].count > 0) heads.push({order_key(graphs[k].series->x(0)), k});
-  }
 
   std::string out;
   out.reserve(chunk_bytes + 512);
   out += csv_header;
-  while (!heads.empty()) {
-    const std::size_t k = heads.top().second;
-    heads.pop();
-    const Csv_graph& g = graphs[k];
-    const int i = next[k]++;
-    const double x = g.series->x(i);
-    if (const auto utc = g.series->utc_ms(i)) append_iso_time(out, *utc, offset);
+  Point_merge merge(graphs);
+  std::size_t k = 0;
+  int i = 0;
+  while (merge.next(k, i)) {
+    const Data_series& g = *graphs[k];
+    if (const auto utc = g.utc_ms(i)) append_iso_time(out, *utc, offset);
     out += ',';
-    append_elapsed_seconds(out, x);
-    out += g.middle;
-    append_value_text(out, g.series->y(i));
+    append_elapsed_seconds(out, g.x(i));
+    out += middles[k];
+    append_value_text(out, g.y(i));
     out += "\r\n";
-    if (next[k] < g.count) heads.push({order_key(g.series->x(next[k])), k});
     if (out.size() >= chunk_bytes) {
       sink(out);
       out.clear();
@@ -159,9 +140,7 @@ std::string csv_text(const Data_store& store, const Net_config& config) {
 
 bool save_csv_file(const std::filesystem::path& path, const Data_store& store,
                    const Net_config& config, const Progress& progress) {
-  std::uint64_t lines = 1;
-  for (const Data_ptr& g : store)
-    if (g->id().value_number != 0) lines += static_cast<std::uint64_t>(g->count());
+  const std::uint64_t lines = 1 + linked_point_count(store);
   return write_counted(path, lines, progress, [&](Counted_file& file) {
     write_csv(store, config, [&file](std::string_view bytes) { file.write(bytes); });
   });

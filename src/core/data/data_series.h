@@ -10,16 +10,8 @@
 
 #include "core/data/chart_line.h"
 #include "core/data/point_times.h"
+#include "core/data/series_id.h"
 #include "core/data/wall_clock.h"
-
-struct Series_id {
-  static constexpr std::int32_t r_value = 1;
-  static constexpr std::int32_t t_value = 2;
-  std::uint32_t address = 0;
-  std::int32_t value_number = 0;  // r_value, t_value, 0: not linked
-  bool operator==(const Series_id&) const = default;
-  bool empty() const { return address == 0 && value_number == 0; }
-};
 
 class Data_store;
 struct Measurement;

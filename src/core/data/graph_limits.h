@@ -1,9 +1,13 @@
 #pragma once
-// Optional lower and upper limits per graph, and the alarm state they give: a value outside
-// its limits raises the alarm once per crossing; a value back inside clears it. Keyed by the
-// graph's Series_id, kept in [Limits] of ksvmon.ini as "(00001a 2)=low;high" (an empty side for
-// none). GUI thread only; a check is O(1) on average.
-
+// Per graph: a warning and an alarm level (each an optional lower and upper limit), a hold time
+// and a hysteresis, and the state they give. A value must stay beyond a level for the hold time
+// (on the caller's monotonic clock) before the level is raised, so one noisy point raises
+// nothing; a raised level clears once the value is back inside by the hysteresis. Each raise
+// and clear is returned once; an acknowledged level stays raised but is no longer "shown" until
+// it clears and is raised again. Keyed by the graph's Series_id; the alarm level is kept in
+// [Limits] of ksvmon.ini as "(00001a 2)=low;high" (an empty side for none), the rest in keys
+// beside it. GUI thread only; a check is O(1) on average.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,36 +40,69 @@ std::string format_number(double value);
 std::string format_number(float value);
 }  // namespace Ksv
 
+// What a graph's limits are set to. Limits stay within Ranges::limit; hold and hysteresis are
+// not negative.
+struct Limit_config {
+  Limit_pair warning;
+  Limit_pair alarm;  // the level of the plain "(00001a 2)=low;high" entry
+  double hold_s = 10;
+  double hysteresis = 0;
+  // No level on either side: the graph has no limits.
+  bool none() const { return warning.none() && alarm.none(); }
+  bool operator==(const Limit_config&) const = default;
+};
+
 class Graph_limits {
  public:
   enum class Side { inside, below, above };
+  enum class Level { warning, alarm };
   struct Change {
     enum Kind { none, raised, cleared } kind = none;
-    Side side = Side::inside;  // for raised: which limit was crossed
-    double limit = 0;          // for raised: that limit
+    Level level = Level::alarm;
+    Side side = Side::inside;  // the limit crossed (for a clear: the one it was raised for)
+    double limit = 0;          // that limit
   };
+  using Changes = std::vector<Change>;
 
-  // Sets the limits of a graph; limits with no side remove the entry. The alarm state is judged
-  // again against the last value checked, and the change is returned (raised or cleared).
-  Change set(Series_id id, const Limit_pair& limits);
-  // The limits of a graph, or none.
-  Limit_pair get(Series_id id) const;
-  // Forgets the limits and the alarm of a graph (deleted, or relinked to another value).
+  // Sets the limits of a graph; a config without levels removes the entry (a raised level is
+  // cleared). The state is judged again against the last value checked at `now_ms`: a level no
+  // longer crossed clears at once, a newly crossed one starts its hold.
+  Changes set_config(Series_id id, const Limit_config& config, std::uint64_t now_ms);
+  // The limits of a graph; the defaults when it has none.
+  Limit_config config(Series_id id) const;
+  // The alarm level alone (the other settings kept, or the defaults for a new entry).
+  Changes set(Series_id id, const Limit_pair& alarm, std::uint64_t now_ms);
+  Limit_pair get(Series_id id) const { return config(id).alarm; }
+  // Forgets the limits and the state of a graph (deleted, or relinked to another value).
   void erase(Series_id id);
-  // Every graph with limits.
-  std::vector<std::pair<Series_id, Limit_pair>> all() const;
+  // Every graph with limits, ordered by id.
+  std::vector<std::pair<Series_id, Limit_config>> all() const;
   bool empty() const { return entries_.empty(); }
 
-  // Judges a new value of a graph; a NaN changes nothing.
-  Change check(Series_id id, double value);
-  bool alarmed(Series_id id) const;
-  // Forgets every alarm state (the limits stay): a new recording judges afresh.
+  // Judges a new value of a graph measured at `now_ms`; a NaN changes nothing. A clear comes
+  // before a raise; a warning raised together with the alarm is not told on its own.
+  Changes check(Series_id id, double value, std::uint64_t now_ms);
+  // The alarm level is raised.
+  bool alarmed(Series_id id) const { return raised(id, Level::alarm); }
+  bool raised(Series_id id, Level level) const;
+  // The highest level raised and not acknowledged, if any.
+  std::optional<Level> shown(Series_id id) const;
+  // The user saw it: the raised levels of the graph are no longer shown. False when nothing
+  // raised was waiting for it.
+  bool acknowledge(Series_id id);
+  // Forgets every state (the limits stay): a new recording judges afresh.
   void reset_alarms();
 
  private:
+  struct Detector {
+    Side raised = Side::inside;
+    Side pending = Side::inside;  // beyond the level, waiting for the hold
+    std::uint64_t since_ms = 0;
+    bool acknowledged = false;
+  };
   struct Entry {
-    Limit_pair limits;
-    Side side = Side::inside;
+    Limit_config config;
+    std::array<Detector, 2> levels;  // by Level
     std::optional<double> last;
   };
   struct Id_hash {
@@ -74,7 +111,7 @@ class Graph_limits {
              static_cast<std::size_t>(static_cast<std::uint32_t>(id.value_number));
     }
   };
-  static Change judge(Entry& e, double value);
+  static Changes judge(Entry& e, double value, std::uint64_t now_ms);
 
   std::unordered_map<Series_id, Entry, Id_hash> entries_;
 };

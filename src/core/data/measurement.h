@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/data/data_series.h"
+#include "core/data/series_id.h"
 #include "core/data/wall_clock.h"
 
 struct Measurement {

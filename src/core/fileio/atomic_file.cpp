@@ -6,10 +6,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <system_error>
+
+#include "core/fileio/temp_folder.h"
 
 namespace Ksv {
 namespace {
@@ -213,6 +216,31 @@ bool read_file(const std::filesystem::path& path, std::string& bytes, std::uintm
   if (in.bad() || (size < 0)) fail(path, errno ? errno : EIO);
   bytes = std::move(data);
   return true;
+}
+
+void copy_file_atomic(const std::filesystem::path& from, const std::filesystem::path& target) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) throw File_error(from.string() + ": " + std::generic_category().message(errno));
+  Atomic_file out(target);
+  std::vector<char> buf(1 << 16);
+  while (in) {
+    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+    out.write(std::string_view(buf.data(), static_cast<std::size_t>(in.gcount())));
+  }
+  if (in.bad()) throw File_error(from.string() + ": read failed");
+  out.commit();
+}
+
+Temp_folder::Temp_folder(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr)
+    throw File_error(pattern + ": " + std::generic_category().message(errno));
+  path_ = pattern;
+}
+
+Temp_folder::~Temp_folder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
 }
 
 }  // namespace Ksv

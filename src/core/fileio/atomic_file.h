@@ -65,6 +65,11 @@ void write_file_atomic(const std::filesystem::path& target, std::string_view byt
                        const Durability& durability = system_durability(),
                        bool owner_only = false);
 
+// Copies a finished file (written by a library that wants a file name) into place as an
+// Atomic_file does: symbolic links refused, the old file's permissions kept, on the disk before
+// the rename. Throws File_error.
+void copy_file_atomic(const std::filesystem::path& from, const std::filesystem::path& target);
+
 // The temporary file of a write is ".<target name>.ksvtmp-XXXXXX" beside the target. A write
 // that fails removes its own; one killed half-way leaves it, and the program removes such stale
 // files of its own folder at start-up (while no other copy of the program runs there). Returns

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "core/fileio/atomic_file.h"
+
 #if defined(__unix__)
 #include <unistd.h>
 #endif
@@ -59,5 +61,19 @@ std::filesystem::path user_data_dir() {
 }
 
 std::filesystem::path installed_bin_dir() { return KSV_INSTALL_BINDIR; }
+
+std::filesystem::path system_settings_file() { return KSV_SYSTEM_SETTINGS; }
+
+bool start_from_system_settings(const std::filesystem::path& dir,
+                                const std::filesystem::path& system_ini) {
+  std::error_code ec;
+  // A link or anything else named ksvmon.ini is the folder's own: never replaced.
+  if (std::filesystem::symlink_status(dir / "ksvmon.ini", ec).type() !=
+      std::filesystem::file_type::not_found)
+    return false;
+  if (!std::filesystem::is_regular_file(system_ini, ec)) return false;
+  copy_file_atomic(system_ini, dir / "ksvmon.ini");
+  return true;
+}
 
 }  // namespace Ksv

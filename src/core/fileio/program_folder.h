@@ -23,4 +23,13 @@ std::filesystem::path user_data_dir();
 // The bin folder of the install prefix this build was configured for.
 std::filesystem::path installed_bin_dir();
 
+// The settings a lab's administrator sets once for every user: /etc/ksvmon/ksvmon.ini (the
+// package's conffile; the install prefix's sysconfdir).
+std::filesystem::path system_settings_file();
+// A program folder without ksvmon.ini starts from the system's settings: a copy of `system_ini`
+// becomes its ksvmon.ini. True when copied; false when the folder has its own or there are no
+// system settings. Throws File_error when the copy cannot be written.
+bool start_from_system_settings(const std::filesystem::path& dir,
+                                const std::filesystem::path& system_ini);
+
 }  // namespace Ksv

@@ -115,6 +115,10 @@ void Store_journal::close_current() {
 
 void Store_journal::event(const char* text) { writer_->add_event(recording_, clock_(), text); }
 
+void Store_journal::note(const std::string& text) {
+  if (writer_ && recording_ != 0) writer_->add_event(recording_, clock_(), text);
+}
+
 void Store_journal::record_started(const Data_store& store) {
   if (!writer_) return;
   if (recording_ == 0) begin(store);

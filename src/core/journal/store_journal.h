@@ -45,6 +45,9 @@ class Store_journal {
   // A recording waits for its lost adapter, and goes on when it is back.
   void record_paused();
   void record_resumed();
+  // An alarm raised, cleared or acknowledged, a line stable or not: an events row of the open
+  // recording (nothing while none is open).
+  void note(const std::string& text);
   // The values were cleared, or a file was opened into the store: the recording is closed and a
   // new one begun. An opened file's points stay in the file: the recording refers to it
   // (`source`, none when it cannot be described: then they are not in the journal at all).

@@ -49,12 +49,15 @@ Log::Log(Log_view* view, const std::filesystem::path& dir, Clock clock)
   std::error_code ec;
   if (std::filesystem::symlink_status(path_, ec).type() == std::filesystem::file_type::regular) {
     const std::uintmax_t size = std::filesystem::file_size(path_, ec);
-    if (!ec && size >= kRotateSize) {
-      std::filesystem::remove(backup_path_, ec);  // a link named log.bak goes, not its target
-      if (!ec) std::filesystem::rename(path_, backup_path_, ec);
-    }
+    if (!ec && size >= kRotateSize) rotate();
   }
   open_file();
+}
+
+void Log::rotate() {
+  std::error_code ec;
+  std::filesystem::remove(backup_path_, ec);  // a link named log.bak goes, not its target
+  if (!ec) std::filesystem::rename(path_, backup_path_, ec);
 }
 
 Log::~Log() {
@@ -116,6 +119,7 @@ bool Log::append(const std::u16string& line) {
     }
     done += static_cast<std::size_t>(n);
   }
+  if (before >= 0) size_ = static_cast<std::uintmax_t>(before) + bytes.size();
   return true;
 }
 
@@ -123,6 +127,19 @@ void Log::to_file(const std::u16string& line) {
   using namespace std::chrono;
   if (failing_ && clock_() < next_try_) return;
   const bool ok = (fd_ >= 0 || open_file()) && append(line);
+  if (ok && running_limit_ != 0 && size_ >= running_limit_) {
+    // The entry that passed the limit ends log.txt; the next starts the new file. Best effort,
+    // as at start: a failed rename goes on with the old file. A link put in place of log.txt
+    // meanwhile is not a regular file and is left alone.
+    std::error_code ec;
+    if (std::filesystem::symlink_status(path_, ec).type() == std::filesystem::file_type::regular) {
+      ::close(fd_);
+      fd_ = -1;
+      rotate();
+      size_ = 0;
+      open_file();
+    }
+  }
   if (ok) {
     if (!failing_) return;
     failing_ = false;

@@ -1,7 +1,8 @@
 #pragma once
 // The event log: time-stamped entries "[dd.mm.yyyy h:nn:ss.zzz]\t<message>" to a view and to
-// log.txt in the program's directory (rotated to log.bak at 1 MiB when the log is created).
-// Never throws. GUI thread only.
+// log.txt in the program's directory (rotated to log.bak at 1 MiB when the log is created, and
+// while running once the file passes the running limit, [App] LogMaxMiB). Never throws. GUI
+// thread only.
 //
 // log.txt is never opened through a symbolic link. An entry reaches the file whole or not at
 // all (a short write is cut back). When the file stops taking entries, the view gets one line
@@ -44,11 +45,16 @@ class Log {
   // Whether entries still reach the file.
   bool file_ok() const { return fd_ >= 0 && !failing_; }
   void set_file_state_handler(File_state_handler h) { on_file_state_ = std::move(h); }
+  // The size past which log.txt is rotated to log.bak while running (the start's rule: the old
+  // backup goes, the file becomes the backup, a new file starts); 0 never.
+  void set_running_limit(std::uintmax_t bytes) { running_limit_ = bytes; }
+  static constexpr std::uintmax_t default_running_limit = std::uintmax_t{64} << 20;
 
  private:
   void record(const std::u16string& message);
   bool open_file();
   bool append(const std::u16string& line);
+  void rotate();
   void to_file(const std::u16string& line);
 
   std::u16string stamped(const std::u16string& message) const;
@@ -63,4 +69,6 @@ class Log {
   bool failing_ = false;  // the failure was told; not yet written again
   int error_ = 0;         // errno of the last failed open or write
   std::chrono::system_clock::time_point next_try_{};
+  std::uintmax_t running_limit_ = default_running_limit;
+  std::uintmax_t size_ = 0;  // of log.txt after the last entry this log wrote
 };

@@ -28,6 +28,7 @@ Session::Session(const Deps& deps)
       log_(log_view_.get(), deps.dir),
       link_(nullptr, Net_adapter::Timing{250, 300}, deps.timers),
       polling_(log_, link_, net_config_, stats_, settings_, deps.timers),
+      alarm_command_(deps.timers, log_, deps.spawner != nullptr ? *deps.spawner : own_spawner_),
       journal_(
           deps.dir, log_, deps.timers, [this] { return wall_clock_().utc_ms; },
           deps.program_version,
@@ -39,6 +40,8 @@ Session::Session(const Deps& deps)
   polling_.set_values_handler([this](Measurement& m) { measured(m); });
   polling_.set_silence_handler([this](std::uint32_t address, bool silent) {
     tell([&](Session_observer& o) { o.silence_changed(address, silent); });
+    tell_event(
+        event_of(address, silent ? Alarm_event::Kind::no_reply : Alarm_event::Kind::reply_again));
   });
   link_.set_handlers(
       Net_adapter::Handlers{[this](Ksv::Exchange_status code, const std::string& text) {
@@ -75,11 +78,15 @@ void Session::apply_settings(const Start_settings& s) {
   link_.set_timing(Net_adapter::Timing{static_cast<std::uint32_t>(settings_.timing.timeout),
                                        static_cast<std::uint32_t>(settings_.timing.waiting)});
   log_.set_enabled(settings_.app.log);
+  alarm_command_.set_command(settings_.app.alarm_command);
+  log_.set_running_limit(static_cast<std::uintmax_t>(settings_.app.log_max_mib) << 20);
 }
 
 void Session::app_settings_changed() {
   log_.set_enabled(settings_.app.log);
   polling_.update_poll_period();
+  if (alarm_command_.command() != settings_.app.alarm_command)
+    alarm_command_.set_command(settings_.app.alarm_command);
   update_poll_cycle();
   tell([this](Session_observer& o) { o.settings_changed(settings_); });
 }
@@ -238,59 +245,136 @@ void Session::measured(Measurement& m) {
   store_.add_values(m);
   journal_.store_journal().values_added(store_, m);
   check_limits(m);
+  update_stability(m);
   tell([&m](Session_observer& o) { o.values_stored(m); });
+}
+
+void Session::update_stability(const Measurement& m) {
+  for (const Measurement::Value& v : m.values()) {
+    if (store_.index_of(v.id) < 0) continue;
+    const auto c = stability_.add(v.id, m.time, v.value);
+    if (c.kind != Stability_watch::Change::none)
+      tell_stability(v.id, c.kind == Stability_watch::Change::became_stable);
+  }
+}
+
+void Session::tell_stability(Series_id id, bool stable) {
+  const Stability_figures f = stability_.figures(id).value_or(Stability_figures{});
+  log_.write(Ksv::stability_log_line(stable, Ksv::series_caption(id), f));
+  tell([&](Session_observer& o) { o.stability_changed(id, stable); });
+  Alarm_event e =
+      event_of(id.address, stable ? Alarm_event::Kind::stable : Alarm_event::Kind::unstable);
+  e.value_kind.push_back(id.value_number == 1 ? 'R' : 'T');
+  e.value = f.sd;
+  tell_event(e);
+}
+
+Alarm_event Session::event_of(std::uint32_t address, Alarm_event::Kind kind) const {
+  Alarm_event e;
+  e.kind = kind;
+  e.address = address;
+  for (const Net_config::Node& n : net_config_.nodes())
+    if (n.address == address) e.description = n.description;
+  e.utc_ms = wall_clock_().utc_ms;
+  return e;
+}
+
+void Session::tell_event(const Alarm_event& e) {
+  alarm_command_.run(e);
+  journal_.store_journal().note(Ksv::event_text(e));
+  tell([&e](Session_observer& o) { o.alarm_event(e); });
 }
 
 void Session::check_limits(const Measurement& m) {
   if (limits_.empty()) return;
+  const std::uint64_t now = timers_.now_ms();
   for (const Measurement::Value& v : m.values()) {
     const double value = v.value;
-    const Graph_limits::Change c = limits_.check(v.id, value);
-    if (c.kind != Graph_limits::Change::none) tell_limit(v.id, c, value);
+    for (const Graph_limits::Change& c : limits_.check(v.id, value, now))
+      tell_limit(v.id, c, value);
   }
 }
 
 void Session::tell_limit(Series_id id, const Graph_limits::Change& c, double value) {
-  const std::string caption = Ksv::series_caption(id);
-  // The value as the thermometer sent it (single precision), the limit as it was set.
-  if (c.kind == Graph_limits::Change::raised)
-    log_.write("alarm: " + caption + ' ' + Ksv::format_number(static_cast<float>(value)) +
-               (c.side == Graph_limits::Side::below ? " < " : " > ") + Ksv::format_number(c.limit));
-  else
-    log_.write("alarm cleared: " + caption);
+  // Built by append: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string.
+  std::string line = c.level == Graph_limits::Level::alarm ? "alarm" : "warning";
+  if (c.kind == Graph_limits::Change::raised) {
+    // The value as the thermometer sent it (single precision), the limit as it was set.
+    line.append(": ").append(Ksv::series_caption(id)).append(1, ' ');
+    line.append(Ksv::format_number(static_cast<float>(value)));
+    line.append(c.side == Graph_limits::Side::below ? " < " : " > ");
+    line.append(Ksv::format_number(c.limit));
+  } else {
+    line.append(" cleared: ").append(Ksv::series_caption(id));
+  }
+  log_.write(line);
   tell([&](Session_observer& o) { o.limit_changed(id, c, value); });
+  Alarm_event e =
+      event_of(id.address, c.kind == Graph_limits::Change::cleared ? Alarm_event::Kind::cleared
+                           : c.level == Graph_limits::Level::alarm ? Alarm_event::Kind::alarm
+                                                                   : Alarm_event::Kind::warning);
+  e.value_kind.push_back(id.value_number == 1 ? 'R' : 'T');
+  e.value = static_cast<float>(value);
+  e.limit = c.limit;
+  tell_event(e);
 }
 
 void Session::set_limits(Series_id id, const Limit_pair& limits) {
-  Graph_limits::Change c = limits_.set(id, limits);
-  // The newest point is judged at once: a value already outside does not wait for the next one.
+  Limit_config c = limits_.config(id);
+  c.alarm = limits;
+  set_limit_config(id, c);
+}
+
+void Session::set_limit_config(Series_id id, const Limit_config& config) {
+  // The newest point is judged at once: a value already beyond a level starts its hold now.
   const Data_ptr g = store_.find(id);
   const bool has_last = g && g->count() > 0;
   const double last = has_last ? g->y(g->count() - 1) : 0.0;
-  if (c.kind == Graph_limits::Change::none && has_last && !limits.none())
-    c = limits_.check(id, last);
-  if (c.kind != Graph_limits::Change::none) tell_limit(id, c, last);
+  const std::uint64_t now = timers_.now_ms();
+  Graph_limits::Changes changes = limits_.set_config(id, config, now);
+  if (changes.empty() && has_last && !config.none()) changes = limits_.check(id, last, now);
+  for (const Graph_limits::Change& c : changes) tell_limit(id, c, last);
+}
+
+void Session::set_stability(Series_id id, const Stability_config& config) {
+  const bool was = stability_.stable(id);
+  stability_.set_config(id, config);
+  // New bounds may judge the window at once: told like a change the points made.
+  if (stability_.stable(id) != was) tell_stability(id, !was);
+}
+
+void Session::acknowledge_alarms() {
+  std::vector<Series_id> shown;
+  for (const auto& [id, c] : limits_.all())
+    if (limits_.shown(id)) shown.push_back(id);
+  for (const Series_id id : shown) {
+    limits_.acknowledge(id);
+    const std::string caption = Ksv::series_caption(id);
+    log_.write(std::string("alarm acknowledged: ").append(caption));
+    journal_.store_journal().note(std::string("acknowledged ").append(caption));
+    tell([id](Session_observer& o) { o.alarm_acknowledged(id); });
+  }
 }
 
 void Session::erase_limits(Series_id id) {
-  if (limits_.alarmed(id)) {
-    limits_.erase(id);
-    Graph_limits::Change c;
-    c.kind = Graph_limits::Change::cleared;
-    tell([&](Session_observer& o) { o.limit_changed(id, c, 0.0); });
-    return;
-  }
+  stability_.erase(id);
+  const bool shown = limits_.shown(id).has_value();
   limits_.erase(id);
+  if (!shown) return;
+  Graph_limits::Change c;
+  c.kind = Graph_limits::Change::cleared;
+  tell([&](Session_observer& o) { o.limit_changed(id, c, 0.0); });
 }
 
 void Session::reset_alarms() {
-  std::vector<Series_id> alarmed;
+  std::vector<Series_id> shown;
   for (const auto& [id, l] : limits_.all())
-    if (limits_.alarmed(id)) alarmed.push_back(id);
+    if (limits_.shown(id)) shown.push_back(id);
   limits_.reset_alarms();
+  stability_.clear();
   Graph_limits::Change c;
   c.kind = Graph_limits::Change::cleared;
-  for (Series_id id : alarmed) tell([&](Session_observer& o) { o.limit_changed(id, c, 0.0); });
+  for (Series_id id : shown) tell([&](Session_observer& o) { o.limit_changed(id, c, 0.0); });
 }
 
 void Session::pause_polling(Polling_hold hold) {

@@ -21,6 +21,8 @@
 
 #include "core/adapter/net_adapter.h"
 #include "core/adapter/timer.h"
+#include "core/alarms/alarm_command.h"
+#include "core/alarms/alarm_event.h"
 #include "core/data/chart_line.h"
 #include "core/data/data_series.h"
 #include "core/data/graph_limits.h"
@@ -33,6 +35,7 @@
 #include "core/settings/app_settings.h"
 #include "core/stats/exchange_stats.h"
 #include "core/stats/rstats.h"
+#include "core/stats/stability.h"
 
 struct Recording_state {
   bool on = false;      // points are being recorded
@@ -54,8 +57,15 @@ class Session_observer {
   virtual void graphs_replaced() {}
   // Connected to the adapter of this display name, or (empty name) to none.
   virtual void adapter_changed(const std::u16string& /*connected*/) {}
-  // A graph's value crossed a limit (raised) or came back inside (cleared), at `value`.
+  // A graph's value crossed a level (raised, after its hold time) or came back inside
+  // (cleared), at `value`.
   virtual void limit_changed(Series_id, const Graph_limits::Change&, double /*value*/) {}
+  // The user acknowledged the shown levels of a graph (they stay raised).
+  virtual void alarm_acknowledged(Series_id) {}
+  // A graph became stable, or left it.
+  virtual void stability_changed(Series_id, bool /*stable*/) {}
+  // Every raise, clear, silence, answer again, stable and unstable, as the alarm command gets it.
+  virtual void alarm_event(const Alarm_event&) {}
   // A thermometer went silent, or answered again after a silence.
   virtual void silence_changed(std::uint32_t /*address*/, bool /*silent*/) {}
   virtual void journal_changed(Journal_health) {}
@@ -79,6 +89,8 @@ class Session {
     Timer_service& timers;      // polling, the link's reply timer, the record clock
     Chart& chart;               // where the store's lines are drawn; outlives the session
     std::string program_version;
+    // Starts the alarm command's children; null: posix_spawn.
+    Process_spawner* spawner = nullptr;
   };
 
   explicit Session(const Deps& deps);
@@ -109,6 +121,11 @@ class Session {
   Data_store& store() { return store_; }
   const Graph_limits& limits() const { return limits_; }
   Graph_limits& limits() { return limits_; }
+  // The stability figures of every graph, kept up to date with each point.
+  const Stability_watch& stability() const { return stability_; }
+  Stability_watch& stability() { return stability_; }
+  // [Alarms] Command, run for every alarm event.
+  Alarm_command& alarm_command() { return alarm_command_; }
   const Net_config& net_config() const { return net_config_; }
   Session_journal& journal() { return journal_; }
   const std::filesystem::path& data_dir() const { return dir_; }
@@ -155,8 +172,13 @@ class Session {
   Wall_time wall_time() const { return wall_clock_(); }
   void set_wall_clock(Wall_clock clock) { wall_clock_ = std::move(clock); }
 
-  // Limits: set (judging the newest point at once), erased with a deleted graph, alarms reset.
+  // Limits: set (judging the newest point at once: a value beyond a new level starts its hold),
+  // erased with a deleted graph, alarms reset.
   void set_limits(Series_id id, const Limit_pair& limits);
+  void set_limit_config(Series_id id, const Limit_config& config);
+  void set_stability(Series_id id, const Stability_config& config);
+  // "Подтвердить": the shown levels of every graph are acknowledged (logged, journaled, told).
+  void acknowledge_alarms();
   void erase_limits(Series_id id);
   void reset_alarms();
 
@@ -191,6 +213,10 @@ class Session {
   void update_poll_cycle();
   void check_limits(const Measurement& m);
   void tell_limit(Series_id id, const Graph_limits::Change& c, double value);
+  void update_stability(const Measurement& m);
+  void tell_stability(Series_id id, bool stable);
+  Alarm_event event_of(std::uint32_t address, Alarm_event::Kind kind) const;
+  void tell_event(const Alarm_event& e);
 
   std::filesystem::path dir_;
   Timer_service& timers_;
@@ -203,6 +229,9 @@ class Session {
   RStats stats_;
   Polling polling_;
   Graph_limits limits_;
+  Stability_watch stability_;
+  Posix_spawner own_spawner_;
+  Alarm_command alarm_command_;
   Wall_clock wall_clock_ = system_wall_time;
   // Declared after what its lines and its journal read; destroyed before the journal.
   Session_journal journal_;

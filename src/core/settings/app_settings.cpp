@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "core/settings/setting_ranges.h"
 #include "core/text/numbers.h"
+#include "core/text/text.h"
 
 namespace {
 
@@ -43,6 +45,10 @@ Start_settings load_start_settings(const Ini_file& ini) {
   a.net_nodes = read_in(ini, "App", "Net_nodes", a.net_nodes, R::net_nodes);
   a.resume = ini.read_bool("App", "Resume", a.resume);
   a.auto_record = ini.read_bool("App", "AutoRecord", a.auto_record);
+  a.alarm_command = Ksv::u16_to_utf8(ini.read_string("Alarms", "Command", u""));
+  a.alarm_notify = ini.read_bool("Alarms", "Notify", a.alarm_notify);
+  a.alarm_sound = ini.read_bool("Alarms", "Sound", a.alarm_sound);
+  a.log_max_mib = read_in(ini, "App", "LogMaxMiB", a.log_max_mib, R::log_max_mib);
   a.remote = read_remote_settings(ini);
 
   s.timing.timeout = read_in(ini, "Timing", "timeout", s.timing.timeout, R::timeout);
@@ -105,6 +111,13 @@ void store_close_settings(Ini_file& ini, const Close_settings& s) {
                 Ksv::Ranges::polling_time.clamp(static_cast<std::int64_t>(s.app.polling_time)));
   ini.write_bool("App", "Resume", s.app.resume);
   ini.write_bool("App", "AutoRecord", s.app.auto_record);
+  const App_settings defaults;
+  if (s.app.alarm_command != defaults.alarm_command || ini.has_key("Alarms", "Command"))
+    ini.write_string("Alarms", "Command", Ksv::utf8_to_u16(s.app.alarm_command));
+  for (const auto& [key, on, def] :
+       {std::tuple{"Notify", s.app.alarm_notify, defaults.alarm_notify},
+        std::tuple{"Sound", s.app.alarm_sound, defaults.alarm_sound}})
+    if (on != def || ini.has_key("Alarms", key)) ini.write_bool("Alarms", key, on);
   write_remote_settings(ini, s.app.remote);
 
   ini.write_bool("Form", "maximized", s.form.maximized);

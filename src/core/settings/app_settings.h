@@ -24,6 +24,13 @@ struct App_settings {
   // [App] AutoRecord: record as soon as an adapter is connected after start-up, restoring an
   // unsaved recording of the journal without asking.
   bool auto_record = false;
+  // [Alarms] Command: the program run for every alarm event (no shell; empty: none); Notify: a
+  // desktop notification; Sound: a beep. The notification and the sound are the window's only.
+  std::string alarm_command;
+  bool alarm_notify = true;
+  bool alarm_sound = false;
+  // [App] LogMaxMiB: log.txt is rotated to log.bak while running once it passes this size.
+  std::int32_t log_max_mib = 64;
   // [Remote]: the remote view and the metrics file.
   Remote_settings remote;
 };
@@ -90,7 +97,9 @@ Start_settings load_start_settings(const Ini_file& ini);
 
 // What the main window writes at close.
 struct Close_settings {
-  App_settings app;  // NetCfg, GraphCfg, Adapter, Log, Export2txt, Polling_time, Resume, AutoRecord
+  // NetCfg, GraphCfg, Adapter, Log, Export2txt, Polling_time, Resume, AutoRecord; [Alarms]
+  // Command, Notify and Sound once they differ from the defaults or are in the file.
+  App_settings app;
   Form_settings form;           // maximized and the geometry at this moment
   std::u16string ro1, ro2;      // the texts of the parameters dialog's reference fields
   bool connected = false;       // LastAdapter is written only while connected

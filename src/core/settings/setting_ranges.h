@@ -34,6 +34,8 @@ inline constexpr Int_range form_top{-16384, 16384};
 inline constexpr Int_range polling_time{0, 86400};
 // [App] Net_nodes: rows of the network configuration dialog.
 inline constexpr Int_range net_nodes{1, 1000};
+// [App] LogMaxMiB: the running size limit of log.txt, in MiB.
+inline constexpr Int_range log_max_mib{1, 65536};
 // [App] NetCfg, GraphCfg, Adapter, Log, Export2txt, Service, Resume, AutoRecord are switches:
 // 0 is off, any other integer on, so they need no range.
 // [Timing] timeout and waiting, milliseconds (the link raises values below 100 to 100).
@@ -53,6 +55,10 @@ inline constexpr Int_range frame{0, 4};
 // [Limits]: a graph's lower and upper limit, in the graph's own unit (Ohm or degrees Celsius);
 // an entry outside is not read, and the dialog refuses it.
 inline constexpr Real_range limit{-1e9, 1e9};
+// [Limits] hold: seconds a value stays beyond a level before it counts (a day at most).
+inline constexpr Real_range hold_s{0, 86400};
+// [Limits] stability: the window in minutes (a day at most).
+inline constexpr Real_range stability_window_min{1, 1440};
 // [Journal] KeepRecordings: closed recordings kept; MaxMiB: the journal's size in MiB beyond
 // which the oldest closed recordings go.
 inline constexpr Int_range keep_recordings{0, 10000};

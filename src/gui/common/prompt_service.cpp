@@ -11,7 +11,6 @@
 #include <QProgressDialog>
 
 #include "gui/common/dialog_font.h"
-#include "gui/graphs/limits_dialog.h"
 #include "gui/common/texts.h"
 
 QVariant Russian_file_details::data(const QModelIndex& index, int role) const {
@@ -96,8 +95,7 @@ std::unique_ptr<QMessageBox> make_message_box(QWidget* parent, QMessageBox::Icon
 }
 
 void Qt_prompt_service::error(QWidget* parent, const QString& text) {
-  make_message_box(parent, QMessageBox::Critical, Rs::Error, text, QMessageBox::Ok,
-                   QMessageBox::Ok)
+  make_message_box(parent, QMessageBox::Critical, Rs::Error, text, QMessageBox::Ok, QMessageBox::Ok)
       ->exec();
 }
 
@@ -143,11 +141,4 @@ std::unique_ptr<Prompt_service::Progress_box> Qt_prompt_service::progress(QWidge
                                                                           const QString& title,
                                                                           const QString& text) {
   return std::make_unique<Qt_progress_box>(parent, title, text);
-}
-
-std::optional<Limit_pair> Qt_prompt_service::limits(QWidget* parent, const QString& caption,
-                                                    const Limit_pair& current) {
-  Limits_dialog dlg(parent, *this, caption, current);
-  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
-  return dlg.result();
 }

@@ -3,16 +3,13 @@
 // through this interface, so GUI tests answer them by script instead of blocking.
 
 #include <QColor>
+#include <QIdentityProxyModel>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <optional>
-
-#include "core/data/graph_limits.h"
-
-#include <QIdentityProxyModel>
 
 class QPrinter;
 class QWidget;
@@ -60,9 +57,6 @@ class Prompt_service {
   // work has taken more than half a second.
   virtual std::unique_ptr<Progress_box> progress(QWidget* parent, const QString& title,
                                                  const QString& text) = 0;
-  // The limits of one graph ("Пределы…"), starting from `current`; nothing when cancelled.
-  virtual std::optional<Limit_pair> limits(QWidget* parent, const QString& caption,
-                                           const Limit_pair& current) = 0;
 };
 
 // The real dialogs.
@@ -77,8 +71,6 @@ class Qt_prompt_service : public Prompt_service {
   bool print_setup(QWidget* parent, QPrinter& printer) override;
   std::unique_ptr<Progress_box> progress(QWidget* parent, const QString& title,
                                          const QString& text) override;
-  std::optional<Limit_pair> limits(QWidget* parent, const QString& caption,
-                                   const Limit_pair& current) override;
 };
 
 // The file dialogs' sizes and dates in Russian: Qt's file model writes them in the system's

@@ -62,12 +62,13 @@ const QString No_reply_prefix = QStringLiteral("Нет ответа: ");
 
 // State page.
 const QString State_tab = QStringLiteral("Состояние");
-const QString State_headers[12] = {
+const QString State_headers[13] = {
     QStringLiteral("Адрес"),           QStringLiteral("Описание"), QStringLiteral("Ответы"),
     QStringLiteral("Тайм-ауты"),       QStringLiteral("Неверные"), QStringLiteral("Ошибки статуса"),
     QStringLiteral("Сбросы"),          QStringLiteral("R"),        QStringLiteral("T"),
-    QStringLiteral("Последний ответ"), QStringLiteral("Давность"), QStringLiteral("Отвечено")};
-const QString State_hints[12] = {QStringLiteral("Сетевой адрес термометра"),
+    QStringLiteral("Последний ответ"), QStringLiteral("Давность"), QStringLiteral("Отвечено"),
+    QStringLiteral("Стабильность")};
+const QString State_hints[13] = {QStringLiteral("Сетевой адрес термометра"),
                                  QStringLiteral("Описание из конфигурации сети"),
                                  QStringLiteral("Принятые ответы"),
                                  QStringLiteral("Опросы без ответа"),
@@ -78,7 +79,8 @@ const QString State_hints[12] = {QStringLiteral("Сетевой адрес те�
                                  QStringLiteral("Последняя измеренная температура"),
                                  QStringLiteral("Время последнего ответа"),
                                  QStringLiteral("Сколько прошло с последнего ответа"),
-                                 QStringLiteral("Доля опросов с ответом")};
+                                 QStringLiteral("Доля опросов с ответом"),
+                                 QStringLiteral("Стабильны ли R и T за окно графика")};
 const QString Age_seconds = QStringLiteral("%1 с назад");
 const QString Age_minutes = QStringLiteral("%1 мин %2 с назад");
 const QString Age_hours = QStringLiteral("%1 ч %2 мин назад");
@@ -86,6 +88,11 @@ const QString No_polls = QStringLiteral("—");
 
 // Graphs page: recording, files, export, printing.
 const QString Graph_file_filter = QStringLiteral("Файлы приложения (*.ngd)");
+const QString Graph_file_save_filter =
+    QStringLiteral("Файлы приложения, 6 значащих цифр, без времени (*.ngd)");
+const QString Recording_file_filter = QStringLiteral("Записи без потерь (*.ksvrec)");
+const QString Graph_or_recording_filter =
+    QStringLiteral("Файлы приложения и записи (*.ngd *.ksvrec)");
 const QString Clear_values = QStringLiteral("Очистка");
 const QString Clear_values_hint = QStringLiteral("Удалить все измеренные значения");
 const QString Stop = QStringLiteral("Стоп");
@@ -104,9 +111,6 @@ const QString Open_graphs_failed = QStringLiteral("Не удалось откр�
 const QString Not_a_graph_file =
     QStringLiteral("Файл не является файлом графиков или повреждён:\n");
 const QString Export_title = QStringLiteral("Экспорт значений в файл");
-const QString Excel_file_filter = QStringLiteral("Файлы Excel (*.xls)");
-const QString Text_file_filter = QStringLiteral("Текстовые файлы (*.txt)");
-const QString Csv_file_filter = QStringLiteral("Файлы CSV (*.csv)");
 const QString Export_failed = QStringLiteral("Не удалось экспортировать значения.\n");
 const QString Print_failed = QStringLiteral("Не удалось начать печать");
 
@@ -135,6 +139,40 @@ const QString No_limit = QStringLiteral("Нет предела");
 const QString Bad_limit = QStringLiteral("Неверный формат предела");
 const QString Crossed_limits = QStringLiteral("Нижний предел больше верхнего");
 const QString Alarm_prefix = QStringLiteral("Тревога: ");
+const QString Warning_prefix = QStringLiteral("Предупреждение: ");
+const QString Alarm_group = QStringLiteral("Тревога");
+const QString Warning_group = QStringLiteral("Предупреждение");
+const QString Stability_group = QStringLiteral("Стабильность");
+const QString Hold_time = QStringLiteral("Выдержка, с");
+const QString Hysteresis = QStringLiteral("Гистерезис");
+const QString Stability_window = QStringLiteral("Окно, мин");
+const QString Max_sd = QStringLiteral("Наибольшее СКО");
+const QString Max_drift = QStringLiteral("Наибольший дрейф за окно");
+const QString Not_judged_hint = QStringLiteral("Пусто: не оценивается");
+const QString Bad_number = QStringLiteral("Неверный формат числа");
+
+const QString Acknowledge = QStringLiteral("Подтвердить");
+const QString Acknowledge_hint = QStringLiteral("Подтвердить показанные тревоги");
+const QString Alarm_since = QStringLiteral("%1 %2, %3 назад");
+const QString Stable_mark = QStringLiteral("✓");
+const QString Stable_text = QStringLiteral("стабильно");
+const QString Unstable_text = QStringLiteral("нестабильно");
+const QString Stability_column = QStringLiteral("Стаб.");
+const QString Stability_tip =
+    QStringLiteral("%1\nn %2, среднее %3\nСКО %4, размах %5\nнаклон %6/ч");
+const QString Alarms_group = QStringLiteral("Тревоги");
+const QString Range_action = QStringLiteral("Статистика участка");
+const QStringList Range_headers = {
+    QStringLiteral("График"), QStringLiteral("С"),       QStringLiteral("По"),
+    QStringLiteral("n"),      QStringLiteral("Среднее"), QStringLiteral("СКО"),
+    QStringLiteral("Мин."),   QStringLiteral("Макс."),   QStringLiteral("Наклон, /ч")};
+const QString Copy_range = QStringLiteral("Копировать");
+const QString Close_range = QStringLiteral("Закрыть");
+const QString Alarm_notify = QStringLiteral("Уведомление на рабочем столе");
+const QString Alarm_sound = QStringLiteral("Звуковой сигнал");
+const QString Alarm_command = QStringLiteral("Команда");
+const QString Alarm_command_hint =
+    QStringLiteral("Программа, запускаемая при каждой тревоге (полный путь, без оболочки)");
 
 // Chart view.
 const QString Frame_5_min = QStringLiteral("5 минут");
@@ -310,5 +348,8 @@ QString points_count(std::uint64_t n) {
                        many = QStringLiteral("точек");
   return QString::number(n) + QLatin1Char(' ') + plural(n, one, few, many);
 }
+
+const QString Unlisted_adapter_question = QStringLiteral(
+    "Найден адаптер «%1», которого нет в списке [Adapters]. Принимать такие адаптеры?");
 
 }  // namespace Rs

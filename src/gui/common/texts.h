@@ -4,6 +4,7 @@
 // so using one costs no allocation. Defined in rs.cpp; not for other static initialisers.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace Rs {
@@ -62,8 +63,8 @@ extern const QString No_reply_prefix;
 
 // State page: tab, column headers and their hints, the age of the last reply.
 extern const QString State_tab;
-extern const QString State_headers[12];
-extern const QString State_hints[12];
+extern const QString State_headers[13];
+extern const QString State_hints[13];
 extern const QString Age_seconds;
 extern const QString Age_minutes;
 extern const QString Age_hours;
@@ -71,6 +72,10 @@ extern const QString No_polls;
 
 // Graphs page: recording, files, export, printing.
 extern const QString Graph_file_filter;
+// The save dialog tells what a .ngd loses; a .ksvrec (a recording file) loses nothing.
+extern const QString Graph_file_save_filter;
+extern const QString Recording_file_filter;
+extern const QString Graph_or_recording_filter;
 extern const QString Clear_values;
 extern const QString Clear_values_hint;
 extern const QString Stop;
@@ -86,9 +91,6 @@ extern const QString Open_graphs_title;
 extern const QString Open_graphs_failed;
 extern const QString Not_a_graph_file;
 extern const QString Export_title;
-extern const QString Excel_file_filter;
-extern const QString Text_file_filter;
-extern const QString Csv_file_filter;
 extern const QString Export_failed;
 extern const QString Print_failed;
 
@@ -117,6 +119,37 @@ extern const QString No_limit;
 extern const QString Bad_limit;
 extern const QString Crossed_limits;
 extern const QString Alarm_prefix;
+extern const QString Warning_prefix;
+extern const QString Alarm_group;
+extern const QString Warning_group;
+extern const QString Stability_group;
+extern const QString Hold_time;
+extern const QString Hysteresis;
+extern const QString Stability_window;
+extern const QString Max_sd;
+extern const QString Max_drift;
+extern const QString Not_judged_hint;
+extern const QString Bad_number;
+
+// Alarms: the banner, the stability mark, the settings.
+extern const QString Acknowledge;
+extern const QString Acknowledge_hint;
+extern const QString Alarm_since;
+extern const QString Stable_mark;
+extern const QString Stable_text;
+extern const QString Unstable_text;
+extern const QString Stability_column;
+extern const QString Stability_tip;
+extern const QString Alarms_group;
+// The range panel.
+extern const QString Range_action;
+extern const QStringList Range_headers;
+extern const QString Copy_range;
+extern const QString Close_range;
+extern const QString Alarm_notify;
+extern const QString Alarm_sound;
+extern const QString Alarm_command;
+extern const QString Alarm_command_hint;
 
 // Chart view.
 extern const QString Frame_5_min;
@@ -253,5 +286,8 @@ extern const QString Address_chars_hint;
 const QString& plural(std::uint64_t n, const QString& one, const QString& few, const QString& many);
 // The count with its noun: "1 точка", "134 точки", "11 точек".
 QString points_count(std::uint64_t n);
+
+// A KALVOS adapter whose product name is in no [Adapters] key; %1 its "product #serial".
+extern const QString Unlisted_adapter_question;
 
 }  // namespace Rs

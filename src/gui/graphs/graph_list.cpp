@@ -13,13 +13,26 @@
 #include "core/data/graph_limits.h"
 #include "core/netconfig/net_config.h"
 #include "gui/chart/qcp_chart.h"
+#include "gui/common/contrast.h"
 #include "gui/common/prompt_service.h"
 #include "gui/common/texts.h"
 #include "gui/graphs/graph_icons.h"
 
 namespace {
 
-const int own_widths[Graph_list::column_count] = {32, 100, 48, 32, 80};
+// A cell whose tooltip is made when the view asks for it.
+class Tip_item : public QTableWidgetItem {
+ public:
+  explicit Tip_item(std::function<QString()> tip) : tip_(std::move(tip)) {}
+  QVariant data(int role) const override {
+    return role == Qt::ToolTipRole ? QVariant(tip_()) : QTableWidgetItem::data(role);
+  }
+
+ private:
+  std::function<QString()> tip_;
+};
+
+const int own_widths[Graph_list::column_count] = {32, 100, 48, 32, 80, 24};
 constexpr int row_height = 24;
 
 class Cell_delegate : public QStyledItemDelegate {
@@ -151,9 +164,9 @@ QString Graph_list::link_caption(Series_id id) {
 }
 
 void Graph_list::init_graph_list() {
-  const QStringList headers = {QStringLiteral("#"), Rs::Link_column, Rs::Color_column,
-                               Rs::Visible_column, Rs::Value_column};
-  hints_ = {QString(), Rs::Link_hint, Rs::Color_hint, Rs::Visible_hint, Rs::Value_hint};
+  const QStringList headers = {QStringLiteral("#"), Rs::Link_column,  Rs::Color_column,
+                               Rs::Visible_column,  Rs::Value_column, Rs::Stability_column};
+  hints_ = {QString(), Rs::Link_hint, Rs::Color_hint, Rs::Visible_hint, Rs::Value_hint, QString()};
   for (int c = 0; c < column_count; ++c) {
     auto* item = new QTableWidgetItem(headers[c]);
     item->setToolTip(hints_[c]);
@@ -185,7 +198,11 @@ void Graph_list::fill_graph_rows() {
   int n = 0;
   for (const Data_ptr& g : store_) {
     for (int c = 0; c < column_count; ++c) {
-      auto* item = new QTableWidgetItem;
+      auto* item = c == col_stable ? new Tip_item([this, n] {
+        const Data_ptr g = graph_of_row(n + 1);
+        return g && stability_tip_ ? stability_tip_(g->id()) : QString();
+      })
+                                   : new QTableWidgetItem;
       if (c < hints_.size()) item->setToolTip(hints_[c]);
       grid_->setItem(n, c, item);
     }
@@ -204,6 +221,16 @@ QString Graph_list::cell_text(int col, int row) const {
 
 void Graph_list::set_value_text(int row, const QString& text) {
   if (QTableWidgetItem* item = grid_->item(row - 1, col_value)) item->setText(text);
+}
+
+void Graph_list::set_stability_text(int row, const QString& mark) {
+  QTableWidgetItem* item = grid_->item(row - 1, col_stable);
+  if (item != nullptr && item->text() != mark) item->setText(mark);
+}
+
+QString Graph_list::cell_tip(int col, int row) const {
+  const QTableWidgetItem* item = grid_->item(row - 1, col);
+  return item ? item->toolTip() : QString();
 }
 
 void Graph_list::set_editing_enabled(bool on) {
@@ -232,10 +259,12 @@ void Graph_list::draw_header(QPainter& p, const QRect& rect, int col) const {
   p.setPen(grid_->palette().color(QPalette::Mid));
   p.drawLine(rect.bottomLeft(), rect.bottomRight());
   p.drawLine(rect.topRight(), rect.bottomRight());
-  if (col == col_number) {
+  if (col == col_number || col == col_stable) {
     p.setFont(grid_->font());
-    p.setPen(grid_->palette().color(QPalette::ToolTipText));
-    p.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("#"));
+    p.setPen(readable_on(grid_->palette().color(QPalette::ToolTipBase),
+                         grid_->palette().color(QPalette::ToolTipText)));
+    p.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine,
+               col == col_number ? QStringLiteral("#") : Rs::Stable_mark);
     return;
   }
   const QPixmap icon = Graph_icons::grid_image(col - 1);
@@ -254,9 +283,15 @@ void Graph_list::draw_cell(QPainter& p, const QRect& rect, int col, int row) con
   if (col == col_value && g && limits_ != nullptr && limits_->alarmed(g->id()))
     background = alarm_color();
   p.fillRect(rect, background);
-  p.setPen(grid_->palette().color(QPalette::Text));
+  // The fixed colours (the selected row, the alarm) keep their values under a dark palette;
+  // their text does not take the palette's pale text colour then.
+  p.setPen(readable_on(background, grid_->palette().color(QPalette::Text)));
   switch (col) {
     case col_number:
+      p.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, cell_text(col, row));
+      break;
+    case col_stable:
+      p.setPen(QColor(0, 128, 0));
       p.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, cell_text(col, row));
       break;
     case col_link:

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTableWidget>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "core/data/data_series.h"
@@ -41,8 +42,15 @@ class Graph_list : public QWidget {
   Q_OBJECT
 
  public:
-  enum Column { col_number = 0, col_link = 1, col_colour = 2, col_visible = 3, col_value = 4 };
-  static constexpr int column_count = 5;
+  enum Column {
+    col_number = 0,
+    col_link = 1,
+    col_colour = 2,
+    col_visible = 3,
+    col_value = 4,
+    col_stable = 5  // "✓" while the graph is stable; its figures in the tooltip
+  };
+  static constexpr int column_count = 6;
   // Selected-row highlight, RGB 232, 243, 255.
   static QColor highlight_color() { return QColor(232, 243, 255); }
   // The value cell of a graph outside its limits.
@@ -65,6 +73,11 @@ class Graph_list : public QWidget {
   QString cell_text(int col, int row) const;
   // Column 4 of a row, written by the polling cycle.
   void set_value_text(int row, const QString& text);
+  // Column 5 of a row: the stability mark.
+  void set_stability_text(int row, const QString& mark);
+  // The tooltip of column 5, made when it is shown (not per point).
+  void set_stability_tip(std::function<QString(Series_id)> tip) { stability_tip_ = std::move(tip); }
+  QString cell_tip(int col, int row) const;
   // The limits whose alarms mark value cells red; null: none. Outlives the list.
   void set_limits(const Graph_limits* limits) { limits_ = limits; }
   // The graph of a row (row >= 1), or null.
@@ -126,6 +139,7 @@ class Graph_list : public QWidget {
   QAction* LimitsAction = nullptr;
   int menu_row_ = 0;
   const Graph_limits* limits_ = nullptr;
+  std::function<QString(Series_id)> stability_tip_;
 
   int selected_row_ = 1;
   int edit_row_ = 0, edit_col_ = 0;

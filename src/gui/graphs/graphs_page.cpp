@@ -1,14 +1,18 @@
 #include "gui/graphs/graphs_page.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -17,14 +21,14 @@
 #include <filesystem>
 
 #include "core/adapter/timer.h"
-#include "core/data/csv_export.h"
-#include "core/data/export_file.h"
 #include "core/data/graph_file.h"
 #include "core/fileio/atomic_file.h"
 #include "core/journal/journal_source.h"
+#include "core/journal/recording_file.h"
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
 #include "core/text/text.h"
+#include "export/export_formats.h"
 #include "gui/chart/qcp_chart.h"
 #include "gui/common/file_path.h"
 #include "gui/common/prompt_service.h"
@@ -32,6 +36,8 @@
 #include "gui/graphs/chart_view.h"
 #include "gui/graphs/graph_icons.h"
 #include "gui/graphs/graph_list.h"
+#include "gui/graphs/print_report.h"
+#include "gui/graphs/range_panel.h"
 #include "gui/graphs/readout.h"
 
 namespace {
@@ -84,7 +90,8 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& sess
       prompts_(prompts),
       session_(session),
       chart_(chart),
-      store_(session.store()) {
+      store_(session.store()),
+      own_limits_prompt_(prompts) {
   Chart_plot* plot = &chart_.plot();
   plot->setParent(this);
   store_.set_click_handler([this](Chart_line& line, int index) { point_click(line, index); });
@@ -114,12 +121,41 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& sess
     right->addWidget(w);
   }
   right->addWidget(&view_->capture_panel());
-  // The user gives the chart or the list more room by dragging the border between them.
+  // The banner above the chart: the shown alarms until they clear or are acknowledged.
+  banner_box_ = new QWidget(this);
+  banner_box_->setObjectName(QStringLiteral("AlarmBannerBox"));
+  banner_box_->setStyleSheet(QStringLiteral("#AlarmBannerBox { background: #b00000; }"));
+  banner_ = new QLabel(banner_box_);
+  banner_->setObjectName(QStringLiteral("AlarmBanner"));
+  banner_->setStyleSheet(QStringLiteral("QLabel { color: white; font-weight: bold; }"));
+  banner_->setWordWrap(true);
+  ack_btn_ = new QPushButton(Rs::Acknowledge, banner_box_);
+  ack_btn_->setObjectName(QStringLiteral("AckBtn"));
+  ack_btn_->setToolTip(Rs::Acknowledge_hint);
+  auto* banner_layout = new QHBoxLayout(banner_box_);
+  banner_layout->setContentsMargins(6, 3, 6, 3);
+  banner_layout->addWidget(banner_, 1);
+  banner_layout->addWidget(ack_btn_);
+  banner_box_->hide();
+  // The chart with its banner and range panel, beside the list: the user gives either more room
+  // by dragging the border between them.
+  auto* chart_box = new QWidget(this);
+  auto* centre = new QVBoxLayout(chart_box);
+  centre->setContentsMargins(0, 0, 0, 0);
+  centre->addWidget(banner_box_);
+  centre->addWidget(view_, 1);
+  range_panel_ = new Range_panel(chart_box, store_);
+  centre->addWidget(range_panel_);
+  view_->chart_menu().addSeparator();
+  QAction* range_action = view_->chart_menu().addAction(Rs::Range_action);
+  range_action->setObjectName(QStringLiteral("RangeAction"));
+  connect(range_action, &QAction::triggered, this, [this] { RangeActionExecute(); });
+  connect(range_panel_, &Range_panel::range_changed, this, &Graphs_page::update_range_band);
   splitter_ = new QSplitter(Qt::Horizontal, this);
   splitter_->setObjectName(QStringLiteral("GraphSplitter"));
   splitter_->setChildrenCollapsible(false);
   splitter_->addWidget(list_);
-  splitter_->addWidget(view_);
+  splitter_->addWidget(chart_box);
   splitter_->setStretchFactor(0, 0);
   splitter_->setStretchFactor(1, 1);
   auto* layout = new QHBoxLayout(this);
@@ -134,6 +170,8 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& sess
 
   connect(record_btn_, &QPushButton::clicked, this, &Graphs_page::RecordBtnClick);
   connect(clear_btn_, &QPushButton::clicked, this, &Graphs_page::ClearBtnClick);
+  connect(ack_btn_, &QPushButton::clicked, this, &Graphs_page::AckBtnClick);
+  list_->set_stability_tip([this](Series_id id) { return stability_tip(id); });
   connect(list_, &Graph_list::graphs_changed, view_, &Chart_view::build_capture_menu);
   connect(list_, &Graph_list::deleting, view_, &Chart_view::adjust_capture_for_delete);
   list_->set_limits(&session_.limits());
@@ -198,7 +236,8 @@ void Graphs_page::showEvent(QShowEvent* event) {
     const int total = splitter_->width() - splitter_->handleWidth();
     const int least = list_->minimumSizeHint().width();
     const int width =
-        std::clamp(list_width_, least, std::max(total - view_->minimumSizeHint().width(), least));
+        std::clamp(list_width_, least,
+                   std::max(total - splitter_->widget(1)->minimumSizeHint().width(), least));
     splitter_->setSizes({width, std::max(total - width, 1)});
   });
 }
@@ -262,14 +301,37 @@ void Graphs_page::show_values(const Measurement& m) {
     const int index = store_.index_of(v.id);
     if (index < 0) continue;
     list_->set_value_text(index + 1, QString::asprintf("%8.2f", static_cast<double>(v.value)));
+    list_->set_stability_text(index + 1,
+                              session_.stability().stable(v.id) ? Rs::Stable_mark : QString());
   }
+}
+
+QString Graphs_page::stability_tip(Series_id id) const {
+  const std::optional<Stability_figures> f = session_.stability().figures(id);
+  if (!f) return {};
+  const auto num = [](double v) { return QString::fromStdString(Ksv::format_figure(v)); };
+  const QString verdict = !session_.stability().config(id).judged() ? Rs::Not_judged_hint
+                          : session_.stability().stable(id)         ? Rs::Stable_text
+                                                                    : Rs::Unstable_text;
+  return Rs::Stability_tip.arg(verdict).arg(f->n).arg(num(f->mean), num(f->sd),
+                                                      num(f->peak_to_peak), num(f->slope_per_h));
 }
 
 void Graphs_page::show_values(std::uint32_t address, const std::vector<float>& values) {
   if (const std::optional<Measurement> m = measurement_of(address, values)) show_values(*m);
 }
 
-void Graphs_page::Session_view::limit_changed(Series_id, const Graph_limits::Change&, double) {
+void Graphs_page::Session_view::limit_changed(Series_id id, const Graph_limits::Change& c,
+                                              double value) {
+  page_.show_alarm(id, c, value);
+}
+
+void Graphs_page::Session_view::alarm_acknowledged(Series_id id) {
+  page_.shown_.erase({id.address, id.value_number});
+  page_.update_banner();
+}
+
+void Graphs_page::Session_view::stability_changed(Series_id, bool) {
   page_.list_->grid().viewport()->update();
 }
 
@@ -277,8 +339,85 @@ void Graphs_page::Session_view::poll_cycle_changed(std::uint64_t) {
   page_.chart_.set_break_gap(page_.session_.line_break_days());
 }
 
+void Graphs_page::show_alarm(Series_id id, const Graph_limits::Change& c, double value) {
+  // What is shown follows the highest level raised and not acknowledged.
+  const auto key = std::make_pair(id.address, id.value_number);
+  const std::optional<Graph_limits::Level> shown = session_.limits().shown(id);
+  if (!shown) {
+    shown_.erase(key);
+  } else {
+    const QString text =
+        (*shown == Graph_limits::Level::alarm ? Rs::Alarm_prefix : Rs::Warning_prefix) +
+        Graph_list::link_caption(id).trimmed() + QLatin1Char(' ') +
+        QString::fromStdString(Ksv::format_number(static_cast<float>(value)));
+    const auto it = shown_.find(key);
+    const bool raised = c.kind == Graph_limits::Change::raised;
+    const std::int64_t since =
+        raised || it == shown_.end() ? session_.wall_time().utc_ms : it->second.since_utc_ms;
+    shown_[key] = {text, since};
+  }
+  update_banner();
+  list_->grid().viewport()->update();
+}
+
+void Graphs_page::update_banner() {
+  QStringList lines;
+  for (const auto& [key, s] : shown_)
+    lines
+        << s.text + QStringLiteral(" (") +
+               QDateTime::fromMSecsSinceEpoch(s.since_utc_ms).toString(QStringLiteral("HH:mm:ss")) +
+               QLatin1Char(')');
+  banner_->setText(lines.join(QLatin1Char('\n')));
+  banner_box_->setVisible(!shown_.empty());
+}
+
+void Graphs_page::AckBtnClick() {
+  session_.acknowledge_alarms();
+  list_->grid().viewport()->update();
+}
+
+void Graphs_page::RangeActionExecute(std::optional<std::pair<double, double>> range) {
+  range_panel_->set_range(range ? *range : std::pair{view_->time_min(), view_->time_max()});
+}
+
+void Graphs_page::update_range_band() {
+  if (range_band_ != nullptr) {
+    plot().removeItem(range_band_);
+    range_band_ = nullptr;
+  }
+  if (const auto r = range_panel_->range()) {
+    range_band_ = new QCPItemRect(&plot());
+    range_band_->setLayer(chart_.plot().limits_layer());
+    range_band_->setSelectable(false);
+    range_band_->setPen(Qt::NoPen);
+    range_band_->setBrush(QColor(60, 120, 220, 40));
+    // From the bottom to the top of the plotting area, whatever the value axis.
+    range_band_->topLeft->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    range_band_->bottomRight->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    range_band_->topLeft->setCoords(r->first, 0);
+    range_band_->bottomRight->setCoords(r->second, 1);
+  }
+  chart_.request_replot();
+}
+
+void Graphs_page::set_limits_prompt(Limits_prompt* prompt) {
+  limits_prompt_ = prompt != nullptr ? prompt : &own_limits_prompt_;
+}
+
 void Graphs_page::set_limits(Series_id id, const Limit_pair& limits) {
-  session_.set_limits(id, limits);
+  Graph_watch w = watch(id);
+  w.limits.alarm = limits;
+  set_watch(id, w);
+}
+
+Graph_watch Graphs_page::watch(Series_id id) const {
+  return Graph_watch{session_.limits().config(id), session_.stability().config(id)};
+}
+
+void Graphs_page::set_watch(Series_id id, const Graph_watch& w) {
+  session_.set_stability(id, w.stability);
+  session_.set_limit_config(id, w.limits);
+  // Kept in ksvmon.ini at once, with the other settings.
   emit settings_changed();
   update_limit_lines();
 }
@@ -288,8 +427,8 @@ void Graphs_page::LimitsActionExecute(int row) {
   if (!g || g->id().empty()) return;
   const Series_id id = g->id();
   const auto answer =
-      prompts_.limits(this, Graph_list::link_caption(id).trimmed(), session_.limits().get(id));
-  if (answer) set_limits(id, *answer);
+      limits_prompt_->limits(this, Graph_list::link_caption(id).trimmed(), watch(id));
+  if (answer) set_watch(id, *answer);
 }
 
 void Graphs_page::update_limit_lines() {
@@ -299,14 +438,18 @@ void Graphs_page::update_limit_lines() {
   limit_graphs_.clear();
   for (const Data_ptr& g : store_) {
     if (g->id().empty() || !g->visible()) continue;
-    const Limit_pair l = session_.limits().get(g->id());
-    QPen pen(Qcp_chart::to_qcolor(g->color()), 1, Qt::DashLine);
-    for (const std::optional<double>& y : {l.low, l.high}) {
+    const Limit_config c = session_.limits().config(g->id());
+    // The alarm level dashed, the warning level dotted, in the graph's colour.
+    const QPen pen(Qcp_chart::to_qcolor(g->color()), 1, Qt::DashLine);
+    const QPen warn_pen(pen.color(), 1, Qt::DotLine);
+    for (const auto& [y, line_pen] :
+         {std::pair{c.alarm.low, pen}, std::pair{c.alarm.high, pen},
+          std::pair{c.warning.low, warn_pen}, std::pair{c.warning.high, warn_pen}}) {
       if (!y) continue;
       auto* line = new QCPItemStraightLine(&p);
       line->setLayer(chart_.plot().limits_layer());
       line->setSelectable(false);
-      line->setPen(pen);
+      line->setPen(line_pen);
       line->point1->setCoords(0, *y);
       line->point2->setCoords(1, *y);
       limit_lines_.push_back(line);
@@ -372,15 +515,44 @@ std::optional<QString> Graphs_page::choose_file(const Prompt_service::File_dialo
   return file;
 }
 
-Prompt_service::File_dialog Graphs_page::graph_file_dialog(const QString& title) const {
+Prompt_service::File_dialog Graphs_page::graph_file_dialog(const QString& title, bool save) const {
   Prompt_service::File_dialog d = file_dialog(title);
-  d.filters = {Rs::Graph_file_filter, Rs::All_files_filter};
+  if (save) {
+    d.filters = {Rs::Graph_file_save_filter, Rs::Recording_file_filter, Rs::All_files_filter};
+    d.filter_suffixes = {QStringLiteral("ngd"), QStringLiteral("ksvrec"), QString()};
+  } else {
+    d.filters = {Rs::Graph_or_recording_filter, Rs::Graph_file_filter, Rs::Recording_file_filter,
+                 Rs::All_files_filter};
+  }
   d.filter_index = 0;
   d.default_suffix = QStringLiteral("ngd");
   return d;
 }
 
 namespace {
+
+bool is_recording_name(const QString& file) {
+  return file.endsWith(QStringLiteral(".ksvrec"), Qt::CaseInsensitive);
+}
+
+// A recording file is told by its content, whatever its name; anything else is read as a graph
+// data file.
+Ksv::Graph_load_result load_any(const std::filesystem::path& path, Data_store& store,
+                                const Ksv::Progress& progress) {
+  if (!Ksv::is_recording_file(path)) return Ksv::load_graph_file(path, store, progress);
+  Ksv::Graph_load_result r;
+  try {
+    Ksv::load_recording_file(path, store);
+    r.opened = true;
+    r.good = true;
+  } catch (const Ksv::Recording_file_error&) {
+    r.opened = true;
+    r.good = false;
+  } catch (const Ksv::File_error&) {
+    r.opened = false;
+  }
+  return r;
+}
 
 // The core's progress told to a progress dialog.
 Ksv::Progress progress_of(Prompt_service::Progress_box& box) {
@@ -401,17 +573,24 @@ class Replot_hold {
 }  // namespace
 
 bool Graphs_page::save_to_file() {
-  const auto file = choose_file(graph_file_dialog(Rs::Save_graphs_title), true);
+  const auto file = choose_file(graph_file_dialog(Rs::Save_graphs_title, true), true);
   if (!file) return false;
   try {
     const auto box =
         prompts_.progress(this, Rs::Save_graphs_title, QDir::toNativeSeparators(*file));
+    // A .ksvrec keeps everything (exact values, clock times); any other name the lab's .ngd.
     // Cancelled: the old file stays, and so does the unsaved state.
-    if (!Ksv::save_graph_file(to_path(*file), store_, progress_of(*box))) return false;
+    const std::filesystem::path path = to_path(*file);
+    const bool saved =
+        is_recording_name(*file)
+            ? Ksv::save_recording_file(path, store_, session_.net_config(), progress_of(*box))
+            : Ksv::save_graph_file(path, store_, progress_of(*box));
+    if (!saved) return false;
   } catch (const Ksv::File_error& e) {
     prompts_.error(this, Rs::Save_graphs_failed + QString::fromUtf8(e.what()));
     return false;
   }
+  file_name_ = *file;
   chart_.set_points_added(false);
   session_.values_saved();
   return true;
@@ -421,9 +600,19 @@ void Graphs_page::save_graphs() { save_to_file(); }
 
 void Graphs_page::open_graphs() {
   if (!confirm_discard()) return;
-  const auto file = choose_file(graph_file_dialog(Rs::Open_graphs_title), false);
+  const auto file = choose_file(graph_file_dialog(Rs::Open_graphs_title, false), false);
   if (!file) return;
-  const QString name = QDir::toNativeSeparators(*file);
+  open_graph_file(*file);
+}
+
+void Graphs_page::open_file(const QString& file) {
+  if (!confirm_discard()) return;
+  last_dir_ = QFileInfo(file).absolutePath();
+  open_graph_file(file);
+}
+
+void Graphs_page::open_graph_file(const QString& file) {
+  const QString name = QDir::toNativeSeparators(file);
   const bool was_unsaved = chart_.points_added();
   Ksv::Graph_load_result result;
   bool swapped = false;
@@ -432,7 +621,7 @@ void Graphs_page::open_graphs() {
     Data_store loaded(store_.chart(), store_.click_handler());
     {
       const auto box = prompts_.progress(this, Rs::Open_graphs_title, name);
-      result = Ksv::load_graph_file(to_path(*file), loaded, progress_of(*box));
+      result = load_any(to_path(file), loaded, progress_of(*box));
     }
     if (result.opened && result.good) {
       store_.swap(loaded);
@@ -450,12 +639,15 @@ void Graphs_page::open_graphs() {
   view_->build_capture_menu();
   update_limit_lines();
   view_->reset_after_open();
+  file_name_ = file;
   chart_.set_points_added(false);
   // The file's points stay in the file: the journal keeps what identifies it.
   std::int64_t points = 0;
   for (const Data_ptr& g : store_) points += g->count();
-  session_.file_opened(session_.journal().active() ? describe_source(to_path(*file), points)
-                                                   : std::nullopt);
+  // A recording file is no graph data file the journal could read again: its points are
+  // journaled as they are.
+  const bool by_reference = session_.journal().active() && !Ksv::is_recording_file(to_path(file));
+  session_.file_opened(by_reference ? describe_source(to_path(file), points) : std::nullopt);
 }
 
 QString Graphs_page::legend_text(Series_id id) const {
@@ -473,23 +665,28 @@ QString Graphs_page::legend_text(Series_id id) const {
 
 void Graphs_page::export_values() {
   Prompt_service::File_dialog d = file_dialog(Rs::Export_title);
-  d.filters = {Rs::Excel_file_filter, Rs::Text_file_filter, Rs::Csv_file_filter,
-               Rs::All_files_filter};
+  for (const Ksv::Export_format& f : Ksv::export_formats()) {
+    if (!f.in_export_dialog) continue;
+    d.filters.push_back(
+        QString::fromUtf8(f.filter.data(), static_cast<qsizetype>(f.filter.size())));
+    d.filter_suffixes.push_back(
+        f.old_form ? QString()
+                   : QString::fromUtf8(f.suffix.data(), static_cast<qsizetype>(f.suffix.size())));
+  }
+  d.filters.push_back(Rs::All_files_filter);
+  d.filter_suffixes.push_back(QString());
   const bool txt = session_.settings().app.export2txt;
   d.filter_index = txt ? 1 : 0;
   d.default_suffix = txt ? QStringLiteral("txt") : QStringLiteral("xls");
-  d.filter_suffixes = {QString(), QString(), QStringLiteral("csv"), QString()};
   const auto file = choose_file(d, true);
   if (!file) return;
   try {
     const auto box = prompts_.progress(this, Rs::Export_title, QDir::toNativeSeparators(*file));
-    // The name decides the form: .csv the timestamped table, anything else the lab's old form.
-    // A cancel keeps the old file.
+    // The name decides the form (any name the table does not know: the lab's old form). A
+    // cancel keeps the old file.
     const std::filesystem::path path = to_path(*file);
-    if (Ksv::is_csv_file_name(path))
-      Ksv::save_csv_file(path, store_, session_.net_config(), progress_of(*box));
-    else
-      Ksv::save_export_file(path, store_, progress_of(*box));
+    Ksv::export_format_for(path).write(path, {store_, session_.net_config(), {}},
+                                       progress_of(*box));
   } catch (const Ksv::File_error& e) {
     prompts_.error(this, Rs::Export_failed + QString::fromUtf8(e.what()));
   }
@@ -509,20 +706,79 @@ void Graphs_page::print_chart() {
   painter.setMode(QCPPainter::pmNoCaching);
   // Hairlines would be one printer dot wide: they become one screen pixel, scaled like the rest.
   painter.setMode(QCPPainter::pmNonCosmetic);
-  // The chart's print margins: 15 % left and right, 33 % top and bottom of the page. The chart
-  // is laid out at the screen's 96 dots per inch and scaled to the printer's resolution, so
-  // fonts and lines have on paper the size they have on the screen.
-  const double page_w = printer.width(), page_h = printer.height();
-  const QRectF target(page_w * 0.15, page_h * 0.33, page_w * 0.70, page_h * 0.34);
+  // The chart is laid out at the screen's 96 dots per inch and scaled to the printer's
+  // resolution, so fonts and lines have on paper the size they have on the screen.
   const double scale = printer.resolution() / 96.0;
-  painter.translate(target.topLeft());
-  painter.scale(scale, scale);
-  {
+  paint_report(printer, painter, report(), [&](QPainter& p, const QRectF& target) {
+    p.translate(target.topLeft());
+    p.scale(scale, scale);
     const Screen_pixel_fonts fonts(plot());
-    plot().toPainter(&painter, static_cast<int>(target.width() / scale),
+    // The report's table is the legend: the chart's own legend stays off the page.
+    const bool legend = view_->legend();
+    if (legend) {
+      view_->set_legend(false);
+      plot().replot();
+    }
+    const auto restore = qScopeGuard([&] {
+      if (legend) view_->set_legend(true);
+    });
+    plot().toPainter(static_cast<QCPPainter*>(&p), static_cast<int>(target.width() / scale),
                      static_cast<int>(target.height() / scale));
-  }
+  });
   painter.end();
+}
+
+namespace {
+
+QString local_time_text(std::int64_t utc_ms, std::int32_t offset) {
+  const Ksv::Civil_time t = Ksv::civil_time(utc_ms, offset);
+  return QStringLiteral("%1.%2.%3 %4:%5:%6")
+      .arg(t.day, 2, 10, QLatin1Char('0'))
+      .arg(t.month, 2, 10, QLatin1Char('0'))
+      .arg(t.year)
+      .arg(t.hour, 2, 10, QLatin1Char('0'))
+      .arg(t.minute, 2, 10, QLatin1Char('0'))
+      .arg(t.second, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+Report Graphs_page::report() const {
+  Report r;
+  r.header << QStringLiteral("ksvmon %1 — отчёт о записи").arg(QStringLiteral(KSV_VERSION));
+  r.header << QStringLiteral("Напечатано: ") +
+                  QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+  std::optional<std::int64_t> first, last;
+  for (const Data_ptr& g : store_) {
+    for (int i = 0; i < g->count(); ++i)
+      if (const auto t = g->utc_ms(i)) {
+        if (!first || *t < *first) first = t;
+        if (!last || *t > *last) last = t;
+      }
+  }
+  const std::int32_t offset = store_.utc_offset_min().value_or(0);
+  r.header << (first ? QStringLiteral("Запись: %1 — %2")
+                           .arg(local_time_text(*first, offset), local_time_text(*last, offset))
+                     : QStringLiteral("Запись: без времени измерений"));
+  r.header << QStringLiteral("Файл: ") + (unsaved() || file_name_.isEmpty()
+                                              ? QStringLiteral("несохранённая запись")
+                                              : QDir::toNativeSeparators(file_name_));
+  const double from = view_->time_min(), to = view_->time_max();
+  for (const Data_ptr& g : store_) {
+    const Series_id id = g->id();
+    if (!g->visible() || id.value_number == 0) continue;
+    const std::uint32_t c = g->color();
+    Report_row row;
+    row.colour = QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    row.address = QString::fromStdU16String(Ksv::hex8(id.address));
+    row.kind = id.value_number == 1 ? QStringLiteral("R") : QStringLiteral("T");
+    for (const Net_config::Node& n : session_.net_config().nodes())
+      if (n.address == id.address) row.description = QString::fromStdU16String(n.description);
+    if (g->count() > 0) row.last = report_number(g->y(g->count() - 1));
+    row.stats = series_stats(*g, from, to);
+    r.rows.push_back(std::move(row));
+  }
+  return r;
 }
 
 void Graphs_page::copy_chart() {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -20,14 +21,19 @@
 #include "core/session/session.h"
 #include "core/settings/app_settings.h"
 #include "gui/common/prompt_service.h"
+#include "gui/graphs/limits_prompt.h"
+#include "gui/graphs/print_report.h"
 
 class Chart_view;
 class Graph_list;
 class Log;
 class Net_config;
 class Prompt_service;
+class QCPItemRect;
 class QCPItemStraightLine;
+class Range_panel;
 class QCustomPlot;
+class QLabel;
 class QPushButton;
 class QSplitter;
 class Qcp_chart;
@@ -68,8 +74,28 @@ class Graphs_page : public QWidget {
   void show_values(const Measurement& m);
   // The same for a reply's values (nothing with fewer than two).
   void show_values(std::uint32_t address, const std::vector<float>& values);
-  // Sets the limits of a graph (none on both sides removes them), redraws its limit lines.
+  // The tooltip of a graph's stability cell: the verdict and the window's figures.
+  QString stability_tip(Series_id id) const;
+  // Sets the alarm level of a graph (none on both sides and no warning removes its limits),
+  // redraws its limit lines.
   void set_limits(Series_id id, const Limit_pair& limits);
+  // Sets everything "Пределы…" edits: the levels, hold, hysteresis and stability bounds.
+  void set_watch(Series_id id, const Graph_watch& watch);
+  Graph_watch watch(Series_id id) const;
+  // "Подтвердить": the shown alarms leave the banner (they stay raised; one that clears and
+  // comes back is shown again).
+  void AckBtnClick();
+  // The banner above the chart: every shown alarm with its graph, value and since when.
+  QLabel& alarm_banner() { return *banner_; }
+  QWidget& alarm_banner_box() { return *banner_box_; }
+  QPushButton& ack_button() { return *ack_btn_; }
+  // "Статистика участка" (the chart's context menu): the figures of the visible time range, or
+  // of `range` when given, in the panel under the chart, the range shaded on the chart.
+  void RangeActionExecute(std::optional<std::pair<double, double>> range = std::nullopt);
+  Range_panel& range_panel() { return *range_panel_; }
+  QCPItemRect* range_band() const { return range_band_; }
+  // The prompt "Пределы…" uses (null: the real dialog).
+  void set_limits_prompt(Limits_prompt* prompt);
   Graph_limits& limits() { return session_.limits(); }
   // The dashed lines drawn for the limits of the shown graphs, for tests.
   const std::vector<QCPItemStraightLine*>& limit_lines() const { return limit_lines_; }
@@ -88,6 +114,9 @@ class Graphs_page : public QWidget {
 
   // Toolbar commands.
   void open_graphs();
+  // Opens this file as "Открыть" does after its dialog (the command line's file), asking first
+  // whether unsaved points may go.
+  void open_file(const QString& file);
   void save_graphs();
   void print_chart();
   void copy_chart();
@@ -125,8 +154,12 @@ class Graphs_page : public QWidget {
   QString legend_text(Series_id id) const;
   bool save_to_file();
   Prompt_service::File_dialog file_dialog(const QString& title) const;
-  Prompt_service::File_dialog graph_file_dialog(const QString& title) const;
+  Prompt_service::File_dialog graph_file_dialog(const QString& title, bool save) const;
   std::optional<QString> choose_file(const Prompt_service::File_dialog& d, bool save);
+  void open_graph_file(const QString& file);
+  // What the printed page shows besides the chart.
+  Report report() const;
+  QString file_name_;  // saved to or opened last
   void point_click(Chart_line& line, int index);
   void update_record_button();
   void update_limit_lines();
@@ -140,6 +173,8 @@ class Graphs_page : public QWidget {
     void values_stored(const Measurement& m) override { page_.show_measurement(m); }
     void recording_changed(const Recording_state& s) override { page_.show_recording(s); }
     void limit_changed(Series_id, const Graph_limits::Change&, double) override;
+    void alarm_acknowledged(Series_id) override;
+    void stability_changed(Series_id, bool) override;
     void poll_cycle_changed(std::uint64_t ms) override;
 
    private:
@@ -147,6 +182,8 @@ class Graphs_page : public QWidget {
   };
   void follow_value_axes();
   void showEvent(QShowEvent* event) override;
+  void show_alarm(Series_id id, const Graph_limits::Change& c, double value);
+  void update_banner();
 
   Prompt_service& prompts_;
   Session& session_;
@@ -159,6 +196,20 @@ class Graphs_page : public QWidget {
   bool list_width_pending_ = false;  // applied once the splitter has its size
   QPushButton* record_btn_ = nullptr;
   QPushButton* clear_btn_ = nullptr;
+  QWidget* banner_box_ = nullptr;
+  QLabel* banner_ = nullptr;
+  QPushButton* ack_btn_ = nullptr;
+  Range_panel* range_panel_ = nullptr;
+  QCPItemRect* range_band_ = nullptr;
+  void update_range_band();
+  Qt_limits_prompt own_limits_prompt_;
+  Limits_prompt* limits_prompt_ = &own_limits_prompt_;
+  // The banner's alarms: the text shown of each graph and since when (UTC milliseconds).
+  struct Shown {
+    QString text;
+    std::int64_t since_utc_ms;
+  };
+  std::map<std::pair<std::uint32_t, std::int32_t>, Shown> shown_;
 
   std::vector<QCPItemStraightLine*> limit_lines_;
   std::vector<std::weak_ptr<Data_series>> limit_graphs_;  // the graph of each limit line

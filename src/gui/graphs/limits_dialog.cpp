@@ -2,13 +2,16 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <tuple>
 
+#include "core/settings/setting_ranges.h"
 #include "gui/common/decimal_text.h"
 #include "gui/common/dialog_font.h"
 #include "gui/common/prompt_service.h"
@@ -16,26 +19,33 @@
 
 namespace {
 
-QString limit_text(const std::optional<double>& v) {
+QString number_text(const std::optional<double>& v) {
   return v ? QString::fromStdString(Ksv::format_number(*v)) : QString();
 }
 
 }  // namespace
 
+std::optional<Graph_watch> Qt_limits_prompt::limits(QWidget* parent, const QString& caption,
+                                                    const Graph_watch& current) {
+  Limits_dialog dlg(parent, prompts_, caption, current);
+  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  return dlg.result();
+}
+
 Limits_dialog::Limits_dialog(QWidget* parent, Prompt_service& prompts, const QString& caption,
-                             const Limit_pair& current)
+                             const Graph_watch& current)
     : QDialog(parent), prompts_(prompts), result_(current) {
   setWindowTitle(Rs::Limits_title + QLatin1Char(' ') + caption);
   set_close_only_border(this);
   setFont(dialog_font(13));
   setObjectName(QStringLiteral("LimitsDlg"));
-  auto* grid = new QGridLayout;
-  const auto row = [&](int r, const QString& label, QLineEdit*& ed, QCheckBox*& none,
-                       const std::optional<double>& value, const char* name) {
-    ed = new QLineEdit(limit_text(value), this);
-    ed->setObjectName(QString::fromLatin1(name));
+  const auto limit_row = [this](QGridLayout* grid, int r, const QString& label, QLineEdit*& ed,
+                                QCheckBox*& none, const std::optional<double>& value,
+                                const QString& name) {
+    ed = new QLineEdit(number_text(value), this);
+    ed->setObjectName(QStringLiteral("ed") + name);
     none = new QCheckBox(Rs::No_limit, this);
-    none->setObjectName(QStringLiteral("cbNo") + QString::fromLatin1(name + 2));
+    none->setObjectName(QStringLiteral("cbNo") + name);
     none->setChecked(!value);
     ed->setEnabled(value.has_value());
     connect(none, &QCheckBox::toggled, ed, [ed](bool on) { ed->setEnabled(!on); });
@@ -43,8 +53,34 @@ Limits_dialog::Limits_dialog(QWidget* parent, Prompt_service& prompts, const QSt
     grid->addWidget(ed, r, 1);
     grid->addWidget(none, r, 2);
   };
-  row(0, Rs::Low_limit, edLow, cbNoLow, current.low, "edLow");
-  row(1, Rs::High_limit, edHigh, cbNoHigh, current.high, "edHigh");
+  const auto number_row = [this](QGridLayout* grid, int r, const QString& label, QLineEdit*& ed,
+                                 const std::optional<double>& value, const QString& name) {
+    ed = new QLineEdit(number_text(value), this);
+    ed->setObjectName(name);
+    grid->addWidget(new QLabel(label, this), r, 0);
+    grid->addWidget(ed, r, 1);
+  };
+  const Limit_config& l = current.limits;
+  const Stability_config& st = current.stability;
+  auto* alarm = new QGroupBox(Rs::Alarm_group, this);
+  auto* ga = new QGridLayout(alarm);
+  limit_row(ga, 0, Rs::Low_limit, edLow, cbNoLow, l.alarm.low, QStringLiteral("Low"));
+  limit_row(ga, 1, Rs::High_limit, edHigh, cbNoHigh, l.alarm.high, QStringLiteral("High"));
+  auto* warning = new QGroupBox(Rs::Warning_group, this);
+  auto* gw = new QGridLayout(warning);
+  limit_row(gw, 0, Rs::Low_limit, edWarnLow, cbNoWarnLow, l.warning.low, QStringLiteral("WarnLow"));
+  limit_row(gw, 1, Rs::High_limit, edWarnHigh, cbNoWarnHigh, l.warning.high,
+            QStringLiteral("WarnHigh"));
+  auto* common = new QGridLayout;
+  number_row(common, 0, Rs::Hold_time, edHold, l.hold_s, QStringLiteral("edHold"));
+  number_row(common, 1, Rs::Hysteresis, edHysteresis, l.hysteresis, QStringLiteral("edHysteresis"));
+  auto* stability = new QGroupBox(Rs::Stability_group, this);
+  auto* gs = new QGridLayout(stability);
+  number_row(gs, 0, Rs::Stability_window, edWindow, st.window_min, QStringLiteral("edWindow"));
+  number_row(gs, 1, Rs::Max_sd, edMaxSd, st.max_sd, QStringLiteral("edMaxSd"));
+  number_row(gs, 2, Rs::Max_drift, edMaxDrift, st.max_drift, QStringLiteral("edMaxDrift"));
+  edMaxSd->setPlaceholderText(Rs::Not_judged_hint);
+  edMaxDrift->setPlaceholderText(Rs::Not_judged_hint);
 
   auto* ok = new QPushButton(Rs::Ok, this);
   ok->setObjectName(QStringLiteral("OkBtn"));
@@ -58,7 +94,10 @@ Limits_dialog::Limits_dialog(QWidget* parent, Prompt_service& prompts, const QSt
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
   auto* main = new QVBoxLayout(this);
-  main->addLayout(grid);
+  main->addWidget(alarm);
+  main->addWidget(warning);
+  main->addLayout(common);
+  main->addWidget(stability);
   main->addLayout(buttons);
 }
 
@@ -73,27 +112,59 @@ bool Limits_dialog::parse_limit(const QString& text, double& out) {
   return true;
 }
 
-void Limits_dialog::OkBtnClick() {
+bool Limits_dialog::read_level(const Level_row& row, Limit_pair& out) {
   Limit_pair l;
   double v = 0;
-  if (!cbNoLow->isChecked()) {
-    if (!parse_limit(edLow->text(), v)) {
+  for (const auto& [none, ed, side] :
+       {std::tuple{row.no_low, row.low, &l.low}, std::tuple{row.no_high, row.high, &l.high}}) {
+    if (none->isChecked()) continue;
+    if (!parse_limit(ed->text(), v)) {
       prompts_.error(this, Rs::Bad_limit);
-      return;
+      ed->setFocus();
+      return false;
     }
-    l.low = v;
-  }
-  if (!cbNoHigh->isChecked()) {
-    if (!parse_limit(edHigh->text(), v)) {
-      prompts_.error(this, Rs::Bad_limit);
-      return;
-    }
-    l.high = v;
+    *side = v;
   }
   if (l.low && l.high && *l.low > *l.high) {
     prompts_.error(this, Rs::Crossed_limits);
-    return;
+    return false;
   }
-  result_ = l;
+  out = l;
+  return true;
+}
+
+bool Limits_dialog::read_number(QLineEdit* ed, double min, double max, bool empty_ok,
+                                std::optional<double>& out) {
+  const QString t = ed->text().trimmed();
+  if (t.isEmpty() && empty_ok) {
+    out.reset();
+    return true;
+  }
+  double v = 0;
+  if (!parse_limit(t, v) || v < min || v > max) {
+    prompts_.error(this, Rs::Bad_number);
+    ed->setFocus();
+    return false;
+  }
+  out = v;
+  return true;
+}
+
+void Limits_dialog::OkBtnClick() {
+  Graph_watch w;
+  std::optional<double> hold, hysteresis, window;
+  if (!read_level({edLow, edHigh, cbNoLow, cbNoHigh}, w.limits.alarm) ||
+      !read_level({edWarnLow, edWarnHigh, cbNoWarnLow, cbNoWarnHigh}, w.limits.warning) ||
+      !read_number(edHold, 0, Ksv::Ranges::hold_s.max, false, hold) ||
+      !read_number(edHysteresis, 0, Ksv::Ranges::limit.max, false, hysteresis) ||
+      !read_number(edWindow, Ksv::Ranges::stability_window_min.min,
+                   Ksv::Ranges::stability_window_min.max, false, window) ||
+      !read_number(edMaxSd, 0, Ksv::Ranges::limit.max, true, w.stability.max_sd) ||
+      !read_number(edMaxDrift, 0, Ksv::Ranges::limit.max, true, w.stability.max_drift))
+    return;
+  w.limits.hold_s = *hold;
+  w.limits.hysteresis = *hysteresis;
+  w.stability.window_min = *window;
+  result_ = w;
   accept();
 }

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "gui/log/find_dialog.h"
 #include "gui/common/texts.h"
+#include "gui/log/find_dialog.h"
 
 Log_text_view::Log_text_view(QWidget* parent) : QPlainTextEdit(parent) {
   setReadOnly(true);

@@ -36,8 +36,21 @@ Adapters_menu::~Adapters_menu() {
   controller_.on_removal = nullptr;
 }
 
+bool Adapters_menu::accepted_now(const Hid_device& device) {
+  // Other vendors' devices change nothing and are never asked about.
+  const std::u16string product = device.product_name();
+  if (!hooks_.accept_unlisted || device.vendor_name() != Ksv::adapter_vendor || product.empty())
+    return false;
+  if (std::find(asked_.begin(), asked_.end(), product) != asked_.end()) return false;
+  asked_.push_back(product);
+  if (!hooks_.accept_unlisted(display_name(device), product)) return false;
+  product_names_.push_back(product);
+  return true;
+}
+
 void Adapters_menu::HidControllerArrival(Hid_device* device) {
-  if (device == nullptr || !is_recognised_adapter(*device, product_names_)) return;
+  if (device == nullptr) return;
+  if (!is_recognised_adapter(*device, product_names_) && !accepted_now(*device)) return;
   const std::u16string name = display_name(*device);
   adapter_names_[device] = name;
   rebuild_adapter_menu();

@@ -26,6 +26,11 @@ class Adapters_menu : public QObject {
   struct Hooks {
     std::function<void()> show_connected;     // after an adapter was attached
     std::function<void()> show_disconnected;  // before the connected one is detached
+    // A KALVOS device whose product name is in no [Adapters] key: asked once per product name
+    // in a run (its display and product names given); true adds the product name to the list,
+    // and the hook keeps it.
+    std::function<bool(const std::u16string& display_name, const std::u16string& product)>
+        accept_unlisted;
   };
 
   // The controller, link, log, settings and menu outlive this object.
@@ -62,4 +67,6 @@ class Adapters_menu : public QObject {
   std::vector<std::u16string> product_names_;
   std::u16string last_adapter_ = u"none";
   std::map<Hid_device*, std::u16string> adapter_names_;
+  std::vector<std::u16string> asked_;  // product names asked about in this run
+  bool accepted_now(const Hid_device& device);
 };

@@ -37,11 +37,15 @@ TMainFrm::TMainFrm(const Deps& deps)
   create_controls();
   state_page_ =
       new State_page(PageControl, session_.net_config(), session_.exchange(), session_.timers());
+  state_page_->model().set_watch(&session_.limits(), &session_.stability());
   PageControl->addTab(state_page_, Rs::State_tab);
   adapters_ = std::make_unique<Adapters_menu>(
       controller_, session_.link(), session_.log(), session_.app_settings(), *DevPopup,
       Adapters_menu::Hooks{[this] { session_.adapter_connected(adapters_->connected_name()); },
-                           [this] { session_.adapter_disconnecting(); }});
+                           [this] { session_.adapter_disconnecting(); },
+                           [this](const std::u16string& name, const std::u16string& product) {
+                             return accept_adapter(name, product);
+                           }});
   session_.add_observer(*this);
   autosave_ = std::make_unique<Settings_autosave>(
       session_.timers(), [this] { return settings_snapshot(); }, [this] { autosave_settings(); });
@@ -248,13 +252,25 @@ void TMainFrm::recording_changed(const Recording_state& s) {
 
 void TMainFrm::counters_restarted() { clear_silence_alerts(); }
 
-void TMainFrm::limit_changed(Series_id id, const Graph_limits::Change& c, double value) {
-  QString text;
-  if (c.kind == Graph_limits::Change::raised)
-    text = Rs::Alarm_prefix + QString::fromStdString(Ksv::series_caption(id)) + QLatin1Char(' ') +
-           QString::fromStdString(Ksv::format_number(static_cast<float>(value)));
-  set_alert(QString::fromStdString("alarm " + Ksv::limits_key(id)), text);
+void TMainFrm::limit_changed(Series_id id, const Graph_limits::Change&, double value) {
+  // The highest level raised and not acknowledged; a clear of one level may leave the other.
+  const auto shown = session_.limits().shown(id);
+  const QString key = QString::fromStdString(Ksv::limits_key(id)).prepend(QStringLiteral("alarm "));
+  if (!shown) {
+    set_alert(key, QString());
+    return;
+  }
+  set_alert(key, (*shown == Graph_limits::Level::alarm ? Rs::Alarm_prefix : Rs::Warning_prefix) +
+                     QString::fromStdString(Ksv::series_caption(id)) + QLatin1Char(' ') +
+                     QString::fromStdString(Ksv::format_number(static_cast<float>(value))));
 }
+
+void TMainFrm::alarm_acknowledged(Series_id id) {
+  set_alert(QString::fromStdString(Ksv::limits_key(id)).prepend(QStringLiteral("alarm ")),
+            QString());
+}
+
+void TMainFrm::alarm_event(const Alarm_event& e) { alarm_actions_.tell(e); }
 
 void TMainFrm::journal_changed(Journal_health h) {
   const QString text = h == Journal_health::ok       ? QString()

@@ -10,6 +10,7 @@
 
 #include "core/adapter/hid_device.h"
 #include "core/session/session.h"
+#include "gui/mainwindow/alarm_actions.h"
 
 class Adapters_menu;
 class Journal_follower;
@@ -101,6 +102,9 @@ class TMainFrm : public QMainWindow, private Session_observer {
 
   // Takes `config` as the network configuration in use and shows it.
   void apply_net_config(const Net_config& config);
+  // Asks whether an unlisted KALVOS adapter is accepted; yes adds its product name to
+  // [Adapters] in ksvmon.ini at once (the next free key).
+  bool accept_adapter(const std::u16string& display_name, const std::u16string& product);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -113,7 +117,10 @@ class TMainFrm : public QMainWindow, private Session_observer {
   void create_toolbar();
   void FormCreate();
   void load_graph_config(Data_store& store);
-  void start_journal();
+  // Takes the folder's journal; true when another copy holds it (then this window follows).
+  bool start_journal();
+  // From the event loop, the window shown: the unsaved recording a crash left, offered.
+  void offer_restore();
   void start_following();
   void follow();
   void FormClose();
@@ -139,6 +146,8 @@ class TMainFrm : public QMainWindow, private Session_observer {
   void adapter_changed(const std::u16string& connected) override;
   void limit_changed(Series_id id, const Graph_limits::Change& c, double value) override;
   void silence_changed(std::uint32_t address, bool silent) override;
+  void alarm_acknowledged(Series_id id) override;
+  void alarm_event(const Alarm_event& e) override;
   void journal_changed(Journal_health h) override;
   void log_file_changed(bool writing, const std::u16string& reason) override;
   void log_line(const std::u16string& line) override;
@@ -153,7 +162,8 @@ class TMainFrm : public QMainWindow, private Session_observer {
   bool fit_after_resize_ = false;  // un-maximized: the restored size is kept on the screen
   bool quiet_ = false;             // closing for the session's end or a signal: no questions
 
-  std::unique_ptr<Adapters_menu> adapters_;  // adapter name map and product names
+  std::unique_ptr<Adapters_menu> adapters_;               // adapter name map and product names
+  Alarm_actions alarm_actions_{session_.app_settings()};  // notification and sound
   // lnc.txt existed but could not be read: it is not overwritten at close unless the user sets a
   // configuration, so the thermometer list it holds is not lost.
   bool keep_net_file_ = false;

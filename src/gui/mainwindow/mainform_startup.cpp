@@ -85,14 +85,23 @@ void TMainFrm::FormCreate() {
   if (start.app.graph_cfg) load_graph_config(store);
   if (store.size() == 0) store.add(Series_id{});
 
-  read_limits(ini, session_.limits());
+  read_limits(ini, session_.limits(), session_.stability());
   adapters_->set_last_adapter(start.last_adapter);
   graphs_->set_last_dir(QString::fromStdU16String(start.last_dir));
   graphs_->start_up(start.chart);
   state_page_->set_column_widths(start.chart.state_columns);
 
-  start_journal();
-  session_.arm_auto_record(start.app.auto_record);
+  if (start_journal()) {
+    session_.arm_auto_record(start.app.auto_record);
+    return;
+  }
+  // The window shows first; then the question, the restore with its progress, and only then
+  // an unattended recording.
+  QTimer::singleShot(0, this, [this, auto_record = start.app.auto_record] {
+    if (closed_) return;
+    offer_restore();
+    session_.arm_auto_record(auto_record);
+  });
 }
 
 void TMainFrm::load_graph_config(Data_store& store) {
@@ -118,7 +127,25 @@ void TMainFrm::load_graph_config(Data_store& store) {
                                        : text + Rs::Graph_config_moved_aside.arg(where));
 }
 
-void TMainFrm::start_journal() {
+bool TMainFrm::accept_adapter(const std::u16string& display_name, const std::u16string& product) {
+  const QString name = QString::fromStdU16String(display_name);
+  if (prompts_.question(this, Rs::Unlisted_adapter_question.arg(name)) !=
+      Prompt_service::Answer::yes)
+    return false;
+  const std::size_t key = adapters_->product_names().size() + 1;
+  try {
+    Ini_file ini(data_dir() / settings_file);
+    ini.write_string("Adapters", "A" + std::to_string(key), product);
+    ini.save(data_dir() / settings_file);
+  } catch (const std::exception& e) {
+    // Accepted for this run; the file is told and kept as it is.
+    prompts_.error(this, QString::fromUtf8(e.what()));
+  }
+  session_.log().write(u"adapter accepted: " + product);
+  return true;
+}
+
+bool TMainFrm::start_journal() {
   // Told from the event loop: an unattended start (AutoRecord) connects and records while the
   // box waits for somebody to read it.
   Session_journal& journal = session_.journal();
@@ -126,13 +153,18 @@ void TMainFrm::start_journal() {
       journal.open(journal_options(session_.settings().journal));
   if (journal.health() == Journal_health::in_use) {
     start_following();
-    return;
+    return true;
   }
   if (!opened.moved_to.empty()) {
     const QString error = Rs::Journal_moved_aside.arg(
         QString::fromStdString(opened.moved_to.string()), QString::fromStdString(opened.reason));
     QTimer::singleShot(0, this, [this, error] { prompts_.error(this, error); });
   }
+  return false;
+}
+
+void TMainFrm::offer_restore() {
+  Session_journal& journal = session_.journal();
   std::int64_t kept = 0;
   if (const std::optional<Journal_recording> rec = journal.restorable()) {
     // Unattended (AutoRecord), the lab PC carries on by itself: restored without asking. A
@@ -265,7 +297,7 @@ Close_settings TMainFrm::close_settings() const {
 std::string TMainFrm::settings_snapshot() const {
   Ini_file ini;
   store_close_settings(ini, close_settings());
-  write_limits(ini, session_.limits());
+  write_limits(ini, session_.limits(), session_.stability());
   return ini.text();
 }
 
@@ -275,7 +307,7 @@ void TMainFrm::write_settings_file() {
   const std::filesystem::path file = data_dir() / settings_file;
   Ini_file ini(file);
   store_close_settings(ini, close_settings());
-  write_limits(ini, session_.limits());
+  write_limits(ini, session_.limits(), session_.stability());
   ini.save(file);
 }
 

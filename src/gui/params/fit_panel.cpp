@@ -98,7 +98,7 @@ void Fit_panel::build_ui() {
   l->addWidget(FitResult);
 }
 
-void Fit_panel::set_range_means(const Ksv::Range_means* chart) {
+void Fit_panel::set_range_means(const Range_means* chart) {
   chart_ = chart;
   TakeRangeBtn->setEnabled(chart_ != nullptr);
   TakeRangeBtn->setToolTip(chart_ != nullptr ? Rs::Fit_take_hint : Rs::Fit_take_unavailable);
@@ -110,7 +110,7 @@ void Fit_panel::refresh_references() {
   cbReference->clear();
   cbReference->addItem(Rs::Fit_no_reference);
   if (chart_ == nullptr) return;
-  for (const Ksv::Range_means::Mean& m : Ksv::reference_graphs(*chart_))
+  for (const Range_means::Mean& m : Ksv::reference_graphs(*chart_))
     cbReference->addItem(qs(m.caption), QVariant::fromValue(m.id.address));
   const int again = chosen.isValid() ? cbReference->findData(chosen) : -1;
   cbReference->setCurrentIndex(std::max(again, 0));

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "core/calibration/range_means.h"
+#include "core/stats/range_stats.h"
 
 class QComboBox;
 class QLabel;
@@ -32,7 +32,7 @@ class Fit_panel : public QGroupBox {
 
   // The chart whose selected range "Взять из участка" averages over (null: none, and the button
   // is disabled); it outlives the panel or is set to null first.
-  void set_range_means(const Ksv::Range_means* chart);
+  void set_range_means(const Range_means* chart);
   // Lists the thermometers whose T graph has points in the selected range as references again,
   // keeping the choice where it still is.
   void refresh_references();
@@ -53,7 +53,7 @@ class Fit_panel : public QGroupBox {
   Prompt_service& prompts_;
   Address address_;
   Fill_fields fill_;
-  const Ksv::Range_means* chart_ = nullptr;
+  const Range_means* chart_ = nullptr;
   // The texts the last fit put into the fields, and its record.
   std::optional<std::array<QString, 4>> fitted_;
   std::string comment_;

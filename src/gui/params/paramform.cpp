@@ -309,7 +309,7 @@ void TParamFrm::set_write_record(Log* log, std::filesystem::path csv, Wall_clock
   wall_clock_ = std::move(clock);
 }
 
-void TParamFrm::set_range_means(const Ksv::Range_means* chart) { FitPnl->set_range_means(chart); }
+void TParamFrm::set_range_means(const Range_means* chart) { FitPnl->set_range_means(chart); }
 
 QString TParamFrm::ro1_text() const { return decimal_text(edRo1->text()); }
 QString TParamFrm::ro2_text() const { return decimal_text(edRo2->text()); }

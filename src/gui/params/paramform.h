@@ -12,11 +12,11 @@
 
 #include "core/adapter/net_adapter.h"
 #include "core/adapter/timer.h"
-#include "core/calibration/range_means.h"
 #include "core/data/wall_clock.h"
 #include "core/params/calibration_record.h"
 #include "core/params/param_sequence.h"
 #include "core/settings/app_settings.h"
+#include "core/stats/range_stats.h"
 
 class QLabel;
 class QLineEdit;
@@ -45,7 +45,7 @@ class TParamFrm : public QDialog {
   void set_write_record(Log* log, std::filesystem::path csv, Wall_clock clock = system_wall_time);
   // The chart whose selected range the fit panel takes its points from (null: none, and
   // "Взять из участка" is disabled); it outlives the dialog or is set to null first.
-  void set_range_means(const Ksv::Range_means* chart);
+  void set_range_means(const Range_means* chart);
 
   // The reference resistance texts, for [Calc] Ro1 and Ro2 at shut-down.
   QString ro1_text() const;

@@ -61,6 +61,24 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_servi
   gl->addSpacing(4);
   gl->addLayout(polling);
 
+  auto* alarms = new QGroupBox(Rs::Alarms_group, this);
+  cbNotify = new QCheckBox(Rs::Alarm_notify, alarms);
+  cbNotify->setObjectName(QStringLiteral("cbNotify"));
+  cbSound = new QCheckBox(Rs::Alarm_sound, alarms);
+  cbSound->setObjectName(QStringLiteral("cbSound"));
+  edCommand = new QLineEdit(alarms);
+  edCommand->setObjectName(QStringLiteral("edCommand"));
+  edCommand->setToolTip(Rs::Alarm_command_hint);
+  edCommand->setPlaceholderText(QStringLiteral("/usr/local/bin/ksv-alarm-mail"));
+  auto* al = new QVBoxLayout(alarms);
+  al->setSpacing(2);
+  al->setContentsMargins(10, 6, 10, 6);
+  al->addWidget(cbNotify);
+  al->addWidget(cbSound);
+  auto* command = new QHBoxLayout;
+  command->addWidget(new QLabel(Rs::Alarm_command, alarms));
+  command->addWidget(edCommand, 1);
+  al->addLayout(command);
   auto* remote = new QGroupBox(Rs::Remote_group, this);
   cbRemote = new QCheckBox(Rs::Remote_enabled, remote);
   cbRemote->setObjectName(QStringLiteral("cbRemote"));
@@ -112,10 +130,11 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_servi
   main->setSpacing(6);
   main->addWidget(group, 1);
   main->addWidget(remote);
+  main->addWidget(alarms);
   main->addLayout(buttons);
-  // Taller than the five check boxes needed, for the two recording options and the remote view;
-  // wide enough for the token.
-  fix_dialog_size(this, QSize(420, 400));
+  // Taller than the five check boxes needed, for the two recording options, the remote view and
+  // the alarms; wide enough for the token.
+  fix_dialog_size(this, QSize(420, 510));
 }
 
 void TSettingsFrm::showEvent(QShowEvent* event) {
@@ -132,6 +151,9 @@ void TSettingsFrm::FormActivate() {
   cbResume->setChecked(settings_.resume);
   cbAutoRecord->setChecked(settings_.auto_record);
   edPollingTime->setText(QString::number(settings_.polling_time));
+  cbNotify->setChecked(settings_.alarm_notify);
+  cbSound->setChecked(settings_.alarm_sound);
+  edCommand->setText(QString::fromStdString(settings_.alarm_command));
   cbRemote->setChecked(settings_.remote.enabled);
   edRemoteBind->setText(QString::fromStdString(settings_.remote.bind));
   edRemotePort->setText(QString::number(settings_.remote.port));
@@ -149,6 +171,13 @@ void TSettingsFrm::CopyTokenBtnClick() {
 }
 
 void TSettingsFrm::OkBtnClick() {
+  // The command runs without a shell and without a search of PATH: a full path or nothing.
+  if (!edCommand->text().trimmed().isEmpty() &&
+      !edCommand->text().trimmed().startsWith(QLatin1Char('/'))) {
+    prompts_.error(this, Rs::Alarm_command_hint);
+    edCommand->setFocus();
+    return;
+  }
   // An empty or malformed period reads as 1 s. A number outside the range that the settings
   // file allows too (a day at most: more would wrap the period in milliseconds and stop the
   // polling without a word) is refused, naming the range, and the dialog stays open unchanged.
@@ -176,6 +205,11 @@ void TSettingsFrm::OkBtnClick() {
   settings_.resume = cbResume->isChecked();
   settings_.auto_record = cbAutoRecord->isChecked();
   settings_.polling_time = period;
+  settings_.alarm_notify = cbNotify->isChecked();
+  settings_.alarm_sound = cbSound->isChecked();
+  const QByteArray command = edCommand->text().trimmed().toUtf8();
+  settings_.alarm_command =
+      std::string(command.constData(), static_cast<std::size_t>(command.size()));
   settings_.remote.enabled = cbRemote->isChecked();
   const QString bind = edRemoteBind->text().trimmed();
   if (!bind.isEmpty()) settings_.remote.bind = bind.toStdString();

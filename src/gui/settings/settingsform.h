@@ -1,10 +1,11 @@
 #pragma once
 // "Настройки программы": the start-up options, automatic connection, the log, the export format,
 // the polling period, what a recording does on its own (resume after a lost adapter, start at
-// start-up), and the remote view ([Remote]: on or off, address, port, and its token, made when
-// the view is first switched on and copied with "Копировать"). OK stores the controls into the main
-// window's App_settings; Cancel, Esc and the close box leave it as it was. A polling period outside
-// its range is refused with an error box that names the range; the dialog then stays open.
+// start-up), the remote view ([Remote]: on or off, address, port, and its token, made when
+// the view is first switched on and copied with "Копировать") and the alarms' actions
+// ([Alarms]: notification, sound, command). OK stores the controls into the main window's
+// App_settings; Cancel, Esc and the close box leave it as it was. A polling period outside its
+// range is refused with an error box that names the range; the dialog then stays open.
 
 #include <QDialog>
 
@@ -39,6 +40,9 @@ class TSettingsFrm : public QDialog {
   QCheckBox* cbResume = nullptr;
   QCheckBox* cbAutoRecord = nullptr;
   QLineEdit* edPollingTime = nullptr;
+  QCheckBox* cbNotify = nullptr;
+  QCheckBox* cbSound = nullptr;
+  QLineEdit* edCommand = nullptr;
   QCheckBox* cbRemote = nullptr;
   QLineEdit* edRemoteBind = nullptr;
   QLineEdit* edRemotePort = nullptr;

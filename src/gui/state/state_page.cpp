@@ -7,8 +7,10 @@
 #include <chrono>
 #include <iterator>
 
+#include "core/data/graph_limits.h"
 #include "core/netconfig/net_config.h"
 #include "core/stats/exchange_stats.h"
+#include "core/stats/stability.h"
 #include "core/text/text.h"
 #include "gui/common/texts.h"
 
@@ -52,8 +54,21 @@ QVariant Net_state_model::data(const QModelIndex& index, int role) const {
   const auto row = static_cast<unsigned>(index.row());
   const std::uint32_t address = rows_[row];
   const Exchange_counters* c = stats_.find(address);
-  if (role == Qt::BackgroundRole)
+  if (role == Qt::BackgroundRole) {
+    if (alarm_shown(address)) return QVariant(alarm_color());
     return c != nullptr && c->silent ? QVariant(silent_color()) : QVariant();
+  }
+  if (role == Qt::ToolTipRole && index.column() == col_stable && stability_ != nullptr) {
+    QStringList lines;
+    for (const std::int32_t k : {1, 2})
+      if (const auto f = stability_->figures(Series_id{address, k}))
+        lines << QStringLiteral("%1: n %2, sd %3, slope %4/h")
+                     .arg(k == 1 ? QLatin1Char('R') : QLatin1Char('T'))
+                     .arg(f->n)
+                     .arg(QString::fromStdString(Ksv::format_figure(f->sd)),
+                          QString::fromStdString(Ksv::format_figure(f->slope_per_h)));
+    return lines.join(QLatin1Char('\n'));
+  }
   if (role == Qt::TextAlignmentRole)
     return index.column() >= col_replies ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                          : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
@@ -63,6 +78,13 @@ QVariant Net_state_model::data(const QModelIndex& index, int role) const {
       return QString::fromStdU16String(Ksv::hex8(address));
     case col_description:
       return row < config_.size() ? QString::fromStdU16String(config_.description(row)) : QString();
+    case col_stable: {
+      QStringList marks;
+      for (const std::int32_t k : {1, 2})
+        if (stability_ != nullptr && stability_->stable(Series_id{address, k}))
+          marks << (k == 1 ? QStringLiteral("R ") : QStringLiteral("T ")) + Rs::Stable_mark;
+      return marks.join(QLatin1Char(' '));
+    }
     default:
       break;
   }
@@ -104,6 +126,28 @@ QVariant Net_state_model::data(const QModelIndex& index, int role) const {
   }
 }
 
+void Net_state_model::set_watch(const Graph_limits* limits, const Stability_watch* stability) {
+  limits_ = limits;
+  stability_ = stability;
+}
+
+bool Net_state_model::alarm_shown(std::uint32_t address) const {
+  return limits_ != nullptr && (limits_->shown(Series_id{address, 1}).has_value() ||
+                                limits_->shown(Series_id{address, 2}).has_value());
+}
+
+std::uint64_t Net_state_model::watch_signature() const {
+  std::uint64_t sig = 0;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const std::uint64_t bits =
+        (alarm_shown(rows_[i]) ? 1u : 0u) |
+        (stability_ != nullptr && stability_->stable(Series_id{rows_[i], 1}) ? 2u : 0u) |
+        (stability_ != nullptr && stability_->stable(Series_id{rows_[i], 2}) ? 4u : 0u);
+    sig = sig * 0x100000001b3ull ^ (bits + i * 8);
+  }
+  return sig;
+}
+
 bool Net_state_model::refresh() {
   bool same_rows = rows_.size() == config_.size();
   for (unsigned i = 0; same_rows && i < config_.size(); ++i)
@@ -118,7 +162,10 @@ bool Net_state_model::refresh() {
     return true;
   }
   const std::uint64_t second = clock_.now_ms() / 1000;
-  if (stats_.generation() == generation_ && second == second_) return false;
+  const std::uint64_t watch = watch_signature();
+  if (stats_.generation() == generation_ && second == second_ && watch == watch_state_)
+    return false;
+  watch_state_ = watch;
   generation_ = stats_.generation();
   second_ = second;
   if (rows_.empty()) return false;

@@ -12,6 +12,8 @@
 #include "core/adapter/timer.h"
 
 class Exchange_stats;
+class Graph_limits;
+class Stability_watch;
 class Net_config;
 class QTableView;
 
@@ -32,10 +34,15 @@ class Net_state_model : public QAbstractTableModel {
     col_last_reply,
     col_age,
     col_share,
+    col_stable,  // "R ✓", "T ✓" for the lines now stable
     column_count
   };
   // Background of a silent thermometer's row.
   static QColor silent_color() { return QColor(255, 190, 190); }
+  // Background of a row with an alarm shown (raised and not acknowledged) on R or T.
+  static QColor alarm_color() { return QColor(235, 90, 90); }
+  // The limits and stability of the graphs; null: not shown. They outlive the model.
+  void set_watch(const Graph_limits* limits, const Stability_watch* stability);
 
   Net_state_model(const Net_config& config, const Exchange_stats& stats, const Timer_service& clock,
                   QObject* parent);
@@ -56,6 +63,11 @@ class Net_state_model : public QAbstractTableModel {
   std::vector<std::uint32_t> rows_;  // the addresses shown, in configuration order
   std::uint64_t generation_ = ~0ull;
   std::uint64_t second_ = ~0ull;  // the clock's second at the last refresh, for the ages
+  const Graph_limits* limits_ = nullptr;
+  const Stability_watch* stability_ = nullptr;
+  std::uint64_t watch_state_ = 0;  // the alarms and marks shown at the last refresh
+  std::uint64_t watch_signature() const;
+  bool alarm_shown(std::uint32_t address) const;
 };
 
 class State_page : public QWidget {

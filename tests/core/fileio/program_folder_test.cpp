@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+
+#include "core/fileio/atomic_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -56,6 +59,38 @@ TEST(Data_dir, ReadOnlyExecutableFolderFallsBack) {
 
 TEST(Data_dir, NothingKnownGivesNothing) {
   EXPECT_EQ(Ksv::choose_data_dir({}, {}, {}), std::filesystem::path());
+}
+
+}  // namespace
+
+namespace {
+
+// A new folder starts from the lab's settings; a folder with its own ksvmon.ini (or a link
+// there) keeps it; without system settings nothing happens.
+TEST(System_settings, ANewFolderStartsFromThem) {
+  const Temp_dir dir;
+  const std::filesystem::path system = dir / "etc.ini";
+  std::ofstream(system) << "[Adapters]\nA1=Lab adapter\n";
+  std::filesystem::create_directories(dir / "new");
+  EXPECT_TRUE(Ksv::start_from_system_settings(dir / "new", system));
+  std::string copied;
+  ASSERT_TRUE(Ksv::read_file(dir / "new" / "ksvmon.ini", copied));
+  EXPECT_EQ(copied, "[Adapters]\nA1=Lab adapter\n");
+
+  std::ofstream(dir / "new" / "ksvmon.ini") << "[App]\nLog=1\n";
+  EXPECT_FALSE(Ksv::start_from_system_settings(dir / "new", system));
+  ASSERT_TRUE(Ksv::read_file(dir / "new" / "ksvmon.ini", copied));
+  EXPECT_EQ(copied, "[App]\nLog=1\n");
+
+  std::filesystem::create_directories(dir / "linked");
+  std::filesystem::create_symlink(dir / "nowhere.ini", dir / "linked" / "ksvmon.ini");
+  EXPECT_FALSE(Ksv::start_from_system_settings(dir / "linked", system));
+  EXPECT_FALSE(std::filesystem::exists(dir / "nowhere.ini"));
+
+  std::filesystem::create_directories(dir / "other");
+  EXPECT_FALSE(Ksv::start_from_system_settings(dir / "other", dir / "none.ini"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "other" / "ksvmon.ini"));
+  EXPECT_EQ(Ksv::system_settings_file().filename(), "ksvmon.ini");
 }
 
 }  // namespace

@@ -128,6 +128,31 @@ INSTANTIATE_TEST_SUITE_P(Table, Log_rotation,
                                            Rotation_case{1048576, true},
                                            Rotation_case{3000000, true}, Rotation_case{0, false}));
 
+// While running: the entry that passes the limit ends log.txt, which becomes log.bak (the older
+// backup goes), and the next entry starts a new log.txt; the view sees every entry.
+TEST_F(Log_fixture, RotatedWhileRunningPastTheLimit) {
+  { std::ofstream(dir / "log.bak", std::ios::binary) << "older backup"; }
+  Log log(&view, dir.path(), clock);
+  log.set_running_limit(200);
+  const std::u16string entry(40, u'e');
+  int written = 0;
+  while (!file_text(dir / "log.bak").starts_with("[")) {
+    log.write(entry);
+    ASSERT_LT(++written, 10) << "not rotated";
+  }
+  const std::string backup = file_text(dir / "log.bak");
+  EXPECT_GE(backup.size(), 200u);
+  EXPECT_LT(backup.size(), 200u + 80u) << "rotated as soon as it passed the limit";
+  EXPECT_EQ(file_text(dir / "log.txt"), "");
+  log.write(u"next");
+  EXPECT_EQ(file_text(dir / "log.txt"), stamp + "next\r\n");
+  EXPECT_EQ(view.lines.size(), static_cast<std::size_t>(written) + 1);
+  // 0 switches it off.
+  log.set_running_limit(0);
+  for (int i = 0; i < 10; ++i) log.write(entry);
+  EXPECT_GT(file_text(dir / "log.txt").size(), 400u);
+}
+
 TEST_F(Log_fixture, RotationWithoutAnOlderBackup) {
   { std::ofstream(dir / "log.txt", std::ios::binary) << std::string(1048576, 'a'); }
   Log log(nullptr, dir.path(), clock);

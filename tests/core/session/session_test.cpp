@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "core/text/text.h"
 #include "sim/sim_controller.h"
 #include "support/manual_timer_service.h"
+#include "support/scripted_spawner.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -37,6 +39,12 @@ class Recorder : public Session_observer {
   void limit_changed(Series_id id, const Graph_limits::Change& c, double) override {
     events.push_back(std::string(c.kind == Graph_limits::Change::raised ? "raised " : "cleared ") +
                      Ksv::series_caption(id));
+  }
+  void alarm_acknowledged(Series_id id) override {
+    events.push_back("acknowledged " + Ksv::series_caption(id));
+  }
+  void stability_changed(Series_id id, bool stable) override {
+    events.push_back((stable ? "stable " : "unstable ") + Ksv::series_caption(id));
   }
   void silence_changed(std::uint32_t address, bool silent) override {
     events.push_back((silent ? "silent " : "answers ") + std::to_string(address));
@@ -72,7 +80,7 @@ class Session_test : public ::testing::Test {
     config.noise = 0;
     config.reply_delay_ms = 20;
     sim = std::make_unique<Sim_controller>(config, clock);
-    session = std::make_unique<Session>(Session::Deps{dir.path(), clock, chart, "test"});
+    session = std::make_unique<Session>(Session::Deps{dir.path(), clock, chart, "test", &spawner});
     // The adapter's arrival and removal as the window's adapter menu handles them.
     sim->on_arrival = [this](Hid_device* d) {
       Hid_device* device = sim->check_out(sim->config().product, d);
@@ -89,6 +97,7 @@ class Session_test : public ::testing::Test {
     Start_settings s;
     s.app.log = true;
     s.timing = {100, 100};
+    s.app.alarm_command = "/usr/local/bin/ksv-alarm";
     session->apply_settings(s);
     Net_config net;
     net.add(0x1A, u"первый");
@@ -126,6 +135,7 @@ class Session_test : public ::testing::Test {
 
   Temp_dir dir;
   Manual_timer_service clock;
+  Scripted_spawner spawner;
   In_memory_chart chart;
   std::unique_ptr<Sim_controller> sim;
   std::unique_ptr<Session> session;
@@ -249,9 +259,12 @@ TEST_F(Session_test, LimitCrossingIsToldAndLoggedOncePerCrossing) {
   const double r = graph({0x1A, 1}).y(graph({0x1A, 1}).count() - 1);
   seen.events.clear();
   const std::size_t mark = seen.log.size();
-  // Judged at once against the newest point, then not again while the value stays outside.
+  // Judged at once against the newest point: beyond the new level, it starts the hold (10 s),
+  // then it is raised once, however long the value stays outside.
   session->set_limits({0x1A, 1}, Limit_pair{std::nullopt, r - 1000});
-  run_for(3000);
+  run_for(9000);
+  EXPECT_TRUE(seen.events.empty());
+  run_for(12000);
   EXPECT_EQ(seen.events, (std::vector<std::string>{"raised 0000001A-R"}));
   ASSERT_FALSE(log_since(mark).empty());
   EXPECT_EQ(log_since(mark).front().rfind("alarm: 0000001A-R ", 0), 0u) << log_since(mark).front();
@@ -261,11 +274,88 @@ TEST_F(Session_test, LimitCrossingIsToldAndLoggedOncePerCrossing) {
   session->set_limits({0x1A, 1}, Limit_pair{std::nullopt, r + 1000});
   EXPECT_EQ(seen.log.back(), "alarm cleared: 0000001A-R");
   session->set_limits({0x1A, 1}, Limit_pair{std::nullopt, r - 1000});
+  run_for(14000);  // the hold, and the next point after it
   seen.events.clear();
   session->stop_recording();
   ASSERT_TRUE(session->start_recording());
   EXPECT_EQ(seen.events,
             (std::vector<std::string>{"stopped", "counters", "cleared 0000001A-R", "recording"}));
+}
+
+TEST_F(Session_test, AlarmReachesTheCommandIsAcknowledgedAndJournaled) {
+  connect();
+  ASSERT_TRUE(session->start_recording());
+  run_for(1000);
+  const double r = graph({0x1A, 1}).y(graph({0x1A, 1}).count() - 1);
+  Limit_config c;
+  c.alarm = {std::nullopt, r - 1000};
+  c.hold_s = 2;
+  session->set_limit_config({0x1A, 1}, c);
+  run_for(3000);
+  ASSERT_EQ(spawner.started.size(), 1u);
+  const auto& env = spawner.started[0].env;
+  EXPECT_EQ(spawner.started[0].program, "/usr/local/bin/ksv-alarm");
+  EXPECT_EQ(env.at("KSV_EVENT"), "alarm");
+  EXPECT_EQ(env.at("KSV_ADDRESS"), "0000001A");
+  EXPECT_EQ(env.at("KSV_DESCRIPTION"), "первый");
+  EXPECT_EQ(env.at("KSV_VALUE_KIND"), "R");
+  EXPECT_EQ(env.at("KSV_LIMIT"), Ksv::format_number(r - 1000));
+  EXPECT_EQ(session->limits().shown({0x1A, 1}), Graph_limits::Level::alarm);
+
+  seen.events.clear();
+  session->acknowledge_alarms();
+  session->acknowledge_alarms();  // nothing left to acknowledge
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"acknowledged 0000001A-R"}));
+  EXPECT_EQ(seen.log.back(), "alarm acknowledged: 0000001A-R");
+  EXPECT_TRUE(session->limits().alarmed({0x1A, 1}));
+
+  // Back inside: cleared, told to the command; the journal has every step.
+  session->set_limits({0x1A, 1}, Limit_pair{std::nullopt, r + 1000});
+  run_for(500);
+  ASSERT_EQ(spawner.started.size(), 2u);
+  EXPECT_EQ(spawner.started[1].env.at("KSV_EVENT"), "cleared");
+  const std::string events = journal_events();
+  EXPECT_NE(events.find(",alarm 0000001A-R "), std::string::npos) << events;
+  EXPECT_NE(events.find(",acknowledged 0000001A-R,cleared 0000001A-R "), std::string::npos)
+      << events;
+  // The command's end is logged.
+  EXPECT_NE(std::find(seen.log.begin(), seen.log.end(),
+                      "alarm command (alarm 0000001A-R): exit status 0"),
+            seen.log.end());
+}
+
+TEST_F(Session_test, SettledLineIsStableOnceLoggedAndToldToTheCommand) {
+  connect();
+  // The simulator without noise gives a slow ramp of T (about 6.4 degrees an hour, sd 0.03 over
+  // a minute): stable for these bounds once a full window has passed.
+  session->set_stability({0x1A, 2}, Stability_config{1, 0.1, 0.5});
+  ASSERT_TRUE(session->start_recording());
+  run_for(30000);
+  EXPECT_FALSE(session->stability().stable({0x1A, 2}));
+  run_for(40000);
+  EXPECT_TRUE(session->stability().stable({0x1A, 2}));
+  EXPECT_EQ(std::count(seen.events.begin(), seen.events.end(), "stable 0000001A-T"), 1);
+  EXPECT_EQ(std::count_if(seen.log.begin(), seen.log.end(),
+                          [](const std::string& l) {
+                            return l.rfind("stable: 0000001A-T sd 0.0", 0) == 0 &&
+                                   l.find(" slope 6.") != std::string::npos &&
+                                   l.substr(l.size() - 2) == "/h";
+                          }),
+            1);
+  ASSERT_FALSE(spawner.started.empty());
+  EXPECT_EQ(spawner.started.back().env.at("KSV_EVENT"), "stable");
+  EXPECT_EQ(spawner.started.back().env.at("KSV_VALUE_KIND"), "T");
+  // A tighter drift bound: the ramp is no longer stable, told, logged and run once.
+  const std::size_t runs = spawner.started.size();
+  session->set_stability({0x1A, 2}, Stability_config{1, 0.1, 0.05});
+  EXPECT_FALSE(session->stability().stable({0x1A, 2}));
+  EXPECT_EQ(seen.events.back(), "unstable 0000001A-T");
+  EXPECT_EQ(seen.log.back().rfind("unstable: 0000001A-T sd ", 0), 0u) << seen.log.back();
+  ASSERT_EQ(spawner.started.size(), runs + 1);
+  EXPECT_EQ(spawner.started.back().env.at("KSV_EVENT"), "unstable");
+  // Graphs without bounds keep their figures all the same.
+  ASSERT_TRUE(session->stability().figures({0x1A, 1}));
+  EXPECT_GT(session->stability().figures({0x1A, 1})->n, 10u);
 }
 
 TEST_F(Session_test, PollingPausedForTheParametersDialogIsToldOnlyWhileRecording) {

@@ -142,6 +142,7 @@ TEST(Start_settings, EveryIntegerKeyIsKeptInItsRange) {
   const auto top = [](const Start_settings& s) -> std::int64_t { return s.form.top; };
   const auto polling = [](const Start_settings& s) -> std::int64_t { return s.app.polling_time; };
   const auto nodes = [](const Start_settings& s) -> std::int64_t { return s.app.net_nodes; };
+  const auto log_mib = [](const Start_settings& s) -> std::int64_t { return s.app.log_max_mib; };
   const auto timeout = [](const Start_settings& s) -> std::int64_t { return s.timing.timeout; };
   const auto waiting = [](const Start_settings& s) -> std::int64_t { return s.timing.waiting; };
   const auto update = [](const Start_settings& s) -> std::int64_t { return s.net_params.update; };
@@ -175,6 +176,10 @@ TEST(Start_settings, EveryIntegerKeyIsKeptInItsRange) {
       {"App", "Net_nodes", "0", 1, nodes},
       {"App", "Net_nodes", "-5", 1, nodes},
       {"App", "Net_nodes", "1000", 1000, nodes},
+      {"App", "LogMaxMiB", "0", 1, log_mib},
+      {"App", "LogMaxMiB", "9999999", 65536, log_mib},
+      {"App", "LogMaxMiB", "16", 16, log_mib},
+      {"App", "LogMaxMiB", "lots", 64, log_mib},
       {"Timing", "timeout", "-1", 0, timeout},
       {"Timing", "timeout", "600000", 60000, timeout},
       {"Timing", "waiting", "$FFFFFFF", 60000, waiting},
@@ -307,6 +312,23 @@ TEST(Close_settings, RoundTripThroughStartSettings) {
   EXPECT_EQ(s.chart.raxis, 2);
   EXPECT_EQ(s.chart.frame, 0);
   EXPECT_EQ(s.chart.max_y, 2000.0);
+}
+
+TEST(Close_settings, AlarmKeysWrittenOnceSetAndReadBack) {
+  Ini_file ini;
+  Close_settings c = sample_close();
+  store_close_settings(ini, c);
+  EXPECT_EQ(ini.text().find("[Alarms]"), std::string::npos);  // the defaults add nothing
+  c.app.alarm_command = "/usr/local/bin/ksv-alarm-mail";
+  c.app.alarm_sound = true;
+  store_close_settings(ini, c);
+  EXPECT_NE(ini.text().find("[Alarms]\r\nCommand=/usr/local/bin/ksv-alarm-mail\r\nSound=1\r\n"),
+            std::string::npos)
+      << ini.text();
+  const Start_settings s = load_start_settings(ini_of(ini.text()));
+  EXPECT_EQ(s.app.alarm_command, "/usr/local/bin/ksv-alarm-mail");
+  EXPECT_TRUE(s.app.alarm_notify);
+  EXPECT_TRUE(s.app.alarm_sound);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QToolTip>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -11,6 +10,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <memory>
 
 #include "core/fileio/atomic_file.h"

@@ -17,7 +17,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // A chart with a selected range and fixed means per graph.
-struct Fake_range : Ksv::Range_means {
+struct Fake_range : Range_means {
   std::vector<Mean> means;
   std::vector<Mean> range_means() const override { return means; }
 };

@@ -9,13 +9,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileSystemModel>
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <optional>
 
@@ -92,9 +92,12 @@ TEST(Count_texts, points_take_the_russian_plural) {
   const struct {
     std::uint64_t n;
     const char* text;
-  } cases[] = {{0, "0 точек"},     {1, "1 точка"},     {2, "2 точки"},     {4, "4 точки"},
-               {5, "5 точек"},     {11, "11 точек"},   {12, "12 точек"},   {14, "14 точек"},
-               {21, "21 точка"},   {22, "22 точки"},   {111, "111 точек"}, {134, "134 точки"},
+  } cases[] = {{0, "0 точек"},       {1, "1 точка"},
+               {2, "2 точки"},       {4, "4 точки"},
+               {5, "5 точек"},       {11, "11 точек"},
+               {12, "12 точек"},     {14, "14 точек"},
+               {21, "21 точка"},     {22, "22 точки"},
+               {111, "111 точек"},   {134, "134 точки"},
                {1001, "1001 точка"}, {1000000, "1000000 точек"}};
   for (const auto& c : cases) EXPECT_EQ(Rs::points_count(c.n), QString::fromUtf8(c.text)) << c.n;
 }

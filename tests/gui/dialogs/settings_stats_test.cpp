@@ -42,7 +42,7 @@ TEST_F(Settings_dialog, LoadsTheSettingsWithTheirCaptions) {
   EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Настройки программы"));
   // The designed client size, larger only where the installed face needs it.
   EXPECT_GE(dlg->width(), 420);
-  EXPECT_EQ(dlg->height(), 400);
+  EXPECT_EQ(dlg->height(), 510);  // with the remote view and the alarms
   EXPECT_GE(dlg->width(), dlg->minimumSizeHint().width());
   EXPECT_EQ(box("cbNetCfg")->text(), QStringLiteral("Загружать последнюю конфигурацию сети"));
   EXPECT_EQ(box("cbGraphCfg")->text(), QStringLiteral("Загружать последнюю конфигурацию графиков"));
@@ -182,7 +182,8 @@ TEST_F(Settings_dialog, PeriodTakesDigitsMinusAndBackspace) {
   QTest::keyClicks(period(), "-5");
   QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("OkBtn")), Qt::LeftButton);
   EXPECT_TRUE(dlg->isVisible());
-  EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Период опроса должен быть от 0 до 86400 с.")});
+  EXPECT_EQ(prompts.texts(),
+            QStringList{QStringLiteral("Период опроса должен быть от 0 до 86400 с.")});
   EXPECT_EQ(settings.polling_time, 5u);
 }
 

@@ -2,18 +2,21 @@
 // red on "Состояние" within three polls with one log line, and a coefficient write that the
 // thermometer keeps altered is caught and recorded in calibration.csv.
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <algorithm>
 
 #include "e2e_fixture.h"
 #include "gui/graphs/graphs_page.h"
+#include "gui/graphs/range_panel.h"
 #include "gui/mainwindow/mainform.h"
-#include "gui/state/state_page.h"
 #include "gui/params/paramform.h"
+#include "gui/state/state_page.h"
 #include "sim/sim_controller.h"
 
 namespace {
@@ -101,6 +104,42 @@ TEST_F(Watching, AlteredCoefficientWriteIsCaughtAndRecorded) {
   EXPECT_EQ(logged("coefficients mismatch: 0000001B written 1.000200E+00 -5.000000E-02, read "
                    "1.000300E+00 -5.000500E-02"),
             1);
+}
+
+// A plateau on the chart: the fit panel takes this thermometer's mean R and the reference's mean
+// T over the range selected on the chart.
+TEST_F(Watching, FitPointTakenFromTheSelectedRange) {
+  start_demo({});
+  if (HasFatalFailure()) return;
+  QTest::mouseClick(&frm().graphs().record_button(), Qt::LeftButton);
+  run_for(3000);
+  frm().graphs().range_panel().set_range(std::pair{0.0, 1.0});
+  QString t, r;
+  int references = 0;
+  ASSERT_TRUE(with_modal(
+      [&] { frm().action("ParamBtn").trigger(); },
+      [&](QWidget& dlg) {
+        dlg.findChild<QLineEdit*>(QStringLiteral("edAddr"))->setText(QStringLiteral("1A"));
+        auto* reference = dlg.findChild<QComboBox*>(QStringLiteral("cbReference"));
+        references = reference->count() - 1;
+        reference->setCurrentIndex(1);
+        auto* take = dlg.findChild<QPushButton*>(QStringLiteral("TakeRangeBtn"));
+        EXPECT_TRUE(take->isEnabled());
+        take->click();
+        auto* table = dlg.findChild<QTableWidget*>(QStringLiteral("FitTable"));
+        if (table->rowCount() == 1) {
+          t = table->item(0, 0)->text();
+          r = table->item(0, 1)->text();
+        }
+        static_cast<QDialog&>(dlg).reject();
+      }));
+  EXPECT_TRUE(prompts.texts().isEmpty()) << prompts.texts().join("|").toStdString();
+  EXPECT_GT(references, 0);
+  bool ok_t = false, ok_r = false;
+  EXPECT_GT(r.toDouble(&ok_r), 0) << r.toStdString();
+  t.toDouble(&ok_t);
+  EXPECT_TRUE(ok_t && ok_r) << t.toStdString() << " " << r.toStdString();
+  close_and_end();
 }
 
 }  // namespace

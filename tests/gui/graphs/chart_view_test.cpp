@@ -171,7 +171,11 @@ TEST_F(Chart_view_test, legend_names_the_shown_graphs_and_follows_its_switch) {
   EXPECT_EQ(legend->itemCount(), 2);
   // In a copy of the chart too: the picture with the legend is taller in its plot part.
   const QPixmap with = view().plot().toPixmap(600, 400);
-  QAction* item = view().chart_menu().actions().back();
+  // Found by its text: the page adds its own entries after it.
+  QAction* item = nullptr;
+  for (QAction* a : view().chart_menu().actions())
+    if (a->text() == QStringLiteral("Легенда")) item = a;
+  ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->text(), QStringLiteral("Легенда"));
   EXPECT_TRUE(item->isChecked());
   item->trigger();
@@ -425,7 +429,8 @@ TEST_F(Chart_view_test, clock_axis_labels_the_time_of_day_with_the_date_once_a_d
   EXPECT_EQ(menu_texts(view().chart_menu()),
             (QStringList{QStringLiteral("Время от начала записи"), QStringLiteral("Время суток"),
                          QStringLiteral("-"), QStringLiteral("Температура на левой оси"),
-                         QStringLiteral("Легенда")}));
+                         QStringLiteral("Легенда"), QStringLiteral("-"),
+                         QStringLiteral("Статистика участка")}));
   EXPECT_TRUE(view().chart_menu().actions().at(0)->isChecked());
   emit view().plot().customContextMenuRequested(QPoint(40, 40));  // a right click
   EXPECT_TRUE(view().chart_menu().isVisible());

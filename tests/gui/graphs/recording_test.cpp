@@ -149,10 +149,12 @@ TEST_F(Recording_test, export_writes_the_example_byte_for_byte) {
   EXPECT_EQ(
       d.filters,
       (QStringList{QStringLiteral("Файлы Excel (*.xls)"), QStringLiteral("Текстовые файлы (*.txt)"),
-                   QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("Все файлы (*.*)")}));
+                   QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("Книги Excel (*.xlsx)"),
+                   QStringLiteral("Все файлы (*.*)")}));
   EXPECT_EQ(d.filter_index, 1);
   EXPECT_EQ(d.default_suffix, QStringLiteral("txt"));
-  EXPECT_EQ(d.filter_suffixes.value(2), QStringLiteral("csv"));
+  EXPECT_EQ(d.filter_suffixes, (QStringList{QString(), QString(), QStringLiteral("csv"),
+                                            QStringLiteral("xlsx"), QString()}));
   EXPECT_EQ(read(path("values.txt")),
             "      1a-R\t      1a-T\t\r\n"
             "    100.50\t     20.10\t\r\n"
@@ -175,6 +177,9 @@ TEST_F(Recording_test, export_to_a_csv_name_writes_the_timestamped_table) {
             "2026-12-31T09:41:06.123+03:00,1,0000001A,T,Термостат 1,20.5\r\n");
   page->export_values();  // any other name keeps the lab's form
   const std::string old_form = read(path("values.txt"));
+  prompts.files = {path("values.xlsx")};
+  page->export_values();
+  EXPECT_EQ(read(path("values.xlsx")).substr(0, 2), "PK") << "a zip container";
   EXPECT_EQ(old_form.substr(0, old_form.find('\n') + 1),
             "      1a-R\t      1a-T\t       0-T\t\r\n");
 }
@@ -219,9 +224,10 @@ TEST_F(Recording_test, save_and_open_round_trip) {
   EXPECT_FALSE(page->unsaved());
   ASSERT_EQ(prompts.file_dialogs.size(), 1u);
   EXPECT_EQ(prompts.file_dialogs[0].title, QStringLiteral("Сохранение файла данных сети"));
-  EXPECT_EQ(
-      prompts.file_dialogs[0].filters,
-      (QStringList{QStringLiteral("Файлы приложения (*.ngd)"), QStringLiteral("Все файлы (*.*)")}));
+  EXPECT_EQ(prompts.file_dialogs[0].filters,
+            (QStringList{QStringLiteral("Файлы приложения, 6 значащих цифр, без времени (*.ngd)"),
+                         QStringLiteral("Записи без потерь (*.ksvrec)"),
+                         QStringLiteral("Все файлы (*.*)")}));
   EXPECT_EQ(prompts.file_dialogs[0].default_suffix, QStringLiteral("ngd"));
   EXPECT_EQ(read(path("run.ngd")), before);
 
@@ -232,12 +238,68 @@ TEST_F(Recording_test, save_and_open_round_trip) {
   prompts.files.push_back(path("run.ngd"));
   page->open_graphs();
   EXPECT_EQ(prompts.file_dialogs.back().title, QStringLiteral("Открытие файла данных сети"));
+  EXPECT_EQ(prompts.file_dialogs.back().filters,
+            (QStringList{QStringLiteral("Файлы приложения и записи (*.ngd *.ksvrec)"),
+                         QStringLiteral("Файлы приложения (*.ngd)"),
+                         QStringLiteral("Записи без потерь (*.ksvrec)"),
+                         QStringLiteral("Все файлы (*.*)")}));
   EXPECT_EQ(snapshot(), before);
   EXPECT_EQ(view().plot().graphCount(), plotted) << "the old lines left the chart";
   EXPECT_EQ(list().row_count(), 3);
   EXPECT_EQ(view().capture(), 0);
   EXPECT_NEAR(view().time_max(), 20.0 / 86400, eps);
   EXPECT_FALSE(page->unsaved());
+}
+
+// A .ksvrec keeps what a .ngd rounds away: the values to the last bit and every clock time; it
+// opens again by its content, whatever its name.
+TEST_F(Recording_test, a_recording_file_keeps_every_digit_and_clock_time) {
+  two_graphs();
+  const double x = 11.6 + 0.334 / 86400;  // 11.6 days in: a .ngd keeps 8.6 s of it
+  store().add_values(0x1A, {1000.0025f, 20.0001f}, x, {1798699265123, 180});
+  const double r = store().at(0)->y(0), t = store().at(0)->x(0);
+  prompts.files.push_back(path("run.ksvrec"));
+  page->save_graphs();
+  EXPECT_FALSE(page->unsaved());
+  ASSERT_TRUE(QFile::rename(path("run.ksvrec"), path("renamed.dat")));
+
+  store().at(0)->clear();
+  prompts.files.push_back(path("renamed.dat"));
+  page->open_graphs();
+  ASSERT_EQ(store().at(0)->count(), 1);
+  EXPECT_EQ(store().at(0)->y(0), r);
+  EXPECT_EQ(store().at(0)->x(0), t);
+  EXPECT_EQ(store().at(0)->utc_ms(0), 1798699265123);
+  EXPECT_EQ(store().utc_offset_min(), 180);
+  EXPECT_FALSE(page->unsaved());
+}
+
+// The file named on the command line opens without a dialog, after the same question about
+// unsaved points, and its folder is where the next dialog starts.
+TEST_F(Recording_test, a_file_given_on_the_command_line_opens_without_a_dialog) {
+  two_graphs();
+  store().add_values(0x1A, {100.5f, 20.25f}, 10.0 / 86400);
+  const std::string before = snapshot();
+  prompts.files.push_back(path("run.ngd"));
+  page->save_graphs();
+  store().add_values(0x1A, {101.5f, 20.5f}, 20.0 / 86400);  // unsaved again
+  const std::size_t dialogs = prompts.file_dialogs.size();
+
+  prompts.answers.push_back(Answer::cancel);  // keep the points: nothing opens
+  page->open_file(path("run.ngd"));
+  EXPECT_NE(snapshot(), before);
+  EXPECT_TRUE(page->unsaved());
+  prompts.answers.push_back(Answer::no);  // let them go
+  page->open_file(path("run.ngd"));
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_FALSE(page->unsaved());
+  EXPECT_EQ(prompts.file_dialogs.size(), dialogs) << "no file dialog";
+  EXPECT_EQ(page->last_dir(), QFileInfo(path("run.ngd")).absolutePath());
+
+  page->open_file(path("none.ngd"));
+  ASSERT_FALSE(prompts.records.empty());
+  EXPECT_EQ(prompts.records.back().kind, Prompt_service::Kind::error);
+  EXPECT_EQ(snapshot(), before) << "a file that cannot be read leaves the graphs";
 }
 
 // The dialogs start where the user chose a file last, the documents folder (or home) before
@@ -446,6 +508,73 @@ TEST_F(Recording_test, print_puts_every_label_of_the_screen_on_a_landscape_page)
       QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(out);
   ASSERT_TRUE(size.hasMatch()) << out.toStdString();
   EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble()) << "landscape";
+}
+
+namespace {
+
+QString pdf_text(const QString& file) {
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+  EXPECT_TRUE(text.waitForFinished(60000)) << "pdftotext (poppler-utils) must be installed";
+  return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+}  // namespace
+
+// The printed report: header, legend with the descriptions as text, statistics of the shown
+// range, page numbers; 16 graphs on one page, the 17th on a second.
+TEST_F(Recording_test, print_gives_a_report_with_legend_statistics_and_page_numbers) {
+  for (std::uint32_t a = 1; a <= 8; ++a)
+    config.add(0x1A0 + a, u"Ванна №" + std::u16string(1, char16_t(u'0' + a)));
+  start();
+  store().remove(Series_id{});
+  for (std::uint32_t a = 1; a <= 8; ++a) {
+    store().add({0x1A0 + a, 1});
+    store().add({0x1A0 + a, 2});
+  }
+  list().fill_graph_rows();
+  for (int i = 0; i < 4; ++i)
+    for (std::uint32_t a = 1; a <= 8; ++a)
+      store().add_values(0x1A0 + a, {100.25f + float(i), 20.5f}, i * 10.0 / 86400,
+                         {1798699265123 + i * 10000, 180});
+  view().value_auto_box().click();
+  view().plot().replot();
+  prompts.print_files.push_back(path("report.pdf"));
+  page->print_chart();
+  const QString one = pdf_text(path("report.pdf"));
+  EXPECT_TRUE(one.contains(QStringLiteral("ksvmon"))) << one.toStdString();
+  EXPECT_TRUE(one.contains(QStringLiteral("отчёт о записи")));
+  EXPECT_TRUE(one.contains(QStringLiteral("Напечатано: ")));
+  EXPECT_TRUE(one.contains(QStringLiteral("Запись: 31.12.2026 09:41:05 — 31.12.2026 09:41:35")))
+      << one.toStdString();
+  EXPECT_TRUE(one.contains(QStringLiteral("несохранённая запись")));
+  for (int a = 1; a <= 8; ++a) EXPECT_TRUE(one.contains(QStringLiteral("Ванна №%1").arg(a))) << a;
+  EXPECT_TRUE(one.contains(QStringLiteral("000001A1")));
+  // The first graph's row: last value, then n, min, max, mean, SD over the shown range only.
+  const Series_stats shown = series_stats(*store().at(0), view().time_min(), view().time_max());
+  ASSERT_GT(shown.n, 0);
+  ASSERT_LT(shown.n, 4) << "the test wants a range narrower than the record";
+  const QString row =
+      QStringLiteral("000001A1\\s+R\\s+Ванна №1\\s+103\\.25\\s+%1\\s+%2\\s+%3\\s+%4\\s+%5")
+          .arg(shown.n)
+          .arg(QRegularExpression::escape(report_number(shown.min)),
+               QRegularExpression::escape(report_number(shown.max)),
+               QRegularExpression::escape(report_number(shown.mean)),
+               QRegularExpression::escape(report_number(shown.sd)));
+  EXPECT_TRUE(one.contains(QRegularExpression(row))) << row.toStdString() << "\n"
+                                                     << one.toStdString();
+  EXPECT_TRUE(one.contains(QStringLiteral("Страница 1 из 1")));
+  EXPECT_FALSE(one.contains(QChar(u'\f') + QStringLiteral("Страница"))) << "one page";
+
+  store().add({0x1A9, 1});
+  store().at(store().size() - 1)->add_point(0, 5.0);
+  list().fill_graph_rows();
+  prompts.print_files.push_back(path("report2.pdf"));
+  page->print_chart();
+  const QString two = pdf_text(path("report2.pdf"));
+  EXPECT_TRUE(two.contains(QStringLiteral("Страница 1 из 2")));
+  EXPECT_TRUE(two.contains(QStringLiteral("Страница 2 из 2")));
+  EXPECT_TRUE(two.contains(QStringLiteral("000001A9")));
 }
 
 TEST_F(Recording_test, copy_puts_a_picture_of_the_chart_on_the_clipboard) {

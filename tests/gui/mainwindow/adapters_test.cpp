@@ -13,6 +13,7 @@
 #include "main_fixture.h"
 
 using Adapters = Main_fixture;
+using Answer = Prompt_service::Answer;
 
 namespace {
 std::vector<std::string> entries(QMenu& menu) {
@@ -107,11 +108,34 @@ TEST_F(Adapters, TheLastAdapterArrivingWhileAnotherIsConnectedIsOnlyListed) {
   EXPECT_NE(frm->adapters().entry_of(two.device()), nullptr) << "listed";
 }
 
-TEST_F(Adapters, UnrecognisedProductChangesNothing) {
+// A KALVOS adapter that no [Adapters] key names is asked about once; "Нет" changes nothing and
+// logs nothing, as for another vendor's device.
+TEST_F(Adapters, UnlistedProductRefusedChangesNothing) {
   write_file("ksvmon.ini", "[App]\nLog=1\n[Adapters]\nA1=Other adapter\n");
+  prompts.answers = {Answer::no, Answer::no, Answer::no};
   start();
+  EXPECT_EQ(prompts.texts(),
+            QStringList{QStringLiteral("Найден адаптер «KSV Simulator #SIM0001», которого нет в "
+                                       "списке [Adapters]. Принимать такие адаптеры?")});
+  sim->unplug();
+  sim->replug();
+  EXPECT_EQ(prompts.texts().size(), 1) << "asked once per product name";
   for (const std::string& l : log()) EXPECT_EQ(l.find("arrival"), std::string::npos) << l;
   EXPECT_TRUE(entries(frm->adapters_popup()).empty());
+  EXPECT_EQ(read_file("ksvmon.ini").find("KSV Simulator"), std::string::npos);
+}
+
+// "Да": the adapter is listed and arrives at once, and its name is the next [Adapters] key, so
+// the next start recognises it without asking.
+TEST_F(Adapters, UnlistedProductAcceptedIsAddedToTheList) {
+  write_file("ksvmon.ini", "[App]\nLog=1\n[Adapters]\nA1=Other adapter\n");
+  prompts.answers = {Answer::yes};
+  start();
+  EXPECT_TRUE(logged("adapter accepted: KSV Simulator"));
+  EXPECT_TRUE(logged("arrival: KSV Simulator #SIM0001"));
+  EXPECT_EQ(entries(frm->adapters_popup()).size(), 1u);
+  EXPECT_EQ(ini()["Adapters"]["A2"], "KSV Simulator");
+  EXPECT_EQ(ini()["Adapters"]["A1"], "Other adapter");
 }
 
 // With [App] Resume (the default) the recording waits for its adapter and goes on when it is

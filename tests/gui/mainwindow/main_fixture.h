@@ -29,6 +29,7 @@
 #include "gui/mainwindow/session_host.h"
 #include "sim/sim_controller.h"
 #include "support/manual_timer_service.h"
+#include "support/scripted_limits_prompt.h"
 #include "support/scripted_prompt_service.h"
 
 // Dialogs that answer from the test.
@@ -140,6 +141,7 @@ class Main_fixture : public ::testing::Test {
     sim = std::make_unique<Sim_controller>(config, clock);
     frm.make(dir, prompts, clock, *sim);
     frm->set_dialogs(&dialogs);
+    frm->graphs().set_limits_prompt(&limit_prompts);
     frm->start_adapters();
     frm->show();
     QApplication::processEvents();
@@ -187,6 +189,7 @@ class Main_fixture : public ::testing::Test {
   QTemporaryDir tmp;
   std::filesystem::path dir;
   Scripted_prompt_service prompts;
+  Scripted_limits_prompt limit_prompts;
   Manual_timer_service clock;
   Fake_dialogs dialogs;
   std::unique_ptr<Sim_controller> sim;

@@ -22,6 +22,14 @@
 
 class Startup : public Main_fixture {
  protected:
+  // The prompts other than the question about the simulated adapter, which no [Adapters] key of
+  // these tests names.
+  std::vector<Scripted_prompt_service::Record> boxes() const {
+    std::vector<Scripted_prompt_service::Record> out;
+    for (const auto& r : prompts.records)
+      if (!r.text.startsWith(QStringLiteral("Найден адаптер"))) out.push_back(r);
+    return out;
+  }
   // What was posted is handled, and the settings' write delay has passed.
   void settle() {
     QApplication::processEvents();
@@ -32,10 +40,11 @@ class Startup : public Main_fixture {
   void expect_net_config_error(const QString& start) {
     EXPECT_EQ(frm->net_config().size(), 0u);
     EXPECT_EQ(frm->status_panel(1).text().toStdString(), "Сеть не сконфигурирована");
-    ASSERT_EQ(prompts.records.size(), 1u);
-    EXPECT_EQ(prompts.records[0].kind, Prompt_service::Kind::error);
-    EXPECT_TRUE(prompts.records[0].text.startsWith(start));
-    EXPECT_TRUE(prompts.records[0].text.contains(QStringLiteral("lnc.txt")));
+    const auto records = boxes();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].kind, Prompt_service::Kind::error);
+    EXPECT_TRUE(records[0].text.startsWith(start));
+    EXPECT_TRUE(records[0].text.contains(QStringLiteral("lnc.txt")));
   }
 };
 
@@ -218,7 +227,9 @@ TEST_F(Startup, SettingsTheUserChangesAreWrittenAtOnce) {
   EXPECT_EQ(ini().at("Chart").at("RAxis"), std::to_string(scale->value()));
 
   // A limit from "Пределы…", answered by the prompt without any input event.
-  prompts.limit_answers.push_back(Limit_pair{std::nullopt, 30.5});
+  Graph_watch answer;
+  answer.limits.alarm = Limit_pair{std::nullopt, 30.5};
+  limit_prompts.answers.push_back(answer);
   frm->graphs().LimitsActionExecute(1);
   settle();
   EXPECT_EQ(ini().at("Limits").at("(00001a 1)"), ";30.5");
@@ -328,7 +339,7 @@ TEST_F(Startup, NetConfigurationInUtf8IsReadAndOneNotUnderstoodIsKept) {
   start();
   ASSERT_EQ(frm->net_config().size(), 1u);
   EXPECT_TRUE(frm->net_config().description(0) == u"Баня");
-  EXPECT_TRUE(prompts.records.empty());
+  EXPECT_TRUE(boxes().empty());
   close();
   frm.reset();
   sim.reset();
@@ -340,7 +351,7 @@ TEST_F(Startup, NetConfigurationInUtf8IsReadAndOneNotUnderstoodIsKept) {
       expect_net_config_error(QStringLiteral("Не удалось прочитать файл конфигурации сети")));
   prompts.clear_records();
   close();
-  EXPECT_TRUE(prompts.records.empty()) << prompts.texts().join(u'|').toStdString();
+  EXPECT_TRUE(boxes().empty()) << prompts.texts().join(u'|').toStdString();
   EXPECT_EQ(read_file("lnc.txt"), garbage);
 }
 
@@ -380,14 +391,13 @@ TEST_F(Startup, DamagedGraphConfigurationIsToldAndMovedAside) {
     start();
     ASSERT_GE(frm->graphs().store().size(), 2u);
     EXPECT_EQ(frm->graphs().store().at(0)->id(), (Series_id{0x1A, 1}));
-    ASSERT_EQ(prompts.records.size(), 1u);
-    EXPECT_TRUE(
-        prompts.records[0].text.startsWith(QStringLiteral("Файл конфигурации графиков повреждён")));
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_TRUE(boxes()[0].text.startsWith(QStringLiteral("Файл конфигурации графиков повреждён")));
     std::vector<std::filesystem::path> aside;
     for (const auto& e : std::filesystem::directory_iterator(dir))
       if (e.path().filename().string().rfind("lgc-", 0) == 0) aside.push_back(e.path());
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_TRUE(prompts.records[0].text.contains(QString::fromStdString(aside[0].string())));
+    EXPECT_TRUE(boxes()[0].text.contains(QString::fromStdString(aside[0].string())));
     EXPECT_EQ(read_file(aside[0].filename().string()), damaged);
     EXPECT_TRUE(logged("graph configuration damaged: " + (dir / "lgc.txt").string() +
                        ", moved aside to " + aside[0].filename().string()));
@@ -408,7 +418,7 @@ TEST_F(Startup, DamagedGraphConfigurationIsToldAndMovedAside) {
 TEST_F(Startup, BlankGraphConfigurationIsNoDamage) {
   write_file("lgc.txt", " \r\n");
   start();
-  EXPECT_TRUE(prompts.records.empty()) << prompts.texts().join(u'|').toStdString();
+  EXPECT_TRUE(boxes().empty()) << prompts.texts().join(u'|').toStdString();
   EXPECT_EQ(frm->graphs().store().size(), 1u);
   close();
   for (const auto& e : std::filesystem::directory_iterator(dir))
@@ -441,9 +451,10 @@ TEST_F(Startup, FailingSavesAtCloseAreShownOnceAndTheOtherSavesStillRun) {
   std::filesystem::create_directory(dir / "lgc.txt");
   close();
   EXPECT_FALSE(frm->isVisible());
-  ASSERT_EQ(prompts.records.size(), 1u);
-  EXPECT_EQ(prompts.records[0].kind, Prompt_service::Kind::error);
-  const QString text = prompts.records[0].text;
+  const auto records = boxes();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].kind, Prompt_service::Kind::error);
+  const QString text = records[0].text;
   EXPECT_TRUE(text.contains(QStringLiteral("lnc.txt"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("lgc.txt"))) << text.toStdString();
   EXPECT_EQ(text.count(QLatin1Char('\n')), 1);
@@ -629,7 +640,7 @@ TEST_F(Startup, ToolTipsNameTheShortcutsF1ShowsHelpCtrlQCloses) {
 // ksvmon.ini, back at the next start. A damaged list of widths gives the list's own.
 TEST_F(Startup, GraphListColumnsAndSplitterAreDraggedAndKept) {
   write_file("ksvmon.ini",
-             "[Form]\nwidth=1200\n[Chart]\nListColumns=40,150,48,32,80\nListWidth=380\n");
+             "[Form]\nwidth=1200\n[Chart]\nListColumns=40,150,48,32,80,24\nListWidth=380\n");
   start();
   QTableWidget& grid = frm->graphs().findChild<Graph_list*>()->grid();
   auto* splitter = frm->graphs().findChild<QSplitter*>(QStringLiteral("GraphSplitter"));
@@ -651,7 +662,7 @@ TEST_F(Startup, GraphListColumnsAndSplitterAreDraggedAndKept) {
   QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(41, 10));
   EXPECT_EQ(splitter->sizes().value(0), 420);
   close();
-  EXPECT_EQ(ini().at("Chart").at("ListColumns"), "40,210,48,32,80");
+  EXPECT_EQ(ini().at("Chart").at("ListColumns"), "40,210,48,32,80,24");
   EXPECT_EQ(ini().at("Chart").at("ListWidth"), "420");
   frm.reset();
   sim.reset();

@@ -4,15 +4,19 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 #include "core/data/graph_limits.h"
 #include "gui/chart/qcp_chart.h"
 #include "gui/graphs/chart_view.h"
 #include "gui/graphs/graph_list.h"
+#include "gui/graphs/range_panel.h"
 #include "gui/state/state_page.h"
 #include "main_fixture.h"
 
@@ -209,11 +213,27 @@ TEST_F(Limits_window, CrossingShownAndLoggedOnceReturnLoggedOnce) {
   const Series_id r{0x1A, 1};
   ASSERT_EQ(frm->graphs().limits().get(r), (Limit_pair{10.0, 20.0}));
   std::size_t mark = log_mark();
+  // One value beyond the limit raises nothing before the hold time (10 s) has passed.
   reply("25 20.1");
+  EXPECT_TRUE(log_since(mark).empty());
+  clock.advance(10000);
   reply("26 20.1");
-  EXPECT_EQ(log_since(mark), (std::vector<std::string>{"alarm: 0000001A-R 25 > 20"}));
-  EXPECT_EQ(alert(), QStringLiteral("Тревога: 0000001A-R 25"));
+  reply("27 20.1");
+  EXPECT_EQ(log_since(mark), (std::vector<std::string>{"alarm: 0000001A-R 26 > 20"}));
+  EXPECT_EQ(alert(), QStringLiteral("Тревога: 0000001A-R 26"));
   EXPECT_TRUE(frm->graphs().limits().alarmed(r));
+  EXPECT_TRUE(
+      frm->graphs().alarm_banner().text().startsWith(QStringLiteral("Тревога: 0000001A-R 26 (")));
+
+  // Acknowledged: out of the banner and the status bar, still raised, and nothing new while it
+  // stays out.
+  mark = log_mark();
+  frm->graphs().ack_button().click();
+  EXPECT_EQ(log_since(mark), (std::vector<std::string>{"alarm acknowledged: 0000001A-R"}));
+  EXPECT_EQ(alert(), QString());
+  EXPECT_TRUE(frm->graphs().alarm_banner().text().isEmpty());
+  EXPECT_TRUE(frm->graphs().limits().alarmed(r));
+  reply("28 20.1");
 
   mark = log_mark();
   reply("15 20.1");
@@ -222,7 +242,10 @@ TEST_F(Limits_window, CrossingShownAndLoggedOnceReturnLoggedOnce) {
   EXPECT_EQ(alert(), QString());
   mark = log_mark();
   reply("5.5 20.1");
+  clock.advance(10000);
+  reply("5.5 20.1");
   EXPECT_EQ(log_since(mark), (std::vector<std::string>{"alarm: 0000001A-R 5.5 < 10"}));
+  EXPECT_EQ(alert(), QStringLiteral("Тревога: 0000001A-R 5.5"));  // raised again: shown again
   // Cleared values end the alarm without a log line of their own.
   prompts.answers.push_back(Prompt_service::Answer::yes);
   frm->graphs().ClearBtnClick();
@@ -233,6 +256,8 @@ TEST_F(Limits_window, CrossingShownAndLoggedOnceReturnLoggedOnce) {
 // Another file opened: the alarms of the values shown before end with them.
 TEST_F(Limits_window, OpeningAFileEndsTheAlarmShown) {
   start_with_limits();
+  reply("25 20.1");
+  clock.advance(10000);  // the hold time
   reply("25 20.1");
   EXPECT_EQ(alert(), QStringLiteral("Тревога: 0000001A-R 25"));
   In_memory_chart chart;
@@ -246,6 +271,113 @@ TEST_F(Limits_window, OpeningAFileEndsTheAlarmShown) {
   ASSERT_EQ(frm->graphs().store().size(), 1u);
   EXPECT_EQ(alert(), QString());
   EXPECT_FALSE(frm->graphs().limits().alarmed(Series_id{0x1A, 1}));
+  EXPECT_FALSE(frm->graphs().alarm_banner().isVisible());
+}
+
+TEST_F(Limits_window, WarningShownBeforeTheAlarmAndStabilityMarkedInTheList) {
+  write_net_config({0x1A});
+  start_with_limits();
+  Net_state_model& state = frm->state_page().model();
+  const auto background = [&state] {
+    state.refresh();  // as the shown page does
+    return state.data(state.index(0, Net_state_model::col_address), Qt::BackgroundRole);
+  };
+  Graph_watch w = frm->graphs().watch({0x1A, 1});
+  w.limits.warning = {std::nullopt, 18.0};
+  w.limits.hold_s = 0;
+  w.stability = Stability_config{1, 0.01, std::nullopt};
+  frm->graphs().set_watch({0x1A, 1}, w);
+  // Two dashed lines of the alarm level, one dotted of the warning's.
+  ASSERT_EQ(frm->graphs().limit_lines().size(), 3u);
+  EXPECT_EQ(frm->graphs().limit_lines()[2]->pen().style(), Qt::DotLine);
+
+  std::size_t mark = log_mark();
+  reply("19 20.1");
+  EXPECT_EQ(log_since(mark), (std::vector<std::string>{"warning: 0000001A-R 19 > 18"}));
+  EXPECT_EQ(alert(), QStringLiteral("Предупреждение: 0000001A-R 19"));
+  reply("21 20.1");
+  EXPECT_EQ(alert(), QStringLiteral("Тревога: 0000001A-R 21"));
+  EXPECT_EQ(background(), QVariant(Net_state_model::alarm_color()));  // the row on "Состояние"
+  reply("19 20.1");  // the alarm clears, the warning stays shown
+  EXPECT_EQ(alert(), QStringLiteral("Предупреждение: 0000001A-R 19"));
+  EXPECT_TRUE(frm->graphs().alarm_banner_box().isVisibleTo(&frm->graphs()));
+
+  // A steady value for more than the window: "✓" in the list, the figures in its tooltip.
+  reply("15 20.1");
+  EXPECT_EQ(alert(), QString());
+  EXPECT_FALSE(frm->graphs().alarm_banner_box().isVisibleTo(&frm->graphs()));
+  EXPECT_EQ(background(), QVariant());
+  for (int i = 0; i < 70; ++i) {
+    clock.advance(1000);
+    reply("15 20.1");
+  }
+  EXPECT_EQ(list().cell_text(Graph_list::col_stable, 1), QStringLiteral("✓"));
+  EXPECT_TRUE(
+      list().cell_tip(Graph_list::col_stable, 1).startsWith(QStringLiteral("стабильно\nn ")))
+      << list().cell_tip(Graph_list::col_stable, 1).toStdString();
+  const auto lines = log();
+  EXPECT_EQ(
+      std::count_if(lines.begin(), lines.end(),
+                    [](const std::string& l) { return l.rfind("stable: 0000001A-R sd ", 0) == 0; }),
+      1);
+  EXPECT_EQ(list().cell_text(Graph_list::col_stable, 2), QString());  // T is not judged
+  state.refresh();
+  EXPECT_EQ(state.data(state.index(0, Net_state_model::col_stable), Qt::DisplayRole).toString(),
+            QStringLiteral("R ✓"));
+}
+
+TEST_F(Limits_window, RangeStatisticsOfAKnownRangeCopiedAndOfferedAsMeans) {
+  start_with_limits();
+  // R: 10, 12, 14 one second apart; T stays 20.
+  for (const char* r : {"10 20", "12 20", "14 20"}) {
+    reply(r);
+    clock.advance(1000);
+  }
+  reply("30 20");  // after the range
+  const Data_ptr g = frm->graphs().store().find({0x1A, 1});
+  ASSERT_EQ(g->count(), 4);
+  const QAction* action = frm->findChild<QAction*>(QStringLiteral("RangeAction"));
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->text(), QStringLiteral("Статистика участка"));
+  frm->graphs().RangeActionExecute(std::pair{g->x(0), g->x(2)});
+
+  Range_panel& panel = frm->graphs().range_panel();
+  EXPECT_TRUE(panel.isVisibleTo(&frm->graphs()));
+  ASSERT_EQ(panel.table().rowCount(), 2);
+  const auto cell = [&panel](int row, int col) { return panel.table().item(row, col)->text(); };
+  EXPECT_EQ(cell(0, Range_panel::col_graph), QStringLiteral("0000001A-R"));
+  EXPECT_EQ(cell(0, Range_panel::col_n), QStringLiteral("3"));
+  EXPECT_EQ(cell(0, Range_panel::col_mean), QStringLiteral("12"));
+  EXPECT_EQ(cell(0, Range_panel::col_sd), QStringLiteral("2"));
+  EXPECT_EQ(cell(0, Range_panel::col_min), QStringLiteral("10"));
+  EXPECT_EQ(cell(0, Range_panel::col_max), QStringLiteral("14"));
+  EXPECT_NEAR(cell(0, Range_panel::col_slope).toDouble(), 7200.0, 1e-6);  // 2 a second
+  EXPECT_EQ(cell(1, Range_panel::col_mean), QStringLiteral("20"));
+  EXPECT_EQ(cell(1, Range_panel::col_sd), QStringLiteral("0"));
+  ASSERT_NE(frm->graphs().range_band(), nullptr);
+  EXPECT_EQ(frm->graphs().range_band()->topLeft->coords().x(), g->x(0));
+
+  panel.copy_button().click();
+  const QString copied = QApplication::clipboard()->text();
+  EXPECT_TRUE(
+      copied.startsWith(QStringLiteral("graph\tfrom\tto\tn\tmean\tsd\tmin\tmax\tslope/h\r\n"
+                                       "0000001A-R\t")))
+      << copied.toStdString();
+  EXPECT_EQ(copied.count(QStringLiteral("\r\n")), 3);
+  EXPECT_TRUE(copied.contains(QStringLiteral("\t3\t12\t2\t10\t14\t")));
+
+  // What the calculator takes: the range's mean per graph.
+  const auto means = panel.range_means();
+  ASSERT_EQ(means.size(), 2u);
+  EXPECT_EQ(means[0].id, (Series_id{0x1A, 1}));
+  EXPECT_EQ(means[0].mean, 12.0);
+  EXPECT_EQ(means[0].n, 3u);
+
+  // Closed: no panel, no band, no means.
+  panel.set_range(std::nullopt);
+  EXPECT_FALSE(panel.isVisibleTo(&frm->graphs()));
+  EXPECT_EQ(frm->graphs().range_band(), nullptr);
+  EXPECT_TRUE(panel.range_means().empty());
 }
 
 TEST_F(Limits_window, ContextMenuSetsLimitsDrawnDashedAndKeptInTheSettings) {
@@ -268,11 +400,13 @@ TEST_F(Limits_window, ContextMenuSetsLimitsDrawnDashedAndKeptInTheSettings) {
   EXPECT_EQ(list().limits_action().text(), QStringLiteral("Пределы…"));
   reply("15 31");
   EXPECT_EQ(alert(), QString());
-  prompts.limit_answers.push_back(Limit_pair{std::nullopt, 30.5});
+  Graph_watch answer;
+  answer.limits.alarm = Limit_pair{std::nullopt, 30.5};
+  limit_prompts.answers.push_back(answer);
   list().limits_action().trigger();
   list().context_menu().hide();
-  ASSERT_EQ(prompts.limits_offered.size(), 1u);
-  EXPECT_EQ(prompts.limits_offered[0], Limit_pair{});
+  ASSERT_EQ(limit_prompts.offered.size(), 1u);
+  EXPECT_EQ(limit_prompts.offered[0], Graph_watch{});
   EXPECT_EQ(frm->graphs().limits().get(Series_id{0x1A, 2}), (Limit_pair{std::nullopt, 30.5}));
   EXPECT_EQ(lines.size(), 3u);
 
@@ -285,11 +419,14 @@ TEST_F(Limits_window, ContextMenuSetsLimitsDrawnDashedAndKeptInTheSettings) {
   frm->graphs().plot().replot();
   EXPECT_EQ(lines[2]->point1->valueAxis(), frm->graphs().plot().yAxis2);
 
-  // The value already outside the new limits alarms at once, and the next one says nothing.
-  EXPECT_EQ(alert(), QStringLiteral("Тревога: 0000001A-T 31"));
+  // The value already outside the new limits starts the hold; a value after it alarms once.
+  EXPECT_EQ(alert(), QString());
+  clock.advance(10000);
   const std::size_t mark = log_mark();
   reply("15 32");
-  EXPECT_TRUE(log_since(mark).empty());
+  reply("15 33");
+  EXPECT_EQ(log_since(mark), (std::vector<std::string>{"alarm: 0000001A-T 32 > 30.5"}));
+  EXPECT_EQ(alert(), QStringLiteral("Тревога: 0000001A-T 32"));
 
   // Cancelled: the limits stay.
   list().GridMouseDown(Graph_list::col_value, 1, Qt::RightButton);

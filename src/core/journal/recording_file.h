@@ -1,0 +1,58 @@
+#pragma once
+// The recording file (.ksvrec): one recording as a single SQLite file of the journal's schema,
+// written by the journal's own writer, so that nothing is lost: every graph with its colour and
+// visibility, every point's X and value bit for bit with its wall-clock time, the recording's
+// events, and the descriptions of the network configuration. It carries the journal's
+// application_id (sqlite3 and the journal's reader read it as they read journal.sqlite) and
+// the marker table file_kind holding the one row 'recording', which tells it from a journal;
+// descriptions(address, description) holds the descriptions. Rollback journal mode, so the file
+// is complete on its own (no -wal beside it).
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/data/data_series.h"
+#include "core/fileio/progress.h"
+
+class Net_config;
+
+namespace Ksv {
+
+inline constexpr char recording_file_kind[] = "recording";
+
+struct Recording_event {
+  std::int64_t utc_ms;
+  std::string text;
+};
+
+// Writes the store's graphs into place atomically (a temporary file in the system's temporary
+// folder, copied as Atomic_file does), telling `progress` the points written; throws File_error.
+// False when the progress cancelled: the old file stays whole.
+bool save_recording_file(const std::filesystem::path& path, const Data_store& store,
+                         const Net_config& config, const std::vector<Recording_event>& events,
+                         const Progress& progress = {});
+// The same without events (the export formats' writer).
+bool save_recording_file(const std::filesystem::path& path, const Data_store& store,
+                         const Net_config& config, const Progress& progress);
+
+// A recording file by its content: an SQLite database with the file_kind marker. Never throws.
+bool is_recording_file(const std::filesystem::path& path);
+
+// Appends the file's graphs with their points to `store` (which should be empty) and sets its
+// UTC offset; the descriptions go to `config` when it is given. Throws File_error for a file
+// that cannot be read, Recording_file_error for one that is not a recording file or is damaged.
+class Recording_file_error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+void load_recording_file(const std::filesystem::path& path, Data_store& store,
+                         Net_config* config = nullptr);
+
+// The events of a journal's recording, oldest first (for ksvmon-export --format ksvrec).
+// Throws Journal_error.
+std::vector<Recording_event> journal_events(const std::filesystem::path& journal,
+                                            std::int64_t recording);
+
+}  // namespace Ksv
