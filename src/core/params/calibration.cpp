@@ -39,11 +39,13 @@ Calibration calibrate(const std::u16string& ro1, const std::u16string& ro2,
   Calibration c;
   double v[4] = {};
   const std::u16string* texts[4] = {&ro1, &ro2, &rx1, &rx2};
+  const char16_t* const names[4] = {u"Ro1", u"Ro2", u"Rx1", u"Rx2"};
   for (int i = 0; i < 4; ++i) {
     const std::u16string t = trim_controls(*texts[i]);
     float f = 0;
     if (!str_to_float(t, f)) {
-      c.error = bad_resistance;
+      c.error = bad_resistance + u": " + names[i];
+      c.bad_field = i;
       return c;
     }
     v[i] = precise_value(t, f);

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "core/settings/setting_ranges.h"
+#include "core/text/numbers.h"
 #include "core/text/text.h"
 
 namespace {
@@ -68,6 +69,9 @@ Start_settings load_start_settings(const Ini_file& ini) {
   c.clock = ini.read_bool("Chart", "Clock", c.clock);
   c.t_axis = ini.read_bool("Chart", "TAxis", c.t_axis);
   c.legend = ini.read_bool("Chart", "Legend", c.legend);
+  c.list_columns = parse_widths(ini.read_string("Chart", "ListColumns", u""));
+  c.list_width = read_in(ini, "Chart", "ListWidth", c.list_width, R::list_width);
+  c.state_columns = parse_widths(ini.read_string("Chart", "StateColumns", u""));
 
   s.journal.keep_recordings =
       read_in(ini, "Journal", "KeepRecordings", s.journal.keep_recordings, R::keep_recordings);
@@ -139,4 +143,33 @@ void store_close_settings(Ini_file& ini, const Close_settings& s) {
   // On by default: written once turned off.
   if (!s.chart.legend || ini.has_key("Chart", "Legend"))
     ini.write_bool("Chart", "Legend", s.chart.legend);
+  // Written once the user dragged them.
+  if (!s.chart.list_columns.empty() || ini.has_key("Chart", "ListColumns"))
+    ini.write_string("Chart", "ListColumns", widths_text(s.chart.list_columns));
+  if (s.chart.list_width != 0 || ini.has_key("Chart", "ListWidth"))
+    ini.write_int("Chart", "ListWidth", s.chart.list_width);
+  if (!s.chart.state_columns.empty() || ini.has_key("Chart", "StateColumns"))
+    ini.write_string("Chart", "StateColumns", widths_text(s.chart.state_columns));
+}
+
+std::vector<std::int32_t> parse_widths(const std::u16string& text) {
+  std::vector<std::int32_t> out;
+  std::size_t at = 0;
+  while (at <= text.size() && !text.empty()) {
+    const std::size_t comma = std::min(text.find(u',', at), text.size());
+    std::uint32_t w = 0;
+    if (!str_to_uint(text.substr(at, comma - at), w, 10) || w < 1 || w > 4000) return {};
+    out.push_back(static_cast<std::int32_t>(w));
+    at = comma + 1;
+  }
+  return out;
+}
+
+std::u16string widths_text(const std::vector<std::int32_t>& widths) {
+  std::u16string out;
+  for (const std::int32_t w : widths) {
+    if (!out.empty()) out += u',';
+    for (const char c : std::to_string(w)) out += static_cast<char16_t>(c);
+  }
+  return out;
 }

@@ -61,7 +61,17 @@ struct Chart_settings {
   bool clock = false;      // [Chart] Clock: the time axis shows the time of day
   bool t_axis = false;     // [Chart] TAxis: T graphs on a left axis of their own
   bool legend = true;      // [Chart] Legend: the legend of the shown graphs under the chart
+  // [Chart] ListColumns: the graph list's column widths as the user dragged them ("32,100,...");
+  // empty: the list's own widths. [Chart] ListWidth: the splitter's room for the list; 0: its own.
+  std::vector<std::int32_t> list_columns;
+  std::int32_t list_width = 0;
+  // [Chart] StateColumns: the column widths of "Состояние" as dragged; empty: fitted to contents.
+  std::vector<std::int32_t> state_columns;
 };
+
+// "32,100,48": widths of 1..4000 pixels; anything else gives none (the defaults).
+std::vector<std::int32_t> parse_widths(const std::u16string& text);
+std::u16string widths_text(const std::vector<std::int32_t>& widths);
 
 // [Journal]: how much of the past the journal keeps (read only; the open recording is always
 // kept whole).

@@ -50,6 +50,7 @@ inline constexpr Int_range broadcast{INT32_MIN, INT32_MAX};
 inline constexpr Int_range max_y{1, 1000000};
 // [Chart] RAxis: scale position; Frame: index of the time frame.
 inline constexpr Int_range raxis{0, 9};
+inline constexpr Int_range list_width{0, 4000};  // [Chart] ListWidth, pixels; 0: the natural width
 inline constexpr Int_range frame{0, 4};
 // [Limits]: a graph's lower and upper limit, in the graph's own unit (Ohm or degrees Celsius);
 // an entry outside is not read, and the dialog refuses it.

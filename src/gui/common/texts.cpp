@@ -244,6 +244,8 @@ const QString Write_hint = QStringLiteral("Записать данные в ус
 const QString Done = QStringLiteral("Выполнено");
 const QString Coeffs_mismatch =
     QStringLiteral("Коэффициенты в термометре не совпадают с записанными");
+const QString Write_to_all_query =
+    QStringLiteral("Записать во все термометры сети (адрес FFFFFFFF)?");
 
 const QString Fit_panel = QStringLiteral("Подбор коэффициентов");
 const QString Fit_t = QStringLiteral("t, °C");

@@ -215,6 +215,7 @@ extern const QString Write;
 extern const QString Write_hint;
 extern const QString Done;
 extern const QString Coeffs_mismatch;
+extern const QString Write_to_all_query;  // before a write to the broadcast address
 
 // The fit panel of the parameters dialog.
 extern const QString Fit_panel;

@@ -32,7 +32,7 @@ class Tip_item : public QTableWidgetItem {
   std::function<QString()> tip_;
 };
 
-const int column_widths[Graph_list::column_count] = {32, 100, 48, 32, 80, 24};
+const int own_widths[Graph_list::column_count] = {32, 100, 48, 32, 80, 24};
 constexpr int row_height = 24;
 
 class Cell_delegate : public QStyledItemDelegate {
@@ -101,7 +101,9 @@ Graph_list::Graph_list(QWidget* parent, Data_store& store, const Net_config& con
   grid_->setColumnCount(column_count);
   grid_->setFont(grid_font());
   grid_->setHorizontalHeader(new Graph_header(*this, grid_));
-  grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  // Columns are widened by dragging their borders (a long description, a large font).
+  grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  grid_->horizontalHeader()->setMinimumSectionSize(16);
   grid_->horizontalHeader()->setFixedHeight(row_height);
   grid_->horizontalHeader()->setHighlightSections(false);
   grid_->verticalHeader()->hide();
@@ -110,7 +112,7 @@ Graph_list::Graph_list(QWidget* parent, Data_store& store, const Net_config& con
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionMode(QAbstractItemView::NoSelection);
   grid_->setFocusPolicy(Qt::NoFocus);
-  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   // The panel is sized for the columns plus the bar; keeping the bar shown fills that room
   // instead of leaving a bare strip beside the last column while the rows still fit.
   grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -140,11 +142,15 @@ Graph_list::Graph_list(QWidget* parent, Data_store& store, const Net_config& con
   layout->addWidget(grid_);
 
   int width = 0;
-  for (int w : column_widths) width += w;
+  for (int w : own_widths) width += w;
   // Room for the frame and a vertical scroll bar, so the columns never need scrolling sideways.
   grid_->setMinimumWidth(width + 2 * grid_->frameWidth() +
                          grid_->verticalScrollBar()->sizeHint().width());
-  setMaximumWidth(grid_->minimumWidth() + 8);
+  connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+    // The drag follows the list's own moves: the chooser stays on its cell.
+    cancel_link_choice();
+    emit columns_resized();
+  });
 
   connect(add_btn_, &QPushButton::clicked, this, &Graph_list::AddBtnClick);
   connect(del_btn_, &QPushButton::clicked, this, &Graph_list::DelBtnClick);
@@ -165,9 +171,25 @@ void Graph_list::init_graph_list() {
     auto* item = new QTableWidgetItem(headers[c]);
     item->setToolTip(hints_[c]);
     grid_->setHorizontalHeaderItem(c, item);
-    grid_->setColumnWidth(c, column_widths[c]);
+    grid_->setColumnWidth(c, own_widths[c]);
   }
   fill_graph_rows();
+}
+
+std::vector<std::int32_t> Graph_list::column_widths() const {
+  std::vector<std::int32_t> out;
+  bool own = true;
+  for (int c = 0; c < column_count; ++c) {
+    out.push_back(grid_->columnWidth(c));
+    own = own && out.back() == own_widths[c];
+  }
+  return own ? std::vector<std::int32_t>{} : out;
+}
+
+void Graph_list::set_column_widths(const std::vector<std::int32_t>& widths) {
+  if (widths.size() != static_cast<std::size_t>(column_count)) return;
+  const QSignalBlocker quiet(grid_->horizontalHeader());
+  for (int c = 0; c < column_count; ++c) grid_->setColumnWidth(c, widths[c]);
 }
 
 void Graph_list::fill_graph_rows() {

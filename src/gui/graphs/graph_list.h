@@ -86,6 +86,10 @@ class Graph_list : public QWidget {
   void set_editing_enabled(bool on);
   // Closes the link chooser, if open, without applying a link (its entries may be stale).
   void cancel_link_choice();
+  // The columns' widths as the user dragged them, empty while they are the list's own; a list of
+  // another length sets nothing.
+  std::vector<std::int32_t> column_widths() const;
+  void set_column_widths(const std::vector<std::int32_t>& widths);
 
   // Handlers. A press on cell (col, row) of the grid with this mouse button; the right button
   // on a linked graph opens the context menu with "Пределы…".
@@ -116,6 +120,8 @@ class Graph_list : public QWidget {
   void appearance_changed();
   // "Пределы…" was chosen for the graph of this row.
   void limits_requested(int row);
+  // The user dragged a column's border.
+  void columns_resized();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSlider>
+#include <QSplitter>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -34,8 +36,8 @@
 #include "gui/graphs/chart_view.h"
 #include "gui/graphs/graph_icons.h"
 #include "gui/graphs/graph_list.h"
-#include "gui/graphs/range_panel.h"
 #include "gui/graphs/print_report.h"
+#include "gui/graphs/range_panel.h"
 #include "gui/graphs/readout.h"
 
 namespace {
@@ -135,22 +137,36 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& sess
   banner_layout->addWidget(banner_, 1);
   banner_layout->addWidget(ack_btn_);
   banner_box_->hide();
-  auto* centre = new QVBoxLayout;
+  // The chart with its banner and range panel, beside the list: the user gives either more room
+  // by dragging the border between them.
+  auto* chart_box = new QWidget(this);
+  auto* centre = new QVBoxLayout(chart_box);
   centre->setContentsMargins(0, 0, 0, 0);
   centre->addWidget(banner_box_);
   centre->addWidget(view_, 1);
-  range_panel_ = new Range_panel(this, store_);
+  range_panel_ = new Range_panel(chart_box, store_);
   centre->addWidget(range_panel_);
   view_->chart_menu().addSeparator();
   QAction* range_action = view_->chart_menu().addAction(Rs::Range_action);
   range_action->setObjectName(QStringLiteral("RangeAction"));
   connect(range_action, &QAction::triggered, this, [this] { RangeActionExecute(); });
   connect(range_panel_, &Range_panel::range_changed, this, &Graphs_page::update_range_band);
+  splitter_ = new QSplitter(Qt::Horizontal, this);
+  splitter_->setObjectName(QStringLiteral("GraphSplitter"));
+  splitter_->setChildrenCollapsible(false);
+  splitter_->addWidget(list_);
+  splitter_->addWidget(chart_box);
+  splitter_->setStretchFactor(0, 0);
+  splitter_->setStretchFactor(1, 1);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
-  layout->addWidget(list_);
-  layout->addLayout(centre, 1);
+  layout->addWidget(splitter_, 1);
   layout->addLayout(right);
+  connect(splitter_, &QSplitter::splitterMoved, this, [this] {
+    list_width_ = list_->width();
+    emit settings_changed();
+  });
+  connect(list_, &Graph_list::columns_resized, this, &Graphs_page::settings_changed);
 
   connect(record_btn_, &QPushButton::clicked, this, &Graphs_page::RecordBtnClick);
   connect(clear_btn_, &QPushButton::clicked, this, &Graphs_page::ClearBtnClick);
@@ -194,14 +210,37 @@ QCustomPlot& Graphs_page::plot() { return chart_.plot(); }
 
 void Graphs_page::start_up(const Chart_settings& chart) {
   list_->init_graph_list();
+  list_->set_column_widths(chart.list_columns);
+  list_width_ = chart.list_width;
+  list_width_pending_ = list_width_ > 0;
   view_->start_up(chart);
   update_limit_lines();
   chart_.set_points_added(false);
   chart_.request_replot();
 }
 
-Chart_settings Graphs_page::chart_settings() const { return view_->chart_settings(); }
+Chart_settings Graphs_page::chart_settings() const {
+  Chart_settings c = view_->chart_settings();
+  c.list_columns = list_->column_widths();
+  c.list_width = list_width_;
+  return c;
+}
 
+void Graphs_page::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!list_width_pending_) return;
+  list_width_pending_ = false;
+  // In pixels once the window's layout has given the splitter its size: before, sizes are only
+  // proportions.
+  QTimer::singleShot(0, this, [this] {
+    const int total = splitter_->width() - splitter_->handleWidth();
+    const int least = list_->minimumSizeHint().width();
+    const int width =
+        std::clamp(list_width_, least,
+                   std::max(total - splitter_->widget(1)->minimumSizeHint().width(), least));
+    splitter_->setSizes({width, std::max(total - width, 1)});
+  });
+}
 void Graphs_page::set_record_enabled(bool on) { record_btn_->setEnabled(on); }
 
 void Graphs_page::show_restored() {

@@ -35,6 +35,7 @@ class Range_panel;
 class QCustomPlot;
 class QLabel;
 class QPushButton;
+class QSplitter;
 class Qcp_chart;
 class Timer_service;
 
@@ -180,6 +181,7 @@ class Graphs_page : public QWidget {
     Graphs_page& page_;
   };
   void follow_value_axes();
+  void showEvent(QShowEvent* event) override;
   void show_alarm(Series_id id, const Graph_limits::Change& c, double value);
   void update_banner();
 
@@ -189,6 +191,9 @@ class Graphs_page : public QWidget {
   Data_store& store_;
   Graph_list* list_ = nullptr;
   Chart_view* view_ = nullptr;
+  QSplitter* splitter_ = nullptr;
+  int list_width_ = 0;               // the list's room as the user dragged it; 0: its own
+  bool list_width_pending_ = false;  // applied once the splitter has its size
   QPushButton* record_btn_ = nullptr;
   QPushButton* clear_btn_ = nullptr;
   QWidget* banner_box_ = nullptr;

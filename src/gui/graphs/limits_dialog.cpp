@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "core/settings/setting_ranges.h"
+#include "gui/common/decimal_text.h"
 #include "gui/common/dialog_font.h"
 #include "gui/common/prompt_service.h"
 #include "gui/common/texts.h"
@@ -101,8 +102,7 @@ Limits_dialog::Limits_dialog(QWidget* parent, Prompt_service& prompts, const QSt
 }
 
 bool Limits_dialog::parse_limit(const QString& text, double& out) {
-  QString t = text.trimmed();
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
+  const QString t = decimal_text(text.trimmed());
   const QByteArray bytes = t.toLatin1();
   Limit_pair probe;
   // The same reading as [Limits] in ksvmon.ini, so that what is typed is what is kept.

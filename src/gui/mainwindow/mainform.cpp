@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -50,6 +51,7 @@ TMainFrm::TMainFrm(const Deps& deps)
       session_.timers(), [this] { return settings_snapshot(); }, [this] { autosave_settings(); });
   connect(graphs_.get(), &Graphs_page::settings_changed, autosave_.get(),
           &Settings_autosave::changed);
+  connect(state_page_, &State_page::columns_resized, autosave_.get(), &Settings_autosave::changed);
   FormCreate();
 }
 
@@ -421,4 +423,32 @@ void TMainFrm::end_session() {
   quiet_ = true;
   session_.log().write(std::u16string(u"closing at the end of the session"));
   close();
+}
+
+void TMainFrm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // The frame is known only now: the window is kept on the screen with it. Later, from the
+  // event loop, when the window manager has placed the window.
+  if (!event->spontaneous()) QTimer::singleShot(0, this, [this] { keep_on_screen(); });
+}
+
+void TMainFrm::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  // Un-maximized, the window returns to its size before, which may be one it had at start-up
+  // before the settings were read, or one for another screen. That size comes with a resize
+  // that may follow this event.
+  const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+  const Qt::WindowStates big = Qt::WindowMaximized | Qt::WindowFullScreen;
+  if ((change->oldState() & big) && !(windowState() & big)) {
+    fit_after_resize_ = true;
+    QTimer::singleShot(0, this, [this] { keep_on_screen(); });
+  }
+}
+
+void TMainFrm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (!fit_after_resize_ || isMaximized() || isFullScreen()) return;
+  fit_after_resize_ = false;
+  QTimer::singleShot(0, this, [this] { keep_on_screen(); });
 }

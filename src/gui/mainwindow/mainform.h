@@ -108,6 +108,9 @@ class TMainFrm : public QMainWindow, private Session_observer {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void create_controls();
@@ -156,7 +159,8 @@ class TMainFrm : public QMainWindow, private Session_observer {
   Hid_controller& controller_;
   Main_dialogs* dialogs_ = nullptr;
   bool closed_ = false;
-  bool quiet_ = false;  // closing for the session's end or a signal: no questions
+  bool fit_after_resize_ = false;  // un-maximized: the restored size is kept on the screen
+  bool quiet_ = false;             // closing for the session's end or a signal: no questions
 
   std::unique_ptr<Adapters_menu> adapters_;               // adapter name map and product names
   Alarm_actions alarm_actions_{session_.app_settings()};  // notification and sound

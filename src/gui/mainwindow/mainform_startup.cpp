@@ -22,6 +22,7 @@
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/mainform.h"
 #include "gui/mainwindow/settings_autosave.h"
+#include "gui/state/state_page.h"
 
 namespace {
 const char* const settings_file = "ksvmon.ini";
@@ -88,6 +89,7 @@ void TMainFrm::FormCreate() {
   adapters_->set_last_adapter(start.last_adapter);
   graphs_->set_last_dir(QString::fromStdU16String(start.last_dir));
   graphs_->start_up(start.chart);
+  state_page_->set_column_widths(start.chart.state_columns);
 
   if (start_journal()) {
     session_.arm_auto_record(start.app.auto_record);
@@ -234,12 +236,16 @@ QString TMainFrm::restore_question(const Journal_recording& recording) {
 }
 
 void TMainFrm::keep_on_screen() {
-  // The window lies wholly inside the available area of the screen it is mostly on (of the
-  // primary screen when it is on none): a stored size larger than that area starts at the
-  // default size instead (itself kept inside), and the position is moved just far enough in.
-  // Without this, a hand-edited size asked for a window of gigabytes, and a position stored for
-  // a screen that is gone opened it where nobody can see it.
-  const QRect wanted(pos(), size());
+  // The window, its frame included, lies wholly inside the available area of the screen it is
+  // mostly on (of the primary screen when it is on none): a stored size larger than that area
+  // starts at the default size instead (itself kept inside), and the position is moved just far
+  // enough in. Without this, a hand-edited size asked for a window of gigabytes, a position
+  // stored for a screen that is gone opened it where nobody can see it, and a size stored at
+  // another scale put the status bar below the screen's edge. The frame is known once the
+  // window is shown; pos() is the frame's corner.
+  if (isMaximized() || isFullScreen()) return;
+  const QSize frame = frameGeometry().size() - size();
+  const QRect wanted(pos(), size() + frame);
   const QScreen* best = QGuiApplication::primaryScreen();
   qint64 best_area = 0;
   for (const QScreen* screen : QGuiApplication::screens()) {
@@ -252,17 +258,21 @@ void TMainFrm::keep_on_screen() {
   }
   if (best == nullptr) return;
   const QRect avail = best->availableGeometry();
-  QSize size = wanted.size();
-  if (size.width() > avail.width() || size.height() > avail.height()) {
+  const QSize room = avail.size() - frame;
+  QSize size = this->size();
+  if (size.width() > room.width() || size.height() > room.height()) {
     const Form_settings defaults;
-    size = QSize(defaults.width, defaults.height).boundedTo(avail.size());
+    size = QSize(defaults.width, defaults.height).boundedTo(room);
   }
+  size = size.expandedTo(minimumSize());
+  const QSize whole = size + frame;
   // On no screen at all: the top-left corner, as on a first start.
   const QPoint at = best_area > 0 ? wanted.topLeft() : avail.topLeft();
-  const int x = std::clamp(at.x(), avail.left(), avail.left() + avail.width() - size.width());
-  const int y = std::clamp(at.y(), avail.top(), avail.top() + avail.height() - size.height());
+  // A window that cannot fit (its minimum is larger) keeps its top-left corner on the screen.
+  const int right = std::max(avail.left(), avail.left() + avail.width() - whole.width());
+  const int bottom = std::max(avail.top(), avail.top() + avail.height() - whole.height());
   resize(size);
-  move(x, y);
+  move(std::clamp(at.x(), avail.left(), right), std::clamp(at.y(), avail.top(), bottom));
 }
 
 Close_settings TMainFrm::close_settings() const {
@@ -280,6 +290,7 @@ Close_settings TMainFrm::close_settings() const {
   s.adapter_name = adapters_->connected_name();
   s.last_dir = graphs_->last_dir().toStdU16String();
   s.chart = graphs_->chart_settings();
+  s.chart.state_columns = state_page_->column_widths();
   return s;
 }
 

@@ -16,6 +16,7 @@
 #include "core/calibration/fit_text.h"
 #include "core/params/calibration.h"
 #include "core/text/text.h"
+#include "gui/common/decimal_text.h"
 #include "gui/common/prompt_service.h"
 #include "gui/common/texts.h"
 
@@ -175,7 +176,7 @@ void Fit_panel::FitBtnClick() {
     std::array<std::u16string, 2> t;
     for (int col : {col_t, col_r})
       if (const QTableWidgetItem* item = FitTable->item(row, col))
-        t[col] = item->text().toStdU16String();
+        t[col] = decimal_text(item->text()).toStdU16String();
     texts.push_back(std::move(t));
   }
   clear_result();

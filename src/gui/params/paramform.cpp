@@ -24,6 +24,7 @@
 #include "core/stats/rstats.h"
 #include "core/text/text.h"
 #include "gui/common/char_filter.h"
+#include "gui/common/decimal_text.h"
 #include "gui/common/dialog_font.h"
 #include "gui/common/prompt_service.h"
 #include "gui/common/texts.h"
@@ -310,8 +311,8 @@ void TParamFrm::set_write_record(Log* log, std::filesystem::path csv, Wall_clock
 
 void TParamFrm::set_range_means(const Range_means* chart) { FitPnl->set_range_means(chart); }
 
-QString TParamFrm::ro1_text() const { return edRo1->text(); }
-QString TParamFrm::ro2_text() const { return edRo2->text(); }
+QString TParamFrm::ro1_text() const { return decimal_text(edRo1->text()); }
+QString TParamFrm::ro2_text() const { return decimal_text(edRo2->text()); }
 
 void TParamFrm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -390,7 +391,9 @@ void TParamFrm::update_buttons() {
 
 std::array<std::u16string, 4> TParamFrm::field_texts() const {
   std::array<std::u16string, 4> out;
-  for (int i = 0; i < 4; ++i) out[i] = ed[i]->text().toStdU16String();
+  const bool coefficients = current_tab_ == Ksv::tab_t_coeff || current_tab_ == Ksv::tab_r_coeff;
+  for (int i = 0; i < 4; ++i)
+    out[i] = (coefficients ? decimal_text(ed[i]->text()) : ed[i]->text()).toStdU16String();
   return out;
 }
 
@@ -414,6 +417,12 @@ void TParamFrm::WriteBtnClick() {
     prompts_.error(this, qs(r.error));
     return;
   }
+  // The broadcast address reaches every thermometer of the network at once: one slip would
+  // give them all the same coefficients, address or password.
+  constexpr std::uint32_t every_thermometer = 0xFFFFFFFFu;
+  if (!r.queue.empty() && r.address == every_thermometer &&
+      prompts_.question(this, Rs::Write_to_all_query) != Prompt_service::Answer::yes)
+    return;
   if (!r.queue.empty()) {
     write_.emplace();
     write_->time = wall_clock_();
@@ -513,11 +522,17 @@ void TParamFrm::finish_sequence(const QString& text) {
 }
 
 void TParamFrm::CalcBtnClick() {
-  const Ksv::Calibration c =
-      Ksv::calibrate(edRo1->text().toStdU16String(), edRo2->text().toStdU16String(),
-                     edRx1->text().toStdU16String(), edRx2->text().toStdU16String());
+  QLineEdit* const fields[4] = {edRo1, edRo2, edRx1, edRx2};
+  std::u16string texts[4];
+  for (int i = 0; i < 4; ++i) texts[i] = decimal_text(fields[i]->text()).toStdU16String();
+  const Ksv::Calibration c = Ksv::calibrate(texts[0], texts[1], texts[2], texts[3]);
   if (!c.ok()) {
     prompts_.error(this, qs(c.error));
+    // Where the user is to correct it.
+    if (c.bad_field >= 0) {
+      fields[c.bad_field]->setFocus();
+      fields[c.bad_field]->selectAll();
+    }
     return;
   }
   ed[0]->setText(qs(c.a));

@@ -184,20 +184,48 @@ State_page::State_page(QWidget* parent, const Net_config& config, const Exchange
   view_->setSelectionBehavior(QAbstractItemView::SelectRows);
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view_->verticalHeader()->setVisible(false);
-  view_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  view_->horizontalHeader()->setSectionResizeMode(Net_state_model::col_description,
-                                                  QHeaderView::Stretch);
+  // Fitted to the contents until the user drags a border: then the widths are the user's (a
+  // long description at a large scale is widened so).
+  view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+    dragged_ = true;
+    emit columns_resized();
+  });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
   refresh_timer_.set_interval(refresh_ms);
-  refresh_timer_.set_handler([this] { model_->refresh(); });
+  refresh_timer_.set_handler([this] {
+    model_->refresh();
+    fit_columns();
+  });
 }
 
 void State_page::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   model_->refresh();
+  fit_columns();
   refresh_timer_.set_enabled(true);
+}
+
+void State_page::fit_columns() {
+  if (dragged_) return;
+  const QSignalBlocker quiet(view_->horizontalHeader());
+  view_->resizeColumnsToContents();
+}
+
+std::vector<std::int32_t> State_page::column_widths() const {
+  if (!dragged_) return {};
+  std::vector<std::int32_t> out;
+  for (int c = 0; c < Net_state_model::column_count; ++c) out.push_back(view_->columnWidth(c));
+  return out;
+}
+
+void State_page::set_column_widths(const std::vector<std::int32_t>& widths) {
+  if (widths.size() != static_cast<std::size_t>(Net_state_model::column_count)) return;
+  const QSignalBlocker quiet(view_->horizontalHeader());
+  for (int c = 0; c < Net_state_model::column_count; ++c) view_->setColumnWidth(c, widths[c]);
+  dragged_ = true;
 }
 
 void State_page::hideEvent(QHideEvent* event) {

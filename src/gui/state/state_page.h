@@ -81,6 +81,14 @@ class State_page : public QWidget {
 
   Net_state_model& model() { return *model_; }
   QTableView& view() { return *view_; }
+  // The column widths as the user dragged them; empty while they follow the contents. A list
+  // of another length sets nothing.
+  std::vector<std::int32_t> column_widths() const;
+  void set_column_widths(const std::vector<std::int32_t>& widths);
+
+ signals:
+  // The user dragged a column's border.
+  void columns_resized();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -90,4 +98,6 @@ class State_page : public QWidget {
   Net_state_model* model_ = nullptr;
   QTableView* view_ = nullptr;
   Timer refresh_timer_;
+  bool dragged_ = false;  // the widths are the user's: no longer fitted to the contents
+  void fit_columns();
 };

@@ -206,12 +206,15 @@ INSTANTIATE_TEST_SUITE_P(
         Calc_case{u"200", u"100", u"199", u"99", u"1.000000E+00", u"1.000000E+00", u""},
         Calc_case{u"100", u"200", u"150", u"150", u"", u"",
                   u"Измеренные сопротивления Rx1 и Rx2 не должны совпадать"},
-        Calc_case{u"100,5", u"200", u"99", u"199", u"", u"",
-                  u"Какое-то значение сопротивления - неверное число"},
+        // The message names the first field that is not a number.
+        Calc_case{u"100,5", u"x", u"99", u"199", u"", u"",
+                  u"Какое-то значение сопротивления - неверное число: Ro1"},
+        Calc_case{u"100", u"2OO", u"99", u"199", u"", u"",
+                  u"Какое-то значение сопротивления - неверное число: Ro2"},
         Calc_case{u"100", u"200", u"1e39", u"199", u"", u"",
-                  u"Какое-то значение сопротивления - неверное число"},
+                  u"Какое-то значение сопротивления - неверное число: Rx1"},
         Calc_case{u"100", u"200", u"99", u"", u"", u"",
-                  u"Какое-то значение сопротивления - неверное число"},
+                  u"Какое-то значение сопротивления - неверное число: Rx2"},
         // A leading "+" is read in double precision too: close resistances keep their slope.
         Calc_case{u"+500.136", u"+500.236", u"+500.100", u" +500.200", u"1.000000E+00",
                   u"3.600000E-02", u""}));
@@ -245,7 +248,8 @@ TEST(DefaultCoeffs, Iec60751ThousandOhms) {
 std::vector<Ksv::Grid_row> rows(std::initializer_list<const char16_t*> addresses) {
   std::vector<Ksv::Grid_row> out;
   int i = 0;
-  for (const char16_t* a : addresses) out.push_back({a, std::u16string(u"d").append(1, static_cast<char16_t>(u'0' + i++))});
+  for (const char16_t* a : addresses)
+    out.push_back({a, std::u16string(u"d").append(1, static_cast<char16_t>(u'0' + i++))});
   return out;
 }
 

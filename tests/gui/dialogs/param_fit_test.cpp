@@ -90,11 +90,16 @@ TEST_F(Param_fit, RefusalsAndBadNumbersAreToldAndLeaveTheFields) {
   EXPECT_EQ(prompts.texts(),
             QStringList{QStringLiteral("Для подбора нужно не менее 3 точек (задано 2)")});
   EXPECT_EQ(table()->rowCount(), 2);
-  point("200", "175,86");
+  point("200", "175.86.");
   click("FitBtn");
   EXPECT_EQ(prompts.texts().value(1), QStringLiteral("Точка 3: R - неверное число"));
   EXPECT_EQ(fields(), (QStringList{"7", "7", "7", "7"}));
   EXPECT_EQ(prompts.records.back().kind, Prompt_service::Kind::error);
+  // The decimal comma of the users' locale is the point.
+  table()->item(2, 1)->setText("175,86");
+  click("FitBtn");
+  EXPECT_EQ(prompts.records.size(), 2u) << prompts.texts().join("|").toStdString();
+  EXPECT_NE(fields(), (QStringList{"7", "7", "7", "7"}));
 }
 
 TEST_F(Param_fit, PointsFromTheSelectedRange) {

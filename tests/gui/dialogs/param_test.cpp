@@ -227,6 +227,56 @@ TEST_F(Param_dialog, WritePasswordNeverLogsEitherPassword) {
   }
 }
 
+// A write to the broadcast address reaches the whole network: asked first, No writes nothing.
+TEST_F(Param_dialog, WriteToEveryThermometerAsksFirst) {
+  struct Row {
+    int tab;
+    std::vector<const char*> fields;
+  };
+  const Row rows[] = {
+      {0, {"1000", "0.004", "0", "0"}}, {1, {"1.5", "-2"}}, {2, {"3C"}}, {3, {"BEEF"}}};
+  for (const Row& r : rows) {
+    for (const Prompt_service::Answer answer :
+         {Prompt_service::Answer::no, Prompt_service::Answer::yes}) {
+      const bool yes = answer == Prompt_service::Answer::yes;
+      dlg.reset();
+      prompts.records.clear();
+      traffic.clear();
+      open();
+      tab(r.tab);
+      set("edAddr", "ffffffff");
+      for (std::size_t i = 0; i < r.fields.size(); ++i)
+        ed(static_cast<int>(i) + 1)->setText(r.fields[i]);
+      prompts.answers.push_back(answer);
+      click("WriteBtn");
+      run();
+      ASSERT_FALSE(prompts.records.empty()) << r.tab;
+      EXPECT_EQ(prompts.records[0].kind, Prompt_service::Kind::warning) << r.tab;
+      EXPECT_EQ(prompts.records[0].text,
+                QStringLiteral("Записать во все термометры сети (адрес FFFFFFFF)?"))
+          << r.tab;
+      if (yes) {
+        ASSERT_FALSE(sent().empty()) << r.tab;
+        EXPECT_EQ(sent()[0], "FFFFFFFF 01") << r.tab;
+      } else {
+        EXPECT_TRUE(sent().empty()) << r.tab;
+        EXPECT_TRUE(w<QPushButton>("WriteBtn")->isEnabled()) << r.tab;
+      }
+    }
+  }
+  // A read of the broadcast address is not asked about (a write elsewhere is not either: above).
+  dlg.reset();
+  prompts.records.clear();
+  traffic.clear();
+  open();
+  set("edAddr", "FFFFFFFF");
+  click("ReadBtn");
+  run();
+  EXPECT_EQ(sent()[0], "FFFFFFFF 01");
+  for (const auto& record : prompts.records)
+    EXPECT_FALSE(record.text.contains(QStringLiteral("FFFFFFFF")));
+}
+
 TEST_F(Param_dialog, WrongPasswordStopsTheWrite) {
   thermometer().password = 0x9999;
   open();
@@ -297,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
         Input_case{0, "", "1", "1", false, "Неверный сетевой адрес"},
         Input_case{0, "  ", "1", "1", true, "Неверный сетевой адрес"},
         Input_case{0, "1A", "", "1", true, "Пароль содержит недопустимые символы"},
-        Input_case{0, "1A", "1", "1,5", true, "Неверный формат коэффициентов"},
+        Input_case{0, "1A", "1", "1,5,", true, "Неверный формат коэффициентов"},
         Input_case{1, "1A", "1", "1e39", true, "Неверный формат коэффициентов"},
         Input_case{2, "1A", "1", "", true, "Новый адрес содержит недопустимые символы"},
         Input_case{3, "1A", "1", "xyz", true, "Новый пароль содержит недопустимые символы"}));
@@ -439,8 +489,40 @@ INSTANTIATE_TEST_SUITE_P(
                       Calc_case{" 100", "200 ", "99", "199", "1.000000E+00", "1.000000E+00", ""},
                       Calc_case{"100", "200", "150", "150", "a", "b",
                                 "Измеренные сопротивления Rx1 и Rx2 не должны совпадать"},
-                      Calc_case{"100", "200", "1,5", "199", "a", "b",
-                                "Какое-то значение сопротивления - неверное число"}));
+                      // The decimal comma of the users' locale is the point.
+                      Calc_case{"100,0", "200", "1,5", "3,5", "5.000000E+01", "2.500000E+01", ""},
+                      Calc_case{"100", "200", "1.5.", "199", "a", "b",
+                                "Какое-то значение сопротивления - неверное число: Rx1"},
+                      Calc_case{"100", "200", "99", "", "a", "b",
+                                "Какое-то значение сопротивления - неверное число: Rx2"}));
+
+// The field named in the message is the one to correct: it has the focus, its text selected.
+TEST_F(Param_dialog, CalculatorErrorFocusesTheWrongField) {
+  open();
+  dlg->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get(), 60000));
+  set("edRo2", "2OO");
+  QTest::mouseClick(w<QToolButton>("CalcBtn"), Qt::LeftButton);
+  EXPECT_EQ(prompts.texts(),
+            QStringList{QStringLiteral("Какое-то значение сопротивления - неверное число: Ro2")});
+  EXPECT_TRUE(w<QLineEdit>("edRo2")->hasFocus());
+  EXPECT_EQ(w<QLineEdit>("edRo2")->selectedText(), QStringLiteral("2OO"));
+}
+
+// Coefficients typed with a comma go out with the point; the reference resistance is kept in
+// ksvmon.ini with the point too.
+TEST_F(Param_dialog, DecimalCommaInCoefficientsAndReferences) {
+  open();
+  const char* values[4] = {"500,136", "0,0039", "-5,8E-7", "0"};
+  for (int i = 0; i < 4; ++i) ed(i + 1)->setText(values[i]);
+  set("edRo1", "100,25");
+  click("WriteBtn");
+  run();
+  ASSERT_GE(sent().size(), 3u);
+  EXPECT_EQ(sent()[2], "1A 08 5.001360E+02 3.900000E-03 -5.800000E-07 0.000000E+00");
+  EXPECT_TRUE(prompts.records.empty());
+  EXPECT_EQ(dlg->ro1_text(), QStringLiteral("100.25"));
+}
 
 TEST_F(Param_dialog, CtrlDFillsTheDefaultsOnTheTTabOnly) {
   open();

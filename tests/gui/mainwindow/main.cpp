@@ -2,9 +2,13 @@
 
 #include <QApplication>
 
+#include "support/offscreen_screen.h"
+
 int main(int argc, char** argv) {
-  // Test discovery runs the executable without the test environment: no display is needed.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A desktop screen, room for the window's default size with its frame. Test discovery runs
+  // the executable without the test environment: no display is needed.
+  QTemporaryDir folder;
+  if (!use_offscreen_screen(folder, 1280, 1024)) return 2;
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -3,11 +3,14 @@
 #include <QAction>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
 #include <QSlider>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -103,7 +106,7 @@ TEST_F(Startup, StoredGeometryIsUsed) {
   EXPECT_EQ(frm->pos(), QPoint(30, 20));
 }
 
-// The window stays inside the available screen (offscreen: 800 x 600): a size that does not fit
+// The window stays inside the available screen (1280 x 1024 here): a size that does not fit
 // starts at the default size, a window partly off the screen is moved in, and the close writes
 // what the window is, so a hand-edited giant size is gone after one run.
 TEST_F(Startup, GeometryIsKeptInsideTheScreenAndWrittenBackSo) {
@@ -136,11 +139,15 @@ TEST_F(Startup, GeometryIsKeptInsideTheScreenAndWrittenBackSo) {
     frm.reset();
     sim.reset();
   }
-  // Partly off the right and bottom edges: moved in just so far.
+  // Partly off the right and bottom edges: moved in just so far, its frame included.
   write_file("ksvmon.ini", "[Form]\nwidth=700\nheight=500\nleft=" + std::to_string(right - 100) +
                                "\ntop=" + std::to_string(bottom - 50) + "\n");
   start();
-  EXPECT_EQ(frm->pos(), QPoint(right - 700, bottom - 500));
+  QApplication::processEvents();
+  const QSize frame = frm->frameGeometry().size() - frm->size();
+  EXPECT_GT(frame.height(), 0);
+  EXPECT_EQ(frm->pos(), QPoint(right - 700 - frame.width(), bottom - 500 - frame.height()));
+  EXPECT_TRUE(avail.contains(frm->frameGeometry()));
 }
 
 TEST_F(Startup, PositionOffEveryScreenMovesToTheTopLeftCorner) {
@@ -627,4 +634,40 @@ TEST_F(Startup, ToolTipsNameTheShortcutsF1ShowsHelpCtrlQCloses) {
   QApplication::processEvents();
   EXPECT_FALSE(frm->isVisible());
   EXPECT_TRUE(exists("ksvmon.ini"));  // closed as the close box closes: the settings written
+}
+
+// The graph list's columns and its room beside the chart are the user's: dragged, kept in
+// ksvmon.ini, back at the next start. A damaged list of widths gives the list's own.
+TEST_F(Startup, GraphListColumnsAndSplitterAreDraggedAndKept) {
+  write_file("ksvmon.ini",
+             "[Form]\nwidth=1200\n[Chart]\nListColumns=40,150,48,32,80,24\nListWidth=380\n");
+  start();
+  QTableWidget& grid = frm->graphs().findChild<Graph_list*>()->grid();
+  auto* splitter = frm->graphs().findChild<QSplitter*>(QStringLiteral("GraphSplitter"));
+  ASSERT_NE(splitter, nullptr);
+  EXPECT_EQ(grid.columnWidth(1), 150);
+  EXPECT_EQ(splitter->sizes().value(0), 380);
+
+  // "Описание" widened by dragging the border after it, the list by dragging the splitter.
+  QHeaderView* header = grid.horizontalHeader();
+  const int border = header->sectionViewportPosition(1) + header->sectionSize(1) - 1;
+  const int y = header->height() / 2;
+  QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(border, y));
+  QTest::mouseMove(header->viewport(), QPoint(border + 60, y));
+  QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(border + 60, y));
+  EXPECT_EQ(grid.columnWidth(1), 210);
+  QSplitterHandle* handle = splitter->handle(1);
+  QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(1, 10));
+  QTest::mouseMove(handle, QPoint(41, 10));
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(41, 10));
+  EXPECT_EQ(splitter->sizes().value(0), 420);
+  close();
+  EXPECT_EQ(ini().at("Chart").at("ListColumns"), "40,210,48,32,80,24");
+  EXPECT_EQ(ini().at("Chart").at("ListWidth"), "420");
+  frm.reset();
+  sim.reset();
+
+  write_file("ksvmon.ini", "[Chart]\nListColumns=40,x,48\n");
+  start();
+  EXPECT_EQ(frm->graphs().findChild<Graph_list*>()->grid().columnWidth(1), 100);
 }

@@ -6,9 +6,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 
 #include "core/data/graph_limits.h"
 #include "gui/chart/qcp_chart.h"
@@ -441,3 +443,30 @@ TEST_F(Limits_window, ContextMenuSetsLimitsDrawnDashedAndKeptInTheSettings) {
 }
 
 }  // namespace
+
+// The columns fit their contents until the user drags a border: "Описание" widened so stays
+// widened through the refreshes and is back at the next start.
+TEST_F(State_window, ColumnsAreDraggedAndKept) {
+  start_connected();
+  QTableView& view = frm->state_page().view();
+  const int column = Net_state_model::col_description;
+  QHeaderView* header = view.horizontalHeader();
+  const int border = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
+  const int width = header->sectionSize(column);
+  const int y = header->height() / 2;
+  QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(border, y));
+  QTest::mouseMove(header->viewport(), QPoint(border + 80, y));
+  QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(border + 80, y));
+  ASSERT_EQ(view.columnWidth(column), width + 80);
+  clock.advance(State_page::refresh_ms * 2);
+  EXPECT_EQ(view.columnWidth(column), width + 80);
+  const std::vector<std::int32_t> kept = frm->state_page().column_widths();
+  close();
+  frm.reset();
+  sim.reset();
+  EXPECT_EQ(ini().at("Chart").at("StateColumns"),
+            QString::fromStdU16String(widths_text(kept)).toStdString());
+
+  start();
+  EXPECT_EQ(frm->state_page().view().columnWidth(column), width + 80);
+}
