@@ -4,6 +4,8 @@
 // time per reply, read from /proc/self/stat (user and system, every thread: the HID worker, the
 // journal's writer and the window alike).
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QTemporaryDir>
@@ -12,7 +14,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "app/program.h"
 #include "app/startup.h"
@@ -125,10 +126,11 @@ int main(int argc, char** argv) {
   QApplication::exec();
   const double cpu = process_cpu_seconds() - cpu0;
   const std::uint64_t n = replies(session) - replies0;
-  std::printf("recording trial: %d s, %ld points a graph before, %llu replies, %.3f s CPU, "
-              "%.3f ms CPU per reply (goal 0.5)\n",
-              seconds, points, static_cast<unsigned long long>(n), cpu,
-              n > 0 ? cpu * 1000.0 / static_cast<double>(n) : 0.0);
+  std::printf(
+      "recording trial: %d s, %ld points a graph before, %llu replies, %.3f s CPU, "
+      "%.3f ms CPU per reply (goal 0.5)\n",
+      seconds, points, static_cast<unsigned long long>(n), cpu,
+      n > 0 ? cpu * 1000.0 / static_cast<double>(n) : 0.0);
   session.stop_recording();
   program.window().end_session();
   return n > 0 ? 0 : 1;

@@ -3,12 +3,13 @@
 # Installs the Debian packages the build, the tests and the demo need.
 set -euo pipefail
 PKGS=(cmake g++ make pkg-config qt6-base-dev libqcustomplot-dev libhidapi-dev libudev-dev
-      libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libeigen3-dev sqlite3
+      libgtest-dev libgmock-dev libbenchmark-dev clang-format libsqlite3-dev libeigen3-dev sqlite3
       fonts-dejavu-core locales qt6-translations-l10n poppler-utils python3 python3-pandas
       python3-openpyxl libxlsxwriter-dev
       librsvg2-bin dpkg-dev lintian appstream desktop-file-utils man-db)
 # librsvg2-bin renders the PNG icons at build time; dpkg-dev (dpkg-shlibdeps) computes the
 # package's Depends; lintian, appstream, desktop-file-utils and man-db check the package;
+# clang-format checks the layout of the C++ files (the format.clang_format test);
 # python3 (with pandas and openpyxl) reads the CSV and spreadsheet exports back;
 # libxlsxwriter-dev writes the spreadsheet export.
 missing=()

@@ -62,8 +62,7 @@ class Atomic_file {
 // Writes `bytes` to a temporary file in the target's folder, flushes it to the disk and renames
 // it over the target, so a crash or a full disk leaves the old file whole; as Atomic_file.
 void write_file_atomic(const std::filesystem::path& target, std::string_view bytes,
-                       const Durability& durability = system_durability(),
-                       bool owner_only = false);
+                       const Durability& durability = system_durability(), bool owner_only = false);
 
 // Copies a finished file (written by a library that wants a file name) into place as an
 // Atomic_file does: symbolic links refused, the old file's permissions kept, on the disk before

@@ -31,11 +31,16 @@ Chart_plot::State Chart_plot::state() const {
   s.not_antialiased = static_cast<int>(notAntialiasedElements());
   if (QCPAxisRect* rect = axisRect()) {
     for (const QCPAxis* axis : rect->axes()) {
-      Axis_state a{axis,           axis->range().lower,
-                   axis->range().upper, axis->rangeReversed(),
-                   axis->visible(),     static_cast<int>(axis->scaleType()),
-                   axis->ticker().data(), axis->label(),
-                   {},                  {}};
+      Axis_state a{axis,
+                   axis->range().lower,
+                   axis->range().upper,
+                   axis->rangeReversed(),
+                   axis->visible(),
+                   static_cast<int>(axis->scaleType()),
+                   axis->ticker().data(),
+                   axis->label(),
+                   {},
+                   {}};
       // The labels as the next replot would write them: a clock axis labels its ticks from
       // the points' wall times, which appended points may change.
       if (axis->visible() && (axis->ticks() || axis->tickLabels()) && axis->ticker()) {

@@ -1,9 +1,10 @@
 #pragma once
 // The chart's QCustomPlot. Its lines are drawn on a layer with a paint buffer of their own
-// ("lines", above "main", below "limits" for the limit lines), so that while points are only appended the plot can redraw just the
-// strip of that buffer the new points change, instead of every layer and every line: the same
-// pixels as a full replot at a fraction of the cost. Anything else that changed (an axis
-// range, the layout, a pen, a line shown or hidden …) makes it a full replot. GUI thread only.
+// ("lines", above "main", below "limits" for the limit lines), so that while points are only
+// appended the plot can redraw just the strip of that buffer the new points change, instead of
+// every layer and every line: the same pixels as a full replot at a fraction of the cost. Anything
+// else that changed (an axis range, the layout, a pen, a line shown or hidden …) makes it a full
+// replot. GUI thread only.
 
 #include <qcustomplot.h>
 

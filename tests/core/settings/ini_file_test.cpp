@@ -178,10 +178,9 @@ TEST(Ini_file, ATokenMakesTheFileTheOwnersAlone) {
   Ini_file ini;
   ini.write_string("App", "Log", u"1");
   ini.save(path);
-  std::filesystem::permissions(path, std::filesystem::perms::owner_read |
-                                         std::filesystem::perms::owner_write |
-                                         std::filesystem::perms::group_read |
-                                         std::filesystem::perms::others_read);
+  std::filesystem::permissions(
+      path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read | std::filesystem::perms::others_read);
   ini.save(path);
   EXPECT_NE(std::filesystem::status(path).permissions() & std::filesystem::perms::others_read,
             std::filesystem::perms::none);
