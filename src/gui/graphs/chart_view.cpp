@@ -349,6 +349,8 @@ void Chart_view::set_legend(bool on) {
 
 void Chart_view::sync_legend() {
   int shown = 0;
+  int widest = 0;
+  const QFontMetrics metrics(plot_->legend->font());
   for (const Data_ptr& g : store_) {
     Qcp_line* line = qcp_line(*g);
     if (line == nullptr) continue;
@@ -357,6 +359,7 @@ void Chart_view::sync_legend() {
       const QString name = legend_text_ ? legend_text_(g->id()) : caption_of_(g->id()).trimmed();
       if (graph->name() != name) graph->setName(name);
       graph->addToLegend();
+      widest = std::max(widest, metrics.horizontalAdvance(name));
       ++shown;
     } else {
       graph->removeFromLegend();
@@ -371,7 +374,16 @@ void Chart_view::sync_legend() {
     layout->take(plot_->legend);
     layout->simplify();
   }
-  plot_->legend->setVisible(shown > 0);
+  // As many names in a row as fit the plot's width whole, four at most.
+  QCPLegend* legend = plot_->legend;
+  const int item = widest + legend->iconSize().width() + legend->iconTextPadding() +
+                   legend->columnSpacing() + 16;
+  const int wrap = std::clamp(plot_->width() / std::max(1, item), 1, 4);
+  if (legend->wrap() != wrap) {
+    legend->setWrap(wrap);
+    legend->setFillOrder(legend->fillOrder(), true);  // the items laid out again by the new wrap
+  }
+  legend->setVisible(shown > 0);
 }
 
 void Chart_view::show_left_axis(bool on) {
