@@ -348,42 +348,60 @@ void Chart_view::set_legend(bool on) {
 }
 
 void Chart_view::sync_legend() {
-  int shown = 0;
-  int widest = 0;
-  const QFontMetrics metrics(plot_->legend->font());
+  // The shown graphs, named in full ("0000001A R (описание)") and short ("0000001A-R").
+  std::vector<std::pair<QCPGraph*, Series_id>> shown;
   for (const Data_ptr& g : store_) {
     Qcp_line* line = qcp_line(*g);
     if (line == nullptr) continue;
-    QCPGraph* graph = line->graph();
-    if (legend_ && g->visible() && shown < legend_max) {
-      const QString name = legend_text_ ? legend_text_(g->id()) : caption_of_(g->id()).trimmed();
-      if (graph->name() != name) graph->setName(name);
-      graph->addToLegend();
-      widest = std::max(widest, metrics.horizontalAdvance(name));
-      ++shown;
+    if (legend_ && g->visible() && static_cast<int>(shown.size()) < legend_max) {
+      shown.emplace_back(line->graph(), g->id());
+      line->graph()->addToLegend();
     } else {
-      graph->removeFromLegend();
+      line->graph()->removeFromLegend();
     }
   }
   QCPLayoutGrid* layout = plot_->plotLayout();
-  const bool placed = layout->hasElement(1, 0) && layout->element(1, 0) == plot_->legend;
-  if (shown > 0 && !placed) {
-    layout->addElement(1, 0, plot_->legend);
+  QCPLegend* legend = plot_->legend;
+  const bool placed = layout->hasElement(1, 0) && layout->element(1, 0) == legend;
+  if (!shown.empty() && !placed) {
+    layout->addElement(1, 0, legend);
     layout->setRowStretchFactor(1, 0.001);
-  } else if (shown == 0 && placed) {
-    layout->take(plot_->legend);
+  } else if (shown.empty() && placed) {
+    layout->take(legend);
     layout->simplify();
   }
-  // As many names in a row as fit the plot's width whole, four at most.
-  QCPLegend* legend = plot_->legend;
-  const int item = widest + legend->iconSize().width() + legend->iconTextPadding() +
-                   legend->columnSpacing() + 16;
-  const int wrap = std::clamp(plot_->width() / std::max(1, item), 1, 4);
+  legend->setVisible(!shown.empty());
+  if (shown.empty()) return;
+  // As many names in a row as fit the plot's width whole, four at most; in four rows at most,
+  // the descriptions left out where the full names would need more, so the chart keeps its room.
+  const QFontMetrics metrics(legend->font());
+  const auto name_of = [this](Series_id id, bool full) {
+    return full && legend_text_ ? legend_text_(id) : caption_of_(id).trimmed();
+  };
+  const auto columns_for = [&](bool full) {
+    int widest = 0;
+    for (const auto& [graph, id] : shown)
+      widest = std::max(widest, metrics.horizontalAdvance(name_of(id, full)));
+    const int item = widest + legend->iconSize().width() + legend->iconTextPadding() +
+                     legend->columnSpacing() + 16;
+    return std::clamp(plot_->width() / std::max(1, item), 1, 4);
+  };
+  const int count = static_cast<int>(shown.size());
+  const auto rows = [count](int columns) { return (count + columns - 1) / columns; };
+  bool full = true;
+  int wrap = columns_for(true);
+  if (rows(wrap) > 4) {
+    full = false;
+    wrap = std::max(columns_for(false), std::min(4, (count + 3) / 4));
+  }
+  for (const auto& [graph, id] : shown) {
+    const QString name = name_of(id, full);
+    if (graph->name() != name) graph->setName(name);
+  }
   if (legend->wrap() != wrap) {
     legend->setWrap(wrap);
     legend->setFillOrder(legend->fillOrder(), true);  // the items laid out again by the new wrap
   }
-  legend->setVisible(shown > 0);
 }
 
 void Chart_view::show_left_axis(bool on) {
