@@ -73,8 +73,8 @@ class Screens_prompts : public Qt_prompt_service {
   QString print_pdf;
   std::optional<QString> next_open;
 
-  bool print_setup(QWidget* parent, QPrinter& printer) override {
-    if (print_pdf.isEmpty()) return Qt_prompt_service::print_setup(parent, printer);
+  bool print_setup(QWidget* parent, QPrinter& printer, const QString& folder) override {
+    if (print_pdf.isEmpty()) return Qt_prompt_service::print_setup(parent, printer, folder);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(print_pdf);
     print_pdf.clear();

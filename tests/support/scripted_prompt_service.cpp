@@ -47,7 +47,8 @@ std::optional<QColor> Scripted_prompt_service::color(QWidget*, const QColor& ini
   return c;
 }
 
-bool Scripted_prompt_service::print_setup(QWidget*, QPrinter& printer) {
+bool Scripted_prompt_service::print_setup(QWidget*, QPrinter& printer, const QString& folder) {
+  print_folders.push_back(folder);
   if (print_files.empty()) return false;
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(print_files.front());

@@ -22,7 +22,7 @@ class Scripted_prompt_service : public Prompt_service {
   std::optional<QString> open_file(QWidget* parent, const File_dialog& d) override;
   std::optional<QString> save_file(QWidget* parent, const File_dialog& d) override;
   std::optional<QColor> color(QWidget* parent, const QColor& initial) override;
-  bool print_setup(QWidget* parent, QPrinter& printer) override;
+  bool print_setup(QWidget* parent, QPrinter& printer, const QString& folder) override;
   std::unique_ptr<Progress_box> progress(QWidget* parent, const QString& title,
                                          const QString& text) override;
 
@@ -32,6 +32,7 @@ class Scripted_prompt_service : public Prompt_service {
   std::vector<QColor> colors_offered;  // `initial` of every colour dialog
   // Output file of a print; empty: cancel.
   std::deque<QString> print_files;
+  std::vector<QString> print_folders;  // `folder` of every print dialog
 
   // Every progress dialog asked for, and what it was told.
   struct Progress_record {

@@ -2,13 +2,17 @@
 
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QTimer>
 
 #include "gui/common/dialog_font.h"
 #include "gui/common/texts.h"
@@ -132,8 +136,18 @@ std::optional<QColor> Qt_prompt_service::color(QWidget* parent, const QColor& in
   return c;
 }
 
-bool Qt_prompt_service::print_setup(QWidget* parent, QPrinter& printer) {
+bool Qt_prompt_service::print_setup(QWidget* parent, QPrinter& printer, const QString& folder) {
   QPrintDialog dlg(&printer, parent);
+  // Qt's dialog suggests its file in the working or the home folder, and sets it as it is
+  // shown: once shown, the same name goes into `folder` instead.
+  if (!folder.isEmpty()) {
+    QTimer::singleShot(0, &dlg, [&dlg, folder] {
+      if (auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("filename"))) {
+        const QString file = QFileInfo(name->text()).fileName();
+        name->setText(QDir(folder).filePath(file.isEmpty() ? QStringLiteral("print.pdf") : file));
+      }
+    });
+  }
   return dlg.exec() == QDialog::Accepted;
 }
 

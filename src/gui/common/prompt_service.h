@@ -51,8 +51,9 @@ class Prompt_service {
   virtual std::optional<QString> save_file(QWidget* parent, const File_dialog& d) = 0;
   // The colour dialog, starting at `initial`.
   virtual std::optional<QColor> color(QWidget* parent, const QColor& initial) = 0;
-  // Lets the user set the printer up; false when cancelled.
-  virtual bool print_setup(QWidget* parent, QPrinter& printer) = 0;
+  // Lets the user set the printer up; false when cancelled. A print to a file is offered in
+  // `folder` (the folder of the last file chosen), where it is not empty.
+  virtual bool print_setup(QWidget* parent, QPrinter& printer, const QString& folder) = 0;
   // A modal progress dialog with `title`, `text` and the button "Отмена", shown only once the
   // work has taken more than half a second.
   virtual std::unique_ptr<Progress_box> progress(QWidget* parent, const QString& title,
@@ -68,7 +69,7 @@ class Qt_prompt_service : public Prompt_service {
   std::optional<QString> open_file(QWidget* parent, const File_dialog& d) override;
   std::optional<QString> save_file(QWidget* parent, const File_dialog& d) override;
   std::optional<QColor> color(QWidget* parent, const QColor& initial) override;
-  bool print_setup(QWidget* parent, QPrinter& printer) override;
+  bool print_setup(QWidget* parent, QPrinter& printer, const QString& folder) override;
   std::unique_ptr<Progress_box> progress(QWidget* parent, const QString& title,
                                          const QString& text) override;
 };

@@ -695,7 +695,7 @@ void Graphs_page::export_values() {
 void Graphs_page::print_chart() {
   QPrinter printer(QPrinter::HighResolution);
   printer.setPageOrientation(QPageLayout::Landscape);
-  if (!prompts_.print_setup(this, printer)) return;
+  if (!prompts_.print_setup(this, printer, last_dir())) return;
   printer.setPageOrientation(QPageLayout::Landscape);
   QCPPainter painter;
   if (!painter.begin(&printer)) {

@@ -13,7 +13,9 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -126,4 +128,28 @@ TEST(File_dialog_details, SizesAndDatesAreRussian) {
   const QFileInfo info(dir.filePath(QStringLiteral("a.ngd")));
   EXPECT_EQ(details.index(row.row(), 3, row.parent()).data().toString(),
             russian.toString(info.lastModified(), QLocale::ShortFormat));
+}
+
+// The print dialog offers its file in the folder it is given, not in the home folder.
+TEST(Print_dialog, OffersItsFileInTheLastFolder) {
+  QTemporaryDir dir;
+  QPrinter printer;
+  QString offered;
+  bool found = false;
+  // Two turns of the dialog's loop: the first sets the folder, the second looks and cancels.
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&] {
+      auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dlg == nullptr) return;
+      if (auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("filename"))) {
+        found = true;
+        offered = name->text();
+      }
+      dlg->reject();
+    });
+  });
+  Qt_prompt_service prompts;
+  EXPECT_FALSE(prompts.print_setup(nullptr, printer, dir.path()));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(QFileInfo(offered).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
 }

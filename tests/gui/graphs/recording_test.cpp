@@ -482,8 +482,12 @@ TEST_F(Recording_test, print_puts_every_label_of_the_screen_on_a_landscape_page)
   for (const QString& l : view().plot().xAxis->tickVectorLabels()) labels << l;
   ASSERT_GE(labels.size(), 6);
 
+  page->set_last_dir(dir.path());
   page->print_chart();  // cancelled: nothing
   EXPECT_FALSE(QFile::exists(path("chart.pdf")));
+  // The dialog offers a file in the folder of the last file chosen.
+  ASSERT_EQ(prompts.print_folders.size(), 1u);
+  EXPECT_EQ(prompts.print_folders[0], dir.path());
   prompts.print_files.push_back(path("chart.pdf"));
   page->print_chart();
   const std::string pdf = read(path("chart.pdf"));
