@@ -198,6 +198,8 @@ const QString T_left_axis = QStringLiteral("Температура на лево
 const QString T_axis_label = QStringLiteral("T, °C");
 const QString R_axis_label = QStringLiteral("R, Ом");
 const QString Legend_item = QStringLiteral("Легенда");
+const QString Take_rx_hint =
+    QStringLiteral("Взять из участка: среднее R этого термометра на выбранном участке графика");
 
 // Find dialog.
 const QString Find_title = QStringLiteral("Поиск");

@@ -175,6 +175,7 @@ extern const QString T_left_axis;
 extern const QString T_axis_label;
 extern const QString R_axis_label;  // the right axis while T has the left one
 extern const QString Legend_item;   // the chart menu's legend switch
+extern const QString Take_rx_hint;  // the calculator's "…" beside Rx1 and Rx2
 
 // Find dialog.
 extern const QString Find_title;

@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/calibration/fit_points.h"
+#include "core/calibration/fit_text.h"
 #include "core/log/log.h"
 #include "core/params/calibration.h"
 #include "core/protocol/ksv.h"
@@ -221,13 +223,24 @@ QWidget* TParamFrm::build_calculator() {
   cl->addWidget(edRo2, 1, 1);
   cl->addWidget(new QLabel(Rs::Rx2_label, ServicePnl), 1, 2, Qt::AlignRight);
   cl->addWidget(edRx2, 1, 3);
+  // A plateau's mean from the chart's selected range as Rx1 or Rx2.
+  for (QLineEdit* rx : {edRx1, edRx2}) {
+    auto* take = new QToolButton(ServicePnl);
+    take->setObjectName(rx == edRx1 ? QStringLiteral("TakeRx1Btn") : QStringLiteral("TakeRx2Btn"));
+    take->setText(QStringLiteral("…"));
+    take->setToolTip(Rs::Take_rx_hint);
+    take->setEnabled(false);  // until the window hands over its range
+    connect(take, &QToolButton::clicked, this, [this, rx] { TakeRxBtnClick(*rx); });
+    cl->addWidget(take, rx == edRx1 ? 0 : 1, 4);
+    take_rx_.push_back(take);
+  }
   CalcBtn = new QToolButton(ServicePnl);
   CalcBtn->setObjectName(QStringLiteral("CalcBtn"));
   CalcBtn->setIcon(calc_icon());
   CalcBtn->setIconSize(QSize(32, 32));
   CalcBtn->setAutoRaise(false);
   CalcBtn->setToolTip(Rs::Calc_hint);
-  cl->addWidget(CalcBtn, 0, 4, 2, 1, Qt::AlignCenter);
+  cl->addWidget(CalcBtn, 0, 5, 2, 1, Qt::AlignCenter);
   connect(CalcBtn, &QToolButton::clicked, this, &TParamFrm::CalcBtnClick);
   return service_area;
 }
@@ -309,7 +322,26 @@ void TParamFrm::set_write_record(Log* log, std::filesystem::path csv, Wall_clock
   wall_clock_ = std::move(clock);
 }
 
-void TParamFrm::set_range_means(const Range_means* chart) { FitPnl->set_range_means(chart); }
+void TParamFrm::set_range_means(const Range_means* chart) {
+  range_means_ = chart;
+  FitPnl->set_range_means(chart);
+  for (QToolButton* take : take_rx_) take->setEnabled(chart != nullptr);
+}
+
+void TParamFrm::TakeRxBtnClick(QLineEdit& rx) {
+  if (range_means_ == nullptr) return;
+  std::uint32_t address = 0;
+  if (!Ksv::hex_field(edAddr->text().toStdU16String(), address)) {
+    prompts_.error(this, Rs::Bad_address);
+    return;
+  }
+  const Ksv::Range_point p = Ksv::take_range_point(*range_means_, address, std::nullopt);
+  if (!p.ok()) {
+    prompts_.error(this, QString::fromStdU16String(p.error));
+    return;
+  }
+  rx.setText(QString::fromStdU16String(Ksv::fit_number(p.r, 6)));
+}
 
 QString TParamFrm::ro1_text() const { return decimal_text(edRo1->text()); }
 QString TParamFrm::ro2_text() const { return decimal_text(edRo2->text()); }

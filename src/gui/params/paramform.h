@@ -46,6 +46,9 @@ class TParamFrm : public QDialog {
   // The chart whose selected range the fit panel takes its points from (null: none, and
   // "Взять из участка" is disabled); it outlives the dialog or is set to null first.
   void set_range_means(const Range_means* chart);
+  // "…" beside Rx1 or Rx2: the mean R of this thermometer's R graph over the chart's selected
+  // range goes into the field.
+  void TakeRxBtnClick(QLineEdit& rx);
 
   // The reference resistance texts, for [Calc] Ro1 and Ro2 at shut-down.
   QString ro1_text() const;
@@ -125,6 +128,8 @@ class TParamFrm : public QDialog {
   QLineEdit* edRo2 = nullptr;
   QLineEdit* edRx1 = nullptr;
   QLineEdit* edRx2 = nullptr;
+  std::vector<QToolButton*> take_rx_;
+  const Range_means* range_means_ = nullptr;
   QToolButton* CalcBtn = nullptr;
   Fit_panel* FitPnl = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QTableWidget>
+#include <QToolButton>
 #include <fstream>
 #include <sstream>
 
@@ -139,6 +140,28 @@ TEST_F(Param_fit, PointsFromTheSelectedRange) {
   EXPECT_EQ(table()->rowCount(), 2);
   dlg->set_range_means(nullptr);
   EXPECT_FALSE(w<QPushButton>("TakeRangeBtn")->isEnabled());
+}
+
+// The calculator takes a plateau's mean R from the selected range as Rx1 or Rx2.
+TEST_F(Param_fit, CalculatorTakesRx1AndRx2FromTheRange) {
+  open();
+  set("edAddr", "1A");
+  EXPECT_FALSE(w<QToolButton>("TakeRx1Btn")->isEnabled());
+  Fake_range chart;
+  chart.means = {{{0x1A, 1}, u"1A R", 109.73511111, 40}};
+  dlg->set_range_means(&chart);
+  QTest::mouseClick(w<QToolButton>("TakeRx1Btn"), Qt::LeftButton);
+  EXPECT_EQ(w<QLineEdit>("edRx1")->text(), QStringLiteral("109.735111"));
+  chart.means[0].mean = 138.5;
+  QTest::mouseClick(w<QToolButton>("TakeRx2Btn"), Qt::LeftButton);
+  EXPECT_EQ(w<QLineEdit>("edRx2")->text(), QStringLiteral("138.500000"));
+  EXPECT_EQ(w<QLineEdit>("edRx1")->text(), QStringLiteral("109.735111"));
+  EXPECT_TRUE(prompts.records.empty());
+  set("edAddr", "3C");  // no R graph of that thermometer in the range: told, the field stays
+  QTest::mouseClick(w<QToolButton>("TakeRx1Btn"), Qt::LeftButton);
+  EXPECT_EQ(prompts.texts(),
+            QStringList{"На выделенном участке нет точек графика R термометра 0000003C"});
+  EXPECT_EQ(w<QLineEdit>("edRx1")->text(), QStringLiteral("109.735111"));
 }
 
 std::string file_text(const std::filesystem::path& p) {
