@@ -167,6 +167,7 @@ const QStringList Range_headers = {
     QStringLiteral("n"),      QStringLiteral("Среднее"), QStringLiteral("СКО"),
     QStringLiteral("Мин."),   QStringLiteral("Макс."),   QStringLiteral("Наклон, /ч")};
 const QString Copy_range = QStringLiteral("Копировать");
+const QString Export_range = QStringLiteral("Экспорт участка…");
 const QString Close_range = QStringLiteral("Закрыть");
 const QString Alarm_notify = QStringLiteral("Уведомление на рабочем столе");
 const QString Alarm_sound = QStringLiteral("Звуковой сигнал");

@@ -145,6 +145,7 @@ extern const QString Alarms_group;
 extern const QString Range_action;
 extern const QStringList Range_headers;
 extern const QString Copy_range;
+extern const QString Export_range;
 extern const QString Close_range;
 extern const QString Alarm_notify;
 extern const QString Alarm_sound;

@@ -151,6 +151,8 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& sess
   range_action->setObjectName(QStringLiteral("RangeAction"));
   connect(range_action, &QAction::triggered, this, [this] { RangeActionExecute(); });
   connect(range_panel_, &Range_panel::range_changed, this, &Graphs_page::update_range_band);
+  select_ranges_by_shift_drag();
+  connect(range_panel_, &Range_panel::export_requested, this, &Graphs_page::export_range);
   splitter_ = new QSplitter(Qt::Horizontal, this);
   splitter_->setObjectName(QStringLiteral("GraphSplitter"));
   splitter_->setChildrenCollapsible(false);
@@ -378,6 +380,27 @@ void Graphs_page::AckBtnClick() {
 
 void Graphs_page::RangeActionExecute(std::optional<std::pair<double, double>> range) {
   range_panel_->set_range(range ? *range : std::pair{view_->time_min(), view_->time_max()});
+}
+
+void Graphs_page::select_ranges_by_shift_drag() {
+  // Shift with the left button selects a time range instead of moving the chart: the drag
+  // of the time axis is off from the press to the release.
+  QCustomPlot& p = plot();
+  connect(&p, &QCustomPlot::mousePress, this, [this, &p](QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !(e->modifiers() & Qt::ShiftModifier)) return;
+    shift_drag_from_ = p.xAxis->pixelToCoord(e->position().x());
+    p.setInteraction(QCP::iRangeDrag, false);
+  });
+  connect(&p, &QCustomPlot::mouseRelease, this, [this, &p](QMouseEvent* e) {
+    if (!shift_drag_from_) return;
+    const double from = *shift_drag_from_;
+    const double to = p.xAxis->pixelToCoord(e->position().x());
+    shift_drag_from_.reset();
+    p.setInteraction(QCP::iRangeDrag, true);
+    // A click is no range: at least a few pixels wide.
+    if (std::abs(p.xAxis->coordToPixel(to) - p.xAxis->coordToPixel(from)) < 3) return;
+    RangeActionExecute(std::pair{std::min(from, to), std::max(from, to)});
+  });
 }
 
 void Graphs_page::update_range_band() {
@@ -663,7 +686,34 @@ QString Graphs_page::legend_text(Series_id id) const {
   return text;
 }
 
-void Graphs_page::export_values() {
+void Graphs_page::export_values() { export_store(store_); }
+
+void Graphs_page::export_range() {
+  const auto range = range_panel_->range();
+  if (!range) return;
+  // The selected range's points, with their clock times, colours and visibility, in a store of
+  // their own that no chart shows; then the export as of the whole store.
+  In_memory_chart chart;
+  Data_store part(chart, {});
+  part.set_utc_offset_min(store_.utc_offset_min());
+  for (const Data_ptr& g : store_) {
+    part.add(g->id());
+    const Data_ptr& copy = part.at(part.size() - 1);
+    copy->set_color(g->color());
+    copy->set_visible(g->visible());
+    for (int i = 0; i < g->count(); ++i) {
+      const double x = g->x(i);
+      if (x < range->first || x > range->second) continue;
+      if (const auto utc = g->utc_ms(i))
+        copy->add_point(x, g->y(i), *utc);
+      else
+        copy->add_point(x, g->y(i));
+    }
+  }
+  export_store(part);
+}
+
+void Graphs_page::export_store(const Data_store& store) {
   Prompt_service::File_dialog d = file_dialog(Rs::Export_title);
   for (const Ksv::Export_format& f : Ksv::export_formats()) {
     if (!f.in_export_dialog) continue;
@@ -685,8 +735,7 @@ void Graphs_page::export_values() {
     // The name decides the form (any name the table does not know: the lab's old form). A
     // cancel keeps the old file.
     const std::filesystem::path path = to_path(*file);
-    Ksv::export_format_for(path).write(path, {store_, session_.net_config(), {}},
-                                       progress_of(*box));
+    Ksv::export_format_for(path).write(path, {store, session_.net_config(), {}}, progress_of(*box));
   } catch (const Ksv::File_error& e) {
     prompts_.error(this, Rs::Export_failed + QString::fromUtf8(e.what()));
   }

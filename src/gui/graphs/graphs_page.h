@@ -121,6 +121,8 @@ class Graphs_page : public QWidget {
   void print_chart();
   void copy_chart();
   void export_values();
+  // "Экспорт участка…": the points of the range panel's range only, in any export format.
+  void export_range();
 
   // When points were added since the last save, open or clear: asks whether to save them
   // (Yes saves through the save dialog). False means: do not close.
@@ -201,6 +203,9 @@ class Graphs_page : public QWidget {
   QPushButton* ack_btn_ = nullptr;
   Range_panel* range_panel_ = nullptr;
   QCPItemRect* range_band_ = nullptr;
+  std::optional<double> shift_drag_from_;  // a Shift-drag's start on the time axis (days)
+  void select_ranges_by_shift_drag();
+  void export_store(const Data_store& store);
   void update_range_band();
   Qt_limits_prompt own_limits_prompt_;
   Limits_prompt* limits_prompt_ = &own_limits_prompt_;

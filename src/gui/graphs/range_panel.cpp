@@ -22,12 +22,16 @@ Range_panel::Range_panel(QWidget* parent, const Data_store& store)
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   copy_btn_ = new QPushButton(Rs::Copy_range, this);
   copy_btn_->setObjectName(QStringLiteral("CopyRangeBtn"));
+  export_btn_ = new QPushButton(Rs::Export_range, this);
+  export_btn_->setObjectName(QStringLiteral("ExportRangeBtn"));
+  connect(export_btn_, &QPushButton::clicked, this, &Range_panel::export_requested);
   close_btn_ = new QPushButton(Rs::Close_range, this);
   close_btn_->setObjectName(QStringLiteral("CloseRangeBtn"));
   connect(copy_btn_, &QPushButton::clicked, this, &Range_panel::CopyBtnClick);
   connect(close_btn_, &QPushButton::clicked, this, [this] { set_range(std::nullopt); });
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(copy_btn_);
+  buttons->addWidget(export_btn_);
   buttons->addWidget(close_btn_);
   buttons->addStretch(1);
   auto* layout = new QHBoxLayout(this);

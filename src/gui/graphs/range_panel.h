@@ -36,6 +36,7 @@ class Range_panel : public QWidget, public Range_means {
 
   QTableWidget& table() { return *table_; }
   QPushButton& copy_button() { return *copy_btn_; }
+  QPushButton& export_button() { return *export_btn_; }
   // "Копировать": the table as tab-separated text.
   void CopyBtnClick();
   QString text() const;
@@ -43,6 +44,8 @@ class Range_panel : public QWidget, public Range_means {
  signals:
   // The range was set or cleared (the chart draws its band).
   void range_changed();
+  // "Экспорт участка…": the range's points to a file.
+  void export_requested();
 
  private:
   std::vector<Ksv::Range_row> rows() const;
@@ -52,4 +55,5 @@ class Range_panel : public QWidget, public Range_means {
   QTableWidget* table_ = nullptr;
   QPushButton* copy_btn_ = nullptr;
   QPushButton* close_btn_ = nullptr;
+  QPushButton* export_btn_ = nullptr;
 };

@@ -326,6 +326,51 @@ TEST_F(Limits_window, WarningShownBeforeTheAlarmAndStabilityMarkedInTheList) {
             QStringLiteral("R ✓"));
 }
 
+// Shift with the left button drags out a time range on the chart: the panel takes it, and the
+// chart does not move meanwhile; a plain drag still moves the time axis.
+TEST_F(Limits_window, ShiftDragSelectsATimeRange) {
+  start_with_limits();
+  for (const char* r : {"10 20", "12 20", "14 20"}) {
+    reply(r);
+    clock.advance(1000);
+  }
+  QCustomPlot& plot = frm->graphs().plot();
+  plot.replot();
+  const QRect area = plot.axisRect()->rect();
+  const QPoint from(area.left() + area.width() / 4, area.center().y());
+  const QPoint to(area.left() + area.width() * 3 / 4, area.center().y());
+  const QCPRange before = plot.xAxis->range();
+  QTest::mousePress(&plot, Qt::LeftButton, Qt::ShiftModifier, from);
+  QTest::mouseMove(&plot, to);
+  QTest::mouseRelease(&plot, Qt::LeftButton, Qt::ShiftModifier, to);
+  EXPECT_EQ(plot.xAxis->range(), before) << "the chart stays where it was";
+  const auto range = frm->graphs().range_panel().range();
+  ASSERT_TRUE(range.has_value());
+  EXPECT_NEAR(range->first, plot.xAxis->pixelToCoord(from.x()), 1e-12);
+  EXPECT_NEAR(range->second, plot.xAxis->pixelToCoord(to.x()), 1e-12);
+  EXPECT_NE(frm->graphs().range_band(), nullptr);
+  // A Shift-click is no range: the one selected stays.
+  QTest::mouseClick(&plot, Qt::LeftButton, Qt::ShiftModifier, from);
+  EXPECT_EQ(frm->graphs().range_panel().range(), range);
+  EXPECT_TRUE(plot.interactions().testFlag(QCP::iRangeDrag)) << "dragging moves the axis again";
+
+  // "Экспорт участка…": the range's points only, in the format the name chooses.
+  const Data_ptr g = frm->graphs().store().find({0x1A, 1});
+  frm->graphs().RangeActionExecute(std::pair{g->x(1), g->x(2)});
+  const std::string part = (dir / "part.csv").string();
+  prompts.files.push_back(QString::fromStdString(part));
+  frm->graphs().range_panel().export_button().click();
+  std::ifstream in(part);
+  int r_rows = 0, t_rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    r_rows += line.find("0000001A,") != std::string::npos && line.find(",R,") != std::string::npos;
+    t_rows += line.find("0000001A,") != std::string::npos && line.find(",T,") != std::string::npos;
+  }
+  EXPECT_EQ(r_rows, 2);
+  EXPECT_EQ(t_rows, 2);
+  EXPECT_EQ(frm->graphs().store().find({0x1A, 1})->count(), 3) << "the shown graphs keep theirs";
+}
+
 TEST_F(Limits_window, RangeStatisticsOfAKnownRangeCopiedAndOfferedAsMeans) {
   start_with_limits();
   // R: 10, 12, 14 one second apart; T stays 20.
