@@ -138,6 +138,26 @@ Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Dat
   layout->addWidget(panel, 1);
   layout->addLayout(bottom);
 
+  build_value_controls();
+  build_menus();
+
+  connect(TrackBar, &QSlider::valueChanged, this, [this] { TrackBarChange(); });
+  connect(cbYAuto, &QCheckBox::clicked, this, [this] { cbYAutoClick(); });
+  connect(cbXAuto, &QCheckBox::clicked, this, [this] { cbXAutoClick(); });
+  connect(ScrollBar, &QScrollBar::valueChanged, this, &Chart_view::ScrollBarChange);
+  connect(FrameBtn, &QPushButton::clicked, this, &Chart_view::FrameBtnClick);
+  connect(CatchBtn, &QPushButton::clicked, this, &Chart_view::CatchBtnClick);
+
+  set_up_plot();
+  frame_length_ = frame_days(frame_index_);
+  window_right_ = margin();
+  window_left_ = window_right_ - frame_length_;
+  set_time_range(window_left_, window_right_);
+  set_value_range(min_y_, max_y_);
+  build_capture_menu();
+}
+
+void Chart_view::build_value_controls() {
   stYScale = new QLabel(this);
   stYScale->setToolTip(Rs::Y_scale_hint);
   stYScale->setAlignment(Qt::AlignCenter);
@@ -164,7 +184,9 @@ Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Dat
   CatchPnl->setAlignment(Qt::AlignCenter);
   CatchPnl->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   CatchPnl->setMinimumHeight(22);
+}
 
+void Chart_view::build_menus() {
   FramePopup = new QMenu(this);
   frame_group_ = new QActionGroup(this);
   for (int i = 0; i < frame_count; ++i) {
@@ -196,21 +218,6 @@ Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Dat
   legend_item_->setCheckable(true);
   legend_item_->setChecked(legend_);
   connect(legend_item_, &QAction::triggered, this, [this](bool on) { set_legend(on); });
-
-  connect(TrackBar, &QSlider::valueChanged, this, [this] { TrackBarChange(); });
-  connect(cbYAuto, &QCheckBox::clicked, this, [this] { cbYAutoClick(); });
-  connect(cbXAuto, &QCheckBox::clicked, this, [this] { cbXAutoClick(); });
-  connect(ScrollBar, &QScrollBar::valueChanged, this, &Chart_view::ScrollBarChange);
-  connect(FrameBtn, &QPushButton::clicked, this, &Chart_view::FrameBtnClick);
-  connect(CatchBtn, &QPushButton::clicked, this, &Chart_view::CatchBtnClick);
-
-  set_up_plot();
-  frame_length_ = frame_days(frame_index_);
-  window_right_ = margin();
-  window_left_ = window_right_ - frame_length_;
-  set_time_range(window_left_, window_right_);
-  set_value_range(min_y_, max_y_);
-  build_capture_menu();
 }
 
 void Chart_view::set_up_plot() {

@@ -152,6 +152,10 @@ class Chart_view : public QFrame {
   QAction* legend_item_ = nullptr;
   // Puts the shown graphs into the legend under the plotting area (none: no legend there).
   void sync_legend();
+  // The constructor's parts: the scale caption, "Авто", the slider, "Фрейм" and "Захват"; the
+  // frame, capture and chart menus.
+  void build_value_controls();
+  void build_menus();
 
   QLabel* stYScale = nullptr;
   QCheckBox* cbYAuto = nullptr;

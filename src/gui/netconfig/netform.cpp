@@ -92,14 +92,7 @@ class Net_grid : public QTableWidget {
   }
 };
 
-TNetFrm::TNetFrm(QWidget* parent, Prompt_service& prompts) : QDialog(parent), prompts_(prompts) {
-  setWindowTitle(Rs::Net_config_title);
-  set_close_only_border(this);
-
-  auto* text = new QLabel(Rs::Net_config_hint, this);
-  text->setObjectName(QStringLiteral("StaticText1"));
-  text->setWordWrap(true);
-
+void TNetFrm::build_grid() {
   Grid = new Net_grid(0, 2, this);
   Grid->setObjectName(QStringLiteral("Grid"));
   const QFont f = dialog_font(12, true);
@@ -128,6 +121,36 @@ TNetFrm::TNetFrm(QWidget* parent, Prompt_service& prompts) : QDialog(parent), pr
   corner_ = Grid->findChild<QAbstractButton*>();
   if (corner_) corner_->installEventFilter(this);
   Grid->installEventFilter(this);
+}
+
+void TNetFrm::add_shortcuts() {
+  const auto action = [this](const char* name, QList<QKeySequence> keys, void (TNetFrm::*run)()) {
+    auto* a = new QAction(this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcuts(keys);
+    a->setShortcutContext(Qt::WindowShortcut);
+    connect(a, &QAction::triggered, this, run);
+    addAction(a);
+  };
+  action("CopyAction",
+         {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+         &TNetFrm::CopyActionExecute);
+  action("PasteAction",
+         {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)},
+         &TNetFrm::PasteActionExecute);
+  action("OpenAction", {QKeySequence(Qt::CTRL | Qt::Key_O)}, &TNetFrm::OpenActionExecute);
+  action("SaveAction", {QKeySequence(Qt::CTRL | Qt::Key_S)}, &TNetFrm::SaveActionExecute);
+}
+
+TNetFrm::TNetFrm(QWidget* parent, Prompt_service& prompts) : QDialog(parent), prompts_(prompts) {
+  setWindowTitle(Rs::Net_config_title);
+  set_close_only_border(this);
+
+  auto* text = new QLabel(Rs::Net_config_hint, this);
+  text->setObjectName(QStringLiteral("StaticText1"));
+  text->setWordWrap(true);
+
+  build_grid();
 
   OpenBtn = new QPushButton(Rs::Open, this);
   OpenBtn->setObjectName(QStringLiteral("OpenBtn"));
@@ -147,22 +170,7 @@ TNetFrm::TNetFrm(QWidget* parent, Prompt_service& prompts) : QDialog(parent), pr
   connect(OpenBtn, &QPushButton::clicked, this, &TNetFrm::OpenActionExecute);
   connect(SaveBtn, &QPushButton::clicked, this, &TNetFrm::SaveActionExecute);
 
-  const auto action = [this](const char* name, QList<QKeySequence> keys, void (TNetFrm::*run)()) {
-    auto* a = new QAction(this);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setShortcuts(keys);
-    a->setShortcutContext(Qt::WindowShortcut);
-    connect(a, &QAction::triggered, this, run);
-    addAction(a);
-  };
-  action("CopyAction",
-         {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)},
-         &TNetFrm::CopyActionExecute);
-  action("PasteAction",
-         {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)},
-         &TNetFrm::PasteActionExecute);
-  action("OpenAction", {QKeySequence(Qt::CTRL | Qt::Key_O)}, &TNetFrm::OpenActionExecute);
-  action("SaveAction", {QKeySequence(Qt::CTRL | Qt::Key_S)}, &TNetFrm::SaveActionExecute);
+  add_shortcuts();
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(OpenBtn);

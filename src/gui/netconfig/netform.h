@@ -45,6 +45,10 @@ class TNetFrm : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The constructor's parts: the grid of addresses and descriptions; the copy, paste, open and
+  // save shortcuts.
+  void build_grid();
+  void add_shortcuts();
   void FormActivate();
   void fill_grid();
 
