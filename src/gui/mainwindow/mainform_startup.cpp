@@ -135,7 +135,10 @@ bool TMainFrm::accept_adapter(const std::u16string& display_name, const std::u16
   const std::size_t key = adapters_->product_names().size() + 1;
   try {
     Ini_file ini(data_dir() / settings_file);
-    ini.write_string("Adapters", "A" + std::to_string(key), product);
+    // Appended, not "A" + string: GCC 12 warns falsely (-Wrestrict) on that at -O3.
+    std::string name_key = "A";
+    name_key += std::to_string(key);
+    ini.write_string("Adapters", name_key, product);
     ini.save(data_dir() / settings_file);
   } catch (const std::exception& e) {
     // Accepted for this run; the file is told and kept as it is.
