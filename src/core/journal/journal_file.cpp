@@ -9,6 +9,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "core/fileio/atomic_file.h"
 #include "core/journal/journal_reader.h"
 #include "core/journal/journal_schema.h"
 #include "core/journal/sqlite_db.h"
@@ -59,28 +60,6 @@ Journal_lock Journal_lock::take_existing(const std::filesystem::path& file, int&
 }
 
 namespace {
-
-std::string stamp(std::chrono::system_clock::time_point now) {
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm tm{};
-  ::localtime_r(&t, &tm);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1,
-                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-  return buf;
-}
-
-// journal-<stamp>.sqlite, or with "-2", "-3", ... when a file of that name exists already.
-std::filesystem::path aside_name(const std::filesystem::path& dir,
-                                 std::chrono::system_clock::time_point now) {
-  const std::string base = "journal-" + stamp(now);
-  std::error_code ec;
-  for (int n = 1;; ++n) {
-    const std::string name = base + (n > 1 ? "-" + std::to_string(n) : "") + ".sqlite";
-    const std::filesystem::path p = dir / name;
-    if (!std::filesystem::exists(p, ec)) return p;
-  }
-}
 
 // How long the pages of a journal left by an unclean end are checked at most: long enough for
 // a journal of a few hundred MiB, short enough not to hold a start.
@@ -172,13 +151,15 @@ Journal_open_result open_journal(const std::filesystem::path& dir, Folder_lock f
     return r;
   }
   // Unreadable: moved aside with its write-ahead log, never deleted; then a new one.
-  const std::filesystem::path aside = aside_name(dir, now);
-  std::error_code ec;
-  std::filesystem::rename(r.file, aside, ec);
-  if (ec) {
-    r.reason += "; cannot be moved aside: " + ec.message();
+  std::filesystem::path aside;
+  try {
+    aside = Ksv::move_aside(r.file, now);  // journal-<yyyymmdd-hhmmss>.sqlite
+  } catch (const std::exception& e) {
+    r.reason += "; cannot be moved aside: ";
+    r.reason += e.what();
     return r;
   }
+  std::error_code ec;
   r.moved_to = aside;
   std::filesystem::path wal = r.file, shm = r.file, aside_wal = aside;
   wal += "-wal";
