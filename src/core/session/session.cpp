@@ -137,6 +137,13 @@ void Session::adapter_connected(const std::u16string& name) {
   }
 }
 
+void Session::arm_auto_record(bool on) {
+  auto_record_armed_ = on && !finished_;
+  if (!auto_record_armed_ || !adapter_connected() || recording_) return;
+  auto_record_armed_ = false;
+  start_recording();
+}
+
 void Session::adapter_disconnecting() {
   if (adapter_connected()) log_.write(u"disconnected from the adapter: " + adapter_);
   if (recording_ && adapter_connected() && settings_.app.resume) {

@@ -153,7 +153,9 @@ class Session {
   bool start_recording();
   void stop_recording();
   // [App] AutoRecord: the first connection starts a recording.
-  void arm_auto_record(bool on) { auto_record_armed_ = on; }
+  // Armed while the adapter is connected already (it came during the restore), the recording
+  // starts at once.
+  void arm_auto_record(bool on);
   // "Очистка": the points go, the record time starts at 0, a new journal recording begins.
   void clear_values();
   // Another set of graphs came into the store: a file opened, its points as they are (they

@@ -251,6 +251,18 @@ TEST_F(Session_test, UsersOwnStopAndStartLeaveNoGapAndEndAPause) {
   EXPECT_FALSE(session->recording());
 }
 
+// The adapter came before the start-up armed the recording (during the restore after a crash):
+// the recording starts once armed, and a connection after that starts nothing more.
+TEST_F(Session_test, AutoRecordArmedAfterTheConnectionStartsAtOnce) {
+  connect();
+  EXPECT_FALSE(session->recording());
+  session->arm_auto_record(true);
+  EXPECT_TRUE(session->recording());
+  session->stop_recording();
+  session->arm_auto_record(false);
+  EXPECT_FALSE(session->recording());
+}
+
 TEST_F(Session_test, LimitCrossingIsToldAndLoggedOncePerCrossing) {
   connect();
   ASSERT_TRUE(session->start_recording());
