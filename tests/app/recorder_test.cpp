@@ -123,7 +123,7 @@ class Recorder_process : public ::testing::Test {
     Net_config config;
     config.add(0x1A, u"first");
     config.add(0x2B, u"second");
-    config.save(dir / "lnc.txt");
+    EXPECT_TRUE(config.save(dir / "lnc.txt").saved);
   }
   ~Recorder_process() override {
     for (QProcess* p : {&child, &other}) {

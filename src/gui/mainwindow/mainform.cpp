@@ -382,11 +382,8 @@ void TMainFrm::NetBtnClick() {
   // Rare and the user's own work: written at once, not only at close (never into the folder of
   // another program that this window follows).
   if (following()) return;
-  try {
-    session_.net_config().save(data_dir() / "lnc.txt");
-  } catch (const std::exception& e) {
-    session_.log().write(std::string("net configuration not written: ") + e.what());
-  }
+  const Ksv::Save_result saved = session_.net_config().save(data_dir() / "lnc.txt");
+  if (saved.failed()) session_.log().write("net configuration not written: " + saved.reason);
 }
 
 void TMainFrm::ParamBtnClick() {

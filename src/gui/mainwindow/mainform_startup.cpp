@@ -340,19 +340,18 @@ void TMainFrm::FormClose() {
   const std::filesystem::path& dir = data_dir();
   // Every file is attempted; the errors are shown together once at the end.
   QStringList errors;
-  const auto note = [&errors](const std::exception& e) { errors << QString::fromUtf8(e.what()); };
+  const auto note = [&errors](const std::string& e) { errors << QString::fromStdString(e); };
 
   autosave_->stop();
   try {
     write_settings_file();
   } catch (const std::exception& e) {
-    note(e);
+    note(e.what());
   }
 
-  try {
-    if (!keep_net_file_) session_.net_config().save(dir / net_file);
-  } catch (const std::exception& e) {
-    note(e);
+  if (!keep_net_file_) {
+    const Ksv::Save_result saved = session_.net_config().save(dir / net_file);
+    if (saved.failed()) note(saved.reason);
   }
 
   // Committed before the points leave the store. Closing for a signal keeps what was not
@@ -361,12 +360,12 @@ void TMainFrm::FormClose() {
 
   Data_store& store = session_.store();
   store.clear_values();
-  try {
-    if (!keep_graph_file_) Ksv::save_graph_file(dir / graph_file, store);
+  const Ksv::Save_result saved =
+      keep_graph_file_ ? Ksv::Save_result::done() : Ksv::save_graph_file(dir / graph_file, store);
+  if (saved.failed())
+    note(saved.reason);
+  else
     graphs_->mark_saved();
-  } catch (const std::exception& e) {
-    note(e);
-  }
 
   if (errors.isEmpty()) return;
   if (quiet_) {
