@@ -1,6 +1,7 @@
 // The reply path, the graph data and export files, and the memory of a store.
 
 #include <benchmark/benchmark.h>
+#include <qcustomplot.h>
 
 #include <QApplication>
 #include <QString>
@@ -338,10 +339,57 @@ void open_into_chart(benchmark::State& state, const std::filesystem::path& path,
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
 }
 
-// range(0) points over 4 graphs.
-void BM_open_graph_file(benchmark::State& state) {
+// range(0) points over 4 graphs, read into chart lines of no window.
+void BM_load_graph_file(benchmark::State& state) {
   const auto points = static_cast<int>(state.range(0));
   open_into_chart(state, graph_file(4, points / 4, 0), points);
+}
+BENCHMARK(BM_load_graph_file)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// "Открыть" in the shown main window, until the chart has drawn the file's lines: the file read
+// with the progress box into a store of its own, swapped in for the shown graphs, the graph list
+// and the capture menu rebuilt, the view reset, the journal told which file holds the points (its
+// digest read), then the first replot. range(0) points over 4 graphs. Each iteration in a window
+// started afresh; the memory counters as above.
+void BM_open_graph_file(benchmark::State& state) {
+  const auto points = static_cast<int>(state.range(0));
+  const auto path = graph_file(4, points / 4, 0);
+  const QString file = QString::fromStdString(path.string());
+  double per_point = 0, peak_over_final = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      Main_window_fixture f({0x1A}, 1);
+      f.start();
+      QCustomPlot& plot = f.window().graphs().plot();
+      int replots = 0;
+      QObject::connect(&plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+      const std::size_t before = Alloc_count::live();
+      Alloc_count::reset_peak();
+      state.ResumeTiming();
+      f.window().graphs().open_file(file);
+      for (int i = 0; i < 100 && replots == 0; ++i) QApplication::processEvents();
+      state.PauseTiming();
+      const std::size_t after = Alloc_count::live();
+      per_point = static_cast<double>(after - before) / points;
+      peak_over_final =
+          static_cast<double>(Alloc_count::peak() - before) / static_cast<double>(after - before);
+      const Data_store& store = f.store();
+      int drawn = 0;
+      for (int i = 0; i < plot.plottableCount(); ++i)
+        if (const QCPPlottableInterface1D* line = plot.plottable(i)->interface1D())
+          drawn += line->dataCount();
+      if (replots == 0 || store.size() != 4 || store.at(3)->count() != points / 4 ||
+          drawn < points || f.window().graphs().graph_list().row_count() != 4) {
+        state.SkipWithError("the file was not opened and drawn");
+      }
+    }
+    state.ResumeTiming();
+  }
+  state.counters["bytes_per_point"] = per_point;
+  state.counters["peak_over_final"] = peak_over_final;
+  state.SetBytesProcessed(static_cast<std::int64_t>(std::filesystem::file_size(path)) *
+                          state.iterations());
 }
 BENCHMARK(BM_open_graph_file)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
