@@ -91,9 +91,9 @@ class Page_fixture {
   long long next_ = 0;
 };
 
-// A reply of each thermometer and the coalesced replot that follows it, the view on the
-// newest 15 minutes.
-void BM_follow_latest(benchmark::State& state) {
+// The chart's own part of following: a reply of each thermometer pushed into the page (no link,
+// no log) and the coalesced replot that follows it, the view on the newest 15 minutes.
+void BM_follow_latest_page(benchmark::State& state) {
   Page_fixture f(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     f.reply();
@@ -104,7 +104,79 @@ void BM_follow_latest(benchmark::State& state) {
     state.SkipWithError("the view did not follow the newest data");
   }
 }
-BENCHMARK(BM_follow_latest)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_follow_latest_page)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// Recording as the program does it, with range(0) points on each of 4 graphs already there: the
+// window on the simulated adapter, "Запись" pressed, the log on and written to its file. One
+// iteration is a poll cycle: the program's clock moves on by two polling periods, the polls of
+// both thermometers go out through the link, their replies come back through it (parsed,
+// stamped, stored, journaled, logged, shown in the graph list), then the event loop runs until
+// the chart has drawn them, the view on the newest 15 minutes. CPU time of the whole process.
+void BM_follow_latest(benchmark::State& state) {
+  const std::vector<std::uint32_t> addresses = {0x1A, 0x1B};
+  Main_window_fixture f(addresses, 2);
+  f.start();
+  Data_store& store = f.store();
+  const auto points = static_cast<int>(state.range(0));
+  for (int k = 0; k < points; ++k) {
+    const double drift = std::sin(k / 3000.0);
+    for (const std::uint32_t a : addresses) {
+      const std::vector<float> v = {static_cast<float>(1078.0 + 4 * drift + (a & 1) * 3),
+                                    static_cast<float>(20.0 + drift + (a & 1))};
+      store.add_values(a, v, k * second, Wall_time{1798699265123LL + k * 1000LL, 180});
+    }
+  }
+  if (!f.connect_simulator()) {
+    state.SkipWithError("the simulated adapter did not connect");
+    return;
+  }
+  Graphs_page& page = f.window().graphs();
+  page.record_button().click();
+  Session& session = page.session();
+  const unsigned period = session.polling().DataTimer().interval();
+  // Where following the history would have left the view: its newest point a tenth of a frame
+  // before the right edge.
+  page.chart_view().set_time_range(store.newest_time() - 0.9 * frame_15_min,
+                                   store.newest_time() + 0.1 * frame_15_min);
+  // The ticks in the middle of an iteration, so that each reply comes in the iteration of its
+  // poll.
+  f.advance_clock(period / 2);
+  auto& plot = static_cast<Chart_plot&>(page.plot());
+  int replots = 0;
+  QObject::connect(&plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+  QApplication::processEvents();
+  const int before_points = store.at(0)->count() + store.at(2)->count();
+  const int strips_before = plot.strip_replots();
+  const auto log_before = std::filesystem::file_size(session.log().path());
+  for (auto _ : state) {
+    const int before = replots;
+    f.advance_clock(2ULL * period);
+    while (replots == before) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  const Chart_view& view = page.chart_view();
+  const int replied = store.at(0)->count() + store.at(2)->count() - before_points;
+  const double newest = store.newest_time();
+  // Four traffic lines of some 40 bytes each per iteration at least: a request and a reply of
+  // each thermometer.
+  const auto logged = std::filesystem::file_size(session.log().path()) - log_before;
+  if (!session.log().enabled() || !session.log().file_ok() ||
+      logged < 4 * 40 * static_cast<std::uintmax_t>(state.iterations())) {
+    state.SkipWithError("the traffic did not reach the log file");
+  }
+  if (!session.recording() || replied != 2 * state.iterations() ||
+      !(view.time_max() >= newest && view.time_max() - view.time_min() < 2 * frame_15_min)) {
+    state.SkipWithError("the replies were not recorded with the view on the newest data");
+  }
+  state.counters["replies"] = replied;
+  state.counters["log_bytes_per_cycle"] =
+      static_cast<double>(logged) / static_cast<double>(state.iterations());
+  state.counters["strips"] = plot.strip_replots() - strips_before;
+}
+BENCHMARK(BM_follow_latest)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 // A 15-minute frame in the middle of a long record.
 void BM_replot_frame(benchmark::State& state) {
