@@ -300,16 +300,18 @@ class Paint_watch : public QObject {
 
 constexpr double mib = 1024.0 * 1024.0;
 
-// Start-up with range(0) graphs in lgc.txt: the whole start of the main window (reading the
-// files, the graph list, the chart's lines, the capture menu) until it is shown and its chart
-// painted. Heap in use after the start and at its peak, over what was in use before.
+// Start-up with range(0) graphs in lgc.txt, range(1) of them with limits on both sides: the
+// whole start of the main window (reading the files, the graph list, the chart's lines and limit
+// lines, the capture menu) until it is shown and its chart painted. Heap in use after the start
+// and at its peak, over what was in use before.
 void BM_many_graphs(benchmark::State& state) {
   const auto graphs = static_cast<int>(state.range(0));
+  const auto limited = static_cast<int>(state.range(1));
   double live = 0, peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
     {
-      Main_window_fixture f({0x1A}, 0, graphs);
+      Main_window_fixture f({0x1A}, 0, graphs, limited);
       Paint_watch watch;
       const std::size_t before = Alloc_count::live();
       Alloc_count::reset_peak();
@@ -327,7 +329,13 @@ void BM_many_graphs(benchmark::State& state) {
   state.counters["heap_MiB"] = live;
   state.counters["peak_MiB"] = peak;
 }
-BENCHMARK(BM_many_graphs)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_many_graphs)
+    ->Args({20000, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 10000})
+    ->Args({100000, 40000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The close of a window started with range(0) graphs: the window and its session destroyed,
 // every line leaving the chart.
