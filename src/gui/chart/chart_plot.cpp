@@ -154,7 +154,7 @@ Chart_plot::~Chart_plot() {
   QSet<const QCPLayerable*> all;
   all.reserve(mItems.size());
   for (const QCPAbstractItem* item : std::as_const(mItems)) all.insert(item);
-  remove_items(all);
+  remove_item_set(all);
 }
 
 void Chart_plot::remove_items(const std::vector<QCPItemStraightLine*>& items) {
@@ -162,10 +162,10 @@ void Chart_plot::remove_items(const std::vector<QCPItemStraightLine*>& items) {
   doomed.reserve(static_cast<qsizetype>(items.size()));
   for (const QCPItemStraightLine* item : items)
     if (item != nullptr) doomed.insert(item);
-  remove_items(doomed);
+  remove_item_set(doomed);
 }
 
-void Chart_plot::remove_items(const QSet<const QCPLayerable*>& doomed) {
+void Chart_plot::remove_item_set(const QSet<const QCPLayerable*>& doomed) {
   // One pass over each list instead of a search per item; an item not of this plot is left.
   std::vector<QCPAbstractItem*> mine;
   QSet<QCPLayer*> layers;

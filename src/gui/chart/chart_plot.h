@@ -84,7 +84,7 @@ class Chart_plot : public QCustomPlot, public Buffer_drawing {
     bool operator==(const State&) const = default;
   };
   State state() const;
-  void remove_items(const QSet<const QCPLayerable*>& doomed);
+  void remove_item_set(const QSet<const QCPLayerable*>& doomed);
   int lines_buffer_index() const;
   void draw_strip(const QRect& strip, QCPAbstractPaintBuffer& buffer);
 
