@@ -1,7 +1,11 @@
 #include "core/journal/journal_reader.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "core/journal/journal_schema.h"
 #include "core/journal/sqlite_db.h"
@@ -65,6 +69,31 @@ Journal_reader::Journal_reader(const std::filesystem::path& file)
 }
 
 Journal_reader::~Journal_reader() = default;
+
+namespace {
+
+// Another connection to the file as the reader has it (the log shared or the file alone).
+std::unique_ptr<Sqlite_db> another_connection(const std::filesystem::path& file, bool snapshot) {
+  auto db = snapshot ? std::make_unique<Sqlite_db>(file, Sqlite_db::Immutable{})
+                     : std::make_unique<Sqlite_db>(file, SQLITE_OPEN_READONLY);
+  db->exec("PRAGMA mmap_size = 1073741824");
+  return db;
+}
+
+// What the reading threads share: the stretches handed out, the ones read and waiting in
+// order, the buffers given back, and the first failure.
+struct Piece_queue {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t next_claim = 0;                               // the next stretch a thread takes
+  std::size_t next_handed = 0;                              // the next stretch the caller takes
+  std::vector<std::unique_ptr<Journal_point_piece>> ready;  // by stretch, until handed over
+  std::vector<std::unique_ptr<Journal_point_piece>> spare;
+  std::exception_ptr failure;
+  bool stop = false;
+};
+
+}  // namespace
 Journal_reader::Journal_reader(Journal_reader&&) noexcept = default;
 Journal_reader& Journal_reader::operator=(Journal_reader&&) noexcept = default;
 
@@ -136,12 +165,6 @@ void Journal_reader::points_after(std::int64_t recording, std::int64_t after,
   });
 }
 
-void Journal_reader::point_batches(
-    std::int64_t recording, std::size_t batch,
-    const std::function<bool(const std::vector<Journal_point_row>&)>& f) const {
-  scan(recording, 0, batch, f);
-}
-
 void Journal_reader::scan(
     std::int64_t recording, std::int64_t after, std::size_t batch,
     const std::function<bool(const std::vector<Journal_point_row>&)>& f) const {
@@ -210,6 +233,157 @@ void Journal_reader::scan(
     if (!rows.empty()) f(rows);
     return 0;
   });
+}
+
+void Journal_reader::read_pieces(std::int64_t recording,
+                                 const std::vector<Journal_graph_row>& graphs,
+                                 const Journal_read_options& options,
+                                 const std::function<bool(const Journal_point_piece&)>& piece,
+                                 const std::function<bool()>& waiting) const {
+  // The graph ids with their index in `graphs`, sorted: a few, looked up at every row.
+  std::vector<std::pair<std::int64_t, std::uint32_t>> ids;
+  for (std::size_t i = 0; i < graphs.size(); ++i)
+    ids.emplace_back(graphs[i].id, static_cast<std::uint32_t>(i));
+  std::sort(ids.begin(), ids.end());
+  const bool v1 = impl_->version < 2;
+  std::int64_t started = 0, first = 0, last = -1;
+  reading(impl_->file, [&] {
+    // Schema 1 kept no ranges: the whole table, the other recordings' rows skipped.
+    Sqlite_stmt r(*impl_->db,
+                  v1 ? "SELECT 0, coalesce(min(rowid), 0), coalesce(max(rowid), -1) FROM points"
+                     : "SELECT started_utc_ms, coalesce(first_point, 0), coalesce(last_point, -1) "
+                       "FROM recording WHERE id = ?");
+    if (!v1) r.bind(1, recording);
+    if (r.step()) {
+      started = r.int64(0);
+      first = r.int64(1);
+      last = r.int64(2);
+    }
+    return 0;
+  });
+  if (last < first || ids.empty()) return;
+  const auto span = static_cast<std::uint64_t>(last - first) + 1;
+  const std::size_t rows =
+      options.piece_rows > 0
+          ? options.piece_rows
+          : static_cast<std::size_t>(std::clamp<std::uint64_t>(span / 64, 4096, 131072));
+  const std::size_t pieces = static_cast<std::size_t>((span + rows - 1) / rows);
+  unsigned threads = options.threads;
+  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1;
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, pieces));
+  const std::size_t in_flight = threads + 1;
+
+  Piece_queue q;
+  q.ready.resize(pieces);
+  const auto read_stretch = [&](Sqlite_stmt& s, std::size_t k, Journal_point_piece& out) {
+    const std::int64_t from = first + static_cast<std::int64_t>(k * rows);
+    const std::int64_t to =
+        std::min<std::int64_t>(last, from + static_cast<std::int64_t>(rows) - 1);
+    out.graphs.resize(graphs.size());
+    out.points = 0;
+    for (Journal_point_piece::Graph_points& g : out.graphs) {
+      g.t.clear();
+      g.value.clear();
+      g.utc_ms.clear();
+    }
+    s.reset();
+    s.bind(1, from).bind(2, to);
+    while (s.step()) {
+      const std::int64_t id = s.int64(0);
+      const auto it = std::lower_bound(ids.begin(), ids.end(), id,
+                                       [](const std::pair<std::int64_t, std::uint32_t>& e,
+                                          std::int64_t v) { return e.first < v; });
+      if (it == ids.end() || it->first != id) continue;
+      Journal_point_piece::Graph_points& g = out.graphs[it->second];
+      double t, value;
+      std::optional<std::int64_t> utc;
+      if (v1) {
+        t = s.is_null(4) ? s.real(1) : Journal_schema::from_bits(s.int64(4));
+        value = s.is_null(5) ? s.real(2) : Journal_schema::from_bits(s.int64(5));
+        if (!s.is_null(3)) utc = s.int64(3);
+      } else {
+        t = s.exact(1);
+        value = s.exact(2);
+        if (!s.is_null(3)) utc = Journal_schema::utc_of(s.int64(3), started, t);
+      }
+      g.t.push_back(t);
+      g.value.push_back(value);
+      g.utc_ms.push_back(utc);
+      ++out.points;
+    }
+  };
+  const auto work = [&] {
+    try {
+      reading(impl_->file, [&] {
+        const std::unique_ptr<Sqlite_db> db = another_connection(impl_->file, impl_->snapshot);
+        Sqlite_stmt s(*db, v1 ? "SELECT graph, t, value, utc_ms, t_bits, value_bits FROM points "
+                                "WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid"
+                              : "SELECT graph, t, value, utc_dms FROM points "
+                                "WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid");
+        for (;;) {
+          std::unique_ptr<Journal_point_piece> buffer;
+          std::size_t k = 0;
+          {
+            std::unique_lock lock(q.mutex);
+            q.changed.wait(lock, [&] {
+              return q.stop || q.next_claim >= pieces || q.next_claim < q.next_handed + in_flight;
+            });
+            if (q.stop || q.next_claim >= pieces) return 0;
+            k = q.next_claim++;
+            if (!q.spare.empty()) {
+              buffer = std::move(q.spare.back());
+              q.spare.pop_back();
+            }
+          }
+          if (!buffer) buffer = std::make_unique<Journal_point_piece>();
+          read_stretch(s, k, *buffer);
+          std::lock_guard lock(q.mutex);
+          q.ready[k] = std::move(buffer);
+          q.changed.notify_all();
+        }
+      });
+    } catch (...) {
+      std::lock_guard lock(q.mutex);
+      if (!q.failure) q.failure = std::current_exception();
+      q.stop = true;
+      q.changed.notify_all();
+    }
+  };
+  std::vector<std::thread> pool;
+  // Stops and joins the threads however the reading ends.
+  struct Joiner {
+    Piece_queue& q;
+    std::vector<std::thread>& pool;
+    ~Joiner() {
+      {
+        std::lock_guard lock(q.mutex);
+        q.stop = true;
+      }
+      q.changed.notify_all();
+      for (std::thread& t : pool) t.join();
+    }
+  } joiner{q, pool};
+  for (unsigned i = 0; i < threads; ++i) pool.emplace_back(work);
+  for (std::size_t k = 0; k < pieces; ++k) {
+    std::unique_ptr<Journal_point_piece> got;
+    for (;;) {
+      {
+        std::unique_lock lock(q.mutex);
+        q.changed.wait_for(lock, options.wait, [&] { return q.failure || q.ready[k]; });
+        if (q.failure) std::rethrow_exception(q.failure);
+        if (q.ready[k]) {
+          got = std::move(q.ready[k]);
+          q.next_handed = k + 1;
+          q.changed.notify_all();
+          break;
+        }
+      }
+      if (waiting && !waiting()) return;
+    }
+    if (!piece(*got)) return;
+    std::lock_guard lock(q.mutex);
+    q.spare.push_back(std::move(got));
+  }
 }
 
 std::optional<std::int64_t> Journal_reader::newest_recording() const {

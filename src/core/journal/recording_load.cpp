@@ -1,11 +1,6 @@
 #include "core/journal/recording_load.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <mutex>
-#include <thread>
 
 #include "core/data/graph_file.h"
 
@@ -18,7 +13,8 @@ std::optional<Journal_recording> find_recording(const std::vector<Journal_record
 }
 
 Recording_load load_recording(const Journal_reader& reader, const Journal_recording& recording,
-                              Data_store& store, const Ksv::Progress& progress) {
+                              Data_store& store, const Ksv::Progress& progress,
+                              const Journal_read_options& options) {
   Recording_load out;
   const std::vector<Journal_graph_row> rows = reader.graphs(recording.id);
   // The progress runs over the source's points and the journal's as one count.
@@ -74,80 +70,25 @@ Recording_load load_recording(const Journal_reader& reader, const Journal_record
   // The points keep their wall-clock times (for the clock axis and the CSV export).
   store.set_utc_offset_min(recording.utc_offset_min);
   std::uint64_t done = source_points;
-  // The graphs by journal id in a sorted vector: a few, looked up at every point.
-  std::vector<std::pair<std::int64_t, Data_series*>> graphs;
-  for (const auto& [id, g] : out.by_id) graphs.emplace_back(id, g.get());
-  std::sort(graphs.begin(), graphs.end());
-  // The database is read on a thread of its own while this one fills the lines: a batch or two
-  // in flight, so the memory stays that of the lines.
-  constexpr std::size_t batch_points = 65536;
-  constexpr std::size_t in_flight = 2;
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::deque<std::vector<Journal_point_row>> ready;
-  bool finished = false, stop = false;
-  std::exception_ptr failure;
-  std::thread producer([&] {
-    try {
-      reader.point_batches(recording.id, batch_points,
-                           [&](const std::vector<Journal_point_row>& batch) {
-                             std::unique_lock lock(mutex);
-                             changed.wait(lock, [&] { return stop || ready.size() < in_flight; });
-                             if (stop) return false;
-                             ready.push_back(batch);
-                             changed.notify_all();
-                             return true;
-                           });
-    } catch (...) {
-      std::lock_guard lock(mutex);
-      failure = std::current_exception();
-    }
-    std::lock_guard lock(mutex);
-    finished = true;
-    changed.notify_all();
-  });
-  const auto end_producer = [&] {
-    {
-      std::lock_guard lock(mutex);
-      stop = true;
-    }
-    changed.notify_all();
-    producer.join();
-  };
-  try {
-    for (;;) {
-      std::vector<Journal_point_row> batch;
-      {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return finished || !ready.empty(); });
-        if (ready.empty()) break;
-        batch = std::move(ready.front());
-        ready.pop_front();
-        changed.notify_all();
-      }
-      for (const Journal_point_row& p : batch) {
-        const auto it = std::lower_bound(graphs.begin(), graphs.end(), p.graph,
-                                         [](const std::pair<std::int64_t, Data_series*>& e,
-                                            std::int64_t id) { return e.first < id; });
-        if (it == graphs.end() || it->first != p.graph) continue;
-        Data_series* g = it->second;
-        if (p.utc_ms)
-          g->add_point(p.t, p.value, *p.utc_ms);
-        else
-          g->add_point(p.t, p.value);
-      }
-      done += batch.size();
-      if (progress && !progress(done, total)) {
+  const auto told = [&] { return !progress || progress(done, total); };
+  reader.read_pieces(
+      recording.id, rows, options,
+      [&](const Journal_point_piece& piece) {
+        // The pieces' graphs are the rows', as `order` is.
+        for (std::size_t i = 0; i < piece.graphs.size(); ++i) {
+          const Journal_point_piece::Graph_points& p = piece.graphs[i];
+          order[i]->add_points(p.t.data(), p.value.data(), p.utc_ms.data(), p.t.size());
+        }
+        done += piece.points;
+        if (told()) return true;
         out.cancelled = true;
-        break;
-      }
-    }
-  } catch (...) {
-    end_producer();
-    throw;
-  }
-  end_producer();
-  if (failure) std::rethrow_exception(failure);
+        return false;
+      },
+      [&] {
+        if (told()) return true;
+        out.cancelled = true;
+        return false;
+      });
   return out;
 }
 

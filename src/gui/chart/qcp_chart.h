@@ -46,6 +46,7 @@ class Qcp_line : public Chart_line {
   ~Qcp_line() override;
 
   int add_point(double x, double y) override;
+  bool append_points(const double* x, const double* y, std::size_t n) override;
   void clear() override;
   void reserve(std::size_t points) override;
   void append_unsorted(double x, double y) override;
