@@ -143,3 +143,15 @@ class Qcp_chart : public Chart {
   int replot_holds_ = 0;
   bool replot_waiting_ = false;
 };
+
+// Holds the chart's replots while it lives (Qcp_chart::hold_replots).
+class Replot_hold {
+ public:
+  explicit Replot_hold(Qcp_chart& chart) : chart_(chart) { chart_.hold_replots(); }
+  ~Replot_hold() { chart_.release_replots(); }
+  Replot_hold(const Replot_hold&) = delete;
+  Replot_hold& operator=(const Replot_hold&) = delete;
+
+ private:
+  Qcp_chart& chart_;
+};
