@@ -269,7 +269,8 @@ void Journal_reader::read_pieces(std::int64_t recording,
           : static_cast<std::size_t>(std::clamp<std::uint64_t>(span / 64, 4096, 131072));
   const std::size_t pieces = static_cast<std::size_t>((span + rows - 1) / rows);
   unsigned threads = options.threads;
-  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1;
+  // The calling thread mostly waits for them: a core each, up to three.
+  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 3u);
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, pieces));
   const std::size_t in_flight = threads + 1;
 
