@@ -303,9 +303,11 @@ void Journal_reader::read_pieces(std::int64_t recording,
         value = s.is_null(5) ? s.real(2) : Journal_schema::from_bits(s.int64(5));
         if (!s.is_null(3)) utc = s.int64(3);
       } else {
-        t = s.exact(1);
-        value = s.exact(2);
-        if (!s.is_null(3)) utc = Journal_schema::utc_of(s.int64(3), started, t);
+        t = Sqlite_stmt::exact(s.value(1));
+        value = Sqlite_stmt::exact(s.value(2));
+        sqlite3_value* const dms = s.value(3);
+        if (sqlite3_value_type(dms) != SQLITE_NULL)
+          utc = Journal_schema::utc_of(sqlite3_value_int64(dms), started, t);
       }
       g.t.push_back(t);
       g.value.push_back(value);
