@@ -147,6 +147,62 @@ TEST(Recording_load, ACancelEndsTheReadingWithThePointsReadSoFar) {
   }
 }
 
+// The window stays live while the reading threads are held up (here by another program's lock
+// on the file, taken at the first progress): the progress is asked all the while, and
+// "Отмена" then ends the restore.
+TEST(Recording_load, TheProgressIsAskedWhileTheReadingIsHeldUp) {
+  Temp_dir dir;
+  std::filesystem::path file;
+  std::int64_t rec = 0;
+  {
+    const auto w = make_writer(dir.path());
+    rec = two_recordings(*w, 3000);
+    file = w->file();
+    w->finish();
+  }
+  // Without the write-ahead log a writer's lock keeps readers out.
+  Sqlite_db other(file, SQLITE_OPEN_READWRITE);
+  other.exec("PRAGMA journal_mode = DELETE");
+  const Journal_reader reader(file);
+  const Journal_recording recording = *find_recording(reader.recordings(), rec);
+  In_memory_chart chart;
+  constexpr unsigned threads = 2;
+  constexpr std::size_t rows = 64;
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "let go on");
+    int asked_locked = 0;
+    bool locked = false, released = false;
+    std::uint64_t read_before = 0;
+    Data_store got(chart, {});
+    const Recording_load load = load_recording(
+        reader, recording, got,
+        [&](std::uint64_t done, std::uint64_t) {
+          if (released) return true;
+          if (!locked) {
+            // The threads stop at the stretches the caller has not taken: the lock comes.
+            other.exec("BEGIN EXCLUSIVE");
+            locked = true;
+            read_before = done;
+          }
+          // Only what was read before the lock can come now.
+          EXPECT_LE(done - read_before, threads * rows);
+          if (++asked_locked < 8) return true;
+          other.exec("COMMIT");
+          released = true;
+          return !cancel;
+        },
+        Journal_read_options{threads, rows, 1ms});
+    EXPECT_TRUE(released);
+    EXPECT_EQ(load.cancelled, cancel);
+    std::int64_t held = 0;
+    for (const Data_ptr& g : got) held += g->count();
+    if (cancel)
+      EXPECT_LE(static_cast<std::uint64_t>(held), read_before + threads * rows);
+    else
+      EXPECT_EQ(held, recording.points);
+  }
+}
+
 // A page of the points damaged after the reader opened the file: the reading thread's failure
 // reaches the caller as a damaged journal, with no thread left behind.
 TEST(Recording_load, ADamagedPageReadOnAnotherThreadFailsTheRestore) {
