@@ -42,6 +42,30 @@ std::unique_ptr<Sqlite_db> checked(std::unique_ptr<Sqlite_db> db) {
   return db;
 }
 
+// A restore reads the file from end to end: mapped, its pages are not copied one by one.
+void map_file(Sqlite_db& db) { db.exec("PRAGMA mmap_size = 1073741824"); }
+
+// Another connection to the file as the reader has it (the log shared or the file alone).
+std::unique_ptr<Sqlite_db> another_connection(const std::filesystem::path& file, bool snapshot) {
+  auto db = snapshot ? std::make_unique<Sqlite_db>(file, Sqlite_db::Immutable{})
+                     : std::make_unique<Sqlite_db>(file, SQLITE_OPEN_READONLY);
+  map_file(*db);
+  return db;
+}
+
+// What the reading threads share: the stretches handed out, the ones read and waiting in
+// order, the buffers given back, and the first failure.
+struct Piece_queue {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t next_claim = 0;                               // the next stretch a thread takes
+  std::size_t next_handed = 0;                              // the next stretch the caller takes
+  std::vector<std::unique_ptr<Journal_point_piece>> ready;  // by stretch, until handed over
+  std::vector<std::unique_ptr<Journal_point_piece>> spare;
+  std::exception_ptr failure;
+  bool stop = false;
+};
+
 }  // namespace
 
 Journal_reader::Journal_reader(const std::filesystem::path& file)
@@ -62,38 +86,12 @@ Journal_reader::Journal_reader(const std::filesystem::path& file)
       impl_->snapshot = true;
     }
     impl_->version = impl_->db->scalar_int("PRAGMA user_version");
-    // A restore reads the file from end to end: mapped, its pages are not copied one by one.
-    impl_->db->exec("PRAGMA mmap_size = 1073741824");
+    map_file(*impl_->db);
     return 0;
   });
 }
 
 Journal_reader::~Journal_reader() = default;
-
-namespace {
-
-// Another connection to the file as the reader has it (the log shared or the file alone).
-std::unique_ptr<Sqlite_db> another_connection(const std::filesystem::path& file, bool snapshot) {
-  auto db = snapshot ? std::make_unique<Sqlite_db>(file, Sqlite_db::Immutable{})
-                     : std::make_unique<Sqlite_db>(file, SQLITE_OPEN_READONLY);
-  db->exec("PRAGMA mmap_size = 1073741824");
-  return db;
-}
-
-// What the reading threads share: the stretches handed out, the ones read and waiting in
-// order, the buffers given back, and the first failure.
-struct Piece_queue {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::size_t next_claim = 0;                               // the next stretch a thread takes
-  std::size_t next_handed = 0;                              // the next stretch the caller takes
-  std::vector<std::unique_ptr<Journal_point_piece>> ready;  // by stretch, until handed over
-  std::vector<std::unique_ptr<Journal_point_piece>> spare;
-  std::exception_ptr failure;
-  bool stop = false;
-};
-
-}  // namespace
 Journal_reader::Journal_reader(Journal_reader&&) noexcept = default;
 Journal_reader& Journal_reader::operator=(Journal_reader&&) noexcept = default;
 
@@ -272,7 +270,7 @@ void Journal_reader::read_pieces(std::int64_t recording,
   // The calling thread mostly waits for them: a core each, up to three.
   if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 3u);
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, pieces));
-  const std::size_t in_flight = threads + 1;
+  const std::size_t in_flight = threads;  // read or being read, beside the one handed over
 
   Piece_queue q;
   q.ready.resize(pieces);
