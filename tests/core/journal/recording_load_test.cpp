@@ -1,5 +1,6 @@
 // A recording read back from the journal keeps every point's wall-clock time and the
-// recording's offset, both for the export and for the restore at start-up.
+// recording's offset, both for the export and for the restore at start-up; read on several
+// threads at once it comes whole and in order, a cancel or a damaged page ends it cleanly.
 
 #include "core/journal/recording_load.h"
 
