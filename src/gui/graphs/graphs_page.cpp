@@ -560,12 +560,13 @@ bool is_recording_name(const QString& file) {
 
 // A recording file is told by its content, whatever its name; anything else is read as a graph
 // data file.
+// A recording file's events go to `events`.
 Ksv::Graph_load_result load_any(const std::filesystem::path& path, Data_store& store,
-                                const Ksv::Progress& progress) {
+                                std::vector<Journal_event>& events, const Ksv::Progress& progress) {
   if (!Ksv::is_recording_file(path)) return Ksv::load_graph_file(path, store, progress);
   Ksv::Graph_load_result r;
   try {
-    Ksv::load_recording_file(path, store);
+    Ksv::load_recording_file(path, store, nullptr, &events);
     r.opened = true;
     r.good = true;
   } catch (const Ksv::Recording_file_error&) {
@@ -597,29 +598,39 @@ class Replot_hold {
 
 bool Graphs_page::save_to_file() {
   const auto file = choose_file(graph_file_dialog(Rs::Save_graphs_title, true), true);
-  if (!file) return false;
+  // A .ksvrec keeps everything (exact values, clock times); any other name the lab's .ngd.
+  return file && write_graphs(*file, Rs::Save_graphs_title, is_recording_name(*file));
+}
+
+bool Graphs_page::write_graphs(const QString& file, const QString& title, bool recording) {
   try {
-    const auto box =
-        prompts_.progress(this, Rs::Save_graphs_title, QDir::toNativeSeparators(*file));
-    // A .ksvrec keeps everything (exact values, clock times); any other name the lab's .ngd.
+    const auto box = prompts_.progress(this, title, QDir::toNativeSeparators(file));
     // Cancelled: the old file stays, and so does the unsaved state.
-    const std::filesystem::path path = to_path(*file);
+    const std::filesystem::path path = to_path(file);
     const bool saved =
-        is_recording_name(*file)
-            ? Ksv::save_recording_file(path, store_, session_.net_config(), progress_of(*box))
-            : Ksv::save_graph_file(path, store_, progress_of(*box));
+        recording ? Ksv::save_recording_file(path, store_, session_.net_config(),
+                                             session_.recording_events(), progress_of(*box))
+                  : Ksv::save_graph_file(path, store_, progress_of(*box));
     if (!saved) return false;
   } catch (const Ksv::File_error& e) {
     prompts_.error(this, Rs::Save_graphs_failed + QString::fromUtf8(e.what()));
     return false;
   }
-  file_name_ = *file;
+  file_name_ = file;
   chart_.set_points_added(false);
   session_.values_saved();
   return true;
 }
 
 void Graphs_page::save_graphs() { save_to_file(); }
+
+void Graphs_page::save_recording() {
+  Prompt_service::File_dialog d = file_dialog(Rs::Save_recording_title);
+  d.filters = {Rs::Recording_file_filter, Rs::All_files_filter};
+  d.filter_suffixes = {QStringLiteral("ksvrec"), QString()};
+  d.default_suffix = QStringLiteral("ksvrec");
+  if (const auto file = choose_file(d, true)) write_graphs(*file, Rs::Save_recording_title, true);
+}
 
 void Graphs_page::open_graphs() {
   if (!confirm_discard()) return;
@@ -638,13 +649,14 @@ void Graphs_page::open_graph_file(const QString& file) {
   const QString name = QDir::toNativeSeparators(file);
   const bool was_unsaved = chart_.points_added();
   Ksv::Graph_load_result result;
+  std::vector<Journal_event> events;
   bool swapped = false;
   {
     const Replot_hold hold(chart_);
     Data_store loaded(store_.chart(), store_.click_handler());
     {
       const auto box = prompts_.progress(this, Rs::Open_graphs_title, name);
-      result = load_any(to_path(file), loaded, progress_of(*box));
+      result = load_any(to_path(file), loaded, events, progress_of(*box));
     }
     if (result.opened && result.good) {
       store_.swap(loaded);
@@ -670,7 +682,8 @@ void Graphs_page::open_graph_file(const QString& file) {
   // A recording file is no graph data file the journal could read again: its points are
   // journaled as they are.
   const bool by_reference = session_.journal().active() && !Ksv::is_recording_file(to_path(file));
-  session_.file_opened(by_reference ? describe_source(to_path(file), points) : std::nullopt);
+  session_.file_opened(by_reference ? describe_source(to_path(file), points) : std::nullopt,
+                       events);
 }
 
 QString Graphs_page::legend_text(Series_id id) const {

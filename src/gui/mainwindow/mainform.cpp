@@ -149,8 +149,22 @@ void TMainFrm::create_toolbar() {
   };
   add("OpenAction", Rs::Open, Rs::Open_hint, Toolbar_icon::open, QKeySequence(Qt::CTRL | Qt::Key_O),
       [this] { graphs_->open_graphs(); });
-  add("SaveAction", Rs::Save, Rs::Save_hint, Toolbar_icon::save, QKeySequence(Qt::CTRL | Qt::Key_S),
-      [this] { graphs_->save_graphs(); });
+  QAction* save = add("SaveAction", Rs::Save, Rs::Save_hint, Toolbar_icon::save,
+                      QKeySequence(Qt::CTRL | Qt::Key_S), [this] { graphs_->save_graphs(); });
+  // Beside "Сохранить", in its drop-down: the button row keeps its width.
+  auto* save_recording = new QAction(Rs::Save_recording, this);
+  save_recording->setObjectName(QStringLiteral("SaveRecordingAction"));
+  save_recording->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  save_recording->setStatusTip(Rs::Save_recording_hint);
+  save_recording->setToolTip(Rs::Save_recording_hint);
+  connect(save_recording, &QAction::triggered, this, [this] { graphs_->save_recording(); });
+  addAction(save_recording);
+  auto* save_menu = new QMenu(this);
+  save_menu->setObjectName(QStringLiteral("SaveMenu"));
+  save_menu->addAction(save_recording);
+  save->setMenu(save_menu);
+  if (auto* b = qobject_cast<QToolButton*>(ToolBar->widgetForAction(save)))
+    b->setPopupMode(QToolButton::MenuButtonPopup);
   add("PrintAction", Rs::Print, Rs::Print_hint, Toolbar_icon::print,
       QKeySequence(Qt::CTRL | Qt::Key_P), [this] { graphs_->print_chart(); });
   add("CopyAction", Rs::Copy, Rs::Copy_hint, Toolbar_icon::copy, QKeySequence(Qt::CTRL | Qt::Key_C),
@@ -244,7 +258,8 @@ QAction& TMainFrm::action(const char* name) {
 void TMainFrm::recording_changed(const Recording_state& s) {
   // Disabling the actions refuses their shortcuts too: a file opened during a recording would
   // replace the graphs being recorded.
-  for (const char* name : {"NetBtn", "OpenAction", "SaveAction", "ExportAction"})
+  for (const char* name :
+       {"NetBtn", "OpenAction", "SaveAction", "SaveRecordingAction", "ExportAction"})
     action(name).setEnabled(!s.on);
   stRecord->setText(s.paused ? Rs::Record_paused_no_adapter : QString());
   stRecord->setVisible(s.paused);
