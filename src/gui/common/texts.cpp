@@ -358,5 +358,8 @@ QString points_count(std::uint64_t n) {
 
 const QString Unlisted_adapter_question = QStringLiteral(
     "Найден адаптер «%1», которого нет в списке [Adapters]. Принимать такие адаптеры?");
+const QString Net_config_offer = QStringLiteral(
+    "В конфигурации сети нет ни одного термометра.\n"
+    "Открыть конфигурацию сети термометров, чтобы добавить их?");
 
 }  // namespace Rs

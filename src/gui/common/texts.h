@@ -294,5 +294,7 @@ QString points_count(std::uint64_t n);
 
 // A KALVOS adapter whose product name is in no [Adapters] key; %1 its "product #serial".
 extern const QString Unlisted_adapter_question;
+// The first start with an empty network configuration.
+extern const QString Net_config_offer;
 
 }  // namespace Rs

@@ -121,6 +121,9 @@ class TMainFrm : public QMainWindow, private Session_observer {
   bool start_journal();
   // From the event loop, the window shown: the unsaved recording a crash left, offered.
   void offer_restore();
+  // A first start with no thermometers in the network configuration: asks, once for the
+  // program folder ([App] NetConfigOffered), whether to open the network configuration dialog.
+  void offer_net_config();
   void start_following();
   void follow();
   void FormClose();
