@@ -781,7 +781,10 @@ void Graphs_page::print_chart() {
       view_->set_legend(false);
       plot().replot();
     }
+    // Paper is white whatever the screen's palette.
+    view_->apply_colours(Chart_view::paper_colours());
     const auto restore = qScopeGuard([&] {
+      view_->apply_colours(Chart_view::screen_colours(view_->palette()));
       if (legend) view_->set_legend(true);
     });
     plot().toPainter(static_cast<QCPPainter*>(&p), static_cast<int>(target.width() / scale),

@@ -17,6 +17,7 @@
 #include "core/journal/journal_follower.h"
 #include "core/text/numbers.h"
 #include "core/text/text.h"
+#include "gui/common/contrast.h"
 #include "gui/common/prompt_service.h"
 #include "gui/common/texts.h"
 #include "gui/graphs/graphs_page.h"
@@ -112,7 +113,7 @@ void TMainFrm::create_controls() {
   stRecord = hidden_panel(QStringLiteral("stRecord"));
   // While an alert is on, so that the read-out keeps its room otherwise.
   stAlert = hidden_panel(QStringLiteral("stAlert"));
-  stAlert->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+  set_alert_colour();
   // While the parameters dialog holds the polling of a recording.
   stPoll = hidden_panel(QStringLiteral("stPoll"));
 
@@ -447,8 +448,15 @@ void TMainFrm::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) QTimer::singleShot(0, this, [this] { keep_on_screen(); });
 }
 
+void TMainFrm::set_alert_colour() {
+  const QColor red = readable_tint(palette().color(QPalette::Window), QColor(0xb0, 0, 0));
+  stAlert->setStyleSheet(
+      QStringLiteral("QLabel { color: %1; font-weight: bold; }").arg(red.name(QColor::HexRgb)));
+}
+
 void TMainFrm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && stAlert != nullptr) set_alert_colour();
   if (event->type() != QEvent::WindowStateChange) return;
   // Un-maximized, the window returns to its size before, which may be one it had at start-up
   // before the settings were read, or one for another screen. That size comes with a resize

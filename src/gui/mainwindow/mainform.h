@@ -115,6 +115,8 @@ class TMainFrm : public QMainWindow, private Session_observer {
  private:
   void create_controls();
   void create_toolbar();
+  // The alert panel's red, made lighter where the palette's status bar is dark.
+  void set_alert_colour();
   void FormCreate();
   void load_graph_config(Data_store& store);
   // Takes the folder's journal; true when another copy holds it (then this window follows).
