@@ -8,6 +8,7 @@
 #include "core/data/graph_file.h"
 #include "core/netconfig/net_config.h"
 #include "gui/graphs/graphs_page.h"
+#include "gui/mainwindow/adapters_menu.h"
 #include "gui/mainwindow/mainform.h"
 #include "gui/mainwindow/session_host.h"
 #include "sim/sim_controller.h"
@@ -23,7 +24,8 @@ std::vector<std::uint8_t> input_report(const std::string& line) {
 Main_window_fixture::Main_window_fixture(const std::vector<std::uint32_t>& addresses, int linked,
                                          int extra) {
   const std::filesystem::path& dir = dir_.path();
-  std::ofstream(dir / "ksvmon.ini", std::ios::binary) << "[App]\nLog=1\nGraphCfg=1\n";
+  std::ofstream(dir / "ksvmon.ini", std::ios::binary)
+      << "[App]\nLog=1\nGraphCfg=1\n[Adapters]\nA1=KSV Simulator\n";
   Net_config config;
   for (const std::uint32_t a : addresses) config.add(a, u"bench");
   if (const Ksv::Save_result r = config.save(dir / "lnc.txt"); !r.saved)
@@ -53,6 +55,16 @@ void Main_window_fixture::start() {
   frm_->show();
   QApplication::processEvents();
   frm_->link().set_device(&device_);
+}
+
+bool Main_window_fixture::connect_simulator() {
+  frm_->link().set_device(nullptr);
+  frm_->start_adapters();
+  clock_.advance(1);  // the controller's first scan
+  QApplication::processEvents();
+  Adapters_menu& menu = frm_->adapters();
+  menu.select_adapter(menu.entry_of(sim_->device()));
+  return sim_->device() != nullptr && frm_->link().device() == sim_->device();
 }
 
 void Main_window_fixture::stop() {

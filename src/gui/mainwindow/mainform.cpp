@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -460,7 +461,20 @@ void TMainFrm::changeEvent(QEvent* event) {
 
 void TMainFrm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
+  fit_new_frame();
   if (!fit_after_resize_ || isMaximized() || isFullScreen()) return;
   fit_after_resize_ = false;
+  QTimer::singleShot(0, this, [this] { keep_on_screen(); });
+}
+
+void TMainFrm::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  fit_new_frame();
+}
+
+void TMainFrm::fit_new_frame() {
+  // Only the frame's change counts: a window the user moved partly off the screen stays there.
+  if (!isVisible() || frameGeometry().size() - size() == fitted_frame_) return;
+  fitted_frame_ = frameGeometry().size() - size();
   QTimer::singleShot(0, this, [this] { keep_on_screen(); });
 }

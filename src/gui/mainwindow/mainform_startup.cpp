@@ -223,8 +223,9 @@ void TMainFrm::keep_on_screen() {
   // stored for a screen that is gone opened it where nobody can see it, and a size stored at
   // another scale put the status bar below the screen's edge. The frame is known once the
   // window is shown; pos() is the frame's corner.
-  if (isMaximized() || isFullScreen()) return;
   const QSize frame = frameGeometry().size() - size();
+  if (isVisible()) fitted_frame_ = frame;
+  if (isMaximized() || isFullScreen()) return;
   const QRect wanted(pos(), size() + frame);
   const QScreen* best = QGuiApplication::primaryScreen();
   qint64 best_area = 0;

@@ -881,4 +881,27 @@ TEST(Journal, SurvivesAKillDuringACommit) {
   EXPECT_GT(committed_before, 0);
 }
 
+// The digest names an opened file in journals already on disk: it must stay what it was, for
+// any size (whole 32-byte blocks, a tail, more than one read of the file).
+TEST(Journal_source, FileDigestKeepsItsValues) {
+  const Temp_dir dir;
+  struct Case {
+    std::size_t size;
+    const char* digest;
+  };
+  const Case cases[] = {{0, "k1:10b831f8af4961c1"},
+                        {31, "k1:b36c57b34812e8a2"},
+                        {64, "k1:8441bc52e826c05b"},
+                        {(3u << 20) + 5, "k1:4fc70a2be032e124"}};
+  for (const Case& c : cases) {
+    std::string bytes(c.size, '\0');
+    for (std::size_t i = 0; i < c.size; ++i)
+      bytes[i] = static_cast<char>((i * 7919 + i / 251) & 0xFF);
+    const auto file = dir / ("f" + std::to_string(c.size));
+    std::ofstream(file, std::ios::binary) << bytes;
+    EXPECT_EQ(file_digest(file).value_or("none"), c.digest) << c.size;
+  }
+  EXPECT_FALSE(file_digest(dir / "missing"));
+}
+
 }  // namespace
