@@ -369,18 +369,23 @@ void Chart_view::set_legend(bool on) {
 void Chart_view::sync_legend() {
   // The shown graphs, named in full ("0000001A R (описание)") and short ("0000001A-R").
   std::vector<std::pair<QCPGraph*, Series_id>> shown;
-  for (const Data_ptr& g : store_) {
-    Qcp_line* line = qcp_line(*g);
-    if (line == nullptr) continue;
-    if (legend_ && g->visible() && static_cast<int>(shown.size()) < legend_max) {
-      shown.emplace_back(line->graph(), g->id());
-      line->graph()->addToLegend();
-    } else {
-      line->graph()->removeFromLegend();
-    }
+  for (auto g = store_.begin(); legend_ && g != store_.end(); ++g) {
+    if (static_cast<int>(shown.size()) == legend_max) break;
+    Qcp_line* line = (*g)->visible() ? qcp_line(**g) : nullptr;
+    if (line != nullptr) shown.emplace_back(line->graph(), (*g)->id());
   }
-  QCPLayoutGrid* layout = plot_->plotLayout();
   QCPLegend* legend = plot_->legend;
+  // Items of graphs no longer shown leave, found among the legend's few items: asking each of
+  // 100,000 graphs to leave it was most of a replot.
+  for (int i = legend->itemCount() - 1; i >= 0; --i) {
+    auto* item = qobject_cast<QCPPlottableLegendItem*>(legend->item(i));
+    if (item != nullptr && std::none_of(shown.begin(), shown.end(), [item](const auto& s) {
+          return s.first == item->plottable();
+        }))
+      legend->removeItem(i);
+  }
+  for (const auto& [graph, id] : shown) graph->addToLegend();
+  QCPLayoutGrid* layout = plot_->plotLayout();
   const bool placed = layout->hasElement(1, 0) && layout->element(1, 0) == legend;
   if (!shown.empty() && !placed) {
     layout->addElement(1, 0, legend);
