@@ -103,7 +103,8 @@ void BM_graph_file_write(benchmark::State& state) {
   const auto path = dir / "graphs.ngd";
   Progress_seen seen;
   for (auto _ : state) {
-    if (!Ksv::save_graph_file(path, store, seen.progress())) state.SkipWithError("cancelled");
+    if (const auto saved = Ksv::save_graph_file(path, store, seen.progress()); !saved.saved)
+      state.SkipWithError(saved.failed() ? saved.reason.c_str() : "cancelled");
   }
   const auto bytes = std::filesystem::file_size(path);
   if (bytes != Ksv::write_graph_data(store).size() || seen.calls == 0)
@@ -137,7 +138,7 @@ void BM_graph_file_read(benchmark::State& state) {
   const Data_store& source = file_store().store();
   const Temp_dir dir;
   const auto path = dir / "graphs.ngd";
-  Ksv::save_graph_file(path, source);
+  if (!Ksv::save_graph_file(path, source).saved) state.SkipWithError("the file was not saved");
   Progress_seen seen;
   for (auto _ : state) {
     state.PauseTiming();
@@ -240,7 +241,8 @@ void BM_export_write(benchmark::State& state) {
   const Ksv::Export_format& format = Ksv::export_format_for(path);
   Progress_seen seen;
   for (auto _ : state) {
-    if (!format.write(path, {store, config, {}}, seen.progress())) state.SkipWithError("cancelled");
+    if (const auto saved = format.write(path, {store, config, {}}, seen.progress()); !saved.saved)
+      state.SkipWithError(saved.failed() ? saved.reason.c_str() : "cancelled");
   }
   const auto bytes = std::filesystem::file_size(path);
   if (bytes != Ksv::export_text(store).size() || seen.calls == 0)

@@ -82,7 +82,8 @@ void BM_csv_export(benchmark::State& state) {
   const Ksv::Export_format& format = Ksv::export_format_for(path);
   Progress_seen seen;
   for (auto _ : state) {
-    if (!format.write(path, {store, config, {}}, seen.progress())) state.SkipWithError("cancelled");
+    if (const auto saved = format.write(path, {store, config, {}}, seen.progress()); !saved.saved)
+      state.SkipWithError(saved.failed() ? saved.reason.c_str() : "cancelled");
   }
   std::uintmax_t text_bytes = 0;
   Ksv::write_csv(store, config, [&](std::string_view piece) { text_bytes += piece.size(); });

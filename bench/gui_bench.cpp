@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPushButton>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -14,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "alloc_count.h"
 #include "core/adapter/timer.h"
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
@@ -21,6 +24,7 @@
 #include "gui/chart/chart_plot.h"
 #include "gui/common/prompt_service.h"
 #include "gui/graphs/chart_view.h"
+#include "gui/graphs/graph_list.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/mainform.h"
 #include "gui/mainwindow/session_host.h"
@@ -254,25 +258,106 @@ void BM_recording_cpu_auto(benchmark::State& state) { recording_cpu(state, true)
 BENCHMARK(BM_recording_cpu)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_recording_cpu_auto)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
+// Until the chart widget has been painted (the window shown and drawn), at most a minute.
+bool wait_for_chart_paint(const bool& painted) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!painted && std::chrono::steady_clock::now() < deadline)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  QApplication::processEvents();
+  return painted;
+}
+
+// Sees the chart widget ("Chart") painted, wherever it is in the window.
+class Paint_watch : public QObject {
+ public:
+  Paint_watch() { qApp->installEventFilter(this); }
+  ~Paint_watch() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("Chart"))
+      painted = true;
+    return false;
+  }
+  bool painted = false;
+};
+
+constexpr double mib = 1024.0 * 1024.0;
+
 // Start-up with range(0) graphs in lgc.txt: the whole start of the main window (reading the
-// files, the graph list, the chart's lines, the capture menu) until it is shown and drawn.
+// files, the graph list, the chart's lines, the capture menu) until it is shown and its chart
+// painted. Heap in use after the start and at its peak, over what was in use before.
 void BM_many_graphs(benchmark::State& state) {
   const auto graphs = static_cast<int>(state.range(0));
+  double live = 0, peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
     {
       Main_window_fixture f({0x1A}, 0, graphs);
+      Paint_watch watch;
+      const std::size_t before = Alloc_count::live();
+      Alloc_count::reset_peak();
       state.ResumeTiming();
       f.start();
-      QApplication::processEvents();
+      const bool shown = wait_for_chart_paint(watch.painted);
       state.PauseTiming();
-      if (f.store().size() != static_cast<unsigned>(graphs)) {
-        state.SkipWithError("the graphs did not all start");
-      }
+      live = static_cast<double>(Alloc_count::live() - before) / mib;
+      peak = static_cast<double>(Alloc_count::peak() - before) / mib;
+      if (!shown || !f.window().isVisible() || f.store().size() != static_cast<unsigned>(graphs))
+        state.SkipWithError("the window did not show all the graphs");
     }
     state.ResumeTiming();
   }
+  state.counters["heap_MiB"] = live;
+  state.counters["peak_MiB"] = peak;
 }
 BENCHMARK(BM_many_graphs)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The close of a window started with range(0) graphs: the window and its session destroyed,
+// every line leaving the chart.
+void BM_many_graphs_close(benchmark::State& state) {
+  const auto graphs = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Main_window_fixture f({0x1A}, 0, graphs);
+    f.start();
+    QApplication::processEvents();
+    state.ResumeTiming();
+    f.stop();
+  }
+}
+BENCHMARK(BM_many_graphs_close)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// One graph added with "+" to a list of range(0) graphs, and deleted again with "-" (its row
+// clicked, the question answered Yes), each until the chart has been drawn again.
+void BM_graph_add_remove(benchmark::State& state) {
+  const auto graphs = static_cast<int>(state.range(0));
+  Main_window_fixture f({0x1A}, 0, graphs);
+  f.start();
+  QApplication::processEvents();
+  Graph_list& list = f.window().graphs().graph_list();
+  QCustomPlot& plot = f.window().graphs().plot();
+  int replots = 0;
+  QObject::connect(&plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+  bool drawn = true;
+  for (auto _ : state) {
+    for (QPushButton* button : {&list.add_button(), &list.del_button()}) {
+      const int before = replots;
+      if (button == &list.del_button()) {
+        list.GridMouseDown(Graph_list::col_number, list.row_count(), Qt::LeftButton);
+        f.prompts().answers.push_back(Prompt_service::Answer::yes);
+      }
+      button->click();
+      QApplication::processEvents();
+      drawn = drawn && replots > before;
+    }
+  }
+  if (!drawn || f.store().size() != static_cast<unsigned>(graphs) || plot.graphCount() != graphs) {
+    state.SkipWithError("the graph was not added and deleted, or not drawn");
+  }
+}
+BENCHMARK(BM_graph_add_remove)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
 
 #include "core/data/graph_file.h"
 #include "core/netconfig/net_config.h"
@@ -27,7 +28,8 @@ Main_window_fixture::Main_window_fixture(const std::vector<std::uint32_t>& addre
       << "[App]\nLog=1\nGraphCfg=1\n[Adapters]\nA1=KSV Simulator\n";
   Net_config config;
   for (const std::uint32_t a : addresses) config.add(a, u"bench");
-  config.save(dir / "lnc.txt");
+  if (const Ksv::Save_result r = config.save(dir / "lnc.txt"); !r.saved)
+    throw std::runtime_error(r.reason);
   {
     In_memory_chart chart;
     Data_store graphs(chart, {});
@@ -36,7 +38,8 @@ Main_window_fixture::Main_window_fixture(const std::vector<std::uint32_t>& addre
       graphs.add({addresses[static_cast<std::size_t>(i)], 2});
     }
     for (int k = 0; k < extra; ++k) graphs.add({0x10000u + static_cast<std::uint32_t>(k), 1});
-    Ksv::save_graph_file(dir / "lgc.txt", graphs);
+    if (const Ksv::Save_result r = Ksv::save_graph_file(dir / "lgc.txt", graphs); !r.saved)
+      throw std::runtime_error(r.reason);
   }
   clock_.set_now(1000000);
   Sim_config sim;

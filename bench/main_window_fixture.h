@@ -62,6 +62,7 @@ class Main_window_fixture {
   void set_clock(std::uint64_t ms) { clock_.set_now(ms); }
   void advance_clock(std::uint64_t ms) { clock_.advance(ms); }
   const std::filesystem::path& dir() const { return dir_.path(); }
+  Scripted_prompt_service& prompts() { return prompts_; }
 
  private:
   Temp_dir dir_;

@@ -101,7 +101,7 @@ Qcp_line::Qcp_line(Qcp_chart& chart, Summary_graph* graph)
 
 Qcp_line::~Qcp_line() {
   chart_.lines_.remove(graph_);
-  chart_.plot().removeGraph(graph_);
+  chart_.plot().remove_line(graph_);
   chart_.request_replot();
 }
 
@@ -230,9 +230,7 @@ Qcp_chart::Qcp_chart(Chart_plot& plot) : plot_(plot) {
 Qcp_chart::~Qcp_chart() { QObject::disconnect(click_connection_); }
 
 std::unique_ptr<Chart_line> Qcp_chart::create_line() {
-  // The plot registers the graph on construction, as addGraph would.
-  auto* graph = new Summary_graph(plot_.xAxis, plot_.yAxis2);
-  graph->setLayer(plot_.lines_layer());
+  Summary_graph* graph = plot_.add_line();
   QPen pen(Qt::black);
   pen.setWidth(2);
   graph->setPen(pen);

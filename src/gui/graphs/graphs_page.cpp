@@ -598,21 +598,20 @@ class Replot_hold {
 bool Graphs_page::save_to_file() {
   const auto file = choose_file(graph_file_dialog(Rs::Save_graphs_title, true), true);
   if (!file) return false;
-  try {
+  Ksv::Save_result saved;
+  {
     const auto box =
         prompts_.progress(this, Rs::Save_graphs_title, QDir::toNativeSeparators(*file));
     // A .ksvrec keeps everything (exact values, clock times); any other name the lab's .ngd.
     // Cancelled: the old file stays, and so does the unsaved state.
     const std::filesystem::path path = to_path(*file);
-    const bool saved =
-        is_recording_name(*file)
-            ? Ksv::save_recording_file(path, store_, session_.net_config(), progress_of(*box))
-            : Ksv::save_graph_file(path, store_, progress_of(*box));
-    if (!saved) return false;
-  } catch (const Ksv::File_error& e) {
-    prompts_.error(this, Rs::Save_graphs_failed + QString::fromUtf8(e.what()));
-    return false;
+    saved = is_recording_name(*file)
+                ? Ksv::save_recording_file(path, store_, session_.net_config(), progress_of(*box))
+                : Ksv::save_graph_file(path, store_, progress_of(*box));
   }
+  if (saved.failed())
+    prompts_.error(this, Rs::Save_graphs_failed + QString::fromStdString(saved.reason));
+  if (!saved.saved) return false;
   file_name_ = *file;
   chart_.set_points_added(false);
   session_.values_saved();
@@ -730,15 +729,17 @@ void Graphs_page::export_store(const Data_store& store) {
   d.default_suffix = txt ? QStringLiteral("txt") : QStringLiteral("xls");
   const auto file = choose_file(d, true);
   if (!file) return;
-  try {
+  Ksv::Save_result saved;
+  {
     const auto box = prompts_.progress(this, Rs::Export_title, QDir::toNativeSeparators(*file));
     // The name decides the form (any name the table does not know: the lab's old form). A
     // cancel keeps the old file.
     const std::filesystem::path path = to_path(*file);
-    Ksv::export_format_for(path).write(path, {store, session_.net_config(), {}}, progress_of(*box));
-  } catch (const Ksv::File_error& e) {
-    prompts_.error(this, Rs::Export_failed + QString::fromUtf8(e.what()));
+    saved = Ksv::export_format_for(path).write(path, {store, session_.net_config(), {}},
+                                               progress_of(*box));
   }
+  if (saved.failed())
+    prompts_.error(this, Rs::Export_failed + QString::fromStdString(saved.reason));
 }
 
 void Graphs_page::print_chart() {

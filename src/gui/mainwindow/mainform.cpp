@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -382,11 +383,8 @@ void TMainFrm::NetBtnClick() {
   // Rare and the user's own work: written at once, not only at close (never into the folder of
   // another program that this window follows).
   if (following()) return;
-  try {
-    session_.net_config().save(data_dir() / "lnc.txt");
-  } catch (const std::exception& e) {
-    session_.log().write(std::string("net configuration not written: ") + e.what());
-  }
+  const Ksv::Save_result saved = session_.net_config().save(data_dir() / "lnc.txt");
+  if (saved.failed()) session_.log().write("net configuration not written: " + saved.reason);
 }
 
 void TMainFrm::ParamBtnClick() {
@@ -454,7 +452,20 @@ void TMainFrm::changeEvent(QEvent* event) {
 
 void TMainFrm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
+  fit_new_frame();
   if (!fit_after_resize_ || isMaximized() || isFullScreen()) return;
   fit_after_resize_ = false;
+  QTimer::singleShot(0, this, [this] { keep_on_screen(); });
+}
+
+void TMainFrm::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  fit_new_frame();
+}
+
+void TMainFrm::fit_new_frame() {
+  // Only the frame's change counts: a window the user moved partly off the screen stays there.
+  if (!isVisible() || frameGeometry().size() - size() == fitted_frame_) return;
+  fitted_frame_ = frameGeometry().size() - size();
   QTimer::singleShot(0, this, [this] { keep_on_screen(); });
 }

@@ -111,6 +111,7 @@ class TMainFrm : public QMainWindow, private Session_observer {
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void create_controls();
@@ -132,6 +133,9 @@ class TMainFrm : public QMainWindow, private Session_observer {
   // A setting changed: written at once, a failure logged once.
   void autosave_settings();
   void keep_on_screen();
+  // Fitted again once the frame differs from the one fitted with: a window manager frames the
+  // window some time after it was shown.
+  void fit_new_frame();
   void edComandSend(const QString& text);
   // The alert panel shows the newest alert still on; an empty text ends the alert of `key`.
   void set_alert(const QString& key, const QString& text);
@@ -160,6 +164,7 @@ class TMainFrm : public QMainWindow, private Session_observer {
   Main_dialogs* dialogs_ = nullptr;
   bool closed_ = false;
   bool fit_after_resize_ = false;  // un-maximized: the restored size is kept on the screen
+  QSize fitted_frame_;             // the frame the window was last kept on the screen with
   bool quiet_ = false;             // closing for the session's end or a signal: no questions
 
   std::unique_ptr<Adapters_menu> adapters_;               // adapter name map and product names

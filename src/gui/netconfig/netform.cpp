@@ -302,11 +302,9 @@ void TNetFrm::SaveActionExecute() {
     lines.push_back(cell(r, address_column).toStdU16String());
     lines.push_back(cell(r, description_column).toStdU16String());
   }
-  try {
-    Ksv::write_file_atomic(to_path(*file), Ksv::config_file_bytes(lines));
-  } catch (const std::exception& e) {
-    prompts_.error(this, Rs::Save_net_config_failed + QString::fromUtf8(e.what()));
-  }
+  const Ksv::Save_result saved = Ksv::save_config_file(to_path(*file), lines);
+  if (saved.failed())
+    prompts_.error(this, Rs::Save_net_config_failed + QString::fromStdString(saved.reason));
 }
 
 void TNetFrm::CopyActionExecute() {

@@ -447,7 +447,7 @@ TEST_F(Store_fixture, ClearAndOpenBeginNewRecordingsAndSaveMarksThem) {
   file.append(Series_id{7, 1})->add_point(0.25, 9.5);
   file.append(Series_id{7, 1})->add_point(0.5, -0.0);
   file.at(1)->add_point(0.75, 1.5);
-  ASSERT_TRUE(Ksv::save_graph_file(dir / "opened.ngd", file));
+  ASSERT_TRUE(Ksv::save_graph_file(dir / "opened.ngd", file).saved);
   store.swap(file);
   journal->opened(store, describe_source(dir / "opened.ngd", 3));
   const std::int64_t third = journal->recording();
@@ -501,7 +501,7 @@ TEST_P(Opened_source, RestoreReadsTheFileAgainAndAddsTheJournalsPoints) {
   file.append(Series_id{0x1A, 2})->add_point(0.5, 21.0);
   file.append(Series_id{0x3C, 1})->add_point(0.5, 33.0);  // deleted after the open
   const std::filesystem::path ngd = dir / "week.ngd";
-  ASSERT_TRUE(Ksv::save_graph_file(ngd, file));
+  ASSERT_TRUE(Ksv::save_graph_file(ngd, file).saved);
   Data_store opened(chart, {});
   ASSERT_TRUE(Ksv::load_graph_file(ngd, opened).good);
   store.swap(opened);

@@ -111,6 +111,23 @@ TEST(Qcp_chart, points_after_a_bulk_read_do_not_regrow_the_line) {
   EXPECT_EQ(line->count(), n + 1000);
 }
 
+// lgc.txt holds graphs without points: their room is their size, not a long line's headroom
+// (100,000 of them held 1.6 GiB).
+TEST(Qcp_chart, short_bulk_read_keeps_no_more_room_than_its_points) {
+  Chart_plot plot;
+  Qcp_chart chart(plot);
+  for (const int n : {0, 1, 10, 700}) {
+    auto line = chart.create_line();
+    auto* qline = dynamic_cast<Qcp_line*>(line.get());
+    ASSERT_NE(qline, nullptr);
+    line->reserve(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i < n; ++i) line->append_unsorted(i, 1.0);
+    line->finish_append(nullptr);
+    EXPECT_LE(qline->graph()->points().capacity_points(), 2 * static_cast<std::size_t>(n + 1)) << n;
+    EXPECT_EQ(line->count(), n);
+  }
+}
+
 TEST(Qcp_chart, colour_conversion_round_trips) {
   for (std::uint32_t c : {0xFF0000u, 0x0000FFu, 0x00FF00u, 0x000000u, 0xFF00FFu, 0x123456u}) {
     EXPECT_EQ(Qcp_chart::to_bgr(Qcp_chart::to_qcolor(c)), c);
