@@ -576,9 +576,8 @@ bool is_recording_name(const QString& file) {
   return file.endsWith(QStringLiteral(".ksvrec"), Qt::CaseInsensitive);
 }
 
-// A recording file is told by its content, whatever its name; anything else is read as a graph
-// data file.
-// A recording file's events go to `events`.
+// A recording file is told by its content, whatever its name (its events go to `events`);
+// anything else is read as a graph data file.
 Ksv::Graph_load_result load_any(const std::filesystem::path& path, Data_store& store,
                                 std::vector<Journal_event>& events, const Ksv::Progress& progress) {
   if (!Ksv::is_recording_file(path)) return Ksv::load_graph_file(path, store, progress);
