@@ -18,6 +18,7 @@
 #include "gui/common/char_filter.h"
 #include "gui/common/dialog_font.h"
 #include "gui/common/prompt_service.h"
+#include "gui/common/screen_fit.h"
 #include "gui/common/texts.h"
 
 TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_service& prompts)
@@ -42,6 +43,7 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_servi
   // Taller than the five check boxes needed, for the two recording options, the remote view and
   // the alarms; wide enough for the token.
   fix_dialog_size(this, QSize(420, 510));
+  Screen_fit::install(*this);
 }
 
 QGroupBox* TSettingsFrm::build_start_group() {
