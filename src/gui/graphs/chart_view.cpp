@@ -276,9 +276,9 @@ void Chart_view::set_up_plot() {
     // As many time labels as fit the axis with room between them, measured on the widest one
     // the range can give (the ticker's steps never put them closer).
     Elapsed_time_ticker& ticker = clock_ ? *clock_ticker_ : *elapsed_ticker_;
-    const QFontMetrics metrics(plot_->xAxis->tickLabelFont());
-    const int label_px = metrics.horizontalAdvance(ticker.widest_label(plot_->xAxis->range())) +
-                         2 * metrics.averageCharWidth() + 8;
+    const QFont font = plot_->xAxis->tickLabelFont();
+    const int label_px = text_width(font, ticker.widest_label(plot_->xAxis->range())) +
+                         2 * QFontMetrics(font).averageCharWidth() + 8;
     ticker.setTickCount(std::max(1, plot_->axisRect()->width() / std::max(1, label_px)));
     update_value_axes();
     update_auto_ranges();
@@ -369,18 +369,23 @@ void Chart_view::set_legend(bool on) {
 void Chart_view::sync_legend() {
   // The shown graphs, named in full ("0000001A R (описание)") and short ("0000001A-R").
   std::vector<std::pair<QCPGraph*, Series_id>> shown;
-  for (const Data_ptr& g : store_) {
-    Qcp_line* line = qcp_line(*g);
-    if (line == nullptr) continue;
-    if (legend_ && g->visible() && static_cast<int>(shown.size()) < legend_max) {
-      shown.emplace_back(line->graph(), g->id());
-      line->graph()->addToLegend();
-    } else {
-      line->graph()->removeFromLegend();
-    }
+  for (auto g = store_.begin(); legend_ && g != store_.end(); ++g) {
+    if (static_cast<int>(shown.size()) == legend_max) break;
+    Qcp_line* line = (*g)->visible() ? qcp_line(**g) : nullptr;
+    if (line != nullptr) shown.emplace_back(line->graph(), (*g)->id());
   }
-  QCPLayoutGrid* layout = plot_->plotLayout();
   QCPLegend* legend = plot_->legend;
+  // Items of graphs no longer shown leave, found among the legend's few items: asking each of
+  // 100,000 graphs to leave it was most of a replot.
+  for (int i = legend->itemCount() - 1; i >= 0; --i) {
+    auto* item = qobject_cast<QCPPlottableLegendItem*>(legend->item(i));
+    if (item != nullptr && std::none_of(shown.begin(), shown.end(), [item](const auto& s) {
+          return s.first == item->plottable();
+        }))
+      legend->removeItem(i);
+  }
+  for (const auto& [graph, id] : shown) graph->addToLegend();
+  QCPLayoutGrid* layout = plot_->plotLayout();
   const bool placed = layout->hasElement(1, 0) && layout->element(1, 0) == legend;
   if (!shown.empty() && !placed) {
     layout->addElement(1, 0, legend);
@@ -393,14 +398,14 @@ void Chart_view::sync_legend() {
   if (shown.empty()) return;
   // As many names in a row as fit the plot's width whole, four at most; in four rows at most,
   // the descriptions left out where the full names would need more, so the chart keeps its room.
-  const QFontMetrics metrics(legend->font());
+  const QFont font = legend->font();
   const auto name_of = [this](Series_id id, bool full) {
     return full && legend_text_ ? legend_text_(id) : caption_of_(id).trimmed();
   };
   const auto columns_for = [&](bool full) {
     int widest = 0;
     for (const auto& [graph, id] : shown)
-      widest = std::max(widest, metrics.horizontalAdvance(name_of(id, full)));
+      widest = std::max(widest, text_width(font, name_of(id, full)));
     const int item = widest + legend->iconSize().width() + legend->iconTextPadding() +
                      legend->columnSpacing() + 16;
     return std::clamp(plot_->width() / std::max(1, item), 1, 4);
@@ -421,6 +426,19 @@ void Chart_view::sync_legend() {
     legend->setWrap(wrap);
     legend->setFillOrder(legend->fillOrder(), true);  // the items laid out again by the new wrap
   }
+}
+
+int Chart_view::text_width(const QFont& font, const QString& text) {
+  // Bounded: the time labels change with the range.
+  if (font != measured_font_ || measured_.size() > 4096) {
+    measured_.clear();
+    measured_font_ = font;
+  }
+  const auto known = measured_.constFind(text);
+  if (known != measured_.constEnd()) return *known;
+  const int width = QFontMetrics(font).horizontalAdvance(text);
+  measured_.insert(text, width);
+  return width;
 }
 
 void Chart_view::show_left_axis(bool on) {

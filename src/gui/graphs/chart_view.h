@@ -4,7 +4,9 @@
 // bar over the record, or the whole record) and the capture of one graph that the value axis
 // follows. Times are days of elapsed record time. GUI thread only.
 
+#include <QFont>
 #include <QFrame>
+#include <QHash>
 #include <QPoint>
 #include <QSharedPointer>
 #include <QString>
@@ -152,6 +154,11 @@ class Chart_view : public QFrame {
   QAction* legend_item_ = nullptr;
   // Puts the shown graphs into the legend under the plotting area (none: no legend there).
   void sync_legend();
+  // The width of `text` in `font`, measured once: the legend's names and the widest time label
+  // are asked for before every replot, and shaping text costs more than the rest of it.
+  int text_width(const QFont& font, const QString& text);
+  QFont measured_font_;
+  QHash<QString, int> measured_;
   // The constructor's parts: the scale caption, "Авто", the slider, "Фрейм" and "Захват"; the
   // frame, capture and chart menus.
   void build_value_controls();

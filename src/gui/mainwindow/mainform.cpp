@@ -168,6 +168,20 @@ void TMainFrm::create_toolbar() {
       [this] { SettingsBtnClick(); });
   toolbar_->addSeparator();
 
+  add_adapters_button();
+
+  add("NetBtn", Rs::Net, Rs::Net_hint, Toolbar_icon::network, QKeySequence(),
+      [this] { NetBtnClick(); });
+  add("ParamBtn", Rs::Params, Rs::Params_hint, Toolbar_icon::parameters, QKeySequence(),
+      [this] { ParamBtnClick(); });
+  toolbar_->addSeparator();
+  add("StatBtn", Rs::Stats, Rs::Reset_stats, Toolbar_icon::statistics, QKeySequence(),
+      [this] { StatBtnClick(); });
+
+  add_window_shortcuts();
+}
+
+void TMainFrm::add_adapters_button() {
   adapters_popup_ = new QMenu(this);
   adapters_popup_->setObjectName(QStringLiteral("DevPopup"));
   auto* adapters = new QAction(make_toolbar_icon(Toolbar_icon::adapters), Rs::Adapters, this);
@@ -183,15 +197,10 @@ void TMainFrm::create_toolbar() {
     const int arrow = b->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, b);
     b->setMinimumWidth(b->sizeHint().width() + arrow / 2 + 2);
   }
+}
 
-  add("NetBtn", Rs::Net, Rs::Net_hint, Toolbar_icon::network, QKeySequence(),
-      [this] { NetBtnClick(); });
-  add("ParamBtn", Rs::Params, Rs::Params_hint, Toolbar_icon::parameters, QKeySequence(),
-      [this] { ParamBtnClick(); });
-  toolbar_->addSeparator();
-  add("StatBtn", Rs::Stats, Rs::Reset_stats, Toolbar_icon::statistics, QKeySequence(),
-      [this] { StatBtnClick(); });
-
+// Keys of the window that no button shows.
+void TMainFrm::add_window_shortcuts() {
   auto* find = new QAction(this);
   find->setObjectName(QStringLiteral("FindAction"));
   find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));

@@ -116,6 +116,9 @@ class TMainFrm : public QMainWindow, private Session_observer {
  private:
   void create_controls();
   void create_toolbar();
+  // Its parts: "Адаптеры" with its menu; the keys that no button shows (find, quit, help).
+  void add_adapters_button();
+  void add_window_shortcuts();
   void FormCreate();
   void load_graph_config(Data_store& store);
   // Takes the folder's journal; true when another copy holds it (then this window follows).
