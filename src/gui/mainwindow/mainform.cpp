@@ -16,6 +16,7 @@
 
 #include "core/adapter/timer.h"
 #include "core/journal/journal_follower.h"
+#include "core/session/startup_files.h"
 #include "core/text/numbers.h"
 #include "core/text/text.h"
 #include "gui/common/contrast.h"
@@ -412,7 +413,7 @@ void TMainFrm::NetBtnClick() {
   // Rare and the user's own work: written at once, not only at close (never into the folder of
   // another program that this window follows).
   if (following()) return;
-  const Ksv::Save_result saved = session_.net_config().save(data_dir() / "lnc.txt");
+  const Ksv::Save_result saved = session_.net_config().save(data_dir() / Ksv::net_file_name);
   if (saved.failed()) session_.log().write("net configuration not written: " + saved.reason);
 }
 
