@@ -31,6 +31,7 @@
 #include <deque>
 
 #include "app/program.h"
+#include "gui/common/char_filter.h"
 #include "gui/graphs/chart_view.h"
 #include "gui/graphs/graph_list.h"
 #include "gui/graphs/graphs_page.h"
@@ -287,6 +288,7 @@ void network(Screens& s) {
   s.add(500, [&s, &frm] {
     s.modal([&frm] { frm.action("NetBtn").trigger(); }, 600,
             [&s](QWidget& w) {
+              print_geometry(w, "network dialog");
               auto* grid = child<QTableWidget>(w, "Grid");
               if (grid == nullptr) {
                 s.fail(QStringLiteral("the network dialog has no grid"));
@@ -301,9 +303,11 @@ void network(Screens& s) {
               for (const QChar c : QStringLiteral("XYZ12"))
                 QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
               settle();
-              std::printf("network dialog: tooltip %s: \"%s\"\n",
-                          QToolTip::isVisible() ? "shown" : "NOT shown",
-                          qPrintable(QToolTip::text()));
+              const QLabel* hint = Char_filter::hint_shown(&w);
+              std::printf("network dialog after \"XYZ12\": hint %s: \"%s\"\n",
+                          hint != nullptr ? "shown" : "NOT shown",
+                          hint != nullptr ? qPrintable(hint->text()) : "");
+              if (hint == nullptr) s.fail(QStringLiteral("the letters were dropped untold"));
               s.save_screen(w.frameGeometry().adjusted(0, 0, 0, 80),
                             QStringLiteral("w08b-address-letters-told.png"));
               reject(w);

@@ -17,13 +17,21 @@ std::string Startup_settings::net_log_line() const {
   return {};
 }
 
+Settings_file_read read_settings_file(const std::filesystem::path& dir) {
+  Settings_file_read r;
+  try {
+    r.ini = Ini_file(dir / settings_file_name);
+  } catch (const File_error& e) {
+    r.error = e.what();
+  }
+  return r;
+}
+
 Startup_settings read_startup_settings(const std::filesystem::path& dir, Net_file_rule net_rule) {
   Startup_settings s;
-  try {
-    s.ini = Ini_file(dir / settings_file_name);
-  } catch (const File_error& e) {
-    s.ini_error = e.what();
-  }
+  Settings_file_read settings = read_settings_file(dir);
+  s.ini = std::move(settings.ini);
+  s.ini_error = std::move(settings.error);
   s.start = load_start_settings(s.ini);
   if (net_rule == Net_file_rule::as_settings_say && !s.start.app.net_cfg) {
     s.net = Net_file_read::not_read;

@@ -97,6 +97,12 @@ QString Elapsed_time_ticker::widest_label(const QCPRange& range) {
 Qcp_line::Qcp_line(Qcp_chart& chart, Summary_graph* graph)
     : chart_(chart), graph_(graph), data_(&graph->points()) {
   chart_.lines_.insert(graph_, this);
+  show_if_drawn();
+}
+
+void Qcp_line::show_if_drawn() {
+  const bool on = visible_ && !data_->isEmpty();
+  if (graph_->visible() != on) graph_->setVisible(on);
 }
 
 Qcp_line::~Qcp_line() {
@@ -113,6 +119,7 @@ int Qcp_line::add_point(double x, double y) {
     // Appending in time order is amortised O(1), the summary's share included.
     data.push(x, y);
     graph_->point_appended(x, y);
+    if (index == 0) show_if_drawn();
   } else {
     // An older point goes in time order, where the container's own lower bound puts it.
     const auto at = std::lower_bound(data.constBegin(), data.constEnd(), x,
@@ -161,6 +168,7 @@ void Qcp_line::append_unsorted(double x, double y) {
   take_extremes(x, y);
   if (!data_->isEmpty() && x < (data_->constEnd() - 1)->key) unsorted_ = true;
   data_->push(x, y);
+  if (data_->size() == 1) show_if_drawn();
   chart_.points_added_ = true;
 }
 
@@ -190,6 +198,7 @@ void Qcp_line::clear() {
   graph_->points_changed();
   unsorted_ = false;
   reset_extremes();
+  show_if_drawn();
   chart_.request_replot();
 }
 
@@ -205,10 +214,9 @@ double Qcp_line::x(int index) const { return data_->at(index)->key; }
 
 double Qcp_line::y(int index) const { return data_->at(index)->value; }
 
-bool Qcp_line::visible() const { return graph_->visible(); }
-
 void Qcp_line::set_visible(bool on) {
-  graph_->setVisible(on);
+  visible_ = on;
+  show_if_drawn();
   chart_.request_replot();
 }
 

@@ -26,6 +26,7 @@
 #include "gui/common/file_path.h"
 #include "gui/common/filled_header.h"
 #include "gui/common/prompt_service.h"
+#include "gui/common/screen_fit.h"
 #include "gui/common/texts.h"
 
 namespace {
@@ -184,6 +185,7 @@ TNetFrm::TNetFrm(QWidget* parent, Prompt_service& prompts) : QDialog(parent), pr
   main->addWidget(grid_, 1);
   main->addLayout(buttons);
   resize(485, 361);
+  Screen_fit::install(*this);
 }
 
 void TNetFrm::set_net_nodes(int n) { net_nodes_ = std::max(0, n); }
