@@ -66,9 +66,9 @@ struct Journal_point_piece {
 };
 
 struct Journal_read_options {
-  unsigned threads = 0;        // connections reading at once; 0: by the machine, 1 to 3
-  std::size_t piece_rows = 0;  // rows a stretch spans; 0: by the recording's size
-  std::chrono::milliseconds wait{40};
+  unsigned threads = 0;                // connections reading at once; 0: by the machine, 1 to 3
+  std::size_t piece_rows = 0;          // rows a stretch spans; 0: by the recording's size
+  std::chrono::milliseconds wait{40};  // between calls of `waiting` while nothing is read
 };
 
 // A row of the recording's events (start, stop, pause, an alarm …), as the journal keeps it.
