@@ -347,7 +347,9 @@ bool TNetFrm::eventFilter(QObject* watched, QEvent* event) {
     if (Grid->currentColumn() == address_column &&
         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
         !Char_filter::passes(key->text(), address_char)) {
-      Char_filter::tell_refused(Grid, Rs::Address_chars_hint);
+      // Under the cell typed into.
+      Char_filter::tell_refused(Grid->viewport(), Rs::Address_chars_hint,
+                                Grid->visualRect(Grid->currentIndex()));
       return true;
     }
   }
