@@ -76,9 +76,9 @@ class TMainFrm : public QMainWindow, private Session_observer {
   Adapters_menu& adapters() { return *adapters_; }
   Polling& polling() { return session_.polling(); }
   Session_journal& journal() { return session_.journal(); }
-  QMenu& adapters_popup() { return *DevPopup; }
-  QToolBar& toolbar() { return *ToolBar; }
-  QTabWidget& pages() { return *PageControl; }
+  QMenu& adapters_popup() { return *adapters_popup_; }
+  QToolBar& toolbar() { return *toolbar_; }
+  QTabWidget& pages() { return *pages_; }
   // 0 adapter, 1 network configuration, 2 read-out, 3 the log file's failure, 4 the journal's
   // failure, 5 a recording paused for a lost adapter, 6 alerts: silence and alarms, 7 polling
   // paused by the parameters dialog (3 to 7 hidden while there is nothing to say).
@@ -116,6 +116,9 @@ class TMainFrm : public QMainWindow, private Session_observer {
  private:
   void create_controls();
   void create_toolbar();
+  // Its parts: "Адаптеры" with its menu; the keys that no button shows (find, quit, help).
+  void add_adapters_button();
+  void add_window_shortcuts();
   void FormCreate();
   void load_graph_config(Data_store& store);
   // Takes the folder's journal; true when another copy holds it (then this window follows).
@@ -182,19 +185,19 @@ class TMainFrm : public QMainWindow, private Session_observer {
   std::string autosave_error_;
 
   // Controls (owned by the window).
-  QToolBar* ToolBar = nullptr;
-  QMenu* DevPopup = nullptr;
-  QTabWidget* PageControl = nullptr;
+  QToolBar* toolbar_ = nullptr;
+  QMenu* adapters_popup_ = nullptr;
+  QTabWidget* pages_ = nullptr;
   Log_page* log_page_ = nullptr;
   State_page* state_page_ = nullptr;
   std::vector<std::pair<QString, QString>> alerts_;  // key, text; the newest last
-  QLabel* stAdapter = nullptr;
-  QLabel* stNet = nullptr;
-  QLabel* stReadout = nullptr;
-  QLabel* stLog = nullptr;
-  QLabel* stJournal = nullptr;
-  QLabel* stRecord = nullptr;
-  QLabel* stAlert = nullptr;
-  QLabel* stPoll = nullptr;
+  QLabel* adapter_label_ = nullptr;
+  QLabel* net_label_ = nullptr;
+  QLabel* readout_label_ = nullptr;
+  QLabel* log_label_ = nullptr;
+  QLabel* journal_label_ = nullptr;
+  QLabel* record_label_ = nullptr;
+  QLabel* alert_label_ = nullptr;
+  QLabel* poll_label_ = nullptr;
   QDialog* help_ = nullptr;  // made at the first F1
 };
