@@ -110,17 +110,17 @@ bool TMainFrm::accept_adapter(const std::u16string& display_name, const std::u16
       Prompt_service::Answer::yes)
     return false;
   const std::size_t key = adapters_->product_names().size() + 1;
-  try {
-    Ini_file ini(data_dir() / Ksv::settings_file_name);
-    // Appended, not "A" + string: GCC 12 warns falsely (-Wrestrict) on that at -O3.
-    std::string name_key = "A";
-    name_key += std::to_string(key);
-    ini.write_string("Adapters", name_key, product);
-    ini.save(data_dir() / Ksv::settings_file_name);
-  } catch (const std::exception& e) {
-    // Accepted for this run; the file is told and kept as it is.
-    prompts_.error(this, QString::fromUtf8(e.what()));
-  }
+  const std::filesystem::path file = data_dir() / Ksv::settings_file_name;
+  Ini_file ini;
+  Ksv::Load_result read = ini.load(file);
+  // Appended, not "A" + string: GCC 12 warns falsely (-Wrestrict) on that at -O3.
+  std::string name_key = "A";
+  name_key += std::to_string(key);
+  ini.write_string("Adapters", name_key, product);
+  const Ksv::Save_result saved =
+      read.failed() ? Ksv::Save_result::failure(std::move(read.reason)) : ini.save(file);
+  // Accepted for this run; the file is told and kept as it is.
+  if (saved.failed()) prompts_.error(this, QString::fromUtf8(saved.reason));
   session_.log().write(u"adapter accepted: " + product);
   return true;
 }
@@ -282,27 +282,29 @@ std::string TMainFrm::settings_snapshot() const {
   return ini.text();
 }
 
-void TMainFrm::write_settings_file() {
+Ksv::Save_result TMainFrm::write_settings_file() {
   // Read again, so that keys the user changed meanwhile and keys the program does not write
   // are kept. A file that cannot be read is not overwritten.
   const std::filesystem::path file = data_dir() / Ksv::settings_file_name;
-  Ini_file ini(file);
+  Ini_file ini;
+  if (Ksv::Load_result read = ini.load(file); read.failed())
+    return Ksv::Save_result::failure(std::move(read.reason));
   store_close_settings(ini, close_settings());
   write_limits(ini, session_.limits(), session_.stability());
-  ini.save(file);
+  return ini.save(file);
 }
 
 void TMainFrm::autosave_settings() {
   if (following()) return;  // the folder's files are the other program's
-  try {
-    write_settings_file();
+  Ksv::Save_result saved = write_settings_file();
+  if (!saved.failed()) {
     autosave_error_.clear();
-  } catch (const std::exception& e) {
-    // Told once until it works again: the check runs after every input.
-    if (autosave_error_ == e.what()) return;
-    autosave_error_ = e.what();
-    session_.log().write("settings not written: " + autosave_error_);
+    return;
   }
+  // Told once until it works again: the check runs after every input.
+  if (autosave_error_ == saved.reason) return;
+  autosave_error_ = std::move(saved.reason);
+  session_.log().write("settings not written: " + autosave_error_);
 }
 
 void TMainFrm::FormClose() {
@@ -321,11 +323,7 @@ void TMainFrm::FormClose() {
   const auto note = [&errors](const std::string& e) { errors << QString::fromStdString(e); };
 
   autosave_->stop();
-  try {
-    write_settings_file();
-  } catch (const std::exception& e) {
-    note(e.what());
-  }
+  if (const Ksv::Save_result saved = write_settings_file(); saved.failed()) note(saved.reason);
 
   if (!keep_net_file_) {
     const Ksv::Save_result saved = session_.net_config().save(dir / Ksv::net_file_name);
