@@ -37,7 +37,7 @@ def write_graph_file(path, points):
             out.write("".join(lines))
 
 
-def export_table(points):
+def export_table(points, time_as_text):
     import numpy as np
     import pandas as pd
 
@@ -47,6 +47,8 @@ def export_table(points):
             [("0000001A", "Ванна 1"), ("0000001B", "Ванна 2, эталон")]):
         utc = 1798750790000 + k * 1000 + (k % 7) + a
         times = pd.to_datetime(utc, unit="ms", utc=True).tz_convert("Etc/GMT-3")
+        if time_as_text:
+            times = times.strftime("%Y-%m-%dT%H:%M:%S.%f").str[:-3] + "+03:00"
         drift = np.sin(k / 3000.0 + a)
         r = (109.735 + 0.4 * drift + (k % 1000) / 1e5).astype(np.float32)
         t = (25.0 + drift).astype(np.float32)
@@ -62,6 +64,8 @@ def main():
     parser.add_argument("--points", type=int, default=1000000, help="points per graph")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--only", choices=["open", "export"])
+    parser.add_argument("--time-as-text", action="store_true",
+                        help="the export's times formatted before the timing, as strings")
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="ksv_python_") as tmp:
@@ -73,10 +77,11 @@ def main():
             seconds = best_of(args.runs, lambda: np.loadtxt(path, comments="("))
             print("numpy.loadtxt 4 x %d points: %.3f s" % (args.points, seconds))
         if args.only in (None, "export"):
-            table = export_table(args.points)
+            table = export_table(args.points, args.time_as_text)
             path = os.path.join(tmp, "export.csv")
             seconds = best_of(args.runs, lambda: table.to_csv(path, index=False))
-            print("pandas to_csv %d rows: %.3f s" % (len(table), seconds))
+            print("pandas to_csv %d rows%s: %.3f s" %
+                  (len(table), " (times as text)" if args.time_as_text else "", seconds))
 
 
 if __name__ == "__main__":

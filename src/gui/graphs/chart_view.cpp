@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QCursor>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -115,8 +116,9 @@ Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Dat
       caption_of_(std::move(caption_of)) {
   auto* panel = new QFrame(this);
   panel->setObjectName(QStringLiteral("ChartPanel"));
+  // The palette's, as the plot inside: white with a grey frame under the light one.
   panel->setStyleSheet(
-      QStringLiteral("#ChartPanel { border: 1px solid #a0a0a0; background: white; }"));
+      QStringLiteral("#ChartPanel { border: 1px solid palette(mid); background: palette(base); }"));
   auto* panel_layout = new QVBoxLayout(panel);
   panel_layout->setContentsMargins(1, 1, 1, 1);
   plot_->setParent(panel);
@@ -232,8 +234,42 @@ void Chart_view::build_menus() {
   connect(legend_item_, &QAction::triggered, this, [this](bool on) { set_legend(on); });
 }
 
+Chart_view::Colours Chart_view::screen_colours(const QPalette& palette) {
+  const QColor base = palette.color(QPalette::Base), text = palette.color(QPalette::Text);
+  // A quarter of the way from the background to the text: (190, 190, 190) on white.
+  const auto mix = [](int from, int to) { return from + (to - from) * 65 / 255; };
+  const QColor grid(mix(base.red(), text.red()), mix(base.green(), text.green()),
+                    mix(base.blue(), text.blue()));
+  return Colours{base, text, grid};
+}
+
+Chart_view::Colours Chart_view::paper_colours() {
+  return Colours{Qt::white, Qt::black, QColor(190, 190, 190)};
+}
+
+void Chart_view::apply_colours(const Colours& c) {
+  plot_->setBackground(c.background);
+  for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis, plot_->xAxis2, plot_->yAxis2}) {
+    axis->setBasePen(QPen(c.text, 1));
+    axis->setTickPen(QPen(c.text, 1));
+    axis->setSubTickPen(QPen(c.text, 1));
+    axis->setTickLabelColor(c.text);
+    axis->setLabelColor(c.text);
+    axis->grid()->setPen(QPen(c.grid, 1, Qt::DotLine));
+  }
+  QCPLegend* legend = plot_->legend;
+  legend->setTextColor(c.text);
+  for (int i = 0; i < legend->itemCount(); ++i) legend->item(i)->setTextColor(c.text);
+}
+
+void Chart_view::changeEvent(QEvent* event) {
+  QFrame::changeEvent(event);
+  if (event->type() != QEvent::PaletteChange) return;
+  apply_colours(screen_colours(palette()));
+  plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
 void Chart_view::set_up_plot() {
-  plot_->setBackground(Qt::white);
   // The legend lives under the plotting area, where it hides no line; sync_legend puts it in
   // the layout while there is a graph to name.
   plot_->legend->setVisible(false);
@@ -251,7 +287,7 @@ void Chart_view::set_up_plot() {
   plot_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(plot_, &QWidget::customContextMenuRequested, this, &Chart_view::ChartContextPopup);
   // The left and top axes carry no ticks or labels; their lines close the plotting area's
-  // black frame (on white, so a black graph stays visible).
+  // frame.
   for (QCPAxis* axis : {plot_->yAxis, plot_->xAxis2}) {
     axis->setVisible(true);
     axis->setTicks(false);
@@ -259,15 +295,8 @@ void Chart_view::set_up_plot() {
     axis->grid()->setVisible(false);
   }
   plot_->yAxis2->setVisible(true);
-  for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis, plot_->xAxis2, plot_->yAxis2}) {
-    axis->setBasePen(QPen(Qt::black, 1));
-    axis->setTickPen(QPen(Qt::black, 1));
-    axis->setSubTickPen(QPen(Qt::black, 1));
-  }
-  for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis2}) {
-    axis->grid()->setVisible(true);
-    axis->grid()->setPen(QPen(QColor(190, 190, 190), 1, Qt::DotLine));
-  }
+  for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis2}) axis->grid()->setVisible(true);
+  apply_colours(screen_colours(palette()));
   plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
   plot_->axisRect()->setRangeDragAxes(plot_->xAxis, plot_->yAxis2);
   plot_->axisRect()->setRangeZoomAxes(plot_->xAxis, plot_->yAxis2);

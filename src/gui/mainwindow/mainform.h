@@ -117,15 +117,22 @@ class TMainFrm : public QMainWindow, private Session_observer {
  private:
   void create_controls();
   void create_toolbar();
-  // Its parts: "Адаптеры" with its menu; the keys that no button shows (find, quit, help).
+  // Its parts: "Сохранить запись…" in the drop-down of "Сохранить"; "Адаптеры" with its menu;
+  // the keys that no button shows (find, quit, help).
+  void add_save_recording(QAction& save);
   void add_adapters_button();
   void add_window_shortcuts();
+  // The alert panel's red, made lighter where the palette's status bar is dark.
+  void set_alert_colour();
   void FormCreate();
   void load_graph_config(Data_store& store);
   // Takes the folder's journal; true when another copy holds it (then this window follows).
   bool start_journal();
   // From the event loop, the window shown: the unsaved recording a crash left, offered.
   void offer_restore();
+  // A first start with no thermometers in the network configuration: asks, once for the
+  // program folder ([App] NetConfigOffered), whether to open the network configuration dialog.
+  void offer_net_config();
   void start_following();
   void follow();
   void FormClose();

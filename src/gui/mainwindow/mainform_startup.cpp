@@ -26,6 +26,7 @@
 #include "gui/state/state_page.h"
 
 namespace {
+const char* const offered_key = "NetConfigOffered";
 // How often another program's recording is looked at for new points (it commits every 0.2 s).
 constexpr unsigned follow_period_ms = 1000;
 }  // namespace
@@ -80,11 +81,31 @@ void TMainFrm::FormCreate() {
   }
   // The window shows first; then the question, the restore with its progress, and only then
   // an unattended recording.
-  QTimer::singleShot(0, this, [this, auto_record = start.app.auto_record] {
+  QTimer::singleShot(0, this, [this, start] {
     if (closed_) return;
     offer_restore();
-    session_.arm_auto_record(auto_record);
+    session_.arm_auto_record(start.app.auto_record);
+    // An lnc.txt not loaded by choice, or kept after an error, is no first start.
+    if (start.app.net_cfg && !keep_net_file_ && !closed_) offer_net_config();
   });
+}
+
+void TMainFrm::offer_net_config() {
+  if (!session_.net_config().nodes().empty()) return;
+  const std::filesystem::path file = data_dir() / Ksv::settings_file_name;
+  try {
+    Ini_file ini(file);
+    if (ini.read_bool("App", offered_key, false)) return;
+    // Written before the question: asked once, whatever the answer, even if the program ends
+    // while it waits.
+    ini.write_bool("App", offered_key, true);
+    ini.save(file);
+  } catch (const std::exception& e) {
+    // A settings file that cannot be written would ask at every start.
+    session_.log().write(std::string("settings not written: ") + e.what());
+    return;
+  }
+  if (prompts_.question(this, Rs::Net_config_offer) == Prompt_service::Answer::yes) NetBtnClick();
 }
 
 void TMainFrm::load_graph_config(Data_store& store) {
