@@ -133,6 +133,14 @@ Ksv::Save_result Ini_file::save(const std::filesystem::path& path) const {
   });
 }
 
+Ksv::Save_result Ini_file::update(const std::filesystem::path& path,
+                                  const std::function<bool(Ini_file&)>& edit) {
+  Ini_file ini;
+  if (Ksv::Load_result read = ini.load(path); read.failed())
+    return Ksv::Save_result::failure(std::move(read.reason));
+  return edit(ini) ? ini.save(path) : Ksv::Save_result::done();
+}
+
 std::size_t Ini_file::find_key(const std::string& section, const std::string& key) const {
   bool inside = false;
   for (std::size_t i = 0; i < lines_.size(); ++i) {

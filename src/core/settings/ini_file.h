@@ -50,6 +50,11 @@ class Ini_file {
   // the file cannot be written (the old file stays whole).
   std::string text() const;
   Ksv::Save_result save(const std::filesystem::path& path) const;
+  // Reads the file again (keys others wrote meanwhile are kept), lets `edit` change it and saves
+  // it when `edit` returns true (false: nothing to write, not a failure). A file that exists and
+  // cannot be read is never written over: a failure with the read's reason.
+  static Ksv::Save_result update(const std::filesystem::path& path,
+                                 const std::function<bool(Ini_file&)>& edit);
   void parse(const std::string& text);
 
  private:

@@ -92,19 +92,21 @@ void TMainFrm::FormCreate() {
 
 void TMainFrm::offer_net_config() {
   if (!session_.net_config().nodes().empty()) return;
-  const std::filesystem::path file = data_dir() / Ksv::settings_file_name;
-  try {
-    Ini_file ini(file);
-    if (ini.read_bool("App", offered_key, false)) return;
-    // Written before the question: asked once, whatever the answer, even if the program ends
-    // while it waits.
-    ini.write_bool("App", offered_key, true);
-    ini.save(file);
-  } catch (const std::exception& e) {
+  bool offered = false;
+  const Ksv::Save_result saved =
+      Ini_file::update(data_dir() / Ksv::settings_file_name, [&offered](Ini_file& ini) {
+        offered = ini.read_bool("App", offered_key, false);
+        // Written before the question: asked once, whatever the answer, even if the program
+        // ends while it waits.
+        if (!offered) ini.write_bool("App", offered_key, true);
+        return !offered;
+      });
+  if (saved.failed()) {
     // A settings file that cannot be written would ask at every start.
-    session_.log().write(std::string("settings not written: ") + e.what());
+    session_.log().write("settings not written: " + saved.reason);
     return;
   }
+  if (offered) return;
   if (prompts_.question(this, Rs::Net_config_offer) == Prompt_service::Answer::yes) NetBtnClick();
 }
 
@@ -131,15 +133,14 @@ bool TMainFrm::accept_adapter(const std::u16string& display_name, const std::u16
       Prompt_service::Answer::yes)
     return false;
   const std::size_t key = adapters_->product_names().size() + 1;
-  const std::filesystem::path file = data_dir() / Ksv::settings_file_name;
-  Ini_file ini;
-  Ksv::Load_result read = ini.load(file);
   // Appended, not "A" + string: GCC 12 warns falsely (-Wrestrict) on that at -O3.
   std::string name_key = "A";
   name_key += std::to_string(key);
-  ini.write_string("Adapters", name_key, product);
   const Ksv::Save_result saved =
-      read.failed() ? Ksv::Save_result::failure(std::move(read.reason)) : ini.save(file);
+      Ini_file::update(data_dir() / Ksv::settings_file_name, [&](Ini_file& ini) {
+        ini.write_string("Adapters", name_key, product);
+        return true;
+      });
   // Accepted for this run; the file is told and kept as it is.
   if (saved.failed()) prompts_.error(this, QString::fromUtf8(saved.reason));
   session_.log().write(u"adapter accepted: " + product);
@@ -306,13 +307,11 @@ std::string TMainFrm::settings_snapshot() const {
 Ksv::Save_result TMainFrm::write_settings_file() {
   // Read again, so that keys the user changed meanwhile and keys the program does not write
   // are kept. A file that cannot be read is not overwritten.
-  const std::filesystem::path file = data_dir() / Ksv::settings_file_name;
-  Ini_file ini;
-  if (Ksv::Load_result read = ini.load(file); read.failed())
-    return Ksv::Save_result::failure(std::move(read.reason));
-  store_close_settings(ini, close_settings());
-  write_limits(ini, session_.limits(), session_.stability());
-  return ini.save(file);
+  return Ini_file::update(data_dir() / Ksv::settings_file_name, [this](Ini_file& ini) {
+    store_close_settings(ini, close_settings());
+    write_limits(ini, session_.limits(), session_.stability());
+    return true;
+  });
 }
 
 void TMainFrm::autosave_settings() {

@@ -170,6 +170,35 @@ TEST(Ini_file, ALoadThatReadsNothingChangesNothing) {
   }
 }
 
+// An update reads the file again and keeps what others wrote; one that has nothing to write
+// writes nothing; a file that cannot be read is never written over from an empty one.
+TEST(Ini_file, UpdateKeepsTheFileAndNeverWritesOverOneItCannotRead) {
+  Temp_dir dir;
+  const std::filesystem::path path = dir / "ksvmon.ini";
+  std::ofstream(path, std::ios::binary) << "; mine\r\n[App]\r\nLog=0\r\n";
+  const auto set_log = [](Ini_file& ini) {
+    ini.write_int("App", "Log", 1);
+    return true;
+  };
+  ASSERT_TRUE(Ini_file::update(path, set_log).saved);
+  std::string bytes;
+  ASSERT_TRUE(Ksv::read_file(path, bytes));
+  EXPECT_EQ(bytes, "; mine\r\n[App]\r\nLog=1\r\n");
+
+  const Ksv::Save_result none =
+      Ini_file::update(dir / "new.ini", [](Ini_file& ini) { return ini.has_key("App", "Log"); });
+  EXPECT_TRUE(none.saved);
+  EXPECT_FALSE(std::filesystem::exists(dir / "new.ini"));
+
+  const std::string big = "[App]\r\nLog=0\r\n" + std::string(Ksv::Ranges::max_settings_file, ';');
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << big;
+  const Ksv::Save_result refused = Ini_file::update(path, set_log);
+  EXPECT_TRUE(refused.failed());
+  EXPECT_EQ(refused.reason.rfind(path.string() + ": larger than ", 0), 0u) << refused.reason;
+  ASSERT_TRUE(Ksv::read_file(path, bytes));
+  EXPECT_EQ(bytes, big);
+}
+
 // The one-pass replacement gives what removing and writing key by key gives.
 TEST(Ini_file, ReplacingKeysInOnePassMatchesKeyByKey) {
   const char* files[] = {
