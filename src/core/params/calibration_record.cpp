@@ -65,8 +65,7 @@ bool starts_with_v1_header(int fd) {
 
 std::string upgrade_and_append(const std::filesystem::path& path, const std::string& line) {
   std::string old;
-  if (Load_result read = load_whole_file(path, old); read.failed())
-    return std::move(read.reason);
+  if (Load_result read = load_whole_file(path, old); read.failed()) return std::move(read.reason);
   Save_result saved = save_result_of([&] {
     write_file_atomic(path, with_comment_column(old) + line);
     return true;
