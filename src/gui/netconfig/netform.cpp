@@ -345,7 +345,9 @@ bool TNetFrm::eventFilter(QObject* watched, QEvent* event) {
     if (grid_->currentColumn() == address_column &&
         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
         !Char_filter::passes(key->text(), address_char)) {
-      Char_filter::tell_refused(grid_, Rs::Address_chars_hint);
+      // Under the cell typed into.
+      Char_filter::tell_refused(grid_->viewport(), Rs::Address_chars_hint,
+                                grid_->visualRect(grid_->currentIndex()));
       return true;
     }
   }
