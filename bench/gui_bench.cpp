@@ -18,6 +18,7 @@
 
 #include "alloc_count.h"
 #include "core/adapter/timer.h"
+#include "core/journal/journal_writer.h"
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
 #include "core/settings/app_settings.h"
@@ -180,6 +181,12 @@ void BM_follow_latest(benchmark::State& state) {
   if (!session.log().enabled() || !session.log().file_ok() ||
       logged < 4 * 40 * static_cast<std::uintmax_t>(state.iterations())) {
     state.SkipWithError("the traffic did not reach the log file");
+  }
+  // Both values of every reply in the journal, once its writer has caught up.
+  Journal_writer* writer = session.journal().store_journal().writer();
+  if (!writer || !writer->sync(std::chrono::seconds(60)) ||
+      writer->committed_points() < 2 * static_cast<std::uint64_t>(replied)) {
+    state.SkipWithError("the replies did not reach the journal");
   }
   if (!session.recording() || replied != 2 * state.iterations() ||
       !(view.time_max() >= newest && view.time_max() - view.time_min() < 2 * frame_15_min)) {

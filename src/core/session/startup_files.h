@@ -19,6 +19,14 @@ inline constexpr char settings_file_name[] = "ksvmon.ini";
 inline constexpr char net_file_name[] = "lnc.txt";
 inline constexpr char graph_file_name[] = "lgc.txt";
 
+struct Settings_file_read {
+  Ini_file ini;  // empty when ksvmon.ini is missing or cannot be read
+  // Why ksvmon.ini exists and cannot be read ("<path>: <reason>"); empty otherwise.
+  std::string error;
+};
+// ksvmon.ini in `dir` alone.
+Settings_file_read read_settings_file(const std::filesystem::path& dir);
+
 enum class Net_file_read {
   read,            // read, or missing (then the configuration is empty)
   not_read,        // [App] NetCfg is off: the configuration starts empty

@@ -84,6 +84,9 @@ void remove_from(QList<T*>& list, const Summary_graph* line) {
 }  // namespace
 
 Chart_plot::Chart_plot(QWidget* parent) : QCustomPlot(parent) {
+  // A replot draws the buffers at once and leaves the screen to the window's next paint, which
+  // then flushes the chart with whatever else changed (the value cells, the log) in one go.
+  setPlottingHint(QCP::phImmediateRefresh, false);
   // Above "main" (the layout and the axis rect, which take every click the lines do not), and
   // below the limit lines and the axes, which stay drawn over the lines.
   addLayer(QStringLiteral("lines"), layer(QStringLiteral("main")), limAbove);
@@ -268,6 +271,8 @@ void Chart_plot::replot_appended() {
                       static_cast<int>(std::ceil(hi)) - static_cast<int>(std::floor(lo)),
                       all.height());
     if (strip.width() > 0) draw_strip(strip, *mPaintBuffers.at(buffer));
+  } else {
+    ++still_replots_;
   }
   strip_done_ = true;
   emit afterReplot();

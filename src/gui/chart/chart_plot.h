@@ -48,8 +48,10 @@ class Chart_plot : public QCustomPlot, public Buffer_drawing {
   void replot_appended();
   // The lines drawn into the plot's own buffers (not a copy of the chart onto another device).
   bool drawing_buffers() const override { return mReplotting || drawing_strip_; }
-  // How many replots drew only a strip, and the strip last drawn (for tests and benchmarks).
+  // How many replots drew only a strip, how many found nothing to draw (the new points changed
+  // no pixel), and the strip last drawn (for tests and benchmarks).
   int strip_replots() const { return strip_replots_; }
+  int still_replots() const { return still_replots_; }
   QRect last_strip() const { return last_strip_; }
 
  private:
@@ -95,6 +97,7 @@ class Chart_plot : public QCustomPlot, public Buffer_drawing {
   bool drawing_strip_ = false;
   bool strip_done_ = false;
   int strip_replots_ = 0;
+  int still_replots_ = 0;
   QRect last_strip_;
   std::uint64_t lines_made_ = 0;
 };

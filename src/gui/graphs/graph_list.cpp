@@ -312,7 +312,7 @@ void Graph_list::draw_cell(QPainter& p, const QRect& rect, int col, int row) con
       p.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, cell_text(col, row));
       break;
     case col_stable:
-      p.setPen(QColor(0, 128, 0));
+      p.setPen(readable_tint(background, QColor(0, 128, 0)));
       p.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, cell_text(col, row));
       break;
     case col_link:

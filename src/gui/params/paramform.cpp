@@ -29,6 +29,7 @@
 #include "gui/common/decimal_text.h"
 #include "gui/common/dialog_font.h"
 #include "gui/common/prompt_service.h"
+#include "gui/common/screen_fit.h"
 #include "gui/common/texts.h"
 #include "gui/params/fit_panel.h"
 
@@ -125,6 +126,7 @@ void TParamFrm::build_ui() {
   const int width = std::max(form_width, tabs_->tabBar()->sizeHint().width() + 40) +
                     (settings_.app.service ? fit_panel_width : 0);
   fix_dialog_size(this, QSize(width, settings_.app.service ? height_service : height_plain));
+  Screen_fit::install(*this);
 }
 
 QGroupBox* TParamFrm::build_device_group() {

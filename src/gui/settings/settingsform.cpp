@@ -18,6 +18,7 @@
 #include "gui/common/char_filter.h"
 #include "gui/common/dialog_font.h"
 #include "gui/common/prompt_service.h"
+#include "gui/common/screen_fit.h"
 #include "gui/common/texts.h"
 
 TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_service& prompts)
@@ -26,6 +27,26 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_servi
   set_close_only_border(this);
   setFont(dialog_font(13));
 
+  // In this order: the focus goes from control to control as they were made.
+  QGroupBox* group = build_start_group();
+  QGroupBox* alarms = build_alarms_group();
+  QGroupBox* remote = build_remote_group();
+  QHBoxLayout* buttons = build_buttons();
+
+  auto* main = new QVBoxLayout(this);
+  main->setContentsMargins(8, 8, 8, 8);
+  main->setSpacing(6);
+  main->addWidget(group, 1);
+  main->addWidget(remote);
+  main->addWidget(alarms);
+  main->addLayout(buttons);
+  // Taller than the five check boxes needed, for the two recording options, the remote view and
+  // the alarms; wide enough for the token.
+  fix_dialog_size(this, QSize(420, 510));
+  Screen_fit::install(*this);
+}
+
+QGroupBox* TSettingsFrm::build_start_group() {
   auto* group = new QGroupBox(this);
   const auto check = [group](const char* name, const QString& text) {
     auto* c = new QCheckBox(text, group);
@@ -61,7 +82,10 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_servi
   polling->addStretch(1);
   gl->addSpacing(4);
   gl->addLayout(polling);
+  return group;
+}
 
+QGroupBox* TSettingsFrm::build_alarms_group() {
   auto* alarms = new QGroupBox(Rs::Alarms_group, this);
   notify_box_ = new QCheckBox(Rs::Alarm_notify, alarms);
   notify_box_->setObjectName(QStringLiteral("cbNotify"));
@@ -80,6 +104,10 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_servi
   command->addWidget(new QLabel(Rs::Alarm_command, alarms));
   command->addWidget(command_edit_, 1);
   al->addLayout(command);
+  return alarms;
+}
+
+QGroupBox* TSettingsFrm::build_remote_group() {
   auto* remote = new QGroupBox(Rs::Remote_group, this);
   remote_box_ = new QCheckBox(Rs::Remote_enabled, remote);
   remote_box_->setObjectName(QStringLiteral("cbRemote"));
@@ -112,7 +140,10 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_servi
   rl->addWidget(new QLabel(Rs::Remote_token, remote), 2, 0);
   rl->addWidget(remote_token_edit_, 2, 1, 1, 2);
   rl->addWidget(copy_token_button_, 2, 3);
+  return remote;
+}
 
+QHBoxLayout* TSettingsFrm::build_buttons() {
   ok_button_ = new QPushButton(Rs::Ok, this);
   ok_button_->setObjectName(QStringLiteral("OkBtn"));
   ok_button_->setDefault(true);
@@ -125,17 +156,7 @@ TSettingsFrm::TSettingsFrm(QWidget* parent, App_settings& settings, Prompt_servi
   buttons->addStretch(1);
   buttons->addWidget(ok_button_);
   buttons->addWidget(cancel_button_);
-
-  auto* main = new QVBoxLayout(this);
-  main->setContentsMargins(8, 8, 8, 8);
-  main->setSpacing(6);
-  main->addWidget(group, 1);
-  main->addWidget(remote);
-  main->addWidget(alarms);
-  main->addLayout(buttons);
-  // Taller than the five check boxes needed, for the two recording options, the remote view and
-  // the alarms; wide enough for the token.
-  fix_dialog_size(this, QSize(420, 510));
+  return buttons;
 }
 
 void TSettingsFrm::showEvent(QShowEvent* event) {

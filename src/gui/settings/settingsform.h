@@ -13,6 +13,8 @@
 
 class Prompt_service;
 class QCheckBox;
+class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -29,6 +31,12 @@ class TSettingsFrm : public QDialog {
 
  private:
   void FormActivate();
+  // The constructor's parts: the start-up options with the polling period, the alarms, the
+  // remote view, and "ОК" / "Отмена".
+  QGroupBox* build_start_group();
+  QGroupBox* build_alarms_group();
+  QGroupBox* build_remote_group();
+  QHBoxLayout* build_buttons();
 
   App_settings& settings_;
   Prompt_service& prompts_;

@@ -12,6 +12,7 @@
 #include "core/text/text.h"
 #include "gui/common/dialog_font.h"
 #include "gui/common/filled_header.h"
+#include "gui/common/screen_fit.h"
 #include "gui/common/texts.h"
 
 namespace {
@@ -78,6 +79,7 @@ TStatFrm::TStatFrm(QWidget* parent, RStats& stats) : QDialog(parent), stats_(sta
   main->addLayout(buttons);
   main->addStretch(1);
   fix_dialog_size(this, QSize(608, 282));
+  Screen_fit::install(*this);
   refresh();
 }
 
