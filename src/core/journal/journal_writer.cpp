@@ -1,5 +1,6 @@
 #include "core/journal/journal_writer.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -226,6 +227,8 @@ std::uint64_t Journal_writer::recreated() const {
 }
 
 void Journal_writer::run() {
+  // Named, so that the thread's share of the process is told apart in top and /proc.
+  pthread_setname_np(pthread_self(), "ksv-journal");
   using Clock = std::chrono::steady_clock;
   std::vector<Op> work;
   std::uint64_t taken = 0;
