@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -111,10 +112,12 @@ int main(int argc, char** argv) {
   set_up_application();
   int seconds = 60;
   long points = 1000000;
+  int page = 0;  // the tab shown while recording: 0 the graphs, 1 the log
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
     if (arg == "--seconds") seconds = std::stoi(argv[i + 1]);
     if (arg == "--points") points = std::stol(argv[i + 1]);
+    if (arg == "--page") page = std::stoi(argv[i + 1]);
   }
   QTemporaryDir dir;
   write_folder(dir.path().toStdString());
@@ -148,6 +151,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   sim->set_count_cpu(true);
+  program.window().pages().setCurrentIndex(page);
   session.start_recording();
   QApplication::processEvents();
   const double cpu0 = process_cpu_seconds();

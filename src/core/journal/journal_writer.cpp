@@ -1,6 +1,6 @@
 #include "core/journal/journal_writer.h"
 
-#include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -228,7 +228,7 @@ std::uint64_t Journal_writer::recreated() const {
 
 void Journal_writer::run() {
   // Named, so that the thread's share of the process is told apart in top and /proc.
-  pthread_setname_np(pthread_self(), "ksv-journal");
+  prctl(PR_SET_NAME, "ksv-journal", 0, 0, 0);
   using Clock = std::chrono::steady_clock;
   std::vector<Op> work;
   std::uint64_t taken = 0;
