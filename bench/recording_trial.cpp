@@ -14,12 +14,14 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "app/program.h"
 #include "app/startup.h"
@@ -54,16 +56,16 @@ double cpu_seconds(const std::string& stat_file) {
 
 double process_cpu_seconds() { return cpu_seconds("/proc/self/stat"); }
 
-// Each thread's CPU time by its name (threads of one name summed; the GUI thread carries the
-// program's name).
-std::map<std::string, double> thread_cpu_seconds() {
-  std::map<std::string, double> out;
+// Each thread's name and CPU time by its id (the GUI thread carries the program's name).
+std::map<std::string, std::pair<std::string, double>> thread_cpu_seconds() {
+  std::map<std::string, std::pair<std::string, double>> out;
   std::error_code ec;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    const std::string tid = task.path().filename().string();
     std::string name;
     std::getline(std::ifstream(task.path() / "comm"), name);
-    if (task.path().filename() == std::to_string(::getpid())) name = "GUI thread";
-    out[name] += cpu_seconds(task.path() / "stat");
+    if (tid == std::to_string(::getpid())) name = "GUI thread";
+    out[tid] = {name, cpu_seconds(task.path() / "stat")};
   }
   return out;
 }
@@ -155,12 +157,12 @@ int main(int argc, char** argv) {
   session.start_recording();
   QApplication::processEvents();
   const double cpu0 = process_cpu_seconds();
-  const std::map<std::string, double> threads0 = thread_cpu_seconds();
+  const auto threads0 = thread_cpu_seconds();
   const std::uint64_t sim0 = sim->cpu_ns();
   const std::uint64_t replies0 = replies(session);
   // Read before the event loop ends: the program closes its journal (and its thread) on quit.
   double cpu = 0, sim_cpu = 0;
-  std::map<std::string, double> threads;
+  std::map<std::string, std::pair<std::string, double>> threads;
   std::uint64_t n = 0;
   QTimer::singleShot(seconds * 1000, &app, [&] {
     cpu = process_cpu_seconds() - cpu0;
@@ -177,11 +179,20 @@ int main(int argc, char** argv) {
       "recording trial: %d s, %ld points a graph before, %llu replies, %.3f s CPU, "
       "%.3f ms CPU per reply (goal 0.5): the whole process\n",
       seconds, points, static_cast<unsigned long long>(n), cpu, per_reply(cpu));
-  for (const auto& [name, total] : threads) {
-    const auto before = threads0.find(name);
-    const double used = total - (before != threads0.end() ? before->second : 0.0);
-    std::printf("  %-16s %.3f ms per reply\n", name.c_str(), per_reply(used));
+  // By name, each thread counted from the start or from its birth.
+  std::map<std::string, double> by_name;
+  double listed = 0;
+  for (const auto& [tid, thread] : threads) {
+    const auto before = threads0.find(tid);
+    const double used = thread.second - (before != threads0.end() ? before->second.second : 0.0);
+    by_name[thread.first] += used;
+    listed += used;
   }
+  for (const auto& [name, used] : by_name)
+    std::printf("  %-16s %.3f ms per reply\n", name.c_str(), per_reply(used));
+  // Qt's pooled threads end after a while idle; their time stays in the process's.
+  std::printf("  threads ended meanwhile %.3f ms per reply\n",
+              per_reply(std::max(cpu - listed, 0.0)));
   std::printf(
       "  of the GUI thread, the simulated network's own work %.3f ms per reply\n"
       "  the program without the simulated network: %.3f ms per reply\n",
