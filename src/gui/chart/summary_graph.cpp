@@ -43,8 +43,11 @@ void Point_container::grow(std::size_t more) {
 
 namespace {
 // Room kept beyond the points of a line filled in bulk (a file read, a restore), so that the
-// points that follow do not copy the whole line at the first reply.
-std::size_t headroom(std::size_t points) { return std::max<std::size_t>(points / 32, 1024); }
+// points that follow do not copy the whole line at the first reply. A short line keeps no more
+// than its own size: the graphs of lgc.txt, read without points, would each hold 16 KiB.
+std::size_t headroom(std::size_t points) {
+  return std::min(points, std::max<std::size_t>(points / 32, 1024));
+}
 }  // namespace
 
 void Point_container::reserve_more(std::size_t more) {

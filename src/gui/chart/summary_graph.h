@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -118,6 +119,10 @@ class Summary_graph : public QCPGraph {
   // from the summary, only the pixel columns that reach it are walked.
   void draw_strip(QCPPainter* painter, double left);
   QRect clip() const { return clipRect(); }
+  // Where the line comes in the order its plot's lines were made (Chart_plot::add_line), from 1;
+  // 0 for one made otherwise.
+  std::uint64_t serial() const { return serial_; }
+  void set_serial(std::uint64_t serial) { serial_ = serial; }
 
  protected:
   void draw(QCPPainter* painter) override;
@@ -179,4 +184,5 @@ class Summary_graph : public QCPGraph {
   mutable Drawn drawn_;
   bool recording_ = false;  // this drawing goes into the plot's buffers
   double strip_left_ = -std::numeric_limits<double>::infinity();
+  std::uint64_t serial_ = 0;
 };

@@ -24,6 +24,9 @@ const QString Log_tab = QStringLiteral("Лог");
 const QString Toolbar_title = QStringLiteral("Панель инструментов");
 const QString Open_hint = QStringLiteral("Открыть графики");
 const QString Save_hint = QStringLiteral("Сохранить графики");
+const QString Save_recording = QStringLiteral("Сохранить запись…");
+const QString Save_recording_hint =
+    QStringLiteral("Сохранить запись без потерь: точные значения, время каждой точки, события");
 const QString Print = QStringLiteral("Печать");
 const QString Print_hint = QStringLiteral("Печать графиков");
 const QString Copy = QStringLiteral("Копировать");
@@ -105,6 +108,7 @@ const QString Clear_values_query =
 const QString Values_not_saved =
     QStringLiteral("Измеренные значения не сохранены.\nСохранить их в файл?");
 const QString Save_graphs_title = QStringLiteral("Сохранение файла данных сети");
+const QString Save_recording_title = QStringLiteral("Сохранение записи");
 const QString Save_graphs_failed = QStringLiteral("Не удалось сохранить графики.\n");
 const QString Open_graphs_title = QStringLiteral("Открытие файла данных сети");
 const QString Open_graphs_failed = QStringLiteral("Не удалось открыть файл графиков:\n");
@@ -354,5 +358,8 @@ QString points_count(std::uint64_t n) {
 
 const QString Unlisted_adapter_question = QStringLiteral(
     "Найден адаптер «%1», которого нет в списке [Adapters]. Принимать такие адаптеры?");
+const QString Net_config_offer = QStringLiteral(
+    "В конфигурации сети нет ни одного термометра.\n"
+    "Открыть конфигурацию сети термометров, чтобы добавить их?");
 
 }  // namespace Rs

@@ -29,6 +29,8 @@ extern const QString Log_tab;
 extern const QString Toolbar_title;
 extern const QString Open_hint;
 extern const QString Save_hint;
+extern const QString Save_recording;
+extern const QString Save_recording_hint;
 extern const QString Print;
 extern const QString Print_hint;
 extern const QString Copy;
@@ -86,6 +88,7 @@ extern const QString No_net_config;
 extern const QString Clear_values_query;
 extern const QString Values_not_saved;
 extern const QString Save_graphs_title;
+extern const QString Save_recording_title;
 extern const QString Save_graphs_failed;
 extern const QString Open_graphs_title;
 extern const QString Open_graphs_failed;
@@ -291,5 +294,7 @@ QString points_count(std::uint64_t n);
 
 // A KALVOS adapter whose product name is in no [Adapters] key; %1 its "product #serial".
 extern const QString Unlisted_adapter_question;
+// The first start with an empty network configuration.
+extern const QString Net_config_offer;
 
 }  // namespace Rs

@@ -4,6 +4,7 @@
 // bar over the record, or the whole record) and the capture of one graph that the value axis
 // follows. Times are days of elapsed record time. GUI thread only.
 
+#include <QColor>
 #include <QFont>
 #include <QFrame>
 #include <QHash>
@@ -52,6 +53,16 @@ class Chart_view : public QFrame {
   // The legend names the graphs by `text` ("0000001A R (описание)"); without it, by the
   // capture menu's caption.
   void set_legend_text(Caption_of text) { legend_text_ = std::move(text); }
+
+  // The chart's own colours: on the screen the palette's (its Base behind, its Text for the axes,
+  // tick labels and legend, the grid between the two), on paper black on white. The graphs keep
+  // their own colours.
+  struct Colours {
+    QColor background, text, grid;
+  };
+  static Colours screen_colours(const QPalette& palette);
+  static Colours paper_colours();
+  void apply_colours(const Colours& colours);
 
   // Start-up: MaxY, scale position (clamped to 0..9), frame (an index outside 0..4 reads as 1),
   // the initial time window, no capture and the capture menu.
@@ -117,20 +128,24 @@ class Chart_view : public QFrame {
 
   // The controls, for the page's layout and for tests.
   QCustomPlot& plot() { return *plot_; }
-  QLabel& scale_caption() { return *stYScale; }
-  QCheckBox& value_auto_box() { return *cbYAuto; }
-  QSlider& scale_slider() { return *TrackBar; }
-  QPushButton& frame_button() { return *FrameBtn; }
-  QPushButton& capture_button() { return *CatchBtn; }
-  QLabel& capture_panel() { return *CatchPnl; }
-  QCheckBox& time_auto_box() { return *cbXAuto; }
-  QScrollBar& scroll_bar() { return *ScrollBar; }
-  QMenu& frame_menu() { return *FramePopup; }
+  QLabel& scale_caption() { return *scale_caption_; }
+  QCheckBox& value_auto_box() { return *value_auto_box_; }
+  QSlider& scale_slider() { return *scale_slider_; }
+  QPushButton& frame_button() { return *frame_button_; }
+  QPushButton& capture_button() { return *capture_button_; }
+  QLabel& capture_panel() { return *capture_panel_; }
+  QCheckBox& time_auto_box() { return *time_auto_box_; }
+  QScrollBar& scroll_bar() { return *scroll_bar_; }
+  QMenu& frame_menu() { return *frame_menu_; }
   QMenu& capture_menu() {
     fill_capture_menu();
-    return *CatchPopup;
+    return *capture_menu_;
   }
-  QMenu& chart_menu() { return *ChartPopup; }
+  QMenu& chart_menu() { return *chart_menu_; }
+
+ protected:
+  // A palette change (a desktop theme switched, or the page's palette set) recolours the chart.
+  void changeEvent(QEvent* event) override;
 
  private:
   void set_up_plot();
@@ -164,17 +179,17 @@ class Chart_view : public QFrame {
   void build_value_controls();
   void build_menus();
 
-  QLabel* stYScale = nullptr;
-  QCheckBox* cbYAuto = nullptr;
-  QSlider* TrackBar = nullptr;
-  QPushButton* FrameBtn = nullptr;
-  QPushButton* CatchBtn = nullptr;
-  QLabel* CatchPnl = nullptr;
-  QCheckBox* cbXAuto = nullptr;
-  QScrollBar* ScrollBar = nullptr;
-  QMenu* FramePopup = nullptr;
-  QMenu* CatchPopup = nullptr;
-  QMenu* ChartPopup = nullptr;
+  QLabel* scale_caption_ = nullptr;
+  QCheckBox* value_auto_box_ = nullptr;
+  QSlider* scale_slider_ = nullptr;
+  QPushButton* frame_button_ = nullptr;
+  QPushButton* capture_button_ = nullptr;
+  QLabel* capture_panel_ = nullptr;
+  QCheckBox* time_auto_box_ = nullptr;
+  QScrollBar* scroll_bar_ = nullptr;
+  QMenu* frame_menu_ = nullptr;
+  QMenu* capture_menu_ = nullptr;
+  QMenu* chart_menu_ = nullptr;
   QAction* elapsed_item_ = nullptr;
   QAction* clock_item_ = nullptr;
   QAction* t_axis_item_ = nullptr;

@@ -76,9 +76,9 @@ class TMainFrm : public QMainWindow, private Session_observer {
   Adapters_menu& adapters() { return *adapters_; }
   Polling& polling() { return session_.polling(); }
   Session_journal& journal() { return session_.journal(); }
-  QMenu& adapters_popup() { return *DevPopup; }
-  QToolBar& toolbar() { return *ToolBar; }
-  QTabWidget& pages() { return *PageControl; }
+  QMenu& adapters_popup() { return *adapters_popup_; }
+  QToolBar& toolbar() { return *toolbar_; }
+  QTabWidget& pages() { return *pages_; }
   // 0 adapter, 1 network configuration, 2 read-out, 3 the log file's failure, 4 the journal's
   // failure, 5 a recording paused for a lost adapter, 6 alerts: silence and alarms, 7 polling
   // paused by the parameters dialog (3 to 7 hidden while there is nothing to say).
@@ -111,16 +111,27 @@ class TMainFrm : public QMainWindow, private Session_observer {
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void create_controls();
   void create_toolbar();
+  // Its parts: "Сохранить запись…" in the drop-down of "Сохранить"; "Адаптеры" with its menu;
+  // the keys that no button shows (find, quit, help).
+  void add_save_recording(QAction& save);
+  void add_adapters_button();
+  void add_window_shortcuts();
+  // The alert panel's red, made lighter where the palette's status bar is dark.
+  void set_alert_colour();
   void FormCreate();
   void load_graph_config(Data_store& store);
   // Takes the folder's journal; true when another copy holds it (then this window follows).
   bool start_journal();
   // From the event loop, the window shown: the unsaved recording a crash left, offered.
   void offer_restore();
+  // A first start with no thermometers in the network configuration: asks, once for the
+  // program folder ([App] NetConfigOffered), whether to open the network configuration dialog.
+  void offer_net_config();
   void start_following();
   void follow();
   void FormClose();
@@ -132,6 +143,9 @@ class TMainFrm : public QMainWindow, private Session_observer {
   // A setting changed: written at once, a failure logged once.
   void autosave_settings();
   void keep_on_screen();
+  // Fitted again once the frame differs from the one fitted with: a window manager frames the
+  // window some time after it was shown.
+  void fit_new_frame();
   void edComandSend(const QString& text);
   // The alert panel shows the newest alert still on; an empty text ends the alert of `key`.
   void set_alert(const QString& key, const QString& text);
@@ -160,6 +174,7 @@ class TMainFrm : public QMainWindow, private Session_observer {
   Main_dialogs* dialogs_ = nullptr;
   bool closed_ = false;
   bool fit_after_resize_ = false;  // un-maximized: the restored size is kept on the screen
+  QSize fitted_frame_;             // the frame the window was last kept on the screen with
   bool quiet_ = false;             // closing for the session's end or a signal: no questions
 
   std::unique_ptr<Adapters_menu> adapters_;               // adapter name map and product names
@@ -177,19 +192,19 @@ class TMainFrm : public QMainWindow, private Session_observer {
   std::string autosave_error_;
 
   // Controls (owned by the window).
-  QToolBar* ToolBar = nullptr;
-  QMenu* DevPopup = nullptr;
-  QTabWidget* PageControl = nullptr;
+  QToolBar* toolbar_ = nullptr;
+  QMenu* adapters_popup_ = nullptr;
+  QTabWidget* pages_ = nullptr;
   Log_page* log_page_ = nullptr;
   State_page* state_page_ = nullptr;
   std::vector<std::pair<QString, QString>> alerts_;  // key, text; the newest last
-  QLabel* stAdapter = nullptr;
-  QLabel* stNet = nullptr;
-  QLabel* stReadout = nullptr;
-  QLabel* stLog = nullptr;
-  QLabel* stJournal = nullptr;
-  QLabel* stRecord = nullptr;
-  QLabel* stAlert = nullptr;
-  QLabel* stPoll = nullptr;
+  QLabel* adapter_label_ = nullptr;
+  QLabel* net_label_ = nullptr;
+  QLabel* readout_label_ = nullptr;
+  QLabel* log_label_ = nullptr;
+  QLabel* journal_label_ = nullptr;
+  QLabel* record_label_ = nullptr;
+  QLabel* alert_label_ = nullptr;
+  QLabel* poll_label_ = nullptr;
   QDialog* help_ = nullptr;  // made at the first F1
 };

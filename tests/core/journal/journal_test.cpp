@@ -448,7 +448,7 @@ TEST_F(Store_fixture, ClearAndOpenBeginNewRecordingsAndSaveMarksThem) {
   file.append(Series_id{7, 1})->add_point(0.25, 9.5);
   file.append(Series_id{7, 1})->add_point(0.5, -0.0);
   file.at(1)->add_point(0.75, 1.5);
-  ASSERT_TRUE(Ksv::save_graph_file(dir / "opened.ngd", file));
+  ASSERT_TRUE(Ksv::save_graph_file(dir / "opened.ngd", file).saved);
   store.swap(file);
   journal->opened(store, describe_source(dir / "opened.ngd", 3));
   const std::int64_t third = journal->recording();
@@ -502,7 +502,7 @@ TEST_P(Opened_source, RestoreReadsTheFileAgainAndAddsTheJournalsPoints) {
   file.append(Series_id{0x1A, 2})->add_point(0.5, 21.0);
   file.append(Series_id{0x3C, 1})->add_point(0.5, 33.0);  // deleted after the open
   const std::filesystem::path ngd = dir / "week.ngd";
-  ASSERT_TRUE(Ksv::save_graph_file(ngd, file));
+  ASSERT_TRUE(Ksv::save_graph_file(ngd, file).saved);
   Data_store opened(chart, {});
   ASSERT_TRUE(Ksv::load_graph_file(ngd, opened).good);
   store.swap(opened);
@@ -915,6 +915,29 @@ TEST(Journal, SurvivesAKillDuringACommit) {
     committed_before = recs[0].points;
   }
   EXPECT_GT(committed_before, 0);
+}
+
+// The digest names an opened file in journals already on disk: it must stay what it was, for
+// any size (whole 32-byte blocks, a tail, more than one read of the file).
+TEST(Journal_source, FileDigestKeepsItsValues) {
+  const Temp_dir dir;
+  struct Case {
+    std::size_t size;
+    const char* digest;
+  };
+  const Case cases[] = {{0, "k1:10b831f8af4961c1"},
+                        {31, "k1:b36c57b34812e8a2"},
+                        {64, "k1:8441bc52e826c05b"},
+                        {(3u << 20) + 5, "k1:4fc70a2be032e124"}};
+  for (const Case& c : cases) {
+    std::string bytes(c.size, '\0');
+    for (std::size_t i = 0; i < c.size; ++i)
+      bytes[i] = static_cast<char>((i * 7919 + i / 251) & 0xFF);
+    const auto file = dir / ("f" + std::to_string(c.size));
+    std::ofstream(file, std::ios::binary) << bytes;
+    EXPECT_EQ(file_digest(file).value_or("none"), c.digest) << c.size;
+  }
+  EXPECT_FALSE(file_digest(dir / "missing"));
 }
 
 }  // namespace
