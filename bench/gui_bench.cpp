@@ -294,8 +294,15 @@ void recording_cpu(benchmark::State& state, bool value_auto) {
 }
 void BM_recording_cpu(benchmark::State& state) { recording_cpu(state, false); }
 void BM_recording_cpu_auto(benchmark::State& state) { recording_cpu(state, true); }
-BENCHMARK(BM_recording_cpu)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_recording_cpu_auto)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+// A fixed count of replies: the fsyncs make the wall time, and so a timed count, vary widely.
+BENCHMARK(BM_recording_cpu)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(2000);
+BENCHMARK(BM_recording_cpu_auto)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(2000);
 
 // Until the chart widget has been painted (the window shown and drawn), at most a minute.
 bool wait_for_chart_paint(const bool& painted) {
