@@ -19,9 +19,7 @@ void one_shot(Timer& t, unsigned ms, std::function<void()> action) {
   });
   t.set_enabled(true);
 }
-}  // namespace
 
-namespace {
 // Adds the thread CPU time of its lifetime to the network's count, when counted.
 class Cpu_count {
  public:

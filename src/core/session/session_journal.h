@@ -3,9 +3,9 @@
 // takes the folder's journal at start-up, finds the recording a crash left unsaved and restores
 // it into the store, forwards what happens to the store to the journal (Store_journal, whose
 // writer commits on a thread of its own, every commit period of the session's timer service, so
-// the caller never waits on the disk), and watches the
-// writer's health: a journal that cannot be written is logged once, and again when it works
-// once more; the health handler is told each change. Single thread (the session's).
+// the caller never waits on the disk), and watches the writer's health: a journal that cannot
+// be written is logged once, and again when it works once more; the health handler is told each
+// change. Single thread (the session's).
 
 #include <cstdint>
 #include <filesystem>
