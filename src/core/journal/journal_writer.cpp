@@ -276,7 +276,6 @@ void Journal_writer::run() {
         ++failures_;
         failing = true;
         next_try = Clock::now() + std::chrono::milliseconds(options_.retry_ms);
-        retry_at_ms_ = due_ms_ + options_.retry_ms;
       }
     }
     done_.notify_all();
@@ -364,6 +363,8 @@ bool Journal_writer::commit(const std::vector<Op>& work) {
     std::lock_guard lock(mutex_);
     health_.ok = false;
     health_.reason = e.what();
+    // With the health, so that commit_due never sees the failure without its retry time.
+    retry_at_ms_ = due_ms_ + options_.retry_ms;
     return false;
   }
 }
