@@ -1,6 +1,8 @@
 #include "gui/common/texts.h"
 
+#include <QLocale>
 #include <cstdint>
+#include <iterator>
 
 namespace Rs {
 
@@ -331,6 +333,8 @@ const QString Clear = QStringLiteral("Очистить");
 
 // The help page and the keys of the window.
 const QString Help_title = QStringLiteral("Справка ksvmon");
+const QString Folder_type = QStringLiteral("Папка");
+const QString File_type = QStringLiteral("Файл");
 const QString Address_chars_hint =
     QStringLiteral("Адрес — шестнадцатеричное число: цифры 0–9 и буквы A–F");
 
@@ -354,6 +358,23 @@ QString points_count(std::uint64_t n) {
   static const QString one = QStringLiteral("точка"), few = QStringLiteral("точки"),
                        many = QStringLiteral("точек");
   return QString::number(n) + QLatin1Char(' ') + plural(n, one, few, many);
+}
+
+QString data_size(std::uint64_t bytes) {
+  static const QString one = QStringLiteral("байт"), few = QStringLiteral("байта"),
+                       many = QStringLiteral("байт");
+  if (bytes < 1024)
+    return QString::number(bytes) + QLatin1Char(' ') + plural(bytes, one, few, many);
+  static const QString units[] = {QStringLiteral("КБ"), QStringLiteral("МБ"), QStringLiteral("ГБ"),
+                                  QStringLiteral("ТБ")};
+  double value = static_cast<double>(bytes) / 1024;
+  std::size_t unit = 0;
+  while (value >= 1024 && unit + 1 < std::size(units)) {
+    value /= 1024;
+    ++unit;
+  }
+  const QLocale russian(QLocale::Russian, QLocale::Russia);
+  return russian.toString(value, 'f', 2) + QLatin1Char(' ') + units[unit];
 }
 
 const QString Unlisted_adapter_question = QStringLiteral(

@@ -283,6 +283,9 @@ extern const QString Total_hint;
 extern const QString Clear;
 
 extern const QString Help_title;
+// The file dialogs' type column: a folder, a file ("Файл NGD" with its suffix).
+extern const QString Folder_type;
+extern const QString File_type;
 // The tooltip of an address field that swallowed a character.
 extern const QString Address_chars_hint;
 
@@ -291,6 +294,10 @@ extern const QString Address_chars_hint;
 const QString& plural(std::uint64_t n, const QString& one, const QString& few, const QString& many);
 // The count with its noun: "1 точка", "134 точки", "11 точек".
 QString points_count(std::uint64_t n);
+// A file's size as Russian file managers write it: "1 байт", "512 байт", "2,09 КБ", "3,50 МБ"
+// (binary steps of 1024, two decimals past bytes). Qt's own Russian form says "KiB" and "500
+// байты".
+QString data_size(std::uint64_t bytes);
 
 // A KALVOS adapter whose product name is in no [Adapters] key; %1 its "product #serial".
 extern const QString Unlisted_adapter_question;

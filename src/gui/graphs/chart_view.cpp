@@ -279,6 +279,8 @@ void Chart_view::set_up_plot() {
   plot_->legend->setBorderPen(Qt::NoPen);
   plot_->legend->setBrush(Qt::NoBrush);
   plot_->legend->setMargins(QMargins(4, 0, 4, 2));
+  // A short line sample: two names a row still fit a chart made narrow at 1.5 scale.
+  plot_->legend->setIconSize(QSize(20, plot_->legend->iconSize().height()));
   plot_->setMinimumSize(240, 160);
   elapsed_ticker_ = QSharedPointer<Elapsed_time_ticker>::create();
   clock_ticker_ = QSharedPointer<Clock_time_ticker>::create(
@@ -427,17 +429,24 @@ void Chart_view::sync_legend() {
   if (shown.empty()) return;
   // As many names in a row as fit the plot's width whole, four at most; in four rows at most,
   // the descriptions left out where the full names would need more, so the chart keeps its room.
+  // Never more in a row than fit: a chart made narrow gets more rows rather than names cut.
   const QFont font = legend->font();
   const auto name_of = [this](Series_id id, bool full) {
     return full && legend_text_ ? legend_text_(id) : caption_of_(id).trimmed();
   };
   const auto columns_for = [&](bool full) {
     int widest = 0;
+    // The advance, and a pixel either side for the glyphs' overhang the items' own
+    // measure (a bounding rectangle) counts.
     for (const auto& [graph, id] : shown)
-      widest = std::max(widest, text_width(font, name_of(id, full)));
+      widest = std::max(widest, text_width(font, name_of(id, full)) + 2);
+    const QMargins item_margins =
+        legend->item(0) != nullptr ? legend->item(0)->margins() : QMargins();
     const int item = widest + legend->iconSize().width() + legend->iconTextPadding() +
-                     legend->columnSpacing() + 16;
-    return std::clamp(plot_->width() / std::max(1, item), 1, 4);
+                     item_margins.left() + item_margins.right();
+    const int room = plot_->width() - legend->margins().left() - legend->margins().right();
+    const int spacing = legend->columnSpacing();
+    return std::clamp((room + spacing) / std::max(1, item + spacing), 1, 4);
   };
   const int count = static_cast<int>(shown.size());
   const auto rows = [count](int columns) { return (count + columns - 1) / columns; };
@@ -445,7 +454,7 @@ void Chart_view::sync_legend() {
   int wrap = columns_for(true);
   if (rows(wrap) > 4) {
     full = false;
-    wrap = std::max(columns_for(false), std::min(4, (count + 3) / 4));
+    wrap = columns_for(false);
   }
   for (const auto& [graph, id] : shown) {
     const QString name = name_of(id, full);

@@ -473,13 +473,13 @@ void Graphs_page::LimitsActionExecute(int row) {
 }
 
 void Graphs_page::update_limit_lines() {
-  QCustomPlot& p = plot();
-  for (QCPItemStraightLine* l : limit_lines_) p.removeItem(l);
+  chart_.plot().remove_items(limit_lines_);
   limit_lines_.clear();
   limit_graphs_.clear();
   for (const Data_ptr& g : store_) {
     if (g->id().empty() || !g->visible()) continue;
     const Limit_config c = session_.limits().config(g->id());
+    if (c.none()) continue;
     // The alarm level dashed, the warning level dotted, in the graph's colour.
     const QPen pen(Qcp_chart::to_qcolor(g->color()), 1, Qt::DashLine);
     const QPen warn_pen(pen.color(), 1, Qt::DotLine);
@@ -487,8 +487,7 @@ void Graphs_page::update_limit_lines() {
          {std::pair{c.alarm.low, pen}, std::pair{c.alarm.high, pen},
           std::pair{c.warning.low, warn_pen}, std::pair{c.warning.high, warn_pen}}) {
       if (!y) continue;
-      auto* line = new QCPItemStraightLine(&p);
-      line->setLayer(chart_.plot().limits_layer());
+      QCPItemStraightLine* line = chart_.plot().add_limit_line();
       line->setSelectable(false);
       line->setPen(line_pen);
       line->point1->setCoords(0, *y);
@@ -599,17 +598,6 @@ Ksv::Graph_load_result load_any(const std::filesystem::path& path, Data_store& s
 Ksv::Progress progress_of(Prompt_service::Progress_box& box) {
   return [&box](std::uint64_t done, std::uint64_t total) { return box.update(done, total); };
 }
-
-class Replot_hold {
- public:
-  explicit Replot_hold(Qcp_chart& chart) : chart_(chart) { chart_.hold_replots(); }
-  ~Replot_hold() { chart_.release_replots(); }
-  Replot_hold(const Replot_hold&) = delete;
-  Replot_hold& operator=(const Replot_hold&) = delete;
-
- private:
-  Qcp_chart& chart_;
-};
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "core/adapter/timer.h"
 #include "core/journal/journal_follower.h"
@@ -31,6 +32,23 @@
 #include "gui/mainwindow/settings_autosave.h"
 #include "gui/mainwindow/toolbar_icons.h"
 #include "gui/state/state_page.h"
+
+namespace {
+
+// A status bar panel of its designed width where the window has the room, narrowed down to its
+// text where it has not, so that the panels on the right are not cut at a large scale.
+class Panel_label : public QLabel {
+ public:
+  static constexpr int designed_width = 350;
+  explicit Panel_label(QWidget* parent) : QLabel(parent) {}
+  QSize sizeHint() const override { return {designed_width, QLabel::sizeHint().height()}; }
+  QSize minimumSizeHint() const override {
+    const QSize text = QLabel::sizeHint();
+    return {std::min(designed_width, text.width()), text.height()};
+  }
+};
+
+}  // namespace
 
 TMainFrm::TMainFrm(const Deps& deps)
     : prompts_(deps.prompts),
@@ -91,14 +109,12 @@ void TMainFrm::create_controls() {
 
   create_toolbar();
 
-  adapter_label_ = new QLabel(this);
-  net_label_ = new QLabel(this);
+  adapter_label_ = new Panel_label(this);
+  net_label_ = new Panel_label(this);
   readout_label_ = new QLabel(this);
   adapter_label_->setObjectName(QStringLiteral("stAdapter"));
   net_label_->setObjectName(QStringLiteral("stNet"));
   readout_label_->setObjectName(QStringLiteral("stReadout"));
-  adapter_label_->setFixedWidth(350);
-  net_label_->setFixedWidth(350);
   readout_label_->setMinimumWidth(50);
   statusBar()->addWidget(adapter_label_);
   statusBar()->addWidget(net_label_);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/adapter/hid_device.h"
+#include "core/fileio/save_result.h"
 #include "core/session/session.h"
 #include "gui/mainwindow/alarm_actions.h"
 
@@ -136,10 +137,11 @@ class TMainFrm : public QMainWindow, private Session_observer {
   void follow();
   void FormClose();
   // The keys written at close, as they are now; the text they give in an empty file; and the
-  // write of ksvmon.ini (throws Ksv::File_error).
+  // write of ksvmon.ini (a file that cannot be read is not written over: a failure, the read's
+  // reason).
   Close_settings close_settings() const;
   std::string settings_snapshot() const;
-  void write_settings_file();
+  Ksv::Save_result write_settings_file();
   // A setting changed: written at once, a failure logged once.
   void autosave_settings();
   void keep_on_screen();

@@ -16,12 +16,14 @@
 #include "core/netconfig/net_config.h"
 #include "core/session/startup_files.h"
 #include "core/settings/limits_settings.h"
+#include "gui/chart/qcp_chart.h"
 #include "gui/common/prompt_service.h"
 #include "gui/common/texts.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/adapters_menu.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/session_host.h"
 #include "gui/mainwindow/settings_autosave.h"
 #include "gui/state/state_page.h"
 
@@ -92,19 +94,21 @@ void TMainFrm::FormCreate() {
 
 void TMainFrm::offer_net_config() {
   if (!session_.net_config().nodes().empty()) return;
-  const std::filesystem::path file = data_dir() / Ksv::settings_file_name;
-  try {
-    Ini_file ini(file);
-    if (ini.read_bool("App", offered_key, false)) return;
-    // Written before the question: asked once, whatever the answer, even if the program ends
-    // while it waits.
-    ini.write_bool("App", offered_key, true);
-    ini.save(file);
-  } catch (const std::exception& e) {
+  bool offered = false;
+  const Ksv::Save_result saved =
+      Ini_file::update(data_dir() / Ksv::settings_file_name, [&offered](Ini_file& ini) {
+        offered = ini.read_bool("App", offered_key, false);
+        // Written before the question: asked once, whatever the answer, even if the program
+        // ends while it waits.
+        if (!offered) ini.write_bool("App", offered_key, true);
+        return !offered;
+      });
+  if (saved.failed()) {
     // A settings file that cannot be written would ask at every start.
-    session_.log().write(std::string("settings not written: ") + e.what());
+    session_.log().write("settings not written: " + saved.reason);
     return;
   }
+  if (offered) return;
   if (prompts_.question(this, Rs::Net_config_offer) == Prompt_service::Answer::yes) NetBtnClick();
 }
 
@@ -131,17 +135,16 @@ bool TMainFrm::accept_adapter(const std::u16string& display_name, const std::u16
       Prompt_service::Answer::yes)
     return false;
   const std::size_t key = adapters_->product_names().size() + 1;
-  try {
-    Ini_file ini(data_dir() / Ksv::settings_file_name);
-    // Appended, not "A" + string: GCC 12 warns falsely (-Wrestrict) on that at -O3.
-    std::string name_key = "A";
-    name_key += std::to_string(key);
-    ini.write_string("Adapters", name_key, product);
-    ini.save(data_dir() / Ksv::settings_file_name);
-  } catch (const std::exception& e) {
-    // Accepted for this run; the file is told and kept as it is.
-    prompts_.error(this, QString::fromUtf8(e.what()));
-  }
+  // Appended, not "A" + string: GCC 12 warns falsely (-Wrestrict) on that at -O3.
+  std::string name_key = "A";
+  name_key += std::to_string(key);
+  const Ksv::Save_result saved =
+      Ini_file::update(data_dir() / Ksv::settings_file_name, [&](Ini_file& ini) {
+        ini.write_string("Adapters", name_key, product);
+        return true;
+      });
+  // Accepted for this run; the file is told and kept as it is.
+  if (saved.failed()) prompts_.error(this, QString::fromUtf8(saved.reason));
   session_.log().write(u"adapter accepted: " + product);
   return true;
 }
@@ -178,6 +181,8 @@ void TMainFrm::offer_restore() {
       try {
         Session_journal::Restored r;
         {
+          // The lines filling behind the box are not drawn at every turn of the events.
+          const Replot_hold hold(host_.chart());
           const auto box = prompts_.progress(this, Rs::Restore_title, QString());
           r = session_.restore(*rec, [&box](std::uint64_t done, std::uint64_t total) {
             return box->update(done, total);
@@ -303,27 +308,27 @@ std::string TMainFrm::settings_snapshot() const {
   return ini.text();
 }
 
-void TMainFrm::write_settings_file() {
+Ksv::Save_result TMainFrm::write_settings_file() {
   // Read again, so that keys the user changed meanwhile and keys the program does not write
   // are kept. A file that cannot be read is not overwritten.
-  const std::filesystem::path file = data_dir() / Ksv::settings_file_name;
-  Ini_file ini(file);
-  store_close_settings(ini, close_settings());
-  write_limits(ini, session_.limits(), session_.stability());
-  ini.save(file);
+  return Ini_file::update(data_dir() / Ksv::settings_file_name, [this](Ini_file& ini) {
+    store_close_settings(ini, close_settings());
+    write_limits(ini, session_.limits(), session_.stability());
+    return true;
+  });
 }
 
 void TMainFrm::autosave_settings() {
   if (following()) return;  // the folder's files are the other program's
-  try {
-    write_settings_file();
+  Ksv::Save_result saved = write_settings_file();
+  if (!saved.failed()) {
     autosave_error_.clear();
-  } catch (const std::exception& e) {
-    // Told once until it works again: the check runs after every input.
-    if (autosave_error_ == e.what()) return;
-    autosave_error_ = e.what();
-    session_.log().write("settings not written: " + autosave_error_);
+    return;
   }
+  // Told once until it works again: the check runs after every input.
+  if (autosave_error_ == saved.reason) return;
+  autosave_error_ = std::move(saved.reason);
+  session_.log().write("settings not written: " + autosave_error_);
 }
 
 void TMainFrm::FormClose() {
@@ -342,11 +347,7 @@ void TMainFrm::FormClose() {
   const auto note = [&errors](const std::string& e) { errors << QString::fromStdString(e); };
 
   autosave_->stop();
-  try {
-    write_settings_file();
-  } catch (const std::exception& e) {
-    note(e.what());
-  }
+  if (const Ksv::Save_result saved = write_settings_file(); saved.failed()) note(saved.reason);
 
   if (!keep_net_file_) {
     const Ksv::Save_result saved = session_.net_config().save(dir / Ksv::net_file_name);

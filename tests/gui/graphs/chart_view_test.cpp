@@ -552,6 +552,32 @@ TEST_F(Chart_view_test, captured_t_graph_moves_to_the_left_axis_following) {
 
 }  // namespace
 
+// Legend names are never cut or run into each other: at any width of the chart every name lies
+// whole inside the plot with the room it needs (they were cut at the right edge of a chart made
+// narrow by the splitter at 1.5 scale).
+TEST_F(Chart_view_test, legend_names_fit_the_chart_at_any_width) {
+  for (std::uint32_t address : {0x1Au, 0x1Bu, 0x2Cu, 0x2Du}) {
+    store().add(Series_id{address, 1});
+    store().add(Series_id{address, 2});
+  }
+  start();
+  QCustomPlot& plot = view().plot();
+  QCPLegend* legend = plot.legend;
+  for (int width = 160; width <= 1200; width += 7) {
+    plot.resize(width, 400);
+    plot.replot();
+    ASSERT_TRUE(legend->visible());
+    for (int i = 0; i < legend->itemCount(); ++i) {
+      QCPAbstractLegendItem* item = legend->item(i);
+      if (item == nullptr) continue;  // the empty cells of a last row not full
+      const QRect r = item->outerRect();
+      EXPECT_LE(r.right(), plot.viewport().right()) << "width " << width << " item " << i;
+      EXPECT_GE(r.width(), item->minimumOuterSizeHint().width())
+          << "width " << width << " item " << i;
+    }
+  }
+}
+
 // The chart takes the palette's colours: under a dark one its background is dark and its tick
 // labels and legend read (contrast at least 4.5); under the light one it is white as ever; a
 // change of palette recolours it, and the printed page stays black on white.

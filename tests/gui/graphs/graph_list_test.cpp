@@ -207,6 +207,55 @@ TEST_F(Graph_list_test, delete_takes_the_selected_graph_even_when_a_file_repeate
   EXPECT_EQ(store().at(0)->count(), 0) << "the first graph stays, the selected one went";
 }
 
+// Adding or deleting a graph changes only the rows it must, yet leaves the list as a fill of
+// the whole store makes it: every cell's text and tooltip (the stability tip is that of the
+// graph now in the row), the numbers after a deleted row, the values blank.
+TEST_F(Graph_list_test, add_and_delete_leave_the_rows_a_fill_would_make) {
+  for (const std::uint32_t a : {0x1Au, 0x1Bu, 0x1Cu}) {
+    store().add(Series_id{a, 1});
+    store().add(Series_id{a, 2});
+  }
+  start();
+  list().set_stability_tip([](Series_id id) { return Graph_list::link_caption(id); });
+  const auto cells = [this] {
+    QStringList out;
+    for (int r = 1; r <= list().row_count(); ++r)
+      for (int c = 0; c < Graph_list::column_count; ++c)
+        out << list().cell_text(c, r) + QLatin1Char('|') + list().cell_tip(c, r);
+    return out;
+  };
+  struct Step {
+    const char* what;
+    int row;  // the row deleted; 0: a graph added
+  };
+  for (const Step s : {Step{"the third deleted", 3},
+                       {"the first deleted", 1},
+                       {"one added", 0},
+                       {"the last deleted", 5},
+                       {"the last but one deleted", 3}}) {
+    const unsigned before = store().size();
+    for (int r = 1; r <= list().row_count(); ++r) {
+      list().set_value_text(r, QStringLiteral("1.00"));
+      list().set_stability_text(r, QStringLiteral("✓"));
+    }
+    if (s.row == 0) {
+      list().add_button().click();
+    } else {
+      list().GridMouseDown(Graph_list::col_number, s.row, Qt::LeftButton);
+      prompts.answers.push_back(Answer::yes);
+      list().del_button().click();
+    }
+    ASSERT_EQ(store().size(), s.row == 0 ? before + 1 : before - 1) << s.what;
+    for (int r = 1; r <= list().row_count(); ++r)
+      EXPECT_EQ(list().cell_tip(Graph_list::col_stable, r),
+                Graph_list::link_caption(store().at(static_cast<unsigned>(r - 1))->id()))
+          << s.what << ", row " << r;
+    const QStringList edited = cells();
+    list().fill_graph_rows();
+    EXPECT_EQ(edited, cells()) << s.what;
+  }
+}
+
 TEST_F(Graph_list_test, rows_show_the_values_of_linked_graphs) {
   two_graphs();
   page->show_values(0x1A, {12.5f, 20.1f});

@@ -62,6 +62,11 @@ std::string texts_of(const std::vector<Journal_event>& events) {
 
 class Journal_window : public Main_fixture {
  protected:
+  // The window goes before wall_ms, which its session's wall clock reads to the end.
+  ~Journal_window() override {
+    frm.reset();
+    sim.reset();
+  }
   void SetUp() override {
     write_net_config({0x1A, 0x2B});
     write_graphs({{0x1A, 1}, {0x1A, 2}, {0x2B, 2}});
