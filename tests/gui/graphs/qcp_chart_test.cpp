@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QTabWidget>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -99,6 +103,45 @@ TEST(Qcp_chart, held_replots_wait_and_the_last_release_draws_once) {
   line->add_point(3.0, 4.0);
   QCoreApplication::processEvents();
   EXPECT_EQ(replots, 2);
+}
+
+// On a page behind another one the chart draws nothing while points arrive, its axes still
+// follow them, and showing the page draws it whole, as a replot does.
+TEST(Qcp_chart, out_of_sight_nothing_is_drawn_until_it_is_shown) {
+  QTabWidget pages;
+  auto* plot = new Chart_plot;
+  pages.addTab(plot, QStringLiteral("chart"));
+  pages.addTab(new QLabel(QStringLiteral("log")), QStringLiteral("log"));
+  pages.resize(700, 450);
+  Qcp_chart chart(*plot);
+  auto line = chart.create_line();
+  int before = 0, after = 0;
+  QObject::connect(plot, &QCustomPlot::beforeReplot, [&] { ++before; });
+  QObject::connect(plot, &QCustomPlot::afterReplot, [&] { ++after; });
+  // An axis that follows the newest point, as the whole record's does.
+  QObject::connect(plot, &QCustomPlot::beforeReplot,
+                   [&] { plot->xAxis->setRange(0, line->count() > 0 ? line->max_x() : 1); });
+  pages.show();
+  for (int i = 0; i < 50; ++i) line->add_point(i, i % 7);
+  QCoreApplication::processEvents();
+  pages.setCurrentIndex(1);
+  QCoreApplication::processEvents();
+  const int drawn = after, asked = before;
+  for (int i = 50; i < 80; ++i) {
+    line->add_point(i, i % 7);
+    QCoreApplication::processEvents();
+  }
+  chart.request_replot();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(after, drawn) << "drawn out of sight";
+  EXPECT_GT(before, asked);
+  EXPECT_EQ(plot->xAxis->range().upper, 79) << "the axis follows the points meanwhile";
+  pages.setCurrentIndex(0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(after, drawn + 1);
+  const QImage shown = plot->grab().toImage();
+  plot->replot();
+  EXPECT_EQ(shown, plot->grab().toImage());
 }
 
 // A line read in bulk keeps room for what follows: the first points after it do not copy it.
