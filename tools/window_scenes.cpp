@@ -23,6 +23,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -39,6 +41,7 @@
 #include "gui/mainwindow/mainform.h"
 #include "gui/state/state_page.h"
 #include "screens_driver.h"
+#include "sim/sim_controller.h"
 
 namespace {
 
@@ -152,7 +155,24 @@ void resizing(Screens& s) {
   // After a refresh of the page: the dragged width stays.
   s.add(1500, [&s, &frm] {
     s.save(s.whole_screen(), QStringLiteral("w05c-state-dragged.png"));
+    // 31.9: the answered share beside the counters it follows from.
+    QTableView& view = frm.state_page().view();
+    view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());
+  });
+  s.add(500, [&s, &frm] {
+    QTableView& view = frm.state_page().view();
+    const auto* model = view.model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+      QStringList row;
+      for (int c = 0; c < model->columnCount(); ++c)
+        row << model->headerData(c, Qt::Horizontal).toString() + QStringLiteral("=") +
+                   model->index(r, c).data().toString();
+      std::printf("state row %d: %s\n", r, qPrintable(row.join(QStringLiteral("; "))));
+    }
+    s.save(s.whole_screen(), QStringLiteral("w09a-state-answered-share.png"));
     frm.pages().setCurrentIndex(0);
+    if (Sim_controller* sim = s.program().simulator())
+      sim->network().set_faults(sim->config().faults);
   });
 }
 
@@ -182,6 +202,13 @@ void polling_pause(Screens& s) {
     s.frm().pages().setCurrentIndex(1);
   });
   s.add(500, [&s] {
+    // Scrolled back to the pause, as the user would look for it.
+    if (auto* view = s.frm().log_page().findChild<QPlainTextEdit*>(QStringLiteral("LogView"))) {
+      view->moveCursor(QTextCursor::End);
+      if (!view->find(QStringLiteral("polling paused"), QTextDocument::FindBackward))
+        s.fail(QStringLiteral("no \"polling paused\" in the log"));
+      view->centerCursor();
+    }
     s.save(s.whole_screen(), QStringLiteral("w06c-log-paused-resumed.png"));
     s.frm().pages().setCurrentIndex(0);
   });
@@ -447,6 +474,13 @@ void script_window(Screens& s, int record_ms) {
     if (!page.record_button().isEnabled()) {
       s.fail(QStringLiteral("not connected to an adapter: \"Запись\" is disabled"));
       return;
+    }
+    // Some silences and noise, so that "Состояние" has time-outs and invalid replies to count.
+    if (Sim_controller* sim = s.program().simulator()) {
+      Sim_faults f = sim->config().faults;
+      f.silence = 0.3;
+      f.garbage = 0.05;
+      sim->network().set_faults(f);
     }
     page.record_button().click();
   });

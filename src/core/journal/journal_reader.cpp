@@ -123,6 +123,16 @@ std::vector<Journal_graph_row> Journal_reader::graphs(std::int64_t recording) co
   });
 }
 
+std::vector<Journal_event> Journal_reader::events(std::int64_t recording) const {
+  return reading(impl_->file, [&] {
+    std::vector<Journal_event> out;
+    Sqlite_stmt s(*impl_->db, "SELECT utc_ms, text FROM events WHERE recording = ? ORDER BY rowid");
+    s.bind(1, recording);
+    while (s.step()) out.push_back(Journal_event{s.int64(0), s.text(1)});
+    return out;
+  });
+}
+
 void Journal_reader::points(std::int64_t recording,
                             const std::function<void(const Journal_point_row&)>& f) const {
   points_after(recording, 0, f);

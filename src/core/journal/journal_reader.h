@@ -53,6 +53,13 @@ struct Journal_point_row {
   std::int64_t rowid = 0;              // its place in insertion order
 };
 
+// A row of the recording's events (start, stop, pause, an alarm …), as the journal keeps it.
+struct Journal_event {
+  std::int64_t utc_ms;
+  std::string text;
+  bool operator==(const Journal_event&) const = default;
+};
+
 class Journal_reader {
  public:
   // Opens read-only, never writing the database or taking the program's lock; where the
@@ -69,6 +76,7 @@ class Journal_reader {
 
   std::vector<Journal_recording> recordings() const;                    // oldest first
   std::vector<Journal_graph_row> graphs(std::int64_t recording) const;  // by position
+  std::vector<Journal_event> events(std::int64_t recording) const;      // oldest first
   // Every point of the recording in the order it was stored; throws Journal_error on a read
   // failure (Journal_unreadable when the file turns out damaged).
   void points(std::int64_t recording, const std::function<void(const Journal_point_row&)>& f) const;

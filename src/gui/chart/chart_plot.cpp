@@ -122,6 +122,72 @@ void Chart_plot::remove_line(Summary_graph* line) {
   delete line;
 }
 
+QCPItemStraightLine* Chart_plot::add_limit_line() {
+  // As in add_line: the item registers into empty lists set aside meanwhile.
+  struct Set_aside {
+    Chart_plot& plot;
+    QCPLayer* current;
+    QList<QCPAbstractItem*> items;
+    QList<QCPLayerable*> children;
+    explicit Set_aside(Chart_plot& p) : plot(p), current(p.currentLayer()) {
+      items.swap(plot.mItems);
+      children.swap(Layer_access::children(*plot.limits_));
+      plot.setCurrentLayer(plot.limits_);
+    }
+    ~Set_aside() {
+      plot.setCurrentLayer(current);
+      items.append(plot.mItems);
+      plot.mItems.swap(items);
+      QList<QCPLayerable*>& now = Layer_access::children(*plot.limits_);
+      children.append(now);
+      now.swap(children);
+    }
+  };
+  QCPItemStraightLine* item = nullptr;
+  {
+    const Set_aside aside(*this);
+    item = new QCPItemStraightLine(this);
+  }
+  item->setParent(nullptr);  // owned through the item list, as the lines are
+  return item;
+}
+
+Chart_plot::~Chart_plot() {
+  // QCustomPlot's own destructor removes the items one by one, searching for each.
+  QSet<const QCPLayerable*> all;
+  all.reserve(mItems.size());
+  for (const QCPAbstractItem* item : std::as_const(mItems)) all.insert(item);
+  remove_item_set(all);
+}
+
+void Chart_plot::remove_items(const std::vector<QCPItemStraightLine*>& items) {
+  QSet<const QCPLayerable*> doomed;
+  doomed.reserve(static_cast<qsizetype>(items.size()));
+  for (const QCPItemStraightLine* item : items)
+    if (item != nullptr) doomed.insert(item);
+  remove_item_set(doomed);
+}
+
+void Chart_plot::remove_item_set(const QSet<const QCPLayerable*>& doomed) {
+  // One pass over each list instead of a search per item; an item not of this plot is left.
+  std::vector<QCPAbstractItem*> mine;
+  QSet<QCPLayer*> layers;
+  for (QCPAbstractItem* item : std::as_const(mItems)) {
+    if (!doomed.contains(item)) continue;
+    mine.push_back(item);
+    if (item->layer() != nullptr) layers.insert(item->layer());
+  }
+  if (mine.empty()) return;
+  const auto gone = [&doomed](const QCPLayerable* l) { return doomed.contains(l); };
+  mItems.removeIf(gone);
+  for (QCPLayer* layer : std::as_const(layers))
+    if (Layer_access::children(*layer).removeIf(gone) > 0) Layer_access::invalidate_buffer(*layer);
+  for (QCPAbstractItem* item : mine) {
+    Layerable_access::layer_of(*item) = nullptr;  // its destructor would search the layer again
+    delete item;
+  }
+}
+
 Chart_plot::State Chart_plot::state() const {
   State s;
   s.viewport = viewport();
