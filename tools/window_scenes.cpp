@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -108,6 +109,18 @@ W* child(QWidget& w, const char* name) {
   return child<W>(w, QString::fromLatin1(name));
 }
 
+// Triggers the item of `menu` with this text.
+bool menu_item(Screens& s, QMenu& menu, const QString& text) {
+  for (QAction* a : menu.actions()) {
+    if (a->text() == text) {
+      a->trigger();
+      return true;
+    }
+  }
+  s.fail(QStringLiteral("no menu item ") + text);
+  return false;
+}
+
 // 31.4, 31.5: the window on the screen; the graph list's column and the splitter dragged, and
 // "Состояние" before and after its description column was widened.
 void resizing(Screens& s) {
@@ -116,6 +129,24 @@ void resizing(Screens& s) {
   s.add(300, [&s, &frm] {
     print_geometry(frm, "main window");
     s.save(s.whole_screen(), QStringLiteral("w04-window-on-screen.png"));
+  });
+  // 31.1, 31.3: T on the left axis with "Авто" over the whole record; then the clock axis.
+  s.add(300, [&s, &page] {
+    Chart_view& chart = page.chart_view();
+    if (!menu_item(s, chart.chart_menu(), QStringLiteral("Температура на левой оси"))) return;
+    chart.time_auto_box().click();
+    chart.value_auto_box().click();
+    settle();
+    s.save(s.whole_screen(), QStringLiteral("w01-t-on-the-left-axis.png"));
+    menu_item(s, chart.chart_menu(), QStringLiteral("Время суток"));
+  });
+  s.add(500, [&s, &page] {
+    s.save(s.whole_screen(), QStringLiteral("w03-clock-axis.png"));
+    Chart_view& chart = page.chart_view();
+    menu_item(s, chart.chart_menu(), QStringLiteral("Время от начала записи"));
+    menu_item(s, chart.chart_menu(), QStringLiteral("Температура на левой оси"));
+    chart.value_auto_box().click();
+    chart.time_auto_box().click();
   });
   s.add(300, [&s, &page] {
     QTableWidget& grid = page.graph_list().grid();

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "support/line_batches.h"
+
 namespace {
 
 TEST(Qcp_chart, line_holds_points_colour_and_visibility_and_leaves_the_chart) {
@@ -114,6 +116,20 @@ TEST(Qcp_chart, points_after_a_bulk_read_do_not_regrow_the_line) {
   for (int i = 0; i < 1000; ++i) line->add_point(n + i, 2.0);
   EXPECT_EQ(&*qline->graph()->data()->constBegin(), before);
   EXPECT_EQ(line->count(), n + 1000);
+}
+
+// A restore hands its points over in batches: they must land, with the extremes the value
+// axis is scaled by, as the same points one by one.
+TEST(Qcp_chart, points_in_batches_land_as_point_by_point) {
+  Chart_plot plot;
+  Qcp_chart chart(plot);
+  line_batches::expect_batches_as_points(chart, [](const Chart_line& a, const Chart_line& b) {
+    const auto& qa = dynamic_cast<const Qcp_line&>(a);
+    const auto& qb = dynamic_cast<const Qcp_line&>(b);
+    EXPECT_EQ(qa.min_x(), qb.min_x());
+    EXPECT_EQ(qa.min_y(), qb.min_y());
+    EXPECT_EQ(qa.max_y(), qb.max_y());
+  });
 }
 
 // lgc.txt holds graphs without points: their room is their size, not a long line's headroom
