@@ -32,6 +32,6 @@ struct [[nodiscard]] Load_result {
 // The whole file into `bytes` (untouched unless read): missing when it does not exist,
 // unreadable when it exists but cannot be read or is larger than `max_size` bytes.
 Load_result load_whole_file(const std::filesystem::path& path, std::string& bytes,
-                            std::uintmax_t max_size);
+                            std::uintmax_t max_size = UINTMAX_MAX);
 
 }  // namespace Ksv

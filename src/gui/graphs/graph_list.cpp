@@ -199,6 +199,7 @@ void Graph_list::set_column_widths(const std::vector<std::int32_t>& widths) {
 }
 
 void Graph_list::fill_graph_rows() {
+  values_written_ = false;
   grid_->setRowCount(0);
   grid_->setRowCount(static_cast<int>(store_.size()));
   int n = 0;
@@ -216,6 +217,8 @@ void Graph_list::make_row(int index, Series_id id) {
 }
 
 void Graph_list::blank_values() {
+  if (!values_written_) return;
+  values_written_ = false;
   for (int r = 0; r < grid_->rowCount(); ++r) {
     for (const int c : {col_value, col_stable}) {
       QTableWidgetItem* item = grid_->item(r, c);
@@ -232,12 +235,18 @@ QString Graph_list::cell_text(int col, int row) const {
 }
 
 void Graph_list::set_value_text(int row, const QString& text) {
-  if (QTableWidgetItem* item = grid_->item(row - 1, col_value)) item->setText(text);
+  if (QTableWidgetItem* item = grid_->item(row - 1, col_value)) {
+    item->setText(text);
+    values_written_ = values_written_ || !text.isEmpty();
+  }
 }
 
 void Graph_list::set_stability_text(int row, const QString& mark) {
   QTableWidgetItem* item = grid_->item(row - 1, col_stable);
-  if (item != nullptr && item->text() != mark) item->setText(mark);
+  if (item != nullptr && item->text() != mark) {
+    item->setText(mark);
+    values_written_ = values_written_ || !mark.isEmpty();
+  }
 }
 
 QString Graph_list::cell_tip(int col, int row) const {

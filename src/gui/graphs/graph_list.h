@@ -132,6 +132,7 @@ class Graph_list : public QWidget {
   void make_row(int index, Series_id id);
   // Every value and stability cell emptied.
   void blank_values();
+  bool values_written_ = false;  // some value or stability cell may hold a text
 
   Data_store& store_;
   const Net_config& config_;

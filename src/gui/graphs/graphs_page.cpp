@@ -599,17 +599,6 @@ Ksv::Progress progress_of(Prompt_service::Progress_box& box) {
   return [&box](std::uint64_t done, std::uint64_t total) { return box.update(done, total); };
 }
 
-class Replot_hold {
- public:
-  explicit Replot_hold(Qcp_chart& chart) : chart_(chart) { chart_.hold_replots(); }
-  ~Replot_hold() { chart_.release_replots(); }
-  Replot_hold(const Replot_hold&) = delete;
-  Replot_hold& operator=(const Replot_hold&) = delete;
-
- private:
-  Qcp_chart& chart_;
-};
-
 }  // namespace
 
 bool Graphs_page::save_to_file() {

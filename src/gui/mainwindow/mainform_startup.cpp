@@ -16,12 +16,14 @@
 #include "core/netconfig/net_config.h"
 #include "core/session/startup_files.h"
 #include "core/settings/limits_settings.h"
+#include "gui/chart/qcp_chart.h"
 #include "gui/common/prompt_service.h"
 #include "gui/common/texts.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/adapters_menu.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/session_host.h"
 #include "gui/mainwindow/settings_autosave.h"
 #include "gui/state/state_page.h"
 
@@ -179,6 +181,8 @@ void TMainFrm::offer_restore() {
       try {
         Session_journal::Restored r;
         {
+          // The lines filling behind the box are not drawn at every turn of the events.
+          const Replot_hold hold(host_.chart());
           const auto box = prompts_.progress(this, Rs::Restore_title, QString());
           r = session_.restore(*rec, [&box](std::uint64_t done, std::uint64_t total) {
             return box->update(done, total);

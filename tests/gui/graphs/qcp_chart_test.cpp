@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "support/line_batches.h"
+
 namespace {
 
 TEST(Qcp_chart, line_holds_points_colour_and_visibility_and_leaves_the_chart) {
@@ -116,6 +118,20 @@ TEST(Qcp_chart, points_after_a_bulk_read_do_not_regrow_the_line) {
   EXPECT_EQ(line->count(), n + 1000);
 }
 
+// A restore hands its points over in batches: they must land, with the extremes the value
+// axis is scaled by, as the same points one by one.
+TEST(Qcp_chart, points_in_batches_land_as_point_by_point) {
+  Chart_plot plot;
+  Qcp_chart chart(plot);
+  line_batches::expect_batches_as_points(chart, [](const Chart_line& a, const Chart_line& b) {
+    const auto& qa = dynamic_cast<const Qcp_line&>(a);
+    const auto& qb = dynamic_cast<const Qcp_line&>(b);
+    EXPECT_EQ(qa.min_x(), qb.min_x());
+    EXPECT_EQ(qa.min_y(), qb.min_y());
+    EXPECT_EQ(qa.max_y(), qb.max_y());
+  });
+}
+
 // lgc.txt holds graphs without points: their room is their size, not a long line's headroom
 // (100,000 of them held 1.6 GiB).
 TEST(Qcp_chart, short_bulk_read_keeps_no_more_room_than_its_points) {
@@ -175,6 +191,14 @@ TEST(Qcp_chart, empty_line_is_not_drawn_yet_pictured_the_same) {
   }
 }
 
+// The entries of a Qt list, to compare (Qt 6.4 compares two empty lists through a null pointer).
+template <class T>
+std::vector<const void*> entries(const QList<T*>& list) {
+  std::vector<const void*> out;
+  for (const T* entry : list) out.push_back(entry);
+  return out;
+}
+
 // Lines leave the plot in any order, with a graph of someone else's among them or not; the
 // others stay in the order they were made, in the plot's lists and on the lines layer.
 TEST(Chart_plot, lines_leave_in_any_order_and_the_others_keep_theirs) {
@@ -203,20 +227,19 @@ TEST(Chart_plot, lines_leave_in_any_order_and_the_others_keep_theirs) {
     };
     for (const int gone : c.order) {
       lines[static_cast<std::size_t>(gone)].reset();
-      QList<QCPGraph*> want;
-      QList<QCPLayerable*> on_layer;
+      std::vector<const void*> want, on_layer;
       for (std::size_t i = 0; i < lines.size(); ++i) {
         if (QCPGraph* g = graph_of(i)) {
-          want << g;
-          on_layer << g;
+          want.push_back(g);
+          on_layer.push_back(g);
         }
-        if (i == 2 && foreign) want << foreign;
+        if (i == 2 && foreign) want.push_back(foreign);
       }
-      QList<QCPGraph*> got;
-      for (int i = 0; i < plot.graphCount(); ++i) got << plot.graph(i);
+      std::vector<const void*> got;
+      for (int i = 0; i < plot.graphCount(); ++i) got.push_back(plot.graph(i));
       EXPECT_EQ(got, want) << c.name << ", line " << gone << " gone";
-      EXPECT_EQ(plot.plottableCount(), want.size()) << c.name;
-      EXPECT_EQ(plot.lines_layer()->children(), on_layer) << c.name;
+      EXPECT_EQ(static_cast<std::size_t>(plot.plottableCount()), want.size()) << c.name;
+      EXPECT_EQ(entries(plot.lines_layer()->children()), on_layer) << c.name;
     }
   }
 }
@@ -231,7 +254,8 @@ TEST(Chart_plot, limit_lines_leave_together_and_other_items_stay) {
   for (QCPItemStraightLine* l : made) EXPECT_EQ(l->layer(), plot.limits_layer());
   plot.remove_items({made[1], made[3]});
   EXPECT_EQ(plot.itemCount(), 4);
-  EXPECT_EQ(plot.limits_layer()->children(), (QList<QCPLayerable*>{made[0], made[2], made[4]}));
+  EXPECT_EQ(entries(plot.limits_layer()->children()),
+            (std::vector<const void*>{made[0], made[2], made[4]}));
   plot.remove_items({made[0], made[2], made[4]});
   ASSERT_EQ(plot.itemCount(), 1);
   EXPECT_EQ(plot.item(0), text);
