@@ -100,6 +100,12 @@ struct Journal_writer::Connection {
                          "ORDER BY id DESC LIMIT -1 OFFSET ?"};
   Sqlite_stmt oldest_closed{db,
                             "SELECT id FROM recording WHERE state = 'closed' ORDER BY id LIMIT 1"};
+  // The bytes the pages in use take, asked after every commit: one statement prepared once
+  // instead of three pragmas parsed each time.
+  Sqlite_stmt used_bytes{db,
+                         "SELECT (c.page_count - f.freelist_count) * s.page_size "
+                         "FROM pragma_page_count() c, pragma_freelist_count() f, "
+                         "pragma_page_size() s"};
   Sqlite_stmt drop_points{db,
                           "DELETE FROM points WHERE rowid BETWEEN "
                           "(SELECT first_point FROM recording WHERE id = ?1) AND "
@@ -512,9 +518,9 @@ void Journal_writer::apply_close(const Close& cl) {
 void Journal_writer::keep_in_size() {
   Connection& c = *conn_;
   const auto used = [&] {
-    return static_cast<std::uint64_t>(
-        (c.db.scalar_int("PRAGMA page_count") - c.db.scalar_int("PRAGMA freelist_count")) *
-        c.db.scalar_int("PRAGMA page_size"));
+    const std::int64_t bytes = c.used_bytes.step() ? c.used_bytes.int64(0) : 0;
+    c.used_bytes.reset();
+    return static_cast<std::uint64_t>(bytes);
   };
   if (used() <= options_.max_bytes) return;
   bool dropped = false;
