@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
+#include "gui/chart/qcp_chart.h"
 #include "gui/chart/summary_graph.h"
 
 namespace {
@@ -74,6 +76,14 @@ class Current_layer {
   QCustomPlot& plot_;
   QCPLayer* was_;
 };
+
+// A ticker whose ticks and labels depend on nothing but the range, the axis's number format
+// and its own settings: QCustomPlot's plain one and the elapsed time one (a subclass, as the
+// clock's, may label from elsewhere).
+bool labels_follow_range(const QCPAxisTicker& ticker) {
+  const std::type_info& type = typeid(ticker);
+  return type == typeid(QCPAxisTicker) || type == typeid(Elapsed_time_ticker);
+}
 
 template <class T>
 void remove_from(QList<T*>& list, const Summary_graph* line) {
@@ -187,11 +197,13 @@ Chart_plot::State Chart_plot::state() const {
   s.viewport = viewport();
   s.axis_rect = axisRect() ? axisRect()->rect() : QRect();
   s.pixel_ratio = bufferDevicePixelRatio();
+  s.locale = locale();
   s.layers = layerCount();
   s.antialiased = static_cast<int>(antialiasedElements());
   s.not_antialiased = static_cast<int>(notAntialiasedElements());
   if (QCPAxisRect* rect = axisRect()) {
     for (const QCPAxis* axis : rect->axes()) {
+      const QString format = axis->numberFormat();
       Axis_state a{axis,
                    axis->range().lower,
                    axis->range().upper,
@@ -200,15 +212,37 @@ Chart_plot::State Chart_plot::state() const {
                    static_cast<int>(axis->scaleType()),
                    axis->ticker().data(),
                    axis->label(),
+                   format.isEmpty() ? QChar('g') : format[0],
+                   axis->numberPrecision(),
+                   0,
+                   0,
+                   0,
+                   {},
+                   {},
                    {},
                    {}};
-      // The labels as the next replot would write them: a clock axis labels its ticks from
-      // the points' wall times, which appended points may change.
-      if (axis->visible() && (axis->ticks() || axis->tickLabels()) && axis->ticker()) {
-        const QString format = axis->numberFormat();
-        axis->ticker()->generate(axis->range(), locale(), format.isEmpty() ? QChar('g') : format[0],
-                                 axis->numberPrecision(), a.ticks, nullptr,
-                                 axis->tickLabels() ? &a.tick_labels : nullptr);
+      if (!axis->visible() || !(axis->ticks() || axis->tickLabels()) || !axis->ticker()) {
+        s.axes.push_back(std::move(a));
+        continue;
+      }
+      QCPAxisTicker& ticker = *axis->ticker();
+      if (labels_follow_range(ticker)) {
+        // Generating the labels on every reply cost more than the strip saves: these settings
+        // and the range above give the same labels.
+        a.tick_count = ticker.tickCount();
+        a.strategy = static_cast<int>(ticker.tickStepStrategy());
+        a.tick_origin = ticker.tickOrigin();
+        if (const auto* time = dynamic_cast<const QCPAxisTickerTime*>(&ticker)) {
+          a.time_format = time->timeFormat();
+          for (int u = 0; u < 5; ++u)
+            a.field_widths[static_cast<std::size_t>(u)] =
+                time->fieldWidth(static_cast<QCPAxisTickerTime::TimeUnit>(u));
+        }
+      } else {
+        // The labels as the next replot would write them: a clock axis labels its ticks from
+        // the points' wall times, which appended points may change.
+        ticker.generate(axis->range(), s.locale, a.number_format, a.precision, a.ticks, nullptr,
+                        axis->tickLabels() ? &a.tick_labels : nullptr);
       }
       s.axes.push_back(std::move(a));
     }

@@ -8,10 +8,12 @@
 
 #include <qcustomplot.h>
 
+#include <QLocale>
 #include <QPen>
 #include <QRect>
 #include <QString>
 #include <QVector>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -63,6 +65,14 @@ class Chart_plot : public QCustomPlot, public Buffer_drawing {
     int scale;
     const void* ticker;
     QString label;
+    QChar number_format;
+    int precision;
+    // What a ticker whose labels follow from the range alone labels by.
+    int tick_count, strategy;
+    double tick_origin;
+    QString time_format;
+    std::array<int, 5> field_widths;
+    // The ticks and labels themselves, for any other ticker.
     QVector<double> ticks;
     QVector<QString> tick_labels;
     bool operator==(const Axis_state&) const = default;
@@ -79,6 +89,7 @@ class Chart_plot : public QCustomPlot, public Buffer_drawing {
   struct State {
     QRect viewport, axis_rect;
     double pixel_ratio;
+    QLocale locale;
     int layers;
     int antialiased, not_antialiased;
     std::vector<Axis_state> axes;

@@ -195,6 +195,10 @@ TEST_P(Strip_picture, OtherChangesReplotEverything) {
       {"older point", [this] { lines_[0]->add_point(GetParam().key(GetParam().points / 2), 0); }},
       {"points cleared", [this] { lines_[1]->clear(); }},
       {"hidden line", [this] { lines_[0]->set_visible(false); }},
+      // The same ranges, other labels.
+      {"tick count", [this] { plot_.yAxis2->ticker()->setTickCount(3); }},
+      {"number precision", [this] { plot_.yAxis2->setNumberPrecision(1); }},
+      {"tick origin", [this] { plot_.xAxis->ticker()->setTickOrigin(step_ * 0.5); }},
   };
   for (const auto& [what, change] : changes) {
     append_more(5);
