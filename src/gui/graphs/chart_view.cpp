@@ -309,7 +309,7 @@ void Chart_view::set_up_plot() {
     Elapsed_time_ticker& ticker = clock_ ? *clock_ticker_ : *elapsed_ticker_;
     const QFont font = plot_->xAxis->tickLabelFont();
     const int label_px = text_width(font, ticker.widest_label(plot_->xAxis->range())) +
-                         2 * QFontMetrics(font).averageCharWidth() + 8;
+                         2 * average_char_width(font) + 8;
     ticker.setTickCount(std::max(1, plot_->axisRect()->width() / std::max(1, label_px)));
     update_value_axes();
     update_auto_ranges();
@@ -471,12 +471,24 @@ int Chart_view::text_width(const QFont& font, const QString& text) {
   if (font != measured_font_ || measured_.size() > 4096) {
     measured_.clear();
     measured_font_ = font;
+    average_char_width_ = -1;
   }
   const auto known = measured_.constFind(text);
   if (known != measured_.constEnd()) return *known;
   const int width = QFontMetrics(font).horizontalAdvance(text);
   measured_.insert(text, width);
   return width;
+}
+
+int Chart_view::average_char_width(const QFont& font) {
+  // Asked on every replot; the font engine's answer costs more than the rest of the layout.
+  if (font != measured_font_) {
+    measured_.clear();
+    measured_font_ = font;
+    average_char_width_ = -1;
+  }
+  if (average_char_width_ < 0) average_char_width_ = QFontMetrics(font).averageCharWidth();
+  return average_char_width_;
 }
 
 void Chart_view::show_left_axis(bool on) {

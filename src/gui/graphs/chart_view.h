@@ -172,8 +172,11 @@ class Chart_view : public QFrame {
   // The width of `text` in `font`, measured once: the legend's names and the widest time label
   // are asked for before every replot, and shaping text costs more than the rest of it.
   int text_width(const QFont& font, const QString& text);
+  // QFontMetrics::averageCharWidth of the font, kept with the widths above.
+  int average_char_width(const QFont& font);
   QFont measured_font_;
   QHash<QString, int> measured_;
+  int average_char_width_ = -1;
   // The constructor's parts: the scale caption, "Авто", the slider, "Фрейм" and "Захват"; the
   // frame, capture and chart menus.
   void build_value_controls();
