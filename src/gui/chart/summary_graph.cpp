@@ -478,19 +478,55 @@ void Summary_graph::summary_line_data(QVector<QCPGraphData>* out, std::size_t b,
     while (j > 0 && !(axis->coordToPixel(c[j - 1].start) + 1 < clear_of)) --j;
     if (j > 0 && c[j - 1].first < e) {
       kept = j - 1;
+      // Only the last column can have gained points: the ones before it give the points they
+      // gave, copied from the last drawing when it kept them instead of walked again.
+      const std::size_t last = c.size() - 1;
+      const std::vector<QCPGraphData>& held = drawn_.emitted;
+      const std::size_t held_from = drawn_.emitted_from;
+      if (kept < last && c[kept].out >= held_from && c[last].out <= held_from + held.size()) {
+        for (std::size_t p = c[kept].out; p < c[last].out; ++p) out->append(held[p - held_from]);
+        kept = last;
+      }
       first = c[kept].first;
       start = c[kept].start;
       last_end = c[kept].last_end;
     }
   }
+  // Where the walk's points begin among all the points of the line drawn.
+  const std::size_t walk_from =
+      record && kept < drawn_.columns.size() ? drawn_.columns[kept].out : 0;
+  const qsizetype mark = out->size();
   if (record) {
     drawn_.columns.resize(kept);
     drawn_.eps = eps;
     drawn_.last_folded = false;
   }
+  // Keeps the points of the last columns drawn, for the next strip.
+  const auto hold_tail = [&] {
+    constexpr std::size_t held_columns = 32;
+    const std::vector<Column>& c = drawn_.columns;
+    const std::size_t from = c[c.size() > held_columns ? c.size() - held_columns : 0].out;
+    std::vector<QCPGraphData> tail;
+    tail.reserve(walk_from - std::min(walk_from, from) +
+                 static_cast<std::size_t>(out->size() - mark));
+    // What was not held before the walk is not held now either.
+    const std::size_t held_end = drawn_.emitted_from + drawn_.emitted.size();
+    std::size_t keep_from = from;
+    if (from < walk_from)
+      keep_from = held_end >= walk_from ? std::max(from, drawn_.emitted_from) : walk_from;
+    for (std::size_t p = keep_from; p < walk_from; ++p)
+      tail.push_back(drawn_.emitted[p - drawn_.emitted_from]);
+    for (qsizetype i = mark + static_cast<qsizetype>(from > walk_from ? from - walk_from : 0);
+         i < out->size(); ++i)
+      tail.push_back(out->at(i));
+    drawn_.emitted.swap(tail);
+    drawn_.emitted_from = keep_from;
+  };
   out->reserve(out->size() + static_cast<qsizetype>(4 * std::min<std::size_t>(e - first, 8192)));
   for (;;) {
-    if (record) drawn_.columns.push_back({first, start, last_end});
+    if (record)
+      drawn_.columns.push_back(
+          {first, start, last_end, walk_from + static_cast<std::size_t>(out->size() - mark)});
     const std::size_t next = summary_.find(d, first + 1, e, start + eps);
     if (next - first >= 2) {
       double lo = d[first].value, hi = d[first].value;
@@ -508,7 +544,10 @@ void Summary_graph::summary_line_data(QVector<QCPGraphData>* out, std::size_t b,
     } else {
       out->append(QCPGraphData(d[first].key, d[first].value));
     }
-    if (next == e) return;
+    if (next == e) {
+      if (record) hold_tail();
+      return;
+    }
     last_end = d[next - 1].key;
     first = next;
     start = column_start(d[next].key);

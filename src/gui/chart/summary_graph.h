@@ -138,11 +138,12 @@ class Summary_graph : public QCPGraph {
 
  private:
   enum class Mode { summary, sampled, every_point };
-  // Where a pixel column of the summary's walk began: its first point, its key bound and the
-  // key of the point before it.
+  // Where a pixel column of the summary's walk began: its first point, its key bound, the key
+  // of the point before it, and where its points begin among the points of the line drawn.
   struct Column {
     std::size_t first;
     double start, last_end;
+    std::size_t out;
   };
   // The last drawing into the plot's buffers.
   struct Drawn {
@@ -158,6 +159,10 @@ class Summary_graph : public QCPGraph {
     bool last_folded = false;
     double last_lo = 0, last_hi = 0;
     std::size_t gaps = 0;  // break gaps known when drawn
+    // From the summary: the points of the last columns drawn, from the emitted_from-th point
+    // of the line.
+    std::vector<QCPGraphData> emitted;
+    std::size_t emitted_from = 0;
   };
   Mode mode_for(const QCPGraphDataContainer::const_iterator& begin,
                 const QCPGraphDataContainer::const_iterator& end) const;
