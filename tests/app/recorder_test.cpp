@@ -135,12 +135,14 @@ class Recorder_process : public ::testing::Test {
   }
 
   // The simulated network of two thermometers polled as fast as the link allows; no lgc.txt:
-  // every thermometer is recorded.
-  void write_ini() {
+  // every thermometer is recorded. The journal's commits reach the disk only with `sync`: the
+  // tests that do not look at durability do not wait on a busy disk.
+  void write_ini(bool sync = false) {
     std::ofstream ini(dir / "ksvmon.ini", std::ios::binary);
     for (const char* l :
          {"[App]", "Log=1", "Polling_time=0", "[Timing]", "timeout=100", "waiting=100", "update=0",
-          "[Adapters]", "A1=KSV Simulator", "[Simulator]", "Enabled=1", "Addresses=1A,2B"})
+          "[Journal]", sync ? "Sync=1" : "Sync=0", "[Adapters]", "A1=KSV Simulator", "[Simulator]",
+          "Enabled=1", "Addresses=1A,2B"})
       ini << l << "\r\n";
   }
 
@@ -184,7 +186,10 @@ class Recorder_process : public ::testing::Test {
   QProcess other;
 };
 
+// With the real sync, as a user has it: what a kill leaves is the point here. On a busy disk the
+// commits wait on it, hence the long waits for points.
 TEST_F(Recorder_process, RecordsGoesOnAfterKillNineAndEndsInOrderOnSigterm) {
+  write_ini(true);
   start_child();
   wait_for_points(20);
   signal_child(SIGKILL);

@@ -21,6 +21,7 @@ Journal_writer::Options journal_options(const Journal_settings& settings) {
   Journal_writer::Options o;
   o.keep_closed = static_cast<unsigned>(std::max(0, settings.keep_recordings));
   o.max_bytes = static_cast<std::uint64_t>(std::max(1, settings.max_mib)) << 20;
+  o.durable = settings.sync;
   return o;
 }
 

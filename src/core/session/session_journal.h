@@ -23,7 +23,7 @@
 class Data_store;
 class Log;
 
-// The writer's options from [Journal] (KeepRecordings, MaxMiB).
+// The writer's options from [Journal] (KeepRecordings, MaxMiB, Sync).
 Journal_writer::Options journal_options(const Journal_settings& settings);
 
 enum class Journal_health {

@@ -125,7 +125,7 @@ std::string Ini_file::text() const {
 void Ini_file::save(const std::filesystem::path& path) const {
   // The remote view's token is a secret: a settings file that holds one is its owner's alone.
   const bool secret = !read_string("Remote", "Token", u"").empty();
-  Ksv::write_file_atomic(path, text(), Ksv::system_durability(), secret);
+  Ksv::write_file_atomic(path, text(), Ksv::default_durability(), secret);
 }
 
 std::size_t Ini_file::find_key(const std::string& section, const std::string& key) const {

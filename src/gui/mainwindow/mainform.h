@@ -40,9 +40,6 @@ class TMainFrm : public QMainWindow, private Session_observer {
     Prompt_service& prompts;
     Session_host& host;          // the session shown and its chart; outlives the window
     Hid_controller& controller;  // outlives the window; see start_adapters
-    // Each journal commit on the disk before the next (fsync); off only where the disk's
-    // durability is not what is looked at (tests).
-    bool durable_journal = true;
   };
 
   explicit TMainFrm(const Deps& deps);

@@ -149,6 +149,23 @@ TEST(Atomic_file, CommitSyncsTheFolderAfterTheRename) {
   EXPECT_EQ(entries(dir), 1);
 }
 
+// A write that names no durability takes the process's default: the system's sync unless a
+// test program chose another; copies too.
+TEST(Atomic_file, WritesWithoutADurabilityTakeTheDefault) {
+  EXPECT_EQ(&Ksv::default_durability(), &Ksv::system_durability());
+  Temp_dir dir;
+  const std::filesystem::path target = dir / "lnc.txt";
+  { std::ofstream(target, std::ios::binary) << "old"; }
+  Recorded_durability disk(target);
+  Ksv::set_default_durability(disk);
+  Ksv::write_file_atomic(target, "new");
+  { std::ofstream(dir / "from", std::ios::binary) << "copied"; }
+  Ksv::copy_file_atomic(dir / "from", target);
+  Ksv::set_default_durability(Ksv::system_durability());
+  EXPECT_EQ(disk.steps.size(), 4u);
+  EXPECT_EQ(disk.steps.at(2), "file:new");
+}
+
 // The real one on a real folder (no temporary file left, the folder synced without an error).
 TEST(Atomic_file, SystemDurabilitySyncsARealFolder) {
   Temp_dir dir;
