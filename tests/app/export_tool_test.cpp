@@ -348,6 +348,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "is a file of a journal"},
         Failure_case{
             "OutputIsTheLock", {"@/journal.sqlite", "@/journal.lock"}, 2, "is a file of a journal"},
+        Failure_case{"OutputIsThePointsKeptAtClose",
+                     {"@/journal.sqlite", "@/journal.sqlite-pending"},
+                     2,
+                     "is a file of a journal"},
         Failure_case{"OutputIsTheLockByAnotherPath",
                      {"@/journal.sqlite", "@/empty/../journal.lock"},
                      2,
