@@ -470,18 +470,21 @@ bool Journal_writer::finish(std::chrono::milliseconds limit) {
 }
 
 Journal_writer::End Journal_writer::finish_or_let_go(std::chrono::milliseconds limit) {
-  if (!worker_.joinable() || wait_end(limit)) return {finish(limit), false, kept()};
-  std::unique_lock lock(mutex_);
-  if (stopped_) {
-    lock.unlock();
-    return {finish(limit), false, kept()};
+  if (worker_.joinable() && !wait_end(limit)) {
+    std::unique_lock lock(mutex_);
+    if (!stopped_) {
+      // What it held is in the side file; the disk may keep it for long. Nothing of this
+      // object is touched after the unlock: the worker may free it at once.
+      let_go_ = true;
+      End end{false, true, kept_};
+      worker_.detach();
+      return end;
+    }
   }
-  // What it held is in the side file; the disk may keep it for long. Nothing of this object is
-  // touched after the unlock: the worker may free it at once.
-  let_go_ = true;
-  End end{false, true, kept_};
-  worker_.detach();
-  return end;
+  // Ended.
+  if (worker_.joinable()) worker_.join();
+  std::lock_guard lock(mutex_);
+  return {!interrupted_ && in_flight_.empty() && pending_.empty(), false, kept_};
 }
 
 Journal_writer::Kept Journal_writer::kept() const {

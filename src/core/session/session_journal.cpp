@@ -150,7 +150,7 @@ void Session_journal::finish(bool keep_open) {
   if (finished_) return;
   finished_ = true;
   health_timer_.set_enabled(false);
-  if (journal_->finish(keep_open)) return;
+  if (journal_->finish(keep_open, close_limit_)) return;
   const Journal_writer::Kept& k = journal_->kept();
   if (k.timed_out)
     log_.write(
