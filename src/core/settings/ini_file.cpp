@@ -122,10 +122,10 @@ std::string Ini_file::text() const {
   return out;
 }
 
+bool Ini_file::holds_secret() const { return !read_string("Remote", "Token", u"").empty(); }
+
 void Ini_file::save(const std::filesystem::path& path) const {
-  // The remote view's token is a secret: a settings file that holds one is its owner's alone.
-  const bool secret = !read_string("Remote", "Token", u"").empty();
-  Ksv::write_file_atomic(path, text(), Ksv::default_durability(), secret);
+  Ksv::write_file_atomic(path, text(), Ksv::default_durability(), holds_secret());
 }
 
 std::size_t Ini_file::find_key(const std::string& section, const std::string& key) const {

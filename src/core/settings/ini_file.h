@@ -45,6 +45,8 @@ class Ini_file {
   // The file text as it would be saved, and the atomic save (throws Ksv::File_error).
   std::string text() const;
   void save(const std::filesystem::path& path) const;
+  // The remote view's token is a secret: a settings file that holds one is its owner's alone.
+  bool holds_secret() const;
   void parse(const std::string& text);
 
  private:

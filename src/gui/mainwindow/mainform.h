@@ -30,6 +30,9 @@ class QToolBar;
 class Session_host;
 class Settings_autosave;
 class Data_store;
+namespace Ksv {
+class Background_writer;
+}
 class Timer_service;
 
 class TMainFrm : public QMainWindow, private Session_observer {
@@ -49,6 +52,8 @@ class TMainFrm : public QMainWindow, private Session_observer {
   // dialogs were created. Not while following another program's recording: the adapters are
   // that program's then.
   void start_adapters();
+  // Waits until the settings changed so far are written, and takes in how it went.
+  void wait_for_settings();
   // The folder's journal belongs to another running program (the recorder service, another
   // copy): its recording is shown as it grows, read-only; nothing is recorded, no adapter is
   // opened, and the folder's files are not written at close.
@@ -126,8 +131,10 @@ class TMainFrm : public QMainWindow, private Session_observer {
   Close_settings close_settings() const;
   std::string settings_snapshot() const;
   void write_settings_file();
-  // A setting changed: written at once, a failure logged once.
+  // A setting changed: written at once on the writer's thread (the window does not wait on the
+  // disk), a failure logged once.
   void autosave_settings();
+  void settings_write_done(const std::string& error);
   void keep_on_screen();
   void edComandSend(const QString& text);
   // The alert panel shows the newest alert still on; an empty text ends the alert of `key`.
@@ -172,6 +179,8 @@ class TMainFrm : public QMainWindow, private Session_observer {
   // Reads the settings of the others; destroyed before them.
   std::unique_ptr<Settings_autosave> autosave_;
   std::string autosave_error_;
+  // Writes the changed settings; ended first in the destructor (it reports to this window).
+  std::unique_ptr<Ksv::Background_writer> settings_writer_;
 
   // Controls (owned by the window).
   QToolBar* ToolBar = nullptr;

@@ -11,6 +11,7 @@
 #include "core/adapter/timer.h"
 #include "core/data/graph_file.h"
 #include "core/fileio/atomic_file.h"
+#include "core/fileio/background_writer.h"
 #include "core/journal/journal_file.h"
 #include "core/journal/journal_follower.h"
 #include "core/netconfig/net_config.h"
@@ -317,14 +318,22 @@ void TMainFrm::write_settings_file() {
 void TMainFrm::autosave_settings() {
   if (following()) return;  // the folder's files are the other program's
   try {
-    write_settings_file();
-    autosave_error_.clear();
+    // As write_settings_file, with the write (and its wait on the disk) on the writer's thread.
+    const std::filesystem::path file = data_dir() / settings_file;
+    Ini_file ini(file);
+    store_close_settings(ini, close_settings());
+    write_limits(ini, session_.limits(), session_.stability());
+    settings_writer_->write(file, ini.text(), ini.holds_secret());
   } catch (const std::exception& e) {
-    // Told once until it works again: the check runs after every input.
-    if (autosave_error_ == e.what()) return;
-    autosave_error_ = e.what();
-    session_.log().write("settings not written: " + autosave_error_);
+    settings_write_done(e.what());
   }
+}
+
+void TMainFrm::settings_write_done(const std::string& error) {
+  // Told once until it works again: the check runs after every input.
+  if (error == autosave_error_) return;
+  autosave_error_ = error;
+  if (!error.empty()) session_.log().write("settings not written: " + error);
 }
 
 void TMainFrm::FormClose() {
@@ -343,6 +352,8 @@ void TMainFrm::FormClose() {
   const auto note = [&errors](const std::exception& e) { errors << QString::fromUtf8(e.what()); };
 
   autosave_->stop();
+  // A write of a change still under way first: the close's comes after it.
+  settings_writer_->wait();
   try {
     write_settings_file();
   } catch (const std::exception& e) {
