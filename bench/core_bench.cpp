@@ -1,6 +1,7 @@
 // The reply path, the graph data and export files, and the memory of a store.
 
 #include <benchmark/benchmark.h>
+#include <qcustomplot.h>
 
 #include <QApplication>
 #include <QString>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "alloc_count.h"
+#include "bench_files.h"
 #include "bench_store.h"
 #include "core/calibration/cvd_fit.h"
 #include "core/data/export_file.h"
@@ -23,9 +25,11 @@
 #include "core/journal/journal_file.h"
 #include "core/journal/journal_writer.h"
 #include "core/journal/store_journal.h"
+#include "core/netconfig/net_config.h"
 #include "core/protocol/ksv.h"
 #include "core/settings/ini_file.h"
 #include "core/settings/limits_settings.h"
+#include "export/export_formats.h"
 #include "gui/graphs/graph_list.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/mainform.h"
@@ -77,7 +81,8 @@ Bench_store& file_store() {
   return *store;
 }
 
-void BM_graph_file_write(benchmark::State& state) {
+// The file text in memory, with no file (what the format alone costs).
+void BM_graph_text_write(benchmark::State& state) {
   const Data_store& store = file_store().store();
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -87,9 +92,29 @@ void BM_graph_file_write(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
 }
-BENCHMARK(BM_graph_file_write)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_graph_text_write)->Unit(benchmark::kMillisecond);
 
-void BM_graph_file_read(benchmark::State& state) {
+// "Сохранить" to a real file: streamed into a temporary file beside the old one, fsync, rename
+// over it and fsync of the folder, as the window saves (with its progress). Wall time: the
+// syncs wait on the disk.
+void BM_graph_file_write(benchmark::State& state) {
+  const Data_store& store = file_store().store();
+  const Temp_dir dir;
+  const auto path = dir / "graphs.ngd";
+  Progress_seen seen;
+  for (auto _ : state) {
+    if (const auto saved = Ksv::save_graph_file(path, store, seen.progress()); !saved.saved)
+      state.SkipWithError(saved.failed() ? saved.reason.c_str() : "cancelled");
+  }
+  const auto bytes = std::filesystem::file_size(path);
+  if (bytes != Ksv::write_graph_data(store).size() || seen.calls == 0)
+    state.SkipWithError("the file is not the store's text");
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+}
+BENCHMARK(BM_graph_file_write)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The file text read from memory into the real chart lines.
+void BM_graph_text_read(benchmark::State& state) {
   const std::string text = Ksv::write_graph_data(file_store().store());
   for (auto _ : state) {
     state.PauseTiming();
@@ -105,10 +130,37 @@ void BM_graph_file_read(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
 }
+BENCHMARK(BM_graph_text_read)->Unit(benchmark::kMillisecond);
+
+// The same file saved by the program and read back from the disk (the page cache holds it, as
+// it does for a file just written) into the real chart lines, with the open's progress.
+void BM_graph_file_read(benchmark::State& state) {
+  const Data_store& source = file_store().store();
+  const Temp_dir dir;
+  const auto path = dir / "graphs.ngd";
+  if (!Ksv::save_graph_file(path, source).saved) state.SkipWithError("the file was not saved");
+  Progress_seen seen;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      Bench_store target(0);
+      state.ResumeTiming();
+      const Ksv::Graph_load_result r = Ksv::load_graph_file(path, target.store(), seen.progress());
+      state.PauseTiming();
+      if (!r.good || target.store().size() != source.size() ||
+          target.store().at(3)->count() != source.at(3)->count()) {
+        state.SkipWithError("the file did not read back");
+      }
+    }
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(std::filesystem::file_size(path)) *
+                          state.iterations());
+}
 BENCHMARK(BM_graph_file_read)->Unit(benchmark::kMillisecond);
 
-// The physical limit of the two above: the same numbers, formatted and parsed in the same form
-// by bare to_chars / from_chars loops into and out of one flat buffer.
+// The physical limit of the text write and read above: the same numbers, formatted and parsed
+// in the same form by bare to_chars / from_chars loops into and out of one flat buffer.
 std::vector<double> file_numbers() {
   std::vector<double> out;
   const Data_store& store = file_store().store();
@@ -166,7 +218,8 @@ void BM_baseline_from_chars(benchmark::State& state) {
 }
 BENCHMARK(BM_baseline_from_chars)->Unit(benchmark::kMillisecond);
 
-void BM_export_write(benchmark::State& state) {
+// The export's text in memory, with no file.
+void BM_export_text(benchmark::State& state) {
   const Data_store& store = file_store().store();
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -176,7 +229,27 @@ void BM_export_write(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
 }
-BENCHMARK(BM_export_write)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_export_text)->Unit(benchmark::kMillisecond);
+
+// "Экспорт" to a real .txt as the window does it: the writer the export table gives for the
+// name, into a temporary file, fsync, rename, fsync of the folder.
+void BM_export_write(benchmark::State& state) {
+  const Data_store& store = file_store().store();
+  const Net_config config;
+  const Temp_dir dir;
+  const auto path = dir / "export.txt";
+  const Ksv::Export_format& format = Ksv::export_format_for(path);
+  Progress_seen seen;
+  for (auto _ : state) {
+    if (const auto saved = format.write(path, {store, config, {}}, seen.progress()); !saved.saved)
+      state.SkipWithError(saved.failed() ? saved.reason.c_str() : "cancelled");
+  }
+  const auto bytes = std::filesystem::file_size(path);
+  if (bytes != Ksv::export_text(store).size() || seen.calls == 0)
+    state.SkipWithError("the file is not the export's text");
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+}
+BENCHMARK(BM_export_write)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Heap bytes per point of 4 graphs x range(0) points on the real chart line, filled one reply
 // at a time with each point's wall-clock time, as a recording fills them: every allocation of
@@ -268,10 +341,57 @@ void open_into_chart(benchmark::State& state, const std::filesystem::path& path,
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
 }
 
-// range(0) points over 4 graphs.
-void BM_open_graph_file(benchmark::State& state) {
+// range(0) points over 4 graphs, read into chart lines of no window.
+void BM_load_graph_file(benchmark::State& state) {
   const auto points = static_cast<int>(state.range(0));
   open_into_chart(state, graph_file(4, points / 4, 0), points);
+}
+BENCHMARK(BM_load_graph_file)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// "Открыть" in the shown main window, until the chart has drawn the file's lines: the file read
+// with the progress box into a store of its own, swapped in for the shown graphs, the graph list
+// and the capture menu rebuilt, the view reset, the journal told which file holds the points (its
+// digest read), then the first replot. range(0) points over 4 graphs. Each iteration in a window
+// started afresh; the memory counters as above.
+void BM_open_graph_file(benchmark::State& state) {
+  const auto points = static_cast<int>(state.range(0));
+  const auto path = graph_file(4, points / 4, 0);
+  const QString file = QString::fromStdString(path.string());
+  double per_point = 0, peak_over_final = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      Main_window_fixture f({0x1A}, 1);
+      f.start();
+      QCustomPlot& plot = f.window().graphs().plot();
+      int replots = 0;
+      QObject::connect(&plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+      const std::size_t before = Alloc_count::live();
+      Alloc_count::reset_peak();
+      state.ResumeTiming();
+      f.window().graphs().open_file(file);
+      for (int i = 0; i < 100 && replots == 0; ++i) QApplication::processEvents();
+      state.PauseTiming();
+      const std::size_t after = Alloc_count::live();
+      per_point = static_cast<double>(after - before) / points;
+      peak_over_final =
+          static_cast<double>(Alloc_count::peak() - before) / static_cast<double>(after - before);
+      const Data_store& store = f.store();
+      int drawn = 0;
+      for (int i = 0; i < plot.plottableCount(); ++i)
+        if (const QCPPlottableInterface1D* line = plot.plottable(i)->interface1D())
+          drawn += line->dataCount();
+      if (replots == 0 || store.size() != 4 || store.at(3)->count() != points / 4 ||
+          drawn < points || f.window().graphs().graph_list().row_count() != 4) {
+        state.SkipWithError("the file was not opened and drawn");
+      }
+    }
+    state.ResumeTiming();
+  }
+  state.counters["bytes_per_point"] = per_point;
+  state.counters["peak_over_final"] = peak_over_final;
+  state.SetBytesProcessed(static_cast<std::int64_t>(std::filesystem::file_size(path)) *
+                          state.iterations());
 }
 BENCHMARK(BM_open_graph_file)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,19 +1,24 @@
-// The CSV export of 4 graphs x 1,000,000 timed points on the real chart line, against the bare
-// formatting loops of the same run (BM_baseline_to_chars in core_bench.cpp, and the CSV's own
-// numbers and times below).
+// The CSV export of 4 graphs x 1,000,000 timed points on the real chart line, to a real file and
+// in memory, against the bare formatting loops of the same run (BM_baseline_to_chars in
+// core_bench.cpp, and the CSV's own numbers and times below).
 
 #include <benchmark/benchmark.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench_files.h"
 #include "bench_store.h"
 #include "core/data/csv_export.h"
 #include "core/data/wall_clock.h"
 #include "core/netconfig/net_config.h"
+#include "export/export_formats.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -49,7 +54,8 @@ Net_config csv_config() {
   return c;
 }
 
-void BM_csv_export(benchmark::State& state) {
+// The CSV text handed to a sink in memory, with no file.
+void BM_csv_text(benchmark::State& state) {
   const Data_store& store = csv_store().store();
   const Net_config config = csv_config();
   std::size_t bytes = 0;
@@ -63,7 +69,33 @@ void BM_csv_export(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
   state.counters["rows"] = 4.0 * csv_points;
 }
-BENCHMARK(BM_csv_export)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_csv_text)->Unit(benchmark::kMillisecond);
+
+// "Экспорт" to a real .csv as the window does it: the writer the export table gives for the
+// name, with the dialog's progress, into a temporary file, fsync, rename over the old export,
+// fsync of the folder. Wall time: the syncs wait on the disk.
+void BM_csv_export(benchmark::State& state) {
+  const Data_store& store = csv_store().store();
+  const Net_config config = csv_config();
+  const Temp_dir dir;
+  const auto path = dir / "export.csv";
+  const Ksv::Export_format& format = Ksv::export_format_for(path);
+  Progress_seen seen;
+  for (auto _ : state) {
+    if (const auto saved = format.write(path, {store, config, {}}, seen.progress()); !saved.saved)
+      state.SkipWithError(saved.failed() ? saved.reason.c_str() : "cancelled");
+  }
+  std::uintmax_t text_bytes = 0;
+  Ksv::write_csv(store, config, [&](std::string_view piece) { text_bytes += piece.size(); });
+  const auto bytes = std::filesystem::file_size(path);
+  if (format.write != Ksv::export_format_named("csv")->write || seen.calls == 0 ||
+      bytes != text_bytes) {
+    state.SkipWithError("the file is not the CSV of the store");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+  state.counters["rows"] = 4.0 * csv_points;
+}
+BENCHMARK(BM_csv_export)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The physical limit of the above: each row's time, elapsed seconds and value formatted by bare
 // loops into one flat buffer, the fixed fields copied, with no merge and no store access.

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPushButton>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -14,13 +16,16 @@
 #include <system_error>
 #include <vector>
 
+#include "alloc_count.h"
 #include "core/adapter/timer.h"
+#include "core/journal/journal_writer.h"
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
 #include "core/settings/app_settings.h"
 #include "gui/chart/chart_plot.h"
 #include "gui/common/prompt_service.h"
 #include "gui/graphs/chart_view.h"
+#include "gui/graphs/graph_list.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/mainform.h"
 #include "gui/mainwindow/session_host.h"
@@ -87,9 +92,9 @@ class Page_fixture {
   long long next_ = 0;
 };
 
-// A reply of each thermometer and the coalesced replot that follows it, the view on the
-// newest 15 minutes.
-void BM_follow_latest(benchmark::State& state) {
+// The chart's own part of following: a reply of each thermometer pushed into the page (no link,
+// no log) and the coalesced replot that follows it, the view on the newest 15 minutes.
+void BM_follow_latest_page(benchmark::State& state) {
   Page_fixture f(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     f.reply();
@@ -100,7 +105,85 @@ void BM_follow_latest(benchmark::State& state) {
     state.SkipWithError("the view did not follow the newest data");
   }
 }
-BENCHMARK(BM_follow_latest)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_follow_latest_page)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// Recording as the program does it, with range(0) points on each of 4 graphs already there: the
+// window on the simulated adapter, "Запись" pressed, the log on and written to its file. One
+// iteration is a poll cycle: the program's clock moves on by two polling periods, the polls of
+// both thermometers go out through the link, their replies come back through it (parsed,
+// stamped, stored, journaled, logged, shown in the graph list), then the event loop runs until
+// the chart has drawn them, the view on the newest 15 minutes. CPU time of the whole process.
+void BM_follow_latest(benchmark::State& state) {
+  const std::vector<std::uint32_t> addresses = {0x1A, 0x1B};
+  Main_window_fixture f(addresses, 2);
+  f.start();
+  Data_store& store = f.store();
+  const auto points = static_cast<int>(state.range(0));
+  for (int k = 0; k < points; ++k) {
+    const double drift = std::sin(k / 3000.0);
+    for (const std::uint32_t a : addresses) {
+      const std::vector<float> v = {static_cast<float>(1078.0 + 4 * drift + (a & 1) * 3),
+                                    static_cast<float>(20.0 + drift + (a & 1))};
+      store.add_values(a, v, k * second, Wall_time{1798699265123LL + k * 1000LL, 180});
+    }
+  }
+  if (!f.connect_simulator()) {
+    state.SkipWithError("the simulated adapter did not connect");
+    return;
+  }
+  Graphs_page& page = f.window().graphs();
+  page.record_button().click();
+  Session& session = page.session();
+  const unsigned period = session.polling().DataTimer().interval();
+  // Where following the history would have left the view: its newest point a tenth of a frame
+  // before the right edge.
+  page.chart_view().set_time_range(store.newest_time() - 0.9 * frame_15_min,
+                                   store.newest_time() + 0.1 * frame_15_min);
+  // The ticks in the middle of an iteration, so that each reply comes in the iteration of its
+  // poll.
+  f.advance_clock(period / 2);
+  auto& plot = static_cast<Chart_plot&>(page.plot());
+  int replots = 0;
+  QObject::connect(&plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+  QApplication::processEvents();
+  const int before_points = store.at(0)->count() + store.at(2)->count();
+  const int strips_before = plot.strip_replots();
+  const auto log_before = std::filesystem::file_size(session.log().path());
+  for (auto _ : state) {
+    const int before = replots;
+    f.advance_clock(2ULL * period);
+    while (replots == before) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  const Chart_view& view = page.chart_view();
+  const int replied = store.at(0)->count() + store.at(2)->count() - before_points;
+  const double newest = store.newest_time();
+  // Four traffic lines of some 40 bytes each per iteration at least: a request and a reply of
+  // each thermometer.
+  const auto logged = std::filesystem::file_size(session.log().path()) - log_before;
+  if (!session.log().enabled() || !session.log().file_ok() ||
+      logged < 4 * 40 * static_cast<std::uintmax_t>(state.iterations())) {
+    state.SkipWithError("the traffic did not reach the log file");
+  }
+  // Both values of every reply in the journal, once its writer has caught up.
+  Journal_writer* writer = session.journal().store_journal().writer();
+  if (!writer || !writer->sync(std::chrono::seconds(60)) ||
+      writer->committed_points() < 2 * static_cast<std::uint64_t>(replied)) {
+    state.SkipWithError("the replies did not reach the journal");
+  }
+  if (!session.recording() || replied != 2 * state.iterations() ||
+      !(view.time_max() >= newest && view.time_max() - view.time_min() < 2 * frame_15_min)) {
+    state.SkipWithError("the replies were not recorded with the view on the newest data");
+  }
+  state.counters["replies"] = replied;
+  state.counters["log_bytes_per_cycle"] =
+      static_cast<double>(logged) / static_cast<double>(state.iterations());
+  state.counters["strips"] = plot.strip_replots() - strips_before;
+}
+BENCHMARK(BM_follow_latest)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 // A 15-minute frame in the middle of a long record.
 void BM_replot_frame(benchmark::State& state) {
@@ -182,25 +265,106 @@ void BM_recording_cpu_auto(benchmark::State& state) { recording_cpu(state, true)
 BENCHMARK(BM_recording_cpu)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_recording_cpu_auto)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
+// Until the chart widget has been painted (the window shown and drawn), at most a minute.
+bool wait_for_chart_paint(const bool& painted) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!painted && std::chrono::steady_clock::now() < deadline)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  QApplication::processEvents();
+  return painted;
+}
+
+// Sees the chart widget ("Chart") painted, wherever it is in the window.
+class Paint_watch : public QObject {
+ public:
+  Paint_watch() { qApp->installEventFilter(this); }
+  ~Paint_watch() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("Chart"))
+      painted = true;
+    return false;
+  }
+  bool painted = false;
+};
+
+constexpr double mib = 1024.0 * 1024.0;
+
 // Start-up with range(0) graphs in lgc.txt: the whole start of the main window (reading the
-// files, the graph list, the chart's lines, the capture menu) until it is shown and drawn.
+// files, the graph list, the chart's lines, the capture menu) until it is shown and its chart
+// painted. Heap in use after the start and at its peak, over what was in use before.
 void BM_many_graphs(benchmark::State& state) {
   const auto graphs = static_cast<int>(state.range(0));
+  double live = 0, peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
     {
       Main_window_fixture f({0x1A}, 0, graphs);
+      Paint_watch watch;
+      const std::size_t before = Alloc_count::live();
+      Alloc_count::reset_peak();
       state.ResumeTiming();
       f.start();
-      QApplication::processEvents();
+      const bool shown = wait_for_chart_paint(watch.painted);
       state.PauseTiming();
-      if (f.store().size() != static_cast<unsigned>(graphs)) {
-        state.SkipWithError("the graphs did not all start");
-      }
+      live = static_cast<double>(Alloc_count::live() - before) / mib;
+      peak = static_cast<double>(Alloc_count::peak() - before) / mib;
+      if (!shown || !f.window().isVisible() || f.store().size() != static_cast<unsigned>(graphs))
+        state.SkipWithError("the window did not show all the graphs");
     }
     state.ResumeTiming();
   }
+  state.counters["heap_MiB"] = live;
+  state.counters["peak_MiB"] = peak;
 }
 BENCHMARK(BM_many_graphs)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The close of a window started with range(0) graphs: the window and its session destroyed,
+// every line leaving the chart.
+void BM_many_graphs_close(benchmark::State& state) {
+  const auto graphs = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Main_window_fixture f({0x1A}, 0, graphs);
+    f.start();
+    QApplication::processEvents();
+    state.ResumeTiming();
+    f.stop();
+  }
+}
+BENCHMARK(BM_many_graphs_close)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// One graph added with "+" to a list of range(0) graphs, and deleted again with "-" (its row
+// clicked, the question answered Yes), each until the chart has been drawn again.
+void BM_graph_add_remove(benchmark::State& state) {
+  const auto graphs = static_cast<int>(state.range(0));
+  Main_window_fixture f({0x1A}, 0, graphs);
+  f.start();
+  QApplication::processEvents();
+  Graph_list& list = f.window().graphs().graph_list();
+  QCustomPlot& plot = f.window().graphs().plot();
+  int replots = 0;
+  QObject::connect(&plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+  bool drawn = true;
+  for (auto _ : state) {
+    for (QPushButton* button : {&list.add_button(), &list.del_button()}) {
+      const int before = replots;
+      if (button == &list.del_button()) {
+        list.GridMouseDown(Graph_list::col_number, list.row_count(), Qt::LeftButton);
+        f.prompts().answers.push_back(Prompt_service::Answer::yes);
+      }
+      button->click();
+      QApplication::processEvents();
+      drawn = drawn && replots > before;
+    }
+  }
+  if (!drawn || f.store().size() != static_cast<unsigned>(graphs) || plot.graphCount() != graphs) {
+    state.SkipWithError("the graph was not added and deleted, or not drawn");
+  }
+}
+BENCHMARK(BM_graph_add_remove)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
 
 #include "core/data/graph_file.h"
 #include "core/netconfig/net_config.h"
 #include "gui/graphs/graphs_page.h"
+#include "gui/mainwindow/adapters_menu.h"
 #include "gui/mainwindow/mainform.h"
 #include "gui/mainwindow/session_host.h"
 #include "sim/sim_controller.h"
@@ -22,10 +24,12 @@ std::vector<std::uint8_t> input_report(const std::string& line) {
 Main_window_fixture::Main_window_fixture(const std::vector<std::uint32_t>& addresses, int linked,
                                          int extra) {
   const std::filesystem::path& dir = dir_.path();
-  std::ofstream(dir / "ksvmon.ini", std::ios::binary) << "[App]\nLog=1\nGraphCfg=1\n";
+  std::ofstream(dir / "ksvmon.ini", std::ios::binary)
+      << "[App]\nLog=1\nGraphCfg=1\n[Adapters]\nA1=KSV Simulator\n";
   Net_config config;
   for (const std::uint32_t a : addresses) config.add(a, u"bench");
-  config.save(dir / "lnc.txt");
+  if (const Ksv::Save_result r = config.save(dir / "lnc.txt"); !r.saved)
+    throw std::runtime_error(r.reason);
   {
     In_memory_chart chart;
     Data_store graphs(chart, {});
@@ -34,7 +38,8 @@ Main_window_fixture::Main_window_fixture(const std::vector<std::uint32_t>& addre
       graphs.add({addresses[static_cast<std::size_t>(i)], 2});
     }
     for (int k = 0; k < extra; ++k) graphs.add({0x10000u + static_cast<std::uint32_t>(k), 1});
-    Ksv::save_graph_file(dir / "lgc.txt", graphs);
+    if (const Ksv::Save_result r = Ksv::save_graph_file(dir / "lgc.txt", graphs); !r.saved)
+      throw std::runtime_error(r.reason);
   }
   clock_.set_now(1000000);
   Sim_config sim;
@@ -50,6 +55,16 @@ void Main_window_fixture::start() {
   frm_->show();
   QApplication::processEvents();
   frm_->link().set_device(&device_);
+}
+
+bool Main_window_fixture::connect_simulator() {
+  frm_->link().set_device(nullptr);
+  frm_->start_adapters();
+  clock_.advance(1);  // the controller's first scan
+  QApplication::processEvents();
+  Adapters_menu& menu = frm_->adapters();
+  menu.select_adapter(menu.entry_of(sim_->device()));
+  return sim_->device() != nullptr && frm_->link().device() == sim_->device();
 }
 
 void Main_window_fixture::stop() {

@@ -1,7 +1,8 @@
 #pragma once
 // The main window as the program starts it, in a temporary program folder: ksvmon.ini with the
 // log on (written to its file), lgc.txt with the given graphs, the simulated adapter controller.
-// Its link reads the input reports handed to reply(), as from a connected adapter.
+// Its link reads the input reports handed to reply(), as from a connected adapter, until
+// connect_simulator() attaches the simulated one.
 
 #include <cstdint>
 #include <memory>
@@ -48,6 +49,12 @@ class Main_window_fixture {
   // can start again.
   void stop();
 
+  // Connects the window to the simulated adapter as a user does from "Адаптеры" (the controller
+  // started, the adapter's arrival, its menu entry chosen): from then on the window's polls are
+  // answered by the simulated network on the program's clock, some replies split over two
+  // input reports. False when it did not connect.
+  bool connect_simulator();
+
   TMainFrm& window() { return *frm_; }
   Data_store& store();
   void reply(const std::vector<std::uint8_t>& report) { device_.input(report); }
@@ -55,6 +62,7 @@ class Main_window_fixture {
   void set_clock(std::uint64_t ms) { clock_.set_now(ms); }
   void advance_clock(std::uint64_t ms) { clock_.advance(ms); }
   const std::filesystem::path& dir() const { return dir_.path(); }
+  Scripted_prompt_service& prompts() { return prompts_; }
 
  private:
   Temp_dir dir_;

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& node : config.nodes()) FUZZ_CHECK(seen.insert(node.address).second);
 
   const std::filesystem::path out_path = scratch("out.ncf");
-  config.save(out_path);
+  FUZZ_CHECK(config.save(out_path).saved);
   Net_config again;
   again.load(out_path);
   FUZZ_CHECK(again == config);

@@ -6,12 +6,13 @@ PKGS=(cmake g++ make pkg-config qt6-base-dev libqcustomplot-dev libhidapi-dev li
       libgtest-dev libgmock-dev libbenchmark-dev clang-format libsqlite3-dev libeigen3-dev sqlite3
       fonts-dejavu-core locales qt6-translations-l10n poppler-utils python3 python3-pandas
       python3-openpyxl libxlsxwriter-dev
-      librsvg2-bin dpkg-dev lintian appstream desktop-file-utils man-db)
+      librsvg2-bin dpkg-dev lintian appstream desktop-file-utils man-db xvfb xauth openbox)
 # librsvg2-bin renders the PNG icons at build time; dpkg-dev (dpkg-shlibdeps) computes the
 # package's Depends; lintian, appstream, desktop-file-utils and man-db check the package;
 # clang-format checks the layout of the C++ files (the format.clang_format test);
 # python3 (with pandas and openpyxl) reads the CSV and spreadsheet exports back;
-# libxlsxwriter-dev writes the spreadsheet export.
+# libxlsxwriter-dev writes the spreadsheet export; xvfb, xauth and openbox give the window test a
+# real X server with a window manager.
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

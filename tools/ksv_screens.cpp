@@ -1,25 +1,23 @@
 // ksv_screens <program folder> <output folder>: starts the program on a (demo) program folder,
 // records for a few seconds and saves PNG screenshots of the three pages of the main window, the
 // "Адаптеры" menu, every dialog, the printed page, the error box of a file that is not a graph
-// file, the progress of a long open and the question at close. Meant for scripts/screenshots.sh,
-// under Xvfb; the program is assembled exactly as the entry does it (src/app/program.h).
+// file, the progress of a long open and the question at close. With --window: the window's
+// behaviour instead (window_scenes.cpp), in a second run the restore of what the first left.
+// Meant for scripts/screenshots.sh, under Xvfb (with a window manager where one is installed);
+// the program is assembled exactly as the entry does it (src/app/program.h).
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPixmap>
-#include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
@@ -29,9 +27,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <utility>
-#include <vector>
 
 #include "app/program.h"
 #include "app/startup.h"
@@ -43,50 +38,10 @@
 #include "gui/graphs/graph_list.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/mainform.h"
+#include "screens_driver.h"
 #include "sim/sim_controller.h"
 
 namespace {
-
-// Without a window manager no window has a title bar: draw one above the grab, so that the
-// captions can be checked too.
-QPixmap with_caption(QWidget& w) {
-  const QPixmap body = w.grab();
-  constexpr int bar = 26;
-  QPixmap out(body.width(), body.height() + bar);
-  out.fill(QColor(60, 63, 70));
-  QPainter p(&out);
-  QFont f = w.font();
-  f.setPixelSize(13);
-  f.setBold(true);
-  p.setFont(f);
-  p.setPen(Qt::white);
-  p.drawText(QRect(8, 0, body.width() - 16, bar), Qt::AlignLeft | Qt::AlignVCenter,
-             w.windowTitle());
-  p.drawPixmap(0, bar, body);
-  return out;
-}
-
-// The real dialogs, except that printing goes to a PDF file and the open dialog can be answered
-// by the script.
-class Screens_prompts : public Qt_prompt_service {
- public:
-  QString print_pdf;
-  std::optional<QString> next_open;
-
-  bool print_setup(QWidget* parent, QPrinter& printer, const QString& folder) override {
-    if (print_pdf.isEmpty()) return Qt_prompt_service::print_setup(parent, printer, folder);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(print_pdf);
-    print_pdf.clear();
-    return true;
-  }
-  std::optional<QString> open_file(QWidget* parent, const File_dialog& d) override {
-    if (!next_open) return Qt_prompt_service::open_file(parent, d);
-    const auto file = next_open;
-    next_open.reset();
-    return file;
-  }
-};
 
 // A graph file large enough that opening it takes some seconds: four graphs of three million
 // points.
@@ -104,86 +59,9 @@ bool write_large_graph_file(const QString& path) {
   return static_cast<bool>(out);
 }
 
-// Steps run one after the other, each after its delay; a step that opens a modal dialog returns
-// when the dialog was closed, and the next one is scheduled then.
-class Screens {
- public:
-  Screens(Program& program, Screens_prompts& prompts, QDir out)
-      : program_(program), prompts_(prompts), out_(std::move(out)) {}
+}  // namespace
 
-  void add(int delay_ms, std::function<void()> step) {
-    steps_.emplace_back(delay_ms, std::move(step));
-  }
-  void start() { run_next(); }
-  int failures() const { return failures_; }
-
-  TMainFrm& frm() { return program_.window(); }
-  Program& program() { return program_; }
-  Screens_prompts& prompts() { return prompts_; }
-  QString out_path(const QString& name) const { return out_.filePath(name); }
-
-  void fail(const QString& what) {
-    std::fprintf(stderr, "ksv_screens: %s\n", qPrintable(what));
-    ++failures_;
-  }
-  void save(const QPixmap& pixmap, const QString& name) {
-    const QString path = out_.filePath(name);
-    if (pixmap.isNull() || !pixmap.save(path, "PNG"))
-      fail(QStringLiteral("could not save ") + path);
-    else
-      std::printf("%s\n", qPrintable(path));
-  }
-  // The screen under the rectangle: popups and the window around them, as the user sees them.
-  void save_screen(const QRect& rect, const QString& name) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    save(screen->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()), name);
-  }
-
-  // Opens a modal dialog with `open`; after `wait_ms` runs `inside` on it (which must close it).
-  void modal(const std::function<void()>& open, int wait_ms,
-             const std::function<void(QWidget&)>& inside) {
-    // Shared: when no dialog comes up, the probe fires after this function returned.
-    auto seen = std::make_shared<bool>(false);
-    QTimer::singleShot(wait_ms, [seen, inside] {
-      QWidget* w = QApplication::activeModalWidget();
-      if (w == nullptr) return;
-      *seen = true;
-      inside(*w);
-    });
-    open();
-    if (!*seen) fail(QStringLiteral("no dialog came up"));
-  }
-  // A modal dialog opened by a toolbar action, saved and cancelled.
-  void dialog_shot(const char* action, const QString& name, int wait_ms = 500) {
-    modal([this, action] { frm().action(action).trigger(); }, wait_ms,
-          [this, name](QWidget& w) {
-            save(with_caption(w), name);
-            if (auto* d = qobject_cast<QDialog*>(&w)) d->reject();
-          });
-  }
-
- private:
-  void run_next() {
-    if (next_ >= steps_.size()) {
-      QApplication::exit(failures_ == 0 ? 0 : 1);
-      return;
-    }
-    auto [delay, step] = steps_[next_++];
-    QTimer::singleShot(delay, [this, step = std::move(step)] {
-      step();
-      run_next();
-    });
-  }
-
-  Program& program_;
-  Screens_prompts& prompts_;
-  QDir out_;
-  std::vector<std::pair<int, std::function<void()>>> steps_;
-  std::size_t next_ = 0;
-  int failures_ = 0;
-};
-
-void script(Screens& s, int record_ms) {
+void script_all(Screens& s, int record_ms) {
   TMainFrm& frm = s.frm();
   Graphs_page& page = frm.graphs();
 
@@ -211,31 +89,31 @@ void script(Screens& s, int record_ms) {
         line->click(g->count() - 1);
     }
     QApplication::processEvents();
-    s.save(with_caption(frm), QStringLiteral("01-graphs.png"));
+    s.save(s.shot(frm), QStringLiteral("01-graphs.png"));
     // The whole record, the value axis over all graphs.
     page.chart_view().time_auto_box().click();
     page.chart_view().value_auto_box().click();
   });
   s.add(500, [&s, &frm, &page] {
-    s.save(with_caption(frm), QStringLiteral("01b-graphs-whole-record.png"));
+    s.save(s.shot(frm), QStringLiteral("01b-graphs-whole-record.png"));
     // The first graph captured, then "Авто" again: the value axis spans that graph.
     page.chart_view().value_auto_box().click();
     page.chart_view().capture_item_click(1);
     page.chart_view().value_auto_box().click();
   });
   s.add(500, [&s, &frm, &page] {
-    s.save(with_caption(frm), QStringLiteral("01c-graphs-captured.png"));
+    s.save(s.shot(frm), QStringLiteral("01c-graphs-captured.png"));
     page.chart_view().capture_item_click(0);
     page.chart_view().value_auto_box().click();
     page.chart_view().time_auto_box().click();
     frm.pages().setCurrentIndex(1);
   });
   s.add(300, [&s, &frm] {
-    s.save(with_caption(frm), QStringLiteral("02-log.png"));
+    s.save(s.shot(frm), QStringLiteral("02-log.png"));
     frm.pages().setCurrentIndex(2);
   });
   s.add(600, [&s, &frm] {
-    s.save(with_caption(frm), QStringLiteral("02b-state.png"));
+    s.save(s.shot(frm), QStringLiteral("02b-state.png"));
     frm.pages().setCurrentIndex(0);
   });
   s.add(300, [&s, &page] {
@@ -245,7 +123,7 @@ void script(Screens& s, int record_ms) {
     list.context_menu().hide();
     s.modal([&list] { list.limits_action().trigger(); }, 400,
             [&s](QWidget& w) {
-              s.save(with_caption(w), QStringLiteral("02c-limits.png"));
+              s.save(s.shot(w), QStringLiteral("02c-limits.png"));
               if (auto* d = qobject_cast<QDialog*>(&w)) d->reject();
             });
   });
@@ -297,7 +175,7 @@ void script(Screens& s, int record_ms) {
     s.prompts().next_open = junk;
     s.modal([&frm] { frm.action("OpenAction").trigger(); }, 500,
             [&s](QWidget& w) {
-              s.save(with_caption(w), QStringLiteral("10-not-a-graph-file.png"));
+              s.save(s.shot(w), QStringLiteral("10-not-a-graph-file.png"));
               if (auto* d = qobject_cast<QDialog*>(&w)) d->reject();
             });
     QFile::remove(junk);
@@ -323,7 +201,7 @@ void script(Screens& s, int record_ms) {
     frm.action("OpenAction").trigger();
     if (!seen) s.fail(QStringLiteral("no progress dialog came up"));
     QFile::remove(large);
-    s.save(with_caption(frm), QStringLiteral("11b-open-cancelled.png"));
+    s.save(s.shot(frm), QStringLiteral("11b-open-cancelled.png"));
   });
   // A short recording again, so that there are points to ask about at close.
   s.add(300, [&page] { page.record_button().click(); });
@@ -341,7 +219,7 @@ void script(Screens& s, int record_ms) {
               }
               read->click();
               QTimer::singleShot(3000, [&s, &w] {
-                s.save(with_caption(w), QStringLiteral("05-parameters.png"));
+                s.save(s.shot(w), QStringLiteral("05-parameters.png"));
                 if (auto* d = qobject_cast<QDialog*>(&w)) d->reject();
               });
             });
@@ -352,7 +230,7 @@ void script(Screens& s, int record_ms) {
     // Closing with points not saved asks first; "Нет" closes without saving them.
     s.modal([&frm] { frm.close(); }, 500,
             [&s](QWidget& w) {
-              s.save(with_caption(w), QStringLiteral("08-close-question.png"));
+              s.save(s.shot(w), QStringLiteral("08-close-question.png"));
               auto* box = qobject_cast<QMessageBox*>(&w);
               if (box != nullptr && box->button(QMessageBox::No) != nullptr)
                 box->button(QMessageBox::No)->click();
@@ -360,6 +238,21 @@ void script(Screens& s, int record_ms) {
                 d->reject();
             });
   });
+}
+
+namespace {
+
+// One run of the program on the folder with one script; the exit code of the event loop.
+int run(const QString& folder, const QDir& out, const std::function<void(Screens&)>& script) {
+  Screens_prompts prompts;
+  Qt_timer_service timers;
+  Program program(std::filesystem::path(folder.toStdU16String()), prompts, timers,
+                  Program::Options{});
+  program.start();
+  Screens screens(program, prompts, out);
+  script(screens);
+  screens.start();
+  return QApplication::exec();
 }
 
 }  // namespace
@@ -372,9 +265,11 @@ int main(int argc, char** argv) {
   // The script ends the run, not the closing of the window.
   QApplication::setQuitOnLastWindowClosed(false);
 
-  const QStringList args = QCoreApplication::arguments();
+  QStringList args = QCoreApplication::arguments();
+  const bool window = args.removeAll(QStringLiteral("--window")) > 0;
   if (args.size() < 3 || args.size() > 4) {
-    std::fprintf(stderr, "usage: ksv_screens <program folder> <output folder> [record ms]\n");
+    std::fprintf(stderr,
+                 "usage: ksv_screens [--window] <program folder> <output folder> [record ms]\n");
     return 2;
   }
   const QDir out(args[2]);
@@ -382,19 +277,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ksv_screens: cannot create %s\n", qPrintable(args[2]));
     return 2;
   }
-  const int record_ms = args.size() == 4 ? args[3].toInt() : 8000;
+  const int given = args.size() == 4 ? args[3].toInt() : 0;
+  const int record_ms = given > 0 ? given : 8000;
 
-  int rc = 1;
-  {
-    Screens_prompts prompts;
-    Qt_timer_service timers;
-    Program program(std::filesystem::path(args[1].toStdU16String()), prompts, timers,
-                    Program::Options{});
-    program.start();
-    Screens screens(program, prompts, out);
-    script(screens, record_ms > 0 ? record_ms : 8000);
-    screens.start();
-    rc = QApplication::exec();
+  int rc = 0;
+  if (window) {
+    // The second run starts on what the first left: the recording it did not save.
+    rc = run(args[1], out, [record_ms](Screens& s) { script_window(s, record_ms); });
+    if (rc == 0) rc = run(args[1], out, [](Screens& s) { script_window_restart(s); });
+  } else {
+    rc = run(args[1], out, [record_ms](Screens& s) { script_all(s, record_ms); });
   }
   end_process();
   return rc;

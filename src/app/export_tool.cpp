@@ -306,13 +306,25 @@ const Ksv::Export_format& output_format(const Args& a, const fs::path& out_file)
   return *Ksv::export_format_named("csv");
 }
 
+void write_file(const Ksv::Export_format& format, const fs::path& file,
+                const Ksv::Export_source& source) {
+  // No progress is asked, so nothing cancels: a file not in place is a failure.
+  const Ksv::Save_result saved = format.write(file, source, {});
+  if (!saved.saved) throw Failure{output_failed, saved.reason};
+}
+
 // Standard output: the file is written whole first (the writers put files in place), then
 // copied, so a failed export writes nothing.
 void write_to_stream(const Ksv::Export_format& format, const Ksv::Export_source& source,
                      std::ostream& out) {
-  const Ksv::Temp_folder temp("ksvmon-export");
-  const fs::path file = temp.path() / ("out." + std::string(format.suffix));
-  format.write(file, source, {});
+  std::optional<Ksv::Temp_folder> temp;
+  try {
+    temp.emplace("ksvmon-export");
+  } catch (const Ksv::File_error& e) {
+    throw Failure{output_failed, e.what()};
+  }
+  const fs::path file = temp->path() / ("out." + std::string(format.suffix));
+  write_file(format, file, source);
   std::ifstream in(file, std::ios::binary);
   out << in.rdbuf();
   out.flush();
@@ -353,14 +365,10 @@ int convert(const Args& a, std::ostream& out) {
 
   const Ksv::Export_format& format = output_format(a, out_file);
   const Ksv::Export_source source{store, config, std::move(events)};
-  try {
-    if (out_file == "-")
-      write_to_stream(format, source, out);
-    else
-      format.write(out_file, source, {});
-  } catch (const Ksv::File_error& e) {
-    throw Failure{output_failed, e.what()};
-  }
+  if (out_file == "-")
+    write_to_stream(format, source, out);
+  else
+    write_file(format, out_file, source);
   return ok;
 }
 

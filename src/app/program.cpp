@@ -2,8 +2,8 @@
 
 #include "app/app_dialogs.h"
 #include "core/adapter/hid_controllers.h"
-#include "core/fileio/atomic_file.h"
 #include "core/session/session.h"
+#include "core/session/startup_files.h"
 #include "core/settings/ini_file.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/graphs/range_panel.h"
@@ -16,12 +16,9 @@
 
 namespace {
 
+// An unreadable ksvmon.ini gives no simulator, as it gives the window its defaults.
 Sim_config simulator_settings(const std::filesystem::path& dir) {
-  try {
-    return read_sim_config(Ini_file(dir / "ksvmon.ini"));
-  } catch (const Ksv::File_error&) {
-    return Sim_config{};
-  }
+  return read_sim_config(Ksv::read_settings_file(dir).ini);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -18,7 +19,6 @@
 #include "core/adapter/hid_controllers.h"
 #include "core/data/compact_chart.h"
 #include "core/data/data_series.h"
-#include "core/data/graph_file.h"
 #include "core/fileio/atomic_file.h"
 #include "core/fileio/program_folder.h"
 #include "core/journal/journal_file.h"
@@ -28,6 +28,7 @@
 #include "core/service/service_notify.h"
 #include "core/service/service_status.h"
 #include "core/session/session.h"
+#include "core/session/startup_files.h"
 #include "core/settings/ini_file.h"
 #include "core/settings/limits_settings.h"
 #include "core/text/text.h"
@@ -177,24 +178,25 @@ Recorder::~Recorder() {
 }
 
 std::optional<int> Recorder::read_settings() {
-  const fs::path ini_path = dir_ / "ksvmon.ini";
-  try {
-    ini_ = Ini_file(ini_path);
-  } catch (const Ksv::File_error& e) {
-    say(out_, Service_priority::error, ini_path.string() + " cannot be read: " + e.what());
+  // Unlike the window, a service does not start on defaults it was not given.
+  Ksv::Startup_settings read = Ksv::read_startup_settings(dir_, Ksv::Net_file_rule::always);
+  if (!read.ini_error.empty()) {
+    say(out_, Service_priority::error,
+        (dir_ / Ksv::settings_file_name).string() + " cannot be read: " + read.ini_error);
     return Recorder_exit::config;
   }
-  start_ = load_start_settings(ini_);
-  const fs::path net_path = dir_ / "lnc.txt";
-  try {
-    config_.load(net_path);
-  } catch (const Ksv::Config_format_error& e) {
-    say(out_, Service_priority::error, net_path.string() + " is not understood: " + e.what());
-    return Recorder_exit::config;
-  } catch (const Ksv::File_error& e) {
-    say(out_, Service_priority::error, net_path.string() + " cannot be read: " + e.what());
+  ini_ = std::move(read.ini);
+  start_ = std::move(read.start);
+  const fs::path net_path = dir_ / Ksv::net_file_name;
+  if (read.net == Ksv::Net_file_read::not_understood) {
+    say(out_, Service_priority::error, net_path.string() + " is not understood: " + read.net_error);
     return Recorder_exit::config;
   }
+  if (read.net == Ksv::Net_file_read::unreadable) {
+    say(out_, Service_priority::error, net_path.string() + " cannot be read: " + read.net_error);
+    return Recorder_exit::config;
+  }
+  config_ = std::move(read.config);
   if (config_.size() == 0) {
     say(out_, Service_priority::error,
         "no thermometers to record: " + net_path.string() +
@@ -215,14 +217,15 @@ std::optional<int> Recorder::build(const Recorder_seams& seams) {
   log.write(
       Ksv::utf8_to_u16(std::string(program_name) + " " + KSV_VERSION + " in " + dir_.string()));
   session_->set_net_config(config_);
-  try {
-    Ksv::load_graph_file(dir_ / "lgc.txt", session_->store());
-  } catch (const Ksv::File_error& e) {
-    if (fs::exists(dir_ / "lgc.txt"))
-      say(out_, Service_priority::warning,
-          (dir_ / "lgc.txt").string() +
-              " cannot be read, every thermometer is recorded: " + e.what());
-  }
+  // Never written by the recorder, so a damaged one stays where it is for the window to mend.
+  const Ksv::Graph_config_read graphs = Ksv::read_graph_config(
+      dir_, session_->store(), Ksv::On_damage::leave, std::chrono::system_clock::now());
+  if (graphs.load.damaged() || !graphs.load.reason.empty())
+    say(out_, Service_priority::warning,
+        (dir_ / Ksv::graph_file_name).string() +
+            " cannot be read, every thermometer is recorded: " +
+            (graphs.load.damaged() ? std::string("not a graph data file, or a damaged one")
+                                   : graphs.load.reason));
   read_limits(ini_, session_->limits(), session_->stability());
   start_journal();
   if (add_missing_graphs(config_, session_->store())) session_->graphs_edited();

@@ -13,16 +13,16 @@ namespace {
 
 using Path = std::filesystem::path;
 
-bool old_form(const Path& f, const Export_source& s, const Progress& p) {
+Save_result old_form(const Path& f, const Export_source& s, const Progress& p) {
   return save_export_file(f, s.store, p);
 }
-bool csv(const Path& f, const Export_source& s, const Progress& p) {
+Save_result csv(const Path& f, const Export_source& s, const Progress& p) {
   return save_csv_file(f, s.store, s.config, p);
 }
-bool xlsx(const Path& f, const Export_source& s, const Progress& p) {
+Save_result xlsx(const Path& f, const Export_source& s, const Progress& p) {
   return save_xlsx_file(f, s.store, s.config, p);
 }
-bool recording(const Path& f, const Export_source& s, const Progress& p) {
+Save_result recording(const Path& f, const Export_source& s, const Progress& p) {
   return save_recording_file(f, s.store, s.config, s.events, p);
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/data/data_series.h"
 #include "core/fileio/progress.h"
+#include "core/fileio/save_result.h"
 #include "core/journal/recording_file.h"
 
 class Net_config;
@@ -23,10 +24,10 @@ struct Export_source {
   std::vector<Recording_event> events;
 };
 
-// Writes the source into place atomically, telling `progress` how far it is; throws
-// File_error. False when the progress cancelled: the old file stays whole.
-using Export_writer = bool (*)(const std::filesystem::path& file, const Export_source& source,
-                               const Progress& progress);
+// Writes the source into place atomically, telling `progress` how far it is. Cancelled or
+// failed (with the reason): the old file stays whole.
+using Export_writer = Save_result (*)(const std::filesystem::path& file,
+                                      const Export_source& source, const Progress& progress);
 
 struct Export_format {
   std::string_view name;    // ksvmon-export --format NAME

@@ -312,8 +312,10 @@ double spreadsheet_time(std::int64_t utc_ms, std::int32_t utc_offset_min) {
   return 25569.0 + static_cast<double>(local_ms) / 86400000.0;
 }
 
-bool save_xlsx_file(const fs::path& path, const Data_store& store, const Net_config& config,
-                    const Progress& progress) {
+namespace {
+
+bool write_xlsx_file(const fs::path& path, const Data_store& store, const Net_config& config,
+                     const Progress& progress) {
   const std::vector<const Data_series*> graphs = linked_graphs(store);
   const std::vector<Graph_names> names = names_of(graphs, config);
   const std::int32_t offset = store.utc_offset_min().value_or(0);
@@ -332,6 +334,13 @@ bool save_xlsx_file(const fs::path& path, const Data_store& store, const Net_con
   }
   copy_file_atomic(temp.path(), path);
   return true;
+}
+
+}  // namespace
+
+Save_result save_xlsx_file(const fs::path& path, const Data_store& store, const Net_config& config,
+                           const Progress& progress) {
+  return save_result_of([&] { return write_xlsx_file(path, store, config, progress); });
 }
 
 }  // namespace Ksv

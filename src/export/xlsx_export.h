@@ -21,15 +21,16 @@
 
 #include "core/data/data_series.h"
 #include "core/fileio/progress.h"
+#include "core/fileio/save_result.h"
 
 class Net_config;
 
 namespace Ksv {
 
-// Writes the file into place atomically, telling `progress` the rows written; throws File_error.
-// False when the progress cancelled: the old file stays whole, no temporary file is left.
-bool save_xlsx_file(const std::filesystem::path& path, const Data_store& store,
-                    const Net_config& config, const Progress& progress = {});
+// Writes the file into place atomically, telling `progress` the rows written. Cancelled or
+// failed (with the reason): the old file stays whole, no temporary file is left.
+Save_result save_xlsx_file(const std::filesystem::path& path, const Data_store& store,
+                           const Net_config& config, const Progress& progress = {});
 
 // The spreadsheet serial date-time (days since 1899-12-30) of a UTC time shown at an offset.
 double spreadsheet_time(std::int64_t utc_ms, std::int32_t utc_offset_min);

@@ -73,7 +73,7 @@ struct Tool_fixture : ::testing::Test {
   void SetUp() override {
     config.add(0x1A, u"Ванна 1, \"старая\"");
     config.add(0x2B, u"");
-    config.save(dir / "lnc.txt");
+    EXPECT_TRUE(config.save(dir / "lnc.txt").saved);
     Journal_open_result r = open_journal(dir.path(), std::chrono::system_clock::now());
     ASSERT_TRUE(r.usable) << r.reason;
     // What the tool reads is what was committed; that it reached the disk is not looked at.
@@ -172,7 +172,7 @@ TEST_F(Tool_fixture, DescriptionsFromTheConfigurationAsked) {
 // A graph data file has no wall-clock times: the time column stays empty, the values are the
 // file's.
 TEST_F(Tool_fixture, GraphDataFileGivesItsPointsWithoutTimes) {
-  Ksv::save_graph_file(dir / "run.ngd", store);
+  EXPECT_TRUE(Ksv::save_graph_file(dir / "run.ngd", store).saved);
   In_memory_chart chart2;
   Data_store opened(chart2, {});
   ASSERT_TRUE(Ksv::load_graph_file(dir / "run.ngd", opened).good);

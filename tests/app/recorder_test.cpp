@@ -123,7 +123,7 @@ class Recorder_process : public ::testing::Test {
     Net_config config;
     config.add(0x1A, u"first");
     config.add(0x2B, u"second");
-    config.save(dir / "lnc.txt");
+    EXPECT_TRUE(config.save(dir / "lnc.txt").saved);
   }
   ~Recorder_process() override {
     for (QProcess* p : {&child, &other}) {
@@ -226,6 +226,41 @@ TEST_F(Recorder_process, RecordsGoesOnAfterKillNineAndEndsInOrderOnSigterm) {
   const std::string log = read_file(dir / "log.txt");
   EXPECT_NE(log.find("start record"), std::string::npos);
   EXPECT_NE(log.find("<---\t1A 01 00 "), std::string::npos);
+}
+
+// An lgc.txt it cannot use is told, left as it is (the recorder never writes it), and every
+// thermometer is recorded all the same.
+TEST_F(Recorder_process, AGraphConfigurationItCannotReadIsToldAndLeftAsItIs) {
+  const std::string damaged = "(00001a 1) ff 1\r\n(00002b 1) ff0000 1\r\nnan inf\r\n";
+  for (const bool as_folder : {true, false}) {
+    SCOPED_TRACE(as_folder ? "a folder" : "damaged");
+    std::filesystem::remove_all(dir / "lgc.txt");
+    std::filesystem::remove_all(dir / "journal.sqlite");
+    if (as_folder)
+      std::filesystem::create_directories(dir / "lgc.txt");
+    else
+      std::ofstream(dir / "lgc.txt", std::ios::binary) << damaged;
+    start_child();
+    wait_for_points(8);
+    signal_child(SIGTERM);
+    EXPECT_EQ(child.exitCode(), 0);
+    const std::string out =
+        child.readAllStandardOutput().toStdString() + child.readAllStandardError().toStdString();
+    EXPECT_NE(
+        out.find((dir / "lgc.txt").string() + " cannot be read, every thermometer is recorded: "),
+        std::string::npos)
+        << out;
+    // R and T of both without a configuration; the graphs read before the damage otherwise,
+    // which name both thermometers.
+    EXPECT_EQ(read_journal(dir / "journal.sqlite").points.size(), as_folder ? 4u : 2u);
+    if (as_folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(dir / "lgc.txt"));
+    } else {
+      EXPECT_EQ(read_file(dir / "lgc.txt"), damaged);
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      EXPECT_NE(e.path().filename().string().rfind("lgc-", 0), 0u) << e.path();
+  }
 }
 
 // The adapter drops off the bus now and then and comes back: the recording pauses and goes on,

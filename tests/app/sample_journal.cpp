@@ -32,7 +32,10 @@ int write_sample(const std::filesystem::path& dir) {
   Net_config config;
   config.add(0x1A, u"Ванна 1, \"эталон\"");
   config.add(0x0000FFFF, u"");
-  config.save(dir / "lnc.txt");
+  if (const Ksv::Save_result saved = config.save(dir / "lnc.txt"); !saved.saved) {
+    std::fprintf(stderr, "sample_journal: %s\n", saved.reason.c_str());
+    return 1;
+  }
 
   Journal_writer w(r.file, std::move(r.lock));
   const std::int64_t start = 1798750790000;  // 2026-12-31 23:59:50 at +03:00
@@ -90,7 +93,11 @@ int write_sample(const std::filesystem::path& dir) {
   const Data_ptr line = store.append(Series_id{0x1A, 1});
   for (int i = 0; i < 300; ++i) line->add_point(i * second, 1000.0 + i / 7.0);
   store.append(Series_id{0x1A, 2})->add_point(0.0, 25.123456789);
-  Ksv::save_graph_file(dir / "graphs.ngd", store);
+  if (const Ksv::Save_result saved = Ksv::save_graph_file(dir / "graphs.ngd", store);
+      !saved.saved) {
+    std::fprintf(stderr, "sample_journal: %s\n", saved.reason.c_str());
+    return 1;
+  }
   return 0;
 }
 

@@ -26,7 +26,11 @@ int main(int argc, char** argv) {
     store.add_values(0x100, {1000.0025f, 1e-5f}, 0.334 / 86400, {1798750790334, 180});
     const std::filesystem::path dir = argv[1];
     std::filesystem::create_directories(dir);
-    Ksv::save_xlsx_file(dir / "locale.xlsx", store, config);
+    if (const Ksv::Save_result saved = Ksv::save_xlsx_file(dir / "locale.xlsx", store, config);
+        !saved.saved) {
+      std::fprintf(stderr, "xlsx_locale_sample: %s\n", saved.reason.c_str());
+      return 1;
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "xlsx_locale_sample: %s\n", e.what());
     return 1;

@@ -138,11 +138,13 @@ std::string csv_text(const Data_store& store, const Net_config& config) {
   return text;
 }
 
-bool save_csv_file(const std::filesystem::path& path, const Data_store& store,
-                   const Net_config& config, const Progress& progress) {
+Save_result save_csv_file(const std::filesystem::path& path, const Data_store& store,
+                          const Net_config& config, const Progress& progress) {
   const std::uint64_t lines = 1 + linked_point_count(store);
-  return write_counted(path, lines, progress, [&](Counted_file& file) {
-    write_csv(store, config, [&file](std::string_view bytes) { file.write(bytes); });
+  return save_result_of([&] {
+    return write_counted(path, lines, progress, [&](Counted_file& file) {
+      write_csv(store, config, [&file](std::string_view bytes) { file.write(bytes); });
+    });
   });
 }
 

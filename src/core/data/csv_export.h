@@ -17,6 +17,7 @@
 
 #include "core/data/data_series.h"
 #include "core/fileio/progress.h"
+#include "core/fileio/save_result.h"
 
 class Net_config;
 
@@ -32,10 +33,10 @@ using Byte_sink = std::function<void(std::string_view bytes)>;
 // store's recording offset (UTC when it has none).
 void write_csv(const Data_store& store, const Net_config& config, const Byte_sink& sink);
 std::string csv_text(const Data_store& store, const Net_config& config);
-// Streams the file into place atomically, telling `progress` the lines written; throws
-// File_error. False when the progress cancelled: the old file stays whole, no temporary is left.
-bool save_csv_file(const std::filesystem::path& path, const Data_store& store,
-                   const Net_config& config, const Progress& progress = {});
+// Streams the file into place atomically, telling `progress` the lines written. Cancelled or
+// failed (with the reason): the old file stays whole, no temporary is left.
+Save_result save_csv_file(const std::filesystem::path& path, const Data_store& store,
+                          const Net_config& config, const Progress& progress = {});
 
 // The export form a chosen file name asks for: ".csv" in any case.
 bool is_csv_file_name(const std::filesystem::path& path);

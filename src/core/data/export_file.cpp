@@ -61,16 +61,18 @@ std::string export_text(const Data_store& store) {
   return out;
 }
 
-bool save_export_file(const std::filesystem::path& path, const Data_store& store,
-                      const Progress& progress) {
+Save_result save_export_file(const std::filesystem::path& path, const Data_store& store,
+                             const Progress& progress) {
   const std::uint64_t lines =
       store.size() == 0 ? 0 : 1 + static_cast<std::uint64_t>(row_count(store));
-  return write_counted(path, lines, progress, [&](Counted_file& file) {
-    std::string out;
-    out.reserve(piece_bytes + 512);
-    const auto flush = [&file](std::string& text) { file.write_piece(text); };
-    write_export(store, out, piece_bytes, flush);
-    flush(out);
+  return save_result_of([&] {
+    return write_counted(path, lines, progress, [&](Counted_file& file) {
+      std::string out;
+      out.reserve(piece_bytes + 512);
+      const auto flush = [&file](std::string& text) { file.write_piece(text); };
+      write_export(store, out, piece_bytes, flush);
+      flush(out);
+    });
   });
 }
 

@@ -7,13 +7,14 @@
 
 #include "core/data/data_series.h"
 #include "core/fileio/progress.h"
+#include "core/fileio/save_result.h"
 
 namespace Ksv {
 
 std::string export_text(const Data_store& store);
-// Streams the export file into place atomically, telling `progress` the lines written; throws
-// File_error. False when the progress cancelled: the old file stays whole, no temporary is left.
-bool save_export_file(const std::filesystem::path& path, const Data_store& store,
-                      const Progress& progress = {});
+// Streams the export file into place atomically, telling `progress` the lines written.
+// Cancelled or failed (with the reason): the old file stays whole, no temporary is left.
+Save_result save_export_file(const std::filesystem::path& path, const Data_store& store,
+                             const Progress& progress = {});
 
 }  // namespace Ksv

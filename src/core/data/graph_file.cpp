@@ -405,14 +405,17 @@ Graph_load_result read_graph_stream(std::istream& in, Data_store& store, const P
   return result;
 }
 
-bool save_graph_file(const std::filesystem::path& path, const Data_store& store,
-                     const Progress& progress) {
-  return write_counted(path, store.size() + point_count(store), progress, [&](Counted_file& file) {
-    std::string out;
-    out.reserve(piece_bytes + 64);
-    const auto flush = [&file](std::string& text) { file.write_piece(text); };
-    write_blocks(store, out, piece_bytes, flush);
-    flush(out);
+Save_result save_graph_file(const std::filesystem::path& path, const Data_store& store,
+                            const Progress& progress) {
+  return save_result_of([&] {
+    return write_counted(
+        path, store.size() + point_count(store), progress, [&](Counted_file& file) {
+          std::string out;
+          out.reserve(piece_bytes + 64);
+          const auto flush = [&file](std::string& text) { file.write_piece(text); };
+          write_blocks(store, out, piece_bytes, flush);
+          flush(out);
+        });
   });
 }
 

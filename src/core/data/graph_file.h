@@ -12,6 +12,7 @@
 
 #include "core/data/data_series.h"
 #include "core/fileio/progress.h"
+#include "core/fileio/save_result.h"
 
 namespace Ksv {
 
@@ -26,10 +27,10 @@ std::string write_graph_data(const Data_store& store);
 // what was read until then (each line in time order).
 bool read_graph_data(std::string_view text, Data_store& store, const Progress& progress = {});
 
-// Streams the store's file into place atomically, telling `progress` the lines written; throws
-// File_error. False when the progress cancelled: the old file stays whole, no temporary is left.
-bool save_graph_file(const std::filesystem::path& path, const Data_store& store,
-                     const Progress& progress = {});
+// Streams the store's file into place atomically, telling `progress` the lines written. Cancelled
+// or failed (with the reason): the old file stays whole, no temporary is left.
+Save_result save_graph_file(const std::filesystem::path& path, const Data_store& store,
+                            const Progress& progress = {});
 
 struct Graph_load_result {
   bool opened = false;     // the file exists and could be opened

@@ -39,9 +39,18 @@ std::filesystem::path folder_of(const std::filesystem::path& target) {
   return dir.empty() ? std::filesystem::path(".") : dir;
 }
 
+// A large export is handed to the disk in steps of this size while it is formatted, instead of
+// all at once by the final fsync.
+constexpr std::uint64_t writeback_step = std::uint64_t{8} << 20;
+
 class Fsync_durability : public Durability {
  public:
   int sync_file(int fd) const override { return ::fsync(fd) == 0 ? 0 : errno; }
+  void start_writeback(int fd, std::uint64_t offset, std::uint64_t length) const override {
+    // Only a hint: the fsync of the commit is what makes the file durable.
+    ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(length),
+                      SYNC_FILE_RANGE_WRITE);
+  }
   int sync_folder(const std::filesystem::path& dir) const override {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
@@ -62,6 +71,8 @@ class Unsynced_durability : public Durability {
 std::atomic<const Durability*> chosen_durability{nullptr};
 
 }  // namespace
+
+void Durability::start_writeback(int, std::uint64_t, std::uint64_t) const {}
 
 const Durability& system_durability() {
   static const Fsync_durability fsync_durability;
@@ -121,6 +132,11 @@ void Atomic_file::write(std::string_view bytes) {
     }
     p += n;
     left -= static_cast<std::size_t>(n);
+    written_ += static_cast<std::uint64_t>(n);
+  }
+  if (written_ - writeback_ >= writeback_step) {
+    durability_.start_writeback(fd_, writeback_, written_ - writeback_);
+    writeback_ = written_;
   }
 }
 

@@ -26,6 +26,10 @@ class Durability {
   virtual ~Durability() = default;
   virtual int sync_file(int fd) const = 0;
   virtual int sync_folder(const std::filesystem::path& dir) const = 0;
+  // A hint while a large file is written: the disk may start on `length` bytes from `offset`,
+  // already written, so that the sync at the end waits for the last part only. Does nothing by
+  // default.
+  virtual void start_writeback(int fd, std::uint64_t offset, std::uint64_t length) const;
 };
 const Durability& system_durability();
 // Leaves the writing to the system, waiting on nothing: a crash of the program loses nothing, a
@@ -65,6 +69,8 @@ class Atomic_file {
   bool owner_only_ = false;
   std::string tmp_;
   int fd_ = -1;
+  std::uint64_t written_ = 0;    // bytes in the temporary file
+  std::uint64_t writeback_ = 0;  // how many of them the disk was asked to start on
 };
 
 // Writes `bytes` to a temporary file in the target's folder, flushes it to the disk and renames

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/fileio/atomic_file.h"
+#include "core/fileio/save_result.h"
 
 namespace Ksv {
 

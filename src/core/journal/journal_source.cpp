@@ -23,6 +23,14 @@ class Digest {
   void add(const unsigned char* p, std::size_t n) {
     total_ += n;
     while (n > 0) {
+      if (fill_ == 0 && n >= sizeof block_) {
+        // Whole blocks straight from the input: the copy through block_ took more than half the
+        // time.
+        mix_block(p);
+        p += sizeof block_;
+        n -= sizeof block_;
+        continue;
+      }
       const std::size_t take = std::min(n, sizeof block_ - fill_);
       std::memcpy(block_ + fill_, p, take);
       fill_ += take;

@@ -70,10 +70,8 @@ void mark(const fs::path& file, const Net_config& config) {
     throw File_error(file.string() + ": the file could not be closed as one file");
 }
 
-}  // namespace
-
-bool save_recording_file(const fs::path& path, const Data_store& store, const Net_config& config,
-                         const std::vector<Recording_event>& events, const Progress& progress) {
+bool write_recording_file(const fs::path& path, const Data_store& store, const Net_config& config,
+                          const std::vector<Recording_event>& events, const Progress& progress) {
   const Temp_folder temp("ksvmon-ksvrec");
   const fs::path file = temp.path() / "recording.ksvrec";
   std::uint64_t total = 0, done = 0;
@@ -121,8 +119,18 @@ bool save_recording_file(const fs::path& path, const Data_store& store, const Ne
   return true;
 }
 
-bool save_recording_file(const fs::path& path, const Data_store& store, const Net_config& config,
-                         const Progress& progress) {
+}  // namespace
+
+Save_result save_recording_file(const fs::path& path, const Data_store& store,
+                                const Net_config& config,
+                                const std::vector<Recording_event>& events,
+                                const Progress& progress) {
+  return save_result_of(
+      [&] { return write_recording_file(path, store, config, events, progress); });
+}
+
+Save_result save_recording_file(const fs::path& path, const Data_store& store,
+                                const Net_config& config, const Progress& progress) {
   return save_recording_file(path, store, config, {}, progress);
 }
 

@@ -15,6 +15,7 @@
 
 #include "core/data/data_series.h"
 #include "core/fileio/progress.h"
+#include "core/fileio/save_result.h"
 
 class Net_config;
 
@@ -28,14 +29,15 @@ struct Recording_event {
 };
 
 // Writes the store's graphs into place atomically (a temporary file in the system's temporary
-// folder, copied as Atomic_file does), telling `progress` the points written; throws File_error.
-// False when the progress cancelled: the old file stays whole.
-bool save_recording_file(const std::filesystem::path& path, const Data_store& store,
-                         const Net_config& config, const std::vector<Recording_event>& events,
-                         const Progress& progress = {});
+// folder, copied as Atomic_file does), telling `progress` the points written. Cancelled or
+// failed (with the reason): the old file stays whole.
+Save_result save_recording_file(const std::filesystem::path& path, const Data_store& store,
+                                const Net_config& config,
+                                const std::vector<Recording_event>& events,
+                                const Progress& progress = {});
 // The same without events (the export formats' writer).
-bool save_recording_file(const std::filesystem::path& path, const Data_store& store,
-                         const Net_config& config, const Progress& progress);
+Save_result save_recording_file(const std::filesystem::path& path, const Data_store& store,
+                                const Net_config& config, const Progress& progress);
 
 // A recording file by its content: an SQLite database with the file_kind marker. Never throws.
 bool is_recording_file(const std::filesystem::path& path);

@@ -17,39 +17,36 @@ std::optional<Journal_recording> find_recording(const std::vector<Journal_record
   return std::nullopt;
 }
 
-Recording_load load_recording(const Journal_reader& reader, const Journal_recording& recording,
-                              Data_store& store, const Ksv::Progress& progress) {
-  Recording_load out;
-  const std::vector<Journal_graph_row> rows = reader.graphs(recording.id);
-  // The progress runs over the source's points and the journal's as one count.
-  const std::uint64_t source_points =
-      recording.source
-          ? static_cast<std::uint64_t>(std::max<std::int64_t>(0, recording.source->points))
-          : 0;
-  const std::uint64_t total =
-      source_points + static_cast<std::uint64_t>(std::max<std::int64_t>(0, recording.points));
-  std::vector<Data_ptr> from_file;
-  if (recording.source) {
-    out.source = source_state(*recording.source);
-    if (out.source == Source_state::same) {
-      Ksv::Progress file_progress;
-      if (progress)
-        file_progress = [&](std::uint64_t done, std::uint64_t of) {
-          return progress(of ? source_points * done / of : 0, total);
-        };
-      const Ksv::Graph_load_result r =
-          Ksv::load_graph_file(recording.source->path, store, file_progress);
-      if (r.cancelled) {
-        out.cancelled = true;
-        return out;
-      }
-      if (!r.opened || !r.good) {
-        out.source_unreadable = true;
-        store.rearrange({});
-      }
-      from_file.assign(store.begin(), store.end());
-    }
+namespace {
+
+using Graph_index = std::vector<std::pair<std::int64_t, Data_series*>>;
+
+// The recording's source file into the store, its graphs in file order; false when the
+// progress cancelled.
+bool read_source(const Journal_recording& recording, Data_store& store,
+                 const Ksv::Progress& progress, std::uint64_t source_points, std::uint64_t total,
+                 Recording_load& out, std::vector<Data_ptr>& from_file) {
+  out.source = source_state(*recording.source);
+  if (out.source != Source_state::same) return true;
+  Ksv::Progress file_progress;
+  if (progress)
+    file_progress = [&](std::uint64_t done, std::uint64_t of) {
+      return progress(of ? source_points * done / of : 0, total);
+    };
+  const Ksv::Graph_load_result r =
+      Ksv::load_graph_file(recording.source->path, store, file_progress);
+  if (r.cancelled) return false;
+  if (!r.opened || !r.good) {
+    out.source_unreadable = true;
+    store.rearrange({});
   }
+  from_file.assign(store.begin(), store.end());
+  return true;
+}
+
+// The journal's graphs in its order, taking the file's graph where one came from the file.
+void place_graphs(const std::vector<Journal_graph_row>& rows, std::vector<Data_ptr>& from_file,
+                  Data_store& store, Recording_load& out) {
   std::vector<Data_ptr> order;
   order.reserve(rows.size());
   for (const Journal_graph_row& r : rows) {
@@ -71,13 +68,25 @@ Recording_load load_recording(const Journal_reader& reader, const Journal_record
   }
   // The file's graphs deleted during the recording leave; the list is as the journal has it.
   store.rearrange(order);
-  // The points keep their wall-clock times (for the clock axis and the CSV export).
-  store.set_utc_offset_min(recording.utc_offset_min);
-  std::uint64_t done = source_points;
-  // The graphs by journal id in a sorted vector: a few, looked up at every point.
-  std::vector<std::pair<std::int64_t, Data_series*>> graphs;
-  for (const auto& [id, g] : out.by_id) graphs.emplace_back(id, g.get());
-  std::sort(graphs.begin(), graphs.end());
+}
+
+void add_batch(const Graph_index& graphs, const std::vector<Journal_point_row>& batch) {
+  for (const Journal_point_row& p : batch) {
+    const auto it = std::lower_bound(graphs.begin(), graphs.end(), p.graph,
+                                     [](const std::pair<std::int64_t, Data_series*>& e,
+                                        std::int64_t id) { return e.first < id; });
+    if (it == graphs.end() || it->first != p.graph) continue;
+    Data_series* g = it->second;
+    if (p.utc_ms)
+      g->add_point(p.t, p.value, *p.utc_ms);
+    else
+      g->add_point(p.t, p.value);
+  }
+}
+
+// The journal's points onto their graphs; false when the progress cancelled.
+bool read_points(const Journal_reader& reader, std::int64_t recording, const Graph_index& graphs,
+                 const Ksv::Progress& progress, std::uint64_t done, std::uint64_t total) {
   // The database is read on a thread of its own while this one fills the lines: a batch or two
   // in flight, so the memory stays that of the lines.
   constexpr std::size_t batch_points = 65536;
@@ -89,7 +98,7 @@ Recording_load load_recording(const Journal_reader& reader, const Journal_record
   std::exception_ptr failure;
   std::thread producer([&] {
     try {
-      reader.point_batches(recording.id, batch_points,
+      reader.point_batches(recording, batch_points,
                            [&](const std::vector<Journal_point_row>& batch) {
                              std::unique_lock lock(mutex);
                              changed.wait(lock, [&] { return stop || ready.size() < in_flight; });
@@ -114,6 +123,7 @@ Recording_load load_recording(const Journal_reader& reader, const Journal_record
     changed.notify_all();
     producer.join();
   };
+  bool whole = true;
   try {
     for (;;) {
       std::vector<Journal_point_row> batch;
@@ -125,20 +135,10 @@ Recording_load load_recording(const Journal_reader& reader, const Journal_record
         ready.pop_front();
         changed.notify_all();
       }
-      for (const Journal_point_row& p : batch) {
-        const auto it = std::lower_bound(graphs.begin(), graphs.end(), p.graph,
-                                         [](const std::pair<std::int64_t, Data_series*>& e,
-                                            std::int64_t id) { return e.first < id; });
-        if (it == graphs.end() || it->first != p.graph) continue;
-        Data_series* g = it->second;
-        if (p.utc_ms)
-          g->add_point(p.t, p.value, *p.utc_ms);
-        else
-          g->add_point(p.t, p.value);
-      }
+      add_batch(graphs, batch);
       done += batch.size();
       if (progress && !progress(done, total)) {
-        out.cancelled = true;
+        whole = false;
         break;
       }
     }
@@ -148,6 +148,36 @@ Recording_load load_recording(const Journal_reader& reader, const Journal_record
   }
   end_producer();
   if (failure) std::rethrow_exception(failure);
+  return whole;
+}
+
+}  // namespace
+
+Recording_load load_recording(const Journal_reader& reader, const Journal_recording& recording,
+                              Data_store& store, const Ksv::Progress& progress) {
+  Recording_load out;
+  const std::vector<Journal_graph_row> rows = reader.graphs(recording.id);
+  // The progress runs over the source's points and the journal's as one count.
+  const std::uint64_t source_points =
+      recording.source
+          ? static_cast<std::uint64_t>(std::max<std::int64_t>(0, recording.source->points))
+          : 0;
+  const std::uint64_t total =
+      source_points + static_cast<std::uint64_t>(std::max<std::int64_t>(0, recording.points));
+  std::vector<Data_ptr> from_file;
+  if (recording.source &&
+      !read_source(recording, store, progress, source_points, total, out, from_file)) {
+    out.cancelled = true;
+    return out;
+  }
+  place_graphs(rows, from_file, store, out);
+  // The points keep their wall-clock times (for the clock axis and the CSV export).
+  store.set_utc_offset_min(recording.utc_offset_min);
+  // The graphs by journal id in a sorted vector: a few, looked up at every point.
+  Graph_index graphs;
+  for (const auto& [id, g] : out.by_id) graphs.emplace_back(id, g.get());
+  std::sort(graphs.begin(), graphs.end());
+  out.cancelled = !read_points(reader, recording.id, graphs, progress, source_points, total);
   return out;
 }
 

@@ -26,14 +26,14 @@ int Net_config::add(std::uint32_t address, const std::u16string& description) {
   return 0;
 }
 
-void Net_config::save(const std::filesystem::path& path) const {
+Ksv::Save_result Net_config::save(const std::filesystem::path& path) const {
   std::vector<std::u16string> lines;
   lines.reserve(nodes_.size() * 2);
   for (const Node& n : nodes_) {
     lines.push_back(Ksv::hex8(n.address));
     lines.push_back(n.description);
   }
-  Ksv::write_file_atomic(path, Ksv::config_file_bytes(lines));
+  return Ksv::save_config_file(path, lines);
 }
 
 void Net_config::load(const std::filesystem::path& path) {
@@ -175,6 +175,14 @@ std::string config_file_bytes(const std::vector<std::u16string>& lines) {
     put(u'\n');
   }
   return out;
+}
+
+Save_result save_config_file(const std::filesystem::path& path,
+                             const std::vector<std::u16string>& lines) {
+  return save_result_of([&] {
+    write_file_atomic(path, config_file_bytes(lines));
+    return true;
+  });
 }
 
 }  // namespace Ksv

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/fileio/atomic_file.h"
+#include "core/fileio/save_result.h"
 
 class Net_config {
  public:
@@ -26,8 +27,8 @@ class Net_config {
   void clear() { nodes_.clear(); }
   const std::vector<Node>& nodes() const { return nodes_; }
 
-  // Throws Ksv::File_error when the file cannot be written (the old file stays whole).
-  void save(const std::filesystem::path& path) const;
+  // Not saved, with the reason, when the file cannot be written (the old file stays whole).
+  Ksv::Save_result save(const std::filesystem::path& path) const;
   // Does nothing when no file exists; throws Ksv::File_error when it exists but cannot be read
   // (Ksv::Config_format_error when its text is not understood); the content is then unchanged.
   void load(const std::filesystem::path& path);
@@ -57,4 +58,8 @@ bool read_config_file(const std::filesystem::path& path, std::vector<std::u16str
 // The file bytes of these lines: FF FE, UTF-16 LE, CR LF after every line. A CR or LF inside
 // a line is written as a space, so the line structure stays whole.
 std::string config_file_bytes(const std::vector<std::u16string>& lines);
+// Writes these lines as a configuration file, atomically; not saved, with the reason, when the
+// file cannot be written (the old file stays whole).
+Save_result save_config_file(const std::filesystem::path& path,
+                             const std::vector<std::u16string>& lines);
 }  // namespace Ksv

@@ -6,7 +6,53 @@
 
 #include "gui/chart/summary_graph.h"
 
+namespace {
+
+// What QCustomPlot keeps of a layer's and a layerable's membership, reached as a subclass may.
+struct Layer_access : QCPLayer {
+  static QList<QCPLayerable*>& children(QCPLayer& layer) {
+    return layer.*(&Layer_access::mChildren);
+  }
+  static void invalidate_buffer(QCPLayer& layer) {
+    if (const auto buffer = (layer.*(&Layer_access::mPaintBuffer)).toStrongRef())
+      buffer->setInvalidated();
+  }
+};
+struct Layerable_access : QCPLayerable {
+  static QCPLayer*& layer_of(QCPLayerable& item) { return item.*(&Layerable_access::mLayer); }
+};
+
+// Where `line` is in a list in the order lines were made: found by halving while the entries
+// are lines made by add_line, else searched for; -1 when absent.
+template <class T>
+qsizetype index_of_line(const QList<T*>& list, const Summary_graph* line) {
+  qsizetype lo = 0;
+  qsizetype hi = list.size();
+  while (lo < hi && line->serial() != 0) {
+    const qsizetype mid = lo + (hi - lo) / 2;
+    const auto* other = dynamic_cast<const Summary_graph*>(list.at(mid));
+    if (other == nullptr || other->serial() == 0) break;
+    if (other->serial() < line->serial())
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo < list.size() && list.at(lo) == line) return lo;
+  return list.indexOf(const_cast<T*>(static_cast<const T*>(line)));
+}
+
+template <class T>
+void remove_from(QList<T*>& list, const Summary_graph* line) {
+  const qsizetype at = index_of_line(list, line);
+  if (at >= 0) list.removeAt(at);
+}
+
+}  // namespace
+
 Chart_plot::Chart_plot(QWidget* parent) : QCustomPlot(parent) {
+  // A replot draws the buffers at once and leaves the screen to the window's next paint, which
+  // then flushes the chart with whatever else changed (the value cells, the log) in one go.
+  setPlottingHint(QCP::phImmediateRefresh, false);
   // Above "main" (the layout and the axis rect, which take every click the lines do not), and
   // below the limit lines and the axes, which stay drawn over the lines.
   addLayer(QStringLiteral("lines"), layer(QStringLiteral("main")), limAbove);
@@ -19,6 +65,61 @@ Chart_plot::Chart_plot(QWidget* parent) : QCustomPlot(parent) {
     drawn_ = state();
     drawn_valid_ = true;
   });
+}
+
+Summary_graph* Chart_plot::add_line() {
+  // A graph being made is in none of the lists, so each is set aside while the graph registers
+  // into an empty one (whose search costs nothing), and the registered graph joins it after.
+  struct Set_aside {
+    Chart_plot& plot;
+    QCPLayer* current;
+    QList<QCPGraph*> graphs;
+    QList<QCPAbstractPlottable*> plottables;
+    QList<QCPLayerable*> children;
+    explicit Set_aside(Chart_plot& p) : plot(p), current(p.currentLayer()) {
+      graphs.swap(plot.mGraphs);
+      plottables.swap(plot.mPlottables);
+      children.swap(Layer_access::children(*plot.lines_));
+      plot.setCurrentLayer(plot.lines_);
+    }
+    ~Set_aside() {
+      plot.setCurrentLayer(current);
+      graphs.append(plot.mGraphs);
+      plot.mGraphs.swap(graphs);
+      plottables.append(plot.mPlottables);
+      plot.mPlottables.swap(plottables);
+      QList<QCPLayerable*>& now = Layer_access::children(*plot.lines_);
+      children.append(now);
+      now.swap(children);
+    }
+  };
+  Summary_graph* line = nullptr;
+  {
+    const Set_aside aside(*this);
+    line = new Summary_graph(xAxis, yAxis2);
+  }
+  line->set_serial(++lines_made_);
+  // The plot owns its graphs through its plottable list; as QObject children too they would
+  // make each removal move the plot's whole child list.
+  line->setParent(nullptr);
+  return line;
+}
+
+void Chart_plot::remove_line(Summary_graph* line) {
+  // What removePlottable does, each list's search by the line's place in the order.
+  line->removeFromLegend();
+  remove_from(mGraphs, line);
+  remove_from(mPlottables, line);
+  if (QCPLayer* layer = line->layer()) {
+    QList<QCPLayerable*>& children = Layer_access::children(*layer);
+    const qsizetype at = index_of_line(children, line);
+    if (at >= 0) {
+      children.removeAt(at);
+      Layer_access::invalidate_buffer(*layer);
+    }
+    Layerable_access::layer_of(*line) = nullptr;  // its destructor would search the layer again
+  }
+  delete line;
 }
 
 Chart_plot::State Chart_plot::state() const {
@@ -110,6 +211,8 @@ void Chart_plot::replot_appended() {
                       static_cast<int>(std::ceil(hi)) - static_cast<int>(std::floor(lo)),
                       all.height());
     if (strip.width() > 0) draw_strip(strip, *mPaintBuffers.at(buffer));
+  } else {
+    ++still_replots_;
   }
   strip_done_ = true;
   emit afterReplot();

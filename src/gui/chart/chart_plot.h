@@ -12,9 +12,12 @@
 #include <QRect>
 #include <QString>
 #include <QVector>
+#include <cstdint>
 #include <vector>
 
 #include "gui/chart/buffer_drawing.h"
+
+class Summary_graph;
 
 class Chart_plot : public QCustomPlot, public Buffer_drawing {
   Q_OBJECT
@@ -23,6 +26,15 @@ class Chart_plot : public QCustomPlot, public Buffer_drawing {
   explicit Chart_plot(QWidget* parent = nullptr);
 
   QCPLayer* lines_layer() const { return lines_; }
+  // A new line on the bottom and right axes and the lines layer, drawn after the others; the plot
+  // owns it. Costs the same however many lines there are: QCustomPlot's own registration
+  // searches every graph, plottable and layer child for the new one, which made thousands of
+  // lines quadratic to add.
+  Summary_graph* add_line();
+  // Takes a line of this plot out of the plot (and its legend) and deletes it, in O(log n) for
+  // a line made by add_line, as long as the lines keep the order they were made in (else it is
+  // searched for).
+  void remove_line(Summary_graph* line);
   QCPLayer* limits_layer() const { return limits_; }
   // A replot after points were appended to the lines: only the changed strip of the lines is
   // redrawn when nothing else differs from the last replot, else the whole plot is. Both emit
@@ -30,8 +42,10 @@ class Chart_plot : public QCustomPlot, public Buffer_drawing {
   void replot_appended();
   // The lines drawn into the plot's own buffers (not a copy of the chart onto another device).
   bool drawing_buffers() const override { return mReplotting || drawing_strip_; }
-  // How many replots drew only a strip, and the strip last drawn (for tests and benchmarks).
+  // How many replots drew only a strip, how many found nothing to draw (the new points changed
+  // no pixel), and the strip last drawn (for tests and benchmarks).
   int strip_replots() const { return strip_replots_; }
+  int still_replots() const { return still_replots_; }
   QRect last_strip() const { return last_strip_; }
 
  private:
@@ -76,5 +90,7 @@ class Chart_plot : public QCustomPlot, public Buffer_drawing {
   bool drawing_strip_ = false;
   bool strip_done_ = false;
   int strip_replots_ = 0;
+  int still_replots_ = 0;
   QRect last_strip_;
+  std::uint64_t lines_made_ = 0;
 };

@@ -97,11 +97,17 @@ QString Elapsed_time_ticker::widest_label(const QCPRange& range) {
 Qcp_line::Qcp_line(Qcp_chart& chart, Summary_graph* graph)
     : chart_(chart), graph_(graph), data_(&graph->points()) {
   chart_.lines_.insert(graph_, this);
+  show_if_drawn();
+}
+
+void Qcp_line::show_if_drawn() {
+  const bool on = visible_ && !data_->isEmpty();
+  if (graph_->visible() != on) graph_->setVisible(on);
 }
 
 Qcp_line::~Qcp_line() {
   chart_.lines_.remove(graph_);
-  chart_.plot().removeGraph(graph_);
+  chart_.plot().remove_line(graph_);
   chart_.request_replot();
 }
 
@@ -113,6 +119,7 @@ int Qcp_line::add_point(double x, double y) {
     // Appending in time order is amortised O(1), the summary's share included.
     data.push(x, y);
     graph_->point_appended(x, y);
+    if (index == 0) show_if_drawn();
   } else {
     // An older point goes in time order, where the container's own lower bound puts it.
     const auto at = std::lower_bound(data.constBegin(), data.constEnd(), x,
@@ -146,6 +153,7 @@ void Qcp_line::append_unsorted(double x, double y) {
   take_extremes(x, y);
   if (!data_->isEmpty() && x < (data_->constEnd() - 1)->key) unsorted_ = true;
   data_->push(x, y);
+  if (data_->size() == 1) show_if_drawn();
   chart_.points_added_ = true;
 }
 
@@ -175,6 +183,7 @@ void Qcp_line::clear() {
   graph_->points_changed();
   unsorted_ = false;
   reset_extremes();
+  show_if_drawn();
   chart_.request_replot();
 }
 
@@ -190,10 +199,9 @@ double Qcp_line::x(int index) const { return data_->at(index)->key; }
 
 double Qcp_line::y(int index) const { return data_->at(index)->value; }
 
-bool Qcp_line::visible() const { return graph_->visible(); }
-
 void Qcp_line::set_visible(bool on) {
-  graph_->setVisible(on);
+  visible_ = on;
+  show_if_drawn();
   chart_.request_replot();
 }
 
@@ -230,9 +238,7 @@ Qcp_chart::Qcp_chart(Chart_plot& plot) : plot_(plot) {
 Qcp_chart::~Qcp_chart() { QObject::disconnect(click_connection_); }
 
 std::unique_ptr<Chart_line> Qcp_chart::create_line() {
-  // The plot registers the graph on construction, as addGraph would.
-  auto* graph = new Summary_graph(plot_.xAxis, plot_.yAxis2);
-  graph->setLayer(plot_.lines_layer());
+  Summary_graph* graph = plot_.add_line();
   QPen pen(Qt::black);
   pen.setWidth(2);
   graph->setPen(pen);

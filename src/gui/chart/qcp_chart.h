@@ -54,7 +54,9 @@ class Qcp_line : public Chart_line {
   double x(int index) const override;
   double y(int index) const override;
   double max_x() const override { return max_x_; }
-  bool visible() const override;
+  // As the user set it. The graph of a line without points stays hidden meanwhile, drawing
+  // nothing either way, so that a replot of thousands of empty lines does not visit them.
+  bool visible() const override { return visible_; }
   void set_visible(bool on) override;
   std::uint32_t color() const override { return color_; }
   void set_color(std::uint32_t color) override;
@@ -75,6 +77,7 @@ class Qcp_line : public Chart_line {
  private:
   void reset_extremes();
   void take_extremes(double x, double y);
+  void show_if_drawn();
 
   Qcp_chart& chart_;
   Summary_graph* graph_;
@@ -82,6 +85,7 @@ class Qcp_line : public Chart_line {
   // atomic count costs more than the point itself.
   Point_container* data_;
   bool unsorted_ = false;  // a point appended by append_unsorted is older than the one before
+  bool visible_ = true;
   Click_handler handler_;
   std::uint32_t color_ = 0;  // as set, high byte included, for a faithful file round trip
   double min_x_ = 0.0, max_x_ = 0.0;

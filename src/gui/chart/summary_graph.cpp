@@ -43,8 +43,11 @@ void Point_container::grow(std::size_t more) {
 
 namespace {
 // Room kept beyond the points of a line filled in bulk (a file read, a restore), so that the
-// points that follow do not copy the whole line at the first reply.
-std::size_t headroom(std::size_t points) { return std::max<std::size_t>(points / 32, 1024); }
+// points that follow do not copy the whole line at the first reply. A short line keeps no more
+// than its own size: the graphs of lgc.txt, read without points, would each hold 16 KiB.
+std::size_t headroom(std::size_t points) {
+  return std::min(points, std::max<std::size_t>(points / 32, 1024));
+}
 }  // namespace
 
 void Point_container::reserve_more(std::size_t more) {
@@ -275,6 +278,8 @@ void Summary_graph::getOptimizedLineData(QVector<QCPGraphData>* line_data,
   else
     QCPGraph::getOptimizedLineData(line_data, begin, end);
   if (line_data && break_gap_ > 0 && mDataContainer == points_) break_gaps(*line_data);
+  if (recording_)
+    drawn_.gaps = gaps_valid_ ? gaps_.size() : std::numeric_limits<std::size_t>::max();
 }
 
 void Summary_graph::break_gaps(QVector<QCPGraphData>& line_data) const {
@@ -330,6 +335,7 @@ std::optional<std::pair<double, double>> Summary_graph::appended_strip() const {
   const Mode mode = mode_for(begin, end);
   if (mode != drawn_.mode || mode == Mode::sampled || drawn_.end == drawn_.begin)
     return std::nullopt;
+  if (mode == Mode::summary && last_column_holds(e)) return std::make_pair(1.0, 0.0);
   const QCPGraphData* d = points_->points();
   // From every point, the join at the last point drawn changes; from the summary, the last
   // column drawn may have gained points, which moves the line into it from the column before.
@@ -342,6 +348,20 @@ std::optional<std::pair<double, double>> Summary_graph::appended_strip() const {
   // A column's points lie within one pixel of its start.
   const double right = key_axis->coordToPixel(d[e - 1].key) + 1;
   return std::make_pair(left - reach() - 1, right + reach() + 1);
+}
+
+bool Summary_graph::last_column_holds(std::size_t e) const {
+  if (!drawn_.last_folded || drawn_.columns.empty() || !summary_valid_ ||
+      summary_.size() != static_cast<std::size_t>(points_->size()))
+    return false;
+  if (break_gap_ > 0 && (!gaps_valid_ || gaps_.size() != drawn_.gaps)) return false;
+  const QCPGraphData* d = points_->points();
+  // The column holds the points below its start plus one pixel, as the walk bounds it.
+  if (!(d[e - 1].key < drawn_.columns.back().start + drawn_.eps)) return false;
+  double lo = drawn_.last_lo, hi = drawn_.last_hi;
+  summary_.fold(d, drawn_.end, e, lo, hi);
+  const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+  return same(lo, drawn_.last_lo) && same(hi, drawn_.last_hi);
 }
 
 void Summary_graph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const {
@@ -437,7 +457,11 @@ void Summary_graph::summary_line_data(QVector<QCPGraphData>* out, std::size_t b,
       last_end = c[kept].last_end;
     }
   }
-  if (record) drawn_.columns.resize(kept);
+  if (record) {
+    drawn_.columns.resize(kept);
+    drawn_.eps = eps;
+    drawn_.last_folded = false;
+  }
   out->reserve(out->size() + static_cast<qsizetype>(4 * std::min<std::size_t>(e - first, 8192)));
   for (;;) {
     if (record) drawn_.columns.push_back({first, start, last_end});
@@ -445,6 +469,11 @@ void Summary_graph::summary_line_data(QVector<QCPGraphData>* out, std::size_t b,
     if (next - first >= 2) {
       double lo = d[first].value, hi = d[first].value;
       summary_.fold(d, first + 1, next, lo, hi);
+      if (record && next == e) {
+        drawn_.last_folded = true;
+        drawn_.last_lo = lo;
+        drawn_.last_hi = hi;
+      }
       if (last_end < start - eps) out->append(QCPGraphData(start + eps * 0.2, d[first].value));
       out->append(QCPGraphData(start + eps * 0.25, lo));
       out->append(QCPGraphData(start + eps * 0.75, hi));

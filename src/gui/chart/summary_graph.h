@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -109,14 +110,19 @@ class Summary_graph : public QCPGraph {
   bool last_from_summary() const { return last_from_summary_; }
 
   // The pixels [first, second] along the key axis that the points appended since the line was
-  // last drawn into the plot's buffers change (first > second: none), or nullopt when the line
-  // must be drawn whole: its points changed otherwise, its axes or the way it is drawn (from
-  // the summary, QCPGraph's sampling, every point) did.
+  // last drawn into the plot's buffers change (first > second: none, as when they are out of
+  // view or fall into the last column drawn from the summary within its smallest and largest
+  // value), or nullopt when the line must be drawn whole: its points changed otherwise, its
+  // axes or the way it is drawn (from the summary, QCPGraph's sampling, every point) did.
   std::optional<std::pair<double, double>> appended_strip() const;
   // Draws the line into a strip whose left edge is `left`, the painter clipped to the strip:
   // from the summary, only the pixel columns that reach it are walked.
   void draw_strip(QCPPainter* painter, double left);
   QRect clip() const { return clipRect(); }
+  // Where the line comes in the order its plot's lines were made (Chart_plot::add_line), from 1;
+  // 0 for one made otherwise.
+  std::uint64_t serial() const { return serial_; }
+  void set_serial(std::uint64_t serial) { serial_ = serial; }
 
  protected:
   void draw(QCPPainter* painter) override;
@@ -144,6 +150,12 @@ class Summary_graph : public QCPGraph {
     QRect rect;
     std::size_t begin = 0, end = 0;  // the points the line was drawn through
     std::vector<Column> columns;     // from the summary: every column, left to right
+    // From the summary: the column width in keys, and the smallest and largest value the last
+    // column was drawn with (folded: it held two points or more).
+    double eps = 0;
+    bool last_folded = false;
+    double last_lo = 0, last_hi = 0;
+    std::size_t gaps = 0;  // break gaps known when drawn
   };
   Mode mode_for(const QCPGraphDataContainer::const_iterator& begin,
                 const QCPGraphDataContainer::const_iterator& end) const;
@@ -152,6 +164,9 @@ class Summary_graph : public QCPGraph {
   double reach() const { return std::max(mPen.widthF(), 1.0) * 2 + 2; }
   void summary_line_data(QVector<QCPGraphData>* line_data, std::size_t begin, std::size_t end,
                          bool record) const;
+  // The points [drawn_.end, end) all fall into the last column drawn from the summary, within
+  // its smallest and largest value, and open no break gap: the line drawn is the same.
+  bool last_column_holds(std::size_t end) const;
   // A NaN point before the first drawn point after each break gap of the data.
   void break_gaps(QVector<QCPGraphData>& line_data) const;
   void rebuild_gaps() const;
@@ -169,4 +184,5 @@ class Summary_graph : public QCPGraph {
   mutable Drawn drawn_;
   bool recording_ = false;  // this drawing goes into the plot's buffers
   double strip_left_ = -std::numeric_limits<double>::infinity();
+  std::uint64_t serial_ = 0;
 };

@@ -2,8 +2,70 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QStyleOptionFrame>
+#include <QStylePainter>
+#include <QTimer>
 #include <QToolTip>
 #include <QWidget>
+
+namespace {
+
+// Qt's own tooltip hides at the next key press, so the hint for "XYZ" in "XYZ12" was gone before
+// it could be read. This one looks the same and stays while the user types on: for a few
+// seconds, or until its window hides or moves.
+class Refused_hint : public QLabel {
+ public:
+  static constexpr int shown_ms = 4000;
+
+  explicit Refused_hint(QWidget& window) : QLabel(&window, Qt::ToolTip) {
+    setObjectName(QString::fromLatin1(Char_filter::hint_name));
+    setForegroundRole(QPalette::ToolTipText);
+    setBackgroundRole(QPalette::ToolTipBase);
+    setPalette(QToolTip::palette());
+    setFont(QToolTip::font());
+    setMargin(1 + style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth, nullptr, this));
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &QWidget::hide);
+    window.installEventFilter(this);
+  }
+
+  void show_under(QWidget& widget, const QString& text) {
+    setText(text);
+    adjustSize();
+    move(widget.mapToGlobal(QPoint(0, widget.height())));
+    show();
+    raise();
+    timer_.start(shown_ms);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QStylePainter p(this);
+    QStyleOptionFrame frame;
+    frame.initFrom(this);
+    p.drawPrimitive(QStyle::PE_PanelTipLabel, frame);
+    p.end();
+    QLabel::paintEvent(event);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Hide:
+      case QEvent::Move:
+      case QEvent::Close:
+        hide();
+        break;
+      default:
+        break;
+    }
+    return QLabel::eventFilter(watched, event);
+  }
+
+ private:
+  QTimer timer_;
+};
+
+}  // namespace
 
 Char_filter::Char_filter(QObject* parent, Predicate accept, QString hint)
     : QObject(parent), accept_(std::move(accept)), hint_(std::move(hint)) {}
@@ -33,8 +95,18 @@ bool Char_filter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Char_filter::tell_refused(QWidget* widget, const QString& hint) {
-  if (!hint.isEmpty())
-    QToolTip::showText(widget->mapToGlobal(QPoint(0, widget->height())), hint, widget);
+  if (hint.isEmpty()) return;
+  QWidget* window = widget->window();
+  auto* label =
+      window->findChild<Refused_hint*>(QString::fromLatin1(hint_name), Qt::FindDirectChildrenOnly);
+  if (label == nullptr) label = new Refused_hint(*window);
+  label->show_under(*widget, hint);
+}
+
+QLabel* Char_filter::hint_shown(QWidget* window) {
+  auto* label =
+      window->findChild<QLabel*>(QString::fromLatin1(hint_name), Qt::FindDirectChildrenOnly);
+  return label != nullptr && label->isVisible() ? label : nullptr;
 }
 
 bool Char_filter::hex_digit(QChar c) {

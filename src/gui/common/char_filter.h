@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 
+class QLabel;
 class QWidget;
 
 class Char_filter : public QObject {
@@ -23,8 +24,12 @@ class Char_filter : public QObject {
   // Hexadecimal digits in either case (the address and password fields).
   static bool hex_digit(QChar c);
 
-  // Shows `hint` as the tooltip under `widget` (nothing for an empty hint).
+  // Shows `hint` as a tooltip under `widget` (nothing for an empty hint) that stays while the
+  // user types on, for a few seconds, or until the window hides or moves.
   static void tell_refused(QWidget* widget, const QString& hint);
+  // The hint shown now in `window` (the window of the widget told), or null.
+  static QLabel* hint_shown(QWidget* window);
+  static constexpr const char* hint_name = "RefusedHint";
   // How many typed characters were swallowed.
   int refused() const { return refused_; }
 

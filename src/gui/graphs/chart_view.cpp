@@ -122,17 +122,19 @@ Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Dat
   plot_->setParent(panel);
   panel_layout->addWidget(plot_);
 
-  cbXAuto = new QCheckBox(Rs::Whole_record, this);
-  cbXAuto->setToolTip(Rs::Whole_record_hint);
-  ScrollBar = new QScrollBar(Qt::Horizontal, this);
-  ScrollBar->setRange(0, 100);
-  ScrollBar->setPageStep(1);  // no page: the thumb stays small, a click in the trough moves 1
-  ScrollBar->setSingleStep(1);
-  ScrollBar->setValue(100);
+  time_auto_box_ = new QCheckBox(Rs::Whole_record, this);
+  time_auto_box_->setObjectName(QStringLiteral("cbXAuto"));
+  time_auto_box_->setToolTip(Rs::Whole_record_hint);
+  scroll_bar_ = new QScrollBar(Qt::Horizontal, this);
+  scroll_bar_->setObjectName(QStringLiteral("ScrollBar"));
+  scroll_bar_->setRange(0, 100);
+  scroll_bar_->setPageStep(1);  // no page: the thumb stays small, a click in the trough moves 1
+  scroll_bar_->setSingleStep(1);
+  scroll_bar_->setValue(100);
 
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(cbXAuto);
-  bottom->addWidget(ScrollBar, 1);
+  bottom->addWidget(time_auto_box_);
+  bottom->addWidget(scroll_bar_, 1);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(panel, 1);
@@ -141,12 +143,12 @@ Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Dat
   build_value_controls();
   build_menus();
 
-  connect(TrackBar, &QSlider::valueChanged, this, [this] { TrackBarChange(); });
-  connect(cbYAuto, &QCheckBox::clicked, this, [this] { cbYAutoClick(); });
-  connect(cbXAuto, &QCheckBox::clicked, this, [this] { cbXAutoClick(); });
-  connect(ScrollBar, &QScrollBar::valueChanged, this, &Chart_view::ScrollBarChange);
-  connect(FrameBtn, &QPushButton::clicked, this, &Chart_view::FrameBtnClick);
-  connect(CatchBtn, &QPushButton::clicked, this, &Chart_view::CatchBtnClick);
+  connect(scale_slider_, &QSlider::valueChanged, this, [this] { TrackBarChange(); });
+  connect(value_auto_box_, &QCheckBox::clicked, this, [this] { cbYAutoClick(); });
+  connect(time_auto_box_, &QCheckBox::clicked, this, [this] { cbXAutoClick(); });
+  connect(scroll_bar_, &QScrollBar::valueChanged, this, &Chart_view::ScrollBarChange);
+  connect(frame_button_, &QPushButton::clicked, this, &Chart_view::FrameBtnClick);
+  connect(capture_button_, &QPushButton::clicked, this, &Chart_view::CatchBtnClick);
 
   set_up_plot();
   frame_length_ = frame_days(frame_index_);
@@ -158,63 +160,73 @@ Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Dat
 }
 
 void Chart_view::build_value_controls() {
-  stYScale = new QLabel(this);
-  stYScale->setToolTip(Rs::Y_scale_hint);
-  stYScale->setAlignment(Qt::AlignCenter);
-  stYScale->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-  stYScale->setMinimumHeight(22);
-  cbYAuto = new QCheckBox(Rs::Y_auto, this);
-  cbYAuto->setToolTip(Rs::Y_auto_hint);
-  TrackBar = new QSlider(Qt::Vertical, this);
-  TrackBar->setToolTip(Rs::Scale_hint);
-  TrackBar->setRange(0, scale_count - 1);
-  TrackBar->setSingleStep(1);
-  TrackBar->setPageStep(1);
-  TrackBar->setInvertedAppearance(true);  // position 0 at the top
-  TrackBar->setInvertedControls(true);
-  TrackBar->setTickPosition(QSlider::TicksBothSides);
-  TrackBar->setTickInterval(1);
-  FrameBtn = new QPushButton(QIcon(Graph_icons::record_image(Graph_icons::frame)), Rs::Frame, this);
-  FrameBtn->setToolTip(Rs::Frame_hint);
-  CatchBtn =
+  scale_caption_ = new QLabel(this);
+  scale_caption_->setObjectName(QStringLiteral("stYScale"));
+  scale_caption_->setToolTip(Rs::Y_scale_hint);
+  scale_caption_->setAlignment(Qt::AlignCenter);
+  scale_caption_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  scale_caption_->setMinimumHeight(22);
+  value_auto_box_ = new QCheckBox(Rs::Y_auto, this);
+  value_auto_box_->setObjectName(QStringLiteral("cbYAuto"));
+  value_auto_box_->setToolTip(Rs::Y_auto_hint);
+  scale_slider_ = new QSlider(Qt::Vertical, this);
+  scale_slider_->setObjectName(QStringLiteral("TrackBar"));
+  scale_slider_->setToolTip(Rs::Scale_hint);
+  scale_slider_->setRange(0, scale_count - 1);
+  scale_slider_->setSingleStep(1);
+  scale_slider_->setPageStep(1);
+  scale_slider_->setInvertedAppearance(true);  // position 0 at the top
+  scale_slider_->setInvertedControls(true);
+  scale_slider_->setTickPosition(QSlider::TicksBothSides);
+  scale_slider_->setTickInterval(1);
+  frame_button_ =
+      new QPushButton(QIcon(Graph_icons::record_image(Graph_icons::frame)), Rs::Frame, this);
+  frame_button_->setToolTip(Rs::Frame_hint);
+  frame_button_->setObjectName(QStringLiteral("FrameBtn"));
+  capture_button_ =
       new QPushButton(QIcon(Graph_icons::record_image(Graph_icons::capture)), Rs::Catch, this);
-  CatchBtn->setToolTip(Rs::Catch_hint);
-  for (QPushButton* b : {FrameBtn, CatchBtn}) b->setIconSize(QSize(24, 24));
-  CatchPnl = new QLabel(Rs::Catch_none, this);
-  CatchPnl->setAlignment(Qt::AlignCenter);
-  CatchPnl->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-  CatchPnl->setMinimumHeight(22);
+  capture_button_->setToolTip(Rs::Catch_hint);
+  capture_button_->setObjectName(QStringLiteral("CatchBtn"));
+  for (QPushButton* b : {frame_button_, capture_button_}) b->setIconSize(QSize(24, 24));
+  capture_panel_ = new QLabel(Rs::Catch_none, this);
+  capture_panel_->setObjectName(QStringLiteral("CatchPnl"));
+  capture_panel_->setAlignment(Qt::AlignCenter);
+  capture_panel_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  capture_panel_->setMinimumHeight(22);
 }
 
 void Chart_view::build_menus() {
-  FramePopup = new QMenu(this);
+  frame_menu_ = new QMenu(this);
+  frame_menu_->setObjectName(QStringLiteral("FramePopup"));
   frame_group_ = new QActionGroup(this);
   for (int i = 0; i < frame_count; ++i) {
-    QAction* a = FramePopup->addAction(frame_caption(i));
+    QAction* a = frame_menu_->addAction(frame_caption(i));
     a->setCheckable(true);
     a->setData(i);
     frame_group_->addAction(a);
     connect(a, &QAction::triggered, this, [this, i] { FramePopupItemClick(i); });
   }
-  CatchPopup = new QMenu(this);
-  connect(CatchPopup, &QMenu::aboutToShow, this, &Chart_view::fill_capture_menu);
+  capture_menu_ = new QMenu(this);
+  capture_menu_->setObjectName(QStringLiteral("CatchPopup"));
+  connect(capture_menu_, &QMenu::aboutToShow, this, &Chart_view::fill_capture_menu);
 
-  ChartPopup = new QMenu(this);
+  chart_menu_ = new QMenu(this);
+  chart_menu_->setObjectName(QStringLiteral("ChartPopup"));
   auto* time_group = new QActionGroup(this);
-  elapsed_item_ = ChartPopup->addAction(Rs::Elapsed_axis);
-  clock_item_ = ChartPopup->addAction(Rs::Clock_axis);
+  elapsed_item_ = chart_menu_->addAction(Rs::Elapsed_axis);
+  clock_item_ = chart_menu_->addAction(Rs::Clock_axis);
   for (QAction* a : {elapsed_item_, clock_item_}) {
     a->setCheckable(true);
     time_group->addAction(a);
   }
   elapsed_item_->setChecked(true);
-  ChartPopup->addSeparator();
-  t_axis_item_ = ChartPopup->addAction(Rs::T_left_axis);
+  chart_menu_->addSeparator();
+  t_axis_item_ = chart_menu_->addAction(Rs::T_left_axis);
   t_axis_item_->setCheckable(true);
   connect(elapsed_item_, &QAction::triggered, this, [this] { set_clock_axis(false); });
   connect(clock_item_, &QAction::triggered, this, [this] { set_clock_axis(true); });
   connect(t_axis_item_, &QAction::triggered, this, [this](bool on) { set_t_axis(on); });
-  legend_item_ = ChartPopup->addAction(Rs::Legend_item);
+  legend_item_ = chart_menu_->addAction(Rs::Legend_item);
   legend_item_->setCheckable(true);
   legend_item_->setChecked(legend_);
   connect(legend_item_, &QAction::triggered, this, [this](bool on) { set_legend(on); });
@@ -264,9 +276,9 @@ void Chart_view::set_up_plot() {
     // As many time labels as fit the axis with room between them, measured on the widest one
     // the range can give (the ticker's steps never put them closer).
     Elapsed_time_ticker& ticker = clock_ ? *clock_ticker_ : *elapsed_ticker_;
-    const QFontMetrics metrics(plot_->xAxis->tickLabelFont());
-    const int label_px = metrics.horizontalAdvance(ticker.widest_label(plot_->xAxis->range())) +
-                         2 * metrics.averageCharWidth() + 8;
+    const QFont font = plot_->xAxis->tickLabelFont();
+    const int label_px = text_width(font, ticker.widest_label(plot_->xAxis->range())) +
+                         2 * QFontMetrics(font).averageCharWidth() + 8;
     ticker.setTickCount(std::max(1, plot_->axisRect()->width() / std::max(1, label_px)));
     update_value_axes();
     update_auto_ranges();
@@ -293,8 +305,8 @@ void Chart_view::start_up(const Chart_settings& settings) {
   max_y_ = settings.max_y;
   min_y_ = -max_y_;
   {
-    const QSignalBlocker block(TrackBar);
-    TrackBar->setValue(std::clamp(settings.raxis, 0, scale_count - 1));
+    const QSignalBlocker block(scale_slider_);
+    scale_slider_->setValue(std::clamp(settings.raxis, 0, scale_count - 1));
   }
   set_value_range(min_y_, max_y_);
   TrackBarChange();
@@ -305,7 +317,7 @@ void Chart_view::start_up(const Chart_settings& settings) {
   window_right_ = margin();
   window_left_ = window_right_ - frame_length_;
   set_time_range(window_left_, window_right_);
-  last_scroll_pos_ = ScrollBar->value();
+  last_scroll_pos_ = scroll_bar_->value();
 
   reset_capture();
   build_capture_menu();
@@ -317,7 +329,7 @@ void Chart_view::start_up(const Chart_settings& settings) {
 Chart_settings Chart_view::chart_settings() const {
   Chart_settings s;
   s.max_y = max_y_;
-  s.raxis = TrackBar->value();
+  s.raxis = scale_slider_->value();
   s.frame = frame_index_;
   s.clock = clock_;
   s.t_axis = t_axis_;
@@ -326,7 +338,7 @@ Chart_settings Chart_view::chart_settings() const {
 }
 
 void Chart_view::ChartContextPopup(const QPoint& pos) {
-  ChartPopup->popup(plot_->mapToGlobal(pos));
+  chart_menu_->popup(plot_->mapToGlobal(pos));
 }
 
 void Chart_view::set_clock_axis(bool on) {
@@ -343,7 +355,7 @@ void Chart_view::set_t_axis(bool on) {
   show_left_axis(on);
   update_value_axes();
   // What "Авто" and the capture act on has changed.
-  if (cbYAuto->isChecked()) cbYAutoClick();
+  if (value_auto_box_->isChecked()) cbYAutoClick();
   update_auto_ranges();
   chart_.request_replot();
 }
@@ -357,18 +369,23 @@ void Chart_view::set_legend(bool on) {
 void Chart_view::sync_legend() {
   // The shown graphs, named in full ("0000001A R (описание)") and short ("0000001A-R").
   std::vector<std::pair<QCPGraph*, Series_id>> shown;
-  for (const Data_ptr& g : store_) {
-    Qcp_line* line = qcp_line(*g);
-    if (line == nullptr) continue;
-    if (legend_ && g->visible() && static_cast<int>(shown.size()) < legend_max) {
-      shown.emplace_back(line->graph(), g->id());
-      line->graph()->addToLegend();
-    } else {
-      line->graph()->removeFromLegend();
-    }
+  for (auto g = store_.begin(); legend_ && g != store_.end(); ++g) {
+    if (static_cast<int>(shown.size()) == legend_max) break;
+    Qcp_line* line = (*g)->visible() ? qcp_line(**g) : nullptr;
+    if (line != nullptr) shown.emplace_back(line->graph(), (*g)->id());
   }
-  QCPLayoutGrid* layout = plot_->plotLayout();
   QCPLegend* legend = plot_->legend;
+  // Items of graphs no longer shown leave, found among the legend's few items: asking each of
+  // 100,000 graphs to leave it was most of a replot.
+  for (int i = legend->itemCount() - 1; i >= 0; --i) {
+    auto* item = qobject_cast<QCPPlottableLegendItem*>(legend->item(i));
+    if (item != nullptr && std::none_of(shown.begin(), shown.end(), [item](const auto& s) {
+          return s.first == item->plottable();
+        }))
+      legend->removeItem(i);
+  }
+  for (const auto& [graph, id] : shown) graph->addToLegend();
+  QCPLayoutGrid* layout = plot_->plotLayout();
   const bool placed = layout->hasElement(1, 0) && layout->element(1, 0) == legend;
   if (!shown.empty() && !placed) {
     layout->addElement(1, 0, legend);
@@ -381,14 +398,14 @@ void Chart_view::sync_legend() {
   if (shown.empty()) return;
   // As many names in a row as fit the plot's width whole, four at most; in four rows at most,
   // the descriptions left out where the full names would need more, so the chart keeps its room.
-  const QFontMetrics metrics(legend->font());
+  const QFont font = legend->font();
   const auto name_of = [this](Series_id id, bool full) {
     return full && legend_text_ ? legend_text_(id) : caption_of_(id).trimmed();
   };
   const auto columns_for = [&](bool full) {
     int widest = 0;
     for (const auto& [graph, id] : shown)
-      widest = std::max(widest, metrics.horizontalAdvance(name_of(id, full)));
+      widest = std::max(widest, text_width(font, name_of(id, full)));
     const int item = widest + legend->iconSize().width() + legend->iconTextPadding() +
                      legend->columnSpacing() + 16;
     return std::clamp(plot_->width() / std::max(1, item), 1, 4);
@@ -409,6 +426,19 @@ void Chart_view::sync_legend() {
     legend->setWrap(wrap);
     legend->setFillOrder(legend->fillOrder(), true);  // the items laid out again by the new wrap
   }
+}
+
+int Chart_view::text_width(const QFont& font, const QString& text) {
+  // Bounded: the time labels change with the range.
+  if (font != measured_font_ || measured_.size() > 4096) {
+    measured_.clear();
+    measured_font_ = font;
+  }
+  const auto known = measured_.constFind(text);
+  if (known != measured_.constEnd()) return *known;
+  const int width = QFontMetrics(font).horizontalAdvance(text);
+  measured_.insert(text, width);
+  return width;
 }
 
 void Chart_view::show_left_axis(bool on) {
@@ -466,21 +496,21 @@ void Chart_view::scroll_time(double amount) {
 }
 
 void Chart_view::TrackBarChange() {
-  const int pos = TrackBar->value();
-  stYScale->setText(scale_label(pos));
+  const int pos = scale_slider_->value();
+  scale_caption_->setText(scale_label(pos));
   value_auto_ = false;
   set_value_range(min_y_ / scale_divisor(pos), max_y_ / scale_divisor(pos));
   follow_latest();
 }
 
 void Chart_view::cbYAutoClick() {
-  if (!cbYAuto->isChecked()) {
-    TrackBar->setEnabled(true);
+  if (!value_auto_box_->isChecked()) {
+    scale_slider_->setEnabled(true);
     value_auto_ = false;
     TrackBarChange();
     return;
   }
-  TrackBar->setEnabled(false);
+  scale_slider_->setEnabled(false);
   if (capture_ == 0 || capture_on_left()) {
     value_auto_ = true;
     value_fitted_ = false;  // switched on: fitted to the values at once
@@ -496,7 +526,7 @@ void Chart_view::cbYAutoClick() {
   if (line && line->min_y() < line->max_y()) set_value_range(line->min_y(), line->max_y());
 }
 
-void Chart_view::FrameBtnClick() { FramePopup->popup(QCursor::pos()); }
+void Chart_view::FrameBtnClick() { frame_menu_->popup(QCursor::pos()); }
 
 void Chart_view::FramePopupItemClick(int index) {
   if (index < 0 || index >= frame_count) return;
@@ -510,9 +540,9 @@ void Chart_view::FramePopupItemClick(int index) {
 }
 
 void Chart_view::cbXAutoClick() {
-  if (cbXAuto->isChecked()) {
-    ScrollBar->setValue(ScrollBar->maximum());
-    ScrollBar->setEnabled(false);
+  if (time_auto_box_->isChecked()) {
+    scroll_bar_->setValue(scroll_bar_->maximum());
+    scroll_bar_->setEnabled(false);
     window_left_ = time_min();
     window_right_ = time_max();
     time_auto_ = true;
@@ -520,7 +550,7 @@ void Chart_view::cbXAutoClick() {
     chart_.request_replot();
     return;
   }
-  ScrollBar->setEnabled(true);
+  scroll_bar_->setEnabled(true);
   time_auto_ = false;
   const double newest = newest_time();
   if (window_right_ <= newest) window_right_ = newest + margin();
@@ -528,14 +558,14 @@ void Chart_view::cbXAutoClick() {
 }
 
 void Chart_view::ScrollBarChange(int position) {
-  const int span = ScrollBar->maximum() - ScrollBar->minimum();
+  const int span = scroll_bar_->maximum() - scroll_bar_->minimum();
   if (span > 0) scroll_time((position - last_scroll_pos_) * newest_time() / span);
   last_scroll_pos_ = position;
 }
 
 void Chart_view::CatchBtnClick() {
   fill_capture_menu();
-  CatchPopup->popup(QCursor::pos());
+  capture_menu_->popup(QCursor::pos());
 }
 
 void Chart_view::build_capture_menu() {
@@ -544,18 +574,18 @@ void Chart_view::build_capture_menu() {
   if (capture_ > 0 && static_cast<unsigned>(capture_) <= store_.size()) {
     QString caption = caption_of_(store_.at(static_cast<unsigned>(capture_ - 1))->id()).trimmed();
     if (caption.isEmpty()) caption = Rs::Catch_empty_link;
-    CatchPnl->setText(caption);
+    capture_panel_->setText(caption);
   }
 }
 
 void Chart_view::fill_capture_menu() {
   if (!capture_menu_stale_) return;
   capture_menu_stale_ = false;
-  CatchPopup->clear();
+  capture_menu_->clear();
   delete capture_group_;
   capture_group_ = new QActionGroup(this);
   auto add_item = [this](const QString& caption, int tag) {
-    QAction* a = CatchPopup->addAction(caption);
+    QAction* a = capture_menu_->addAction(caption);
     a->setCheckable(true);
     a->setData(tag);
     capture_group_->addAction(a);
@@ -580,18 +610,18 @@ void Chart_view::capture_item_click(int tag) {
   items.at(tag)->setChecked(true);
   capture_ = tag;
   if (tag > 0) {
-    CatchPnl->setText(items.at(tag)->text());
+    capture_panel_->setText(items.at(tag)->text());
     follow_latest();
   } else {
-    CatchPnl->setText(Rs::Catch_none);
+    capture_panel_->setText(Rs::Catch_none);
   }
 }
 
-QString Chart_view::capture_caption() const { return CatchPnl->text(); }
+QString Chart_view::capture_caption() const { return capture_panel_->text(); }
 
 void Chart_view::reset_capture() {
   capture_ = 0;
-  CatchPnl->setText(Rs::Catch_none);
+  capture_panel_->setText(Rs::Catch_none);
 }
 
 void Chart_view::adjust_capture_for_delete(int selected_row) {
@@ -622,15 +652,15 @@ void Chart_view::follow_latest() {
 }
 
 void Chart_view::ChartClick() {
-  if (TrackBar->hasFocus()) FrameBtn->setFocus();
+  if (scale_slider_->hasFocus()) frame_button_->setFocus();
 }
 
 void Chart_view::reset_after_clear() {
   window_right_ = margin();
   window_left_ = window_right_ - frame_length_;
-  if (!cbXAuto->isChecked()) set_time_range(window_left_, window_right_);
+  if (!time_auto_box_->isChecked()) set_time_range(window_left_, window_right_);
   last_scroll_pos_ = 100;
-  ScrollBar->setValue(100);
+  scroll_bar_->setValue(100);
   cbYAutoClick();
 }
 

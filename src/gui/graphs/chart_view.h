@@ -4,7 +4,9 @@
 // bar over the record, or the whole record) and the capture of one graph that the value axis
 // follows. Times are days of elapsed record time. GUI thread only.
 
+#include <QFont>
 #include <QFrame>
+#include <QHash>
 #include <QPoint>
 #include <QSharedPointer>
 #include <QString>
@@ -115,20 +117,20 @@ class Chart_view : public QFrame {
 
   // The controls, for the page's layout and for tests.
   QCustomPlot& plot() { return *plot_; }
-  QLabel& scale_caption() { return *stYScale; }
-  QCheckBox& value_auto_box() { return *cbYAuto; }
-  QSlider& scale_slider() { return *TrackBar; }
-  QPushButton& frame_button() { return *FrameBtn; }
-  QPushButton& capture_button() { return *CatchBtn; }
-  QLabel& capture_panel() { return *CatchPnl; }
-  QCheckBox& time_auto_box() { return *cbXAuto; }
-  QScrollBar& scroll_bar() { return *ScrollBar; }
-  QMenu& frame_menu() { return *FramePopup; }
+  QLabel& scale_caption() { return *scale_caption_; }
+  QCheckBox& value_auto_box() { return *value_auto_box_; }
+  QSlider& scale_slider() { return *scale_slider_; }
+  QPushButton& frame_button() { return *frame_button_; }
+  QPushButton& capture_button() { return *capture_button_; }
+  QLabel& capture_panel() { return *capture_panel_; }
+  QCheckBox& time_auto_box() { return *time_auto_box_; }
+  QScrollBar& scroll_bar() { return *scroll_bar_; }
+  QMenu& frame_menu() { return *frame_menu_; }
   QMenu& capture_menu() {
     fill_capture_menu();
-    return *CatchPopup;
+    return *capture_menu_;
   }
-  QMenu& chart_menu() { return *ChartPopup; }
+  QMenu& chart_menu() { return *chart_menu_; }
 
  private:
   void set_up_plot();
@@ -152,22 +154,27 @@ class Chart_view : public QFrame {
   QAction* legend_item_ = nullptr;
   // Puts the shown graphs into the legend under the plotting area (none: no legend there).
   void sync_legend();
+  // The width of `text` in `font`, measured once: the legend's names and the widest time label
+  // are asked for before every replot, and shaping text costs more than the rest of it.
+  int text_width(const QFont& font, const QString& text);
+  QFont measured_font_;
+  QHash<QString, int> measured_;
   // The constructor's parts: the scale caption, "Авто", the slider, "Фрейм" and "Захват"; the
   // frame, capture and chart menus.
   void build_value_controls();
   void build_menus();
 
-  QLabel* stYScale = nullptr;
-  QCheckBox* cbYAuto = nullptr;
-  QSlider* TrackBar = nullptr;
-  QPushButton* FrameBtn = nullptr;
-  QPushButton* CatchBtn = nullptr;
-  QLabel* CatchPnl = nullptr;
-  QCheckBox* cbXAuto = nullptr;
-  QScrollBar* ScrollBar = nullptr;
-  QMenu* FramePopup = nullptr;
-  QMenu* CatchPopup = nullptr;
-  QMenu* ChartPopup = nullptr;
+  QLabel* scale_caption_ = nullptr;
+  QCheckBox* value_auto_box_ = nullptr;
+  QSlider* scale_slider_ = nullptr;
+  QPushButton* frame_button_ = nullptr;
+  QPushButton* capture_button_ = nullptr;
+  QLabel* capture_panel_ = nullptr;
+  QCheckBox* time_auto_box_ = nullptr;
+  QScrollBar* scroll_bar_ = nullptr;
+  QMenu* frame_menu_ = nullptr;
+  QMenu* capture_menu_ = nullptr;
+  QMenu* chart_menu_ = nullptr;
   QAction* elapsed_item_ = nullptr;
   QAction* clock_item_ = nullptr;
   QAction* t_axis_item_ = nullptr;

@@ -126,11 +126,11 @@ Graph_list::Graph_list(QWidget* parent, Data_store& store, const Net_config& con
   link_box_->setMaxVisibleItems(24);
   link_box_->hide();
 
-  GridPopup = new QMenu(this);
-  GridPopup->setObjectName(QStringLiteral("GridPopup"));
-  LimitsAction = GridPopup->addAction(Rs::Limits_action);
-  LimitsAction->setObjectName(QStringLiteral("LimitsAction"));
-  connect(LimitsAction, &QAction::triggered, this, [this] { emit limits_requested(menu_row_); });
+  context_menu_ = new QMenu(this);
+  context_menu_->setObjectName(QStringLiteral("GridPopup"));
+  limits_action_ = context_menu_->addAction(Rs::Limits_action);
+  limits_action_->setObjectName(QStringLiteral("LimitsAction"));
+  connect(limits_action_, &QAction::triggered, this, [this] { emit limits_requested(menu_row_); });
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(add_btn_);
@@ -335,7 +335,7 @@ void Graph_list::GridMouseDown(int col, int row, Qt::MouseButton button) {
     const Data_ptr g = graph_of_row(row);
     if (!g || g->id().empty()) return;
     menu_row_ = row;
-    GridPopup->popup(QCursor::pos());
+    context_menu_->popup(QCursor::pos());
     return;
   }
   if (button != Qt::LeftButton || row < 1 || row > row_count()) return;

@@ -94,8 +94,8 @@ class Graph_list : public QWidget {
   // Handlers. A press on cell (col, row) of the grid with this mouse button; the right button
   // on a linked graph opens the context menu with "Пределы…".
   void GridMouseDown(int col, int row, Qt::MouseButton button);
-  QMenu& context_menu() { return *GridPopup; }
-  QAction& limits_action() { return *LimitsAction; }
+  QMenu& context_menu() { return *context_menu_; }
+  QAction& limits_action() { return *limits_action_; }
   void cbLinkCloseUp();
   void AddBtnClick();
   void DelBtnClick();
@@ -135,8 +135,8 @@ class Graph_list : public QWidget {
   QPushButton* add_btn_ = nullptr;
   QPushButton* del_btn_ = nullptr;
   QStringList hints_;
-  QMenu* GridPopup = nullptr;
-  QAction* LimitsAction = nullptr;
+  QMenu* context_menu_ = nullptr;
+  QAction* limits_action_ = nullptr;
   int menu_row_ = 0;
   const Graph_limits* limits_ = nullptr;
   std::function<QString(Series_id)> stability_tip_;

@@ -99,6 +99,36 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& sess
   view_ = new Chart_view(this, plot, chart_, store_, &Graph_list::link_caption);
   view_->set_legend_text([this](Series_id id) { return legend_text(id); });
 
+  QVBoxLayout* right = build_buttons_column();
+  build_banner();
+  QWidget* chart_box = build_chart_box();
+  splitter_ = new QSplitter(Qt::Horizontal, this);
+  splitter_->setObjectName(QStringLiteral("GraphSplitter"));
+  splitter_->setChildrenCollapsible(false);
+  splitter_->addWidget(list_);
+  splitter_->addWidget(chart_box);
+  splitter_->setStretchFactor(0, 0);
+  splitter_->setStretchFactor(1, 1);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(splitter_, 1);
+  layout->addLayout(right);
+  connect(splitter_, &QSplitter::splitterMoved, this, [this] {
+    list_width_ = list_->width();
+    emit settings_changed();
+  });
+
+  connect(record_btn_, &QPushButton::clicked, this, &Graphs_page::RecordBtnClick);
+  connect(clear_btn_, &QPushButton::clicked, this, &Graphs_page::ClearBtnClick);
+  connect(ack_btn_, &QPushButton::clicked, this, &Graphs_page::AckBtnClick);
+  connect_list();
+  // After the chart view has put every line on its value axis for this replot.
+  connect(plot, &QCustomPlot::beforeReplot, this, &Graphs_page::follow_value_axes);
+  chart_.set_break_gap(session_.line_break_days());
+  session_.add_observer(observer_);
+}
+
+QVBoxLayout* Graphs_page::build_buttons_column() {
   record_btn_ = new QPushButton(this);
   record_btn_->setObjectName(QStringLiteral("RecordBtn"));
   record_btn_->setIconSize(QSize(24, 24));
@@ -121,6 +151,10 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& sess
     right->addWidget(w);
   }
   right->addWidget(&view_->capture_panel());
+  return right;
+}
+
+void Graphs_page::build_banner() {
   // The banner above the chart: the shown alarms until they clear or are acknowledged.
   banner_box_ = new QWidget(this);
   banner_box_->setObjectName(QStringLiteral("AlarmBannerBox"));
@@ -137,6 +171,9 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& sess
   banner_layout->addWidget(banner_, 1);
   banner_layout->addWidget(ack_btn_);
   banner_box_->hide();
+}
+
+QWidget* Graphs_page::build_chart_box() {
   // The chart with its banner and range panel, beside the list: the user gives either more room
   // by dragging the border between them.
   auto* chart_box = new QWidget(this);
@@ -153,34 +190,17 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& sess
   connect(range_panel_, &Range_panel::range_changed, this, &Graphs_page::update_range_band);
   select_ranges_by_shift_drag();
   connect(range_panel_, &Range_panel::export_requested, this, &Graphs_page::export_range);
-  splitter_ = new QSplitter(Qt::Horizontal, this);
-  splitter_->setObjectName(QStringLiteral("GraphSplitter"));
-  splitter_->setChildrenCollapsible(false);
-  splitter_->addWidget(list_);
-  splitter_->addWidget(chart_box);
-  splitter_->setStretchFactor(0, 0);
-  splitter_->setStretchFactor(1, 1);
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(4, 4, 4, 4);
-  layout->addWidget(splitter_, 1);
-  layout->addLayout(right);
-  connect(splitter_, &QSplitter::splitterMoved, this, [this] {
-    list_width_ = list_->width();
-    emit settings_changed();
-  });
-  connect(list_, &Graph_list::columns_resized, this, &Graphs_page::settings_changed);
+  return chart_box;
+}
 
-  connect(record_btn_, &QPushButton::clicked, this, &Graphs_page::RecordBtnClick);
-  connect(clear_btn_, &QPushButton::clicked, this, &Graphs_page::ClearBtnClick);
-  connect(ack_btn_, &QPushButton::clicked, this, &Graphs_page::AckBtnClick);
+void Graphs_page::connect_list() {
+  connect(list_, &Graph_list::columns_resized, this, &Graphs_page::settings_changed);
   list_->set_stability_tip([this](Series_id id) { return stability_tip(id); });
   connect(list_, &Graph_list::graphs_changed, view_, &Chart_view::build_capture_menu);
   connect(list_, &Graph_list::deleting, view_, &Chart_view::adjust_capture_for_delete);
   list_->set_limits(&session_.limits());
   connect(list_, &Graph_list::limits_requested, this, &Graphs_page::LimitsActionExecute);
   connect(list_, &Graph_list::graphs_changed, this, &Graphs_page::update_limit_lines);
-  // After the chart view has put every line on its value axis for this replot.
-  connect(plot, &QCustomPlot::beforeReplot, this, &Graphs_page::follow_value_axes);
   connect(list_, &Graph_list::deleting, this, [this](int row) {
     // Limits belong to the graph: they go with it.
     const Data_ptr g = list_->graph_of_row(row);
@@ -194,8 +214,6 @@ Graphs_page::Graphs_page(QWidget* parent, Prompt_service& prompts, Session& sess
   });
   connect(list_, &Graph_list::graphs_changed, this, [this] { session_.graphs_edited(); });
   connect(list_, &Graph_list::appearance_changed, this, [this] { session_.graphs_edited(); });
-  chart_.set_break_gap(session_.line_break_days());
-  session_.add_observer(observer_);
 }
 
 Graphs_page::~Graphs_page() {
@@ -598,21 +616,20 @@ class Replot_hold {
 bool Graphs_page::save_to_file() {
   const auto file = choose_file(graph_file_dialog(Rs::Save_graphs_title, true), true);
   if (!file) return false;
-  try {
+  Ksv::Save_result saved;
+  {
     const auto box =
         prompts_.progress(this, Rs::Save_graphs_title, QDir::toNativeSeparators(*file));
     // A .ksvrec keeps everything (exact values, clock times); any other name the lab's .ngd.
     // Cancelled: the old file stays, and so does the unsaved state.
     const std::filesystem::path path = to_path(*file);
-    const bool saved =
-        is_recording_name(*file)
-            ? Ksv::save_recording_file(path, store_, session_.net_config(), progress_of(*box))
-            : Ksv::save_graph_file(path, store_, progress_of(*box));
-    if (!saved) return false;
-  } catch (const Ksv::File_error& e) {
-    prompts_.error(this, Rs::Save_graphs_failed + QString::fromUtf8(e.what()));
-    return false;
+    saved = is_recording_name(*file)
+                ? Ksv::save_recording_file(path, store_, session_.net_config(), progress_of(*box))
+                : Ksv::save_graph_file(path, store_, progress_of(*box));
   }
+  if (saved.failed())
+    prompts_.error(this, Rs::Save_graphs_failed + QString::fromStdString(saved.reason));
+  if (!saved.saved) return false;
   file_name_ = *file;
   chart_.set_points_added(false);
   session_.values_saved();
@@ -730,15 +747,17 @@ void Graphs_page::export_store(const Data_store& store) {
   d.default_suffix = txt ? QStringLiteral("txt") : QStringLiteral("xls");
   const auto file = choose_file(d, true);
   if (!file) return;
-  try {
+  Ksv::Save_result saved;
+  {
     const auto box = prompts_.progress(this, Rs::Export_title, QDir::toNativeSeparators(*file));
     // The name decides the form (any name the table does not know: the lab's old form). A
     // cancel keeps the old file.
     const std::filesystem::path path = to_path(*file);
-    Ksv::export_format_for(path).write(path, {store, session_.net_config(), {}}, progress_of(*box));
-  } catch (const Ksv::File_error& e) {
-    prompts_.error(this, Rs::Export_failed + QString::fromUtf8(e.what()));
+    saved = Ksv::export_format_for(path).write(path, {store, session_.net_config(), {}},
+                                               progress_of(*box));
   }
+  if (saved.failed())
+    prompts_.error(this, Rs::Export_failed + QString::fromStdString(saved.reason));
 }
 
 void Graphs_page::print_chart() {

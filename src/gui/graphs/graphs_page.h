@@ -36,6 +36,7 @@ class QCustomPlot;
 class QLabel;
 class QPushButton;
 class QSplitter;
+class QVBoxLayout;
 class Qcp_chart;
 class Timer_service;
 
@@ -152,6 +153,12 @@ class Graphs_page : public QWidget {
   void readout_changed(const QString& text);
 
  private:
+  // The constructor's parts: the column of buttons right of the chart, the alarm banner, the
+  // chart with its banner and range panel, and the graph list's signals.
+  QVBoxLayout* build_buttons_column();
+  void build_banner();
+  QWidget* build_chart_box();
+  void connect_list();
   // A graph's name in the chart's legend: "0000001A R (описание)".
   QString legend_text(Series_id id) const;
   bool save_to_file();

@@ -64,23 +64,25 @@ Limits_dialog::Limits_dialog(QWidget* parent, Prompt_service& prompts, const QSt
   const Stability_config& st = current.stability;
   auto* alarm = new QGroupBox(Rs::Alarm_group, this);
   auto* ga = new QGridLayout(alarm);
-  limit_row(ga, 0, Rs::Low_limit, edLow, cbNoLow, l.alarm.low, QStringLiteral("Low"));
-  limit_row(ga, 1, Rs::High_limit, edHigh, cbNoHigh, l.alarm.high, QStringLiteral("High"));
+  limit_row(ga, 0, Rs::Low_limit, low_edit_, no_low_box_, l.alarm.low, QStringLiteral("Low"));
+  limit_row(ga, 1, Rs::High_limit, high_edit_, no_high_box_, l.alarm.high, QStringLiteral("High"));
   auto* warning = new QGroupBox(Rs::Warning_group, this);
   auto* gw = new QGridLayout(warning);
-  limit_row(gw, 0, Rs::Low_limit, edWarnLow, cbNoWarnLow, l.warning.low, QStringLiteral("WarnLow"));
-  limit_row(gw, 1, Rs::High_limit, edWarnHigh, cbNoWarnHigh, l.warning.high,
+  limit_row(gw, 0, Rs::Low_limit, warn_low_edit_, no_warn_low_box_, l.warning.low,
+            QStringLiteral("WarnLow"));
+  limit_row(gw, 1, Rs::High_limit, warn_high_edit_, no_warn_high_box_, l.warning.high,
             QStringLiteral("WarnHigh"));
   auto* common = new QGridLayout;
-  number_row(common, 0, Rs::Hold_time, edHold, l.hold_s, QStringLiteral("edHold"));
-  number_row(common, 1, Rs::Hysteresis, edHysteresis, l.hysteresis, QStringLiteral("edHysteresis"));
+  number_row(common, 0, Rs::Hold_time, hold_edit_, l.hold_s, QStringLiteral("edHold"));
+  number_row(common, 1, Rs::Hysteresis, hysteresis_edit_, l.hysteresis,
+             QStringLiteral("edHysteresis"));
   auto* stability = new QGroupBox(Rs::Stability_group, this);
   auto* gs = new QGridLayout(stability);
-  number_row(gs, 0, Rs::Stability_window, edWindow, st.window_min, QStringLiteral("edWindow"));
-  number_row(gs, 1, Rs::Max_sd, edMaxSd, st.max_sd, QStringLiteral("edMaxSd"));
-  number_row(gs, 2, Rs::Max_drift, edMaxDrift, st.max_drift, QStringLiteral("edMaxDrift"));
-  edMaxSd->setPlaceholderText(Rs::Not_judged_hint);
-  edMaxDrift->setPlaceholderText(Rs::Not_judged_hint);
+  number_row(gs, 0, Rs::Stability_window, window_edit_, st.window_min, QStringLiteral("edWindow"));
+  number_row(gs, 1, Rs::Max_sd, max_sd_edit_, st.max_sd, QStringLiteral("edMaxSd"));
+  number_row(gs, 2, Rs::Max_drift, max_drift_edit_, st.max_drift, QStringLiteral("edMaxDrift"));
+  max_sd_edit_->setPlaceholderText(Rs::Not_judged_hint);
+  max_drift_edit_->setPlaceholderText(Rs::Not_judged_hint);
 
   auto* ok = new QPushButton(Rs::Ok, this);
   ok->setObjectName(QStringLiteral("OkBtn"));
@@ -153,14 +155,15 @@ bool Limits_dialog::read_number(QLineEdit* ed, double min, double max, bool empt
 void Limits_dialog::OkBtnClick() {
   Graph_watch w;
   std::optional<double> hold, hysteresis, window;
-  if (!read_level({edLow, edHigh, cbNoLow, cbNoHigh}, w.limits.alarm) ||
-      !read_level({edWarnLow, edWarnHigh, cbNoWarnLow, cbNoWarnHigh}, w.limits.warning) ||
-      !read_number(edHold, 0, Ksv::Ranges::hold_s.max, false, hold) ||
-      !read_number(edHysteresis, 0, Ksv::Ranges::limit.max, false, hysteresis) ||
-      !read_number(edWindow, Ksv::Ranges::stability_window_min.min,
+  if (!read_level({low_edit_, high_edit_, no_low_box_, no_high_box_}, w.limits.alarm) ||
+      !read_level({warn_low_edit_, warn_high_edit_, no_warn_low_box_, no_warn_high_box_},
+                  w.limits.warning) ||
+      !read_number(hold_edit_, 0, Ksv::Ranges::hold_s.max, false, hold) ||
+      !read_number(hysteresis_edit_, 0, Ksv::Ranges::limit.max, false, hysteresis) ||
+      !read_number(window_edit_, Ksv::Ranges::stability_window_min.min,
                    Ksv::Ranges::stability_window_min.max, false, window) ||
-      !read_number(edMaxSd, 0, Ksv::Ranges::limit.max, true, w.stability.max_sd) ||
-      !read_number(edMaxDrift, 0, Ksv::Ranges::limit.max, true, w.stability.max_drift))
+      !read_number(max_sd_edit_, 0, Ksv::Ranges::limit.max, true, w.stability.max_sd) ||
+      !read_number(max_drift_edit_, 0, Ksv::Ranges::limit.max, true, w.stability.max_drift))
     return;
   w.limits.hold_s = *hold;
   w.limits.hysteresis = *hysteresis;

@@ -23,20 +23,20 @@ class Limits_dialog : public QDialog {
   const Graph_watch& result() const { return result_; }
 
   // The alarm level.
-  QLineEdit& low_edit() { return *edLow; }
-  QLineEdit& high_edit() { return *edHigh; }
-  QCheckBox& no_low() { return *cbNoLow; }
-  QCheckBox& no_high() { return *cbNoHigh; }
+  QLineEdit& low_edit() { return *low_edit_; }
+  QLineEdit& high_edit() { return *high_edit_; }
+  QCheckBox& no_low() { return *no_low_box_; }
+  QCheckBox& no_high() { return *no_high_box_; }
   // The warning level.
-  QLineEdit& warn_low_edit() { return *edWarnLow; }
-  QLineEdit& warn_high_edit() { return *edWarnHigh; }
-  QCheckBox& no_warn_low() { return *cbNoWarnLow; }
-  QCheckBox& no_warn_high() { return *cbNoWarnHigh; }
-  QLineEdit& hold_edit() { return *edHold; }
-  QLineEdit& hysteresis_edit() { return *edHysteresis; }
-  QLineEdit& window_edit() { return *edWindow; }
-  QLineEdit& max_sd_edit() { return *edMaxSd; }
-  QLineEdit& max_drift_edit() { return *edMaxDrift; }
+  QLineEdit& warn_low_edit() { return *warn_low_edit_; }
+  QLineEdit& warn_high_edit() { return *warn_high_edit_; }
+  QCheckBox& no_warn_low() { return *no_warn_low_box_; }
+  QCheckBox& no_warn_high() { return *no_warn_high_box_; }
+  QLineEdit& hold_edit() { return *hold_edit_; }
+  QLineEdit& hysteresis_edit() { return *hysteresis_edit_; }
+  QLineEdit& window_edit() { return *window_edit_; }
+  QLineEdit& max_sd_edit() { return *max_sd_edit_; }
+  QLineEdit& max_drift_edit() { return *max_drift_edit_; }
 
   // A limit as typed: "." or "," as the decimal point; false unless a finite number.
   static bool parse_limit(const QString& text, double& out);
@@ -54,18 +54,18 @@ class Limits_dialog : public QDialog {
                    std::optional<double>& out);
 
   Prompt_service& prompts_;
-  QLineEdit* edLow = nullptr;
-  QLineEdit* edHigh = nullptr;
-  QCheckBox* cbNoLow = nullptr;
-  QCheckBox* cbNoHigh = nullptr;
-  QLineEdit* edWarnLow = nullptr;
-  QLineEdit* edWarnHigh = nullptr;
-  QCheckBox* cbNoWarnLow = nullptr;
-  QCheckBox* cbNoWarnHigh = nullptr;
-  QLineEdit* edHold = nullptr;
-  QLineEdit* edHysteresis = nullptr;
-  QLineEdit* edWindow = nullptr;
-  QLineEdit* edMaxSd = nullptr;
-  QLineEdit* edMaxDrift = nullptr;
+  QLineEdit* low_edit_ = nullptr;
+  QLineEdit* high_edit_ = nullptr;
+  QCheckBox* no_low_box_ = nullptr;
+  QCheckBox* no_high_box_ = nullptr;
+  QLineEdit* warn_low_edit_ = nullptr;
+  QLineEdit* warn_high_edit_ = nullptr;
+  QCheckBox* no_warn_low_box_ = nullptr;
+  QCheckBox* no_warn_high_box_ = nullptr;
+  QLineEdit* hold_edit_ = nullptr;
+  QLineEdit* hysteresis_edit_ = nullptr;
+  QLineEdit* window_edit_ = nullptr;
+  QLineEdit* max_sd_edit_ = nullptr;
+  QLineEdit* max_drift_edit_ = nullptr;
   Graph_watch result_;
 };

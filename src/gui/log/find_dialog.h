@@ -18,17 +18,17 @@ class Find_dialog : public QDialog {
   void set_text(const QString& text);
   bool match_case() const;
   bool whole_word() const;
-  QLineEdit& text_edit() { return *edText; }
-  QCheckBox& match_case_box() { return *cbCase; }
-  QCheckBox& whole_word_box() { return *cbWord; }
-  QPushButton& find_button() { return *FindBtn; }
+  QLineEdit& text_edit() { return *text_edit_; }
+  QCheckBox& match_case_box() { return *match_case_box_; }
+  QCheckBox& whole_word_box() { return *whole_word_box_; }
+  QPushButton& find_button() { return *find_button_; }
 
  signals:
   void find_requested();
 
  private:
-  QLineEdit* edText;
-  QCheckBox* cbCase;
-  QCheckBox* cbWord;
-  QPushButton* FindBtn;
+  QLineEdit* text_edit_;
+  QCheckBox* match_case_box_;
+  QCheckBox* whole_word_box_;
+  QPushButton* find_button_;
 };

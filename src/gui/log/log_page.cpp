@@ -145,26 +145,27 @@ void Log_text_view::show_lines(const QString& text, int lines) {
 }
 
 Log_page::Log_page(QWidget* parent) : QWidget(parent) {
-  LogView = new Log_text_view(this);
-  LogView->setObjectName(QStringLiteral("LogView"));
-  edComand = new QLineEdit(this);
-  edComand->setObjectName(QStringLiteral("edComand"));
-  edComand->setToolTip(Rs::Command_line_hint);
-  edComand->setPlaceholderText(Rs::Command_line_hint);
-  edComand->installEventFilter(this);
+  log_view_ = new Log_text_view(this);
+  log_view_->setObjectName(QStringLiteral("LogView"));
+  command_edit_ = new QLineEdit(this);
+  command_edit_->setObjectName(QStringLiteral("edComand"));
+  command_edit_->setToolTip(Rs::Command_line_hint);
+  command_edit_->setPlaceholderText(Rs::Command_line_hint);
+  command_edit_->installEventFilter(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->setSpacing(4);
-  layout->addWidget(LogView, 1);
-  layout->addWidget(edComand);
+  layout->addWidget(log_view_, 1);
+  layout->addWidget(command_edit_);
 
-  FindDlg = new Find_dialog(this);
-  connect(FindDlg, &Find_dialog::find_requested, this, &Log_page::FindDlgFind);
+  find_dialog_ = new Find_dialog(this);
+  find_dialog_->setObjectName(QStringLiteral("FindDlg"));
+  connect(find_dialog_, &Find_dialog::find_requested, this, &Log_page::FindDlgFind);
 }
 
 bool Log_page::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == edComand && event->type() == QEvent::KeyPress) {
+  if (watched == command_edit_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (edComandKeyDown(key->key(), key->modifiers())) return true;
   }
@@ -175,47 +176,47 @@ bool Log_page::edComandKeyDown(int key, Qt::KeyboardModifiers /*shift*/) {
   // The modifiers are not looked at: Shift+Enter and Ctrl+Enter send as well.
   if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
   // The user asked for the reply: the view goes to the end to show it, scrolled up or not.
-  LogView->follow_end();
-  emit command_entered(edComand->text());
+  log_view_->follow_end();
+  emit command_entered(command_edit_->text());
   return true;
 }
 
 void Log_page::FindActionExecute() {
-  if (!LogView->hasFocus()) return;
+  if (!log_view_->hasFocus()) return;
   // The search field holds one line: of a selection over several lines, the first.
-  const QString selected = LogView->textCursor().selectedText();
-  FindDlg->set_text(selected.section(QChar::ParagraphSeparator, 0, 0));
-  FindDlg->show();
-  FindDlg->raise();
-  FindDlg->activateWindow();
+  const QString selected = log_view_->textCursor().selectedText();
+  find_dialog_->set_text(selected.section(QChar::ParagraphSeparator, 0, 0));
+  find_dialog_->show();
+  find_dialog_->raise();
+  find_dialog_->activateWindow();
 }
 
 void Log_page::FindNexActionExecute() {
-  if (FindDlg->text().isEmpty()) {
+  if (find_dialog_->text().isEmpty()) {
     FindActionExecute();
     return;
   }
-  if (LogView->hasFocus()) search();
+  if (log_view_->hasFocus()) search();
 }
 
 void Log_page::FindDlgFind() {
-  FindDlg->hide();
+  find_dialog_->hide();
   search();
 }
 
 bool Log_page::search() {
-  const QString what = FindDlg->text();
+  const QString what = find_dialog_->text();
   if (what.isEmpty()) return false;
-  const QTextCursor sel = LogView->textCursor();
+  const QTextCursor sel = log_view_->textCursor();
   int start = sel.selectionStart();
   if (sel.hasSelection()) ++start;
   QTextDocument::FindFlags flags;
-  if (FindDlg->match_case()) flags |= QTextDocument::FindCaseSensitively;
-  if (FindDlg->whole_word()) flags |= QTextDocument::FindWholeWords;
-  const QTextCursor found = LogView->document()->find(what, start, flags);
+  if (find_dialog_->match_case()) flags |= QTextDocument::FindCaseSensitively;
+  if (find_dialog_->whole_word()) flags |= QTextDocument::FindWholeWords;
+  const QTextCursor found = log_view_->document()->find(what, start, flags);
   if (found.isNull()) return false;
-  LogView->setFocus();
-  LogView->setTextCursor(found);
-  LogView->ensureCursorVisible();
+  log_view_->setFocus();
+  log_view_->setTextCursor(found);
+  log_view_->ensureCursorVisible();
   return true;
 }

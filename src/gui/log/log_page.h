@@ -1,6 +1,6 @@
 #pragma once
 // The page "Лог": the event log's view (plain text, read-only, quick with hundreds of thousands
-// of lines) and below it the direct command line edComand. Also the search in the view with
+// of lines) and below it the direct command line command_edit_. Also the search in the view with
 // its non-modal find dialog (Ctrl+F, F3).
 
 #include <QPlainTextEdit>
@@ -58,9 +58,9 @@ class Log_page : public QWidget {
  public:
   explicit Log_page(QWidget* parent);
 
-  Log_text_view& log_view() { return *LogView; }
-  QLineEdit& command_edit() { return *edComand; }
-  Find_dialog& find_dialog() { return *FindDlg; }
+  Log_text_view& log_view() { return *log_view_; }
+  QLineEdit& command_edit() { return *command_edit_; }
+  Find_dialog& find_dialog() { return *find_dialog_; }
 
   // Ctrl+F: with the log view focused, shows the find dialog with the view's selection.
   void FindActionExecute();
@@ -68,7 +68,7 @@ class Log_page : public QWidget {
   void FindNexActionExecute();
   // The dialog's find button: closes the dialog, then searches.
   void FindDlgFind();
-  // The key-down handler of edComand: Enter (any modifiers) hands the field's text on as it
+  // The key-down handler of command_edit_: Enter (any modifiers) hands the field's text on as it
   // stands and is taken; every other key keeps its normal effect (false).
   bool edComandKeyDown(int key, Qt::KeyboardModifiers shift);
   // Searches the view after the start of its selection (one past it when something is
@@ -76,14 +76,14 @@ class Log_page : public QWidget {
   bool search();
 
  signals:
-  // Enter (with any modifier) in edComand: the field's text as it stands.
+  // Enter (with any modifier) in command_edit_: the field's text as it stands.
   void command_entered(const QString& text);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  Log_text_view* LogView;
-  QLineEdit* edComand;
-  Find_dialog* FindDlg;
+  Log_text_view* log_view_;
+  QLineEdit* command_edit_;
+  Find_dialog* find_dialog_;
 };

@@ -5,6 +5,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "gui/common/screen_fit.h"
 #include "gui/common/texts.h"
 
 QDialog* make_help_window(QWidget* parent) {
@@ -12,6 +13,7 @@ QDialog* make_help_window(QWidget* parent) {
   dlg->setObjectName(QStringLiteral("HelpWindow"));
   dlg->setWindowTitle(Rs::Help_title);
   dlg->resize(760, 620);
+  Screen_fit::install(*dlg);
   auto* view = new QTextBrowser(dlg);
   view->setObjectName(QStringLiteral("HelpView"));
   view->setOpenExternalLinks(true);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -17,6 +18,7 @@
 #include "core/adapter/timer.h"
 #include "core/fileio/background_writer.h"
 #include "core/journal/journal_follower.h"
+#include "core/session/startup_files.h"
 #include "core/text/numbers.h"
 #include "core/text/text.h"
 #include "gui/common/prompt_service.h"
@@ -38,11 +40,11 @@ TMainFrm::TMainFrm(const Deps& deps)
       controller_(deps.controller) {
   create_controls();
   state_page_ =
-      new State_page(PageControl, session_.net_config(), session_.exchange(), session_.timers());
+      new State_page(pages_, session_.net_config(), session_.exchange(), session_.timers());
   state_page_->model().set_watch(&session_.limits(), &session_.stability());
-  PageControl->addTab(state_page_, Rs::State_tab);
+  pages_->addTab(state_page_, Rs::State_tab);
   adapters_ = std::make_unique<Adapters_menu>(
-      controller_, session_.link(), session_.log(), session_.app_settings(), *DevPopup,
+      controller_, session_.link(), session_.log(), session_.app_settings(), *adapters_popup_,
       Adapters_menu::Hooks{[this] { session_.adapter_connected(adapters_->connected_name()); },
                            [this] { session_.adapter_disconnecting(); },
                            [this](const std::u16string& name, const std::u16string& product) {
@@ -90,26 +92,30 @@ void TMainFrm::create_controls() {
   setWindowIcon(make_window_icon());
   resize(970, 629);
 
-  PageControl = new QTabWidget(this);
-  PageControl->setDocumentMode(true);
-  graphs_ = std::make_unique<Graphs_page>(PageControl, prompts_, session_, host_.chart());
-  log_page_ = new Log_page(PageControl);
-  PageControl->addTab(graphs_.get(), Rs::Graphs_tab);
-  PageControl->addTab(log_page_, Rs::Log_tab);
-  setCentralWidget(PageControl);
+  pages_ = new QTabWidget(this);
+  pages_->setObjectName(QStringLiteral("PageControl"));
+  pages_->setDocumentMode(true);
+  graphs_ = std::make_unique<Graphs_page>(pages_, prompts_, session_, host_.chart());
+  log_page_ = new Log_page(pages_);
+  pages_->addTab(graphs_.get(), Rs::Graphs_tab);
+  pages_->addTab(log_page_, Rs::Log_tab);
+  setCentralWidget(pages_);
 
   create_toolbar();
 
-  stAdapter = new QLabel(this);
-  stNet = new QLabel(this);
-  stReadout = new QLabel(this);
-  stAdapter->setFixedWidth(350);
-  stNet->setFixedWidth(350);
-  stReadout->setMinimumWidth(50);
-  statusBar()->addWidget(stAdapter);
-  statusBar()->addWidget(stNet);
+  adapter_label_ = new QLabel(this);
+  net_label_ = new QLabel(this);
+  readout_label_ = new QLabel(this);
+  adapter_label_->setObjectName(QStringLiteral("stAdapter"));
+  net_label_->setObjectName(QStringLiteral("stNet"));
+  readout_label_->setObjectName(QStringLiteral("stReadout"));
+  adapter_label_->setFixedWidth(350);
+  net_label_->setFixedWidth(350);
+  readout_label_->setMinimumWidth(50);
+  statusBar()->addWidget(adapter_label_);
+  statusBar()->addWidget(net_label_);
   // The read-out panel takes the rest, so that a long read-out stays readable.
-  statusBar()->addWidget(stReadout, 1);
+  statusBar()->addWidget(readout_label_, 1);
   // Panels on the right, hidden until they have something to tell.
   const auto hidden_panel = [this](const QString& name) {
     auto* panel = new QLabel(this);
@@ -119,31 +125,31 @@ void TMainFrm::create_controls() {
     return panel;
   };
   // While log.txt takes no entries.
-  stLog = hidden_panel(QStringLiteral("stLog"));
+  log_label_ = hidden_panel(QStringLiteral("stLog"));
   // While the journal is not written, and while a recording waits for its adapter.
-  stJournal = hidden_panel(QStringLiteral("stJournal"));
-  stRecord = hidden_panel(QStringLiteral("stRecord"));
+  journal_label_ = hidden_panel(QStringLiteral("stJournal"));
+  record_label_ = hidden_panel(QStringLiteral("stRecord"));
   // While an alert is on, so that the read-out keeps its room otherwise.
-  stAlert = hidden_panel(QStringLiteral("stAlert"));
-  stAlert->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+  alert_label_ = hidden_panel(QStringLiteral("stAlert"));
+  alert_label_->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
   // While the parameters dialog holds the polling of a recording.
-  stPoll = hidden_panel(QStringLiteral("stPoll"));
+  poll_label_ = hidden_panel(QStringLiteral("stPoll"));
 
-  connect(graphs_.get(), &Graphs_page::readout_changed, stReadout, &QLabel::setText);
+  connect(graphs_.get(), &Graphs_page::readout_changed, readout_label_, &QLabel::setText);
   connect(log_page_, &Log_page::command_entered, this, &TMainFrm::edComandSend);
 }
 
 void TMainFrm::create_toolbar() {
-  ToolBar = addToolBar(Rs::Toolbar_title);
-  ToolBar->setObjectName(QStringLiteral("ToolBar"));
-  ToolBar->setMovable(false);
-  ToolBar->setFloatable(false);
-  ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  ToolBar->setIconSize(QSize(24, 24));
-  ToolBar->toggleViewAction()->setVisible(false);
+  toolbar_ = addToolBar(Rs::Toolbar_title);
+  toolbar_->setObjectName(QStringLiteral("ToolBar"));
+  toolbar_->setMovable(false);
+  toolbar_->setFloatable(false);
+  toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  toolbar_->setIconSize(QSize(24, 24));
+  toolbar_->toggleViewAction()->setVisible(false);
   // Tight spacing, so that all buttons fit the default width of 800 pixels.
-  ToolBar->layout()->setSpacing(0);
-  ToolBar->layout()->setContentsMargins(2, 0, 2, 0);
+  toolbar_->layout()->setSpacing(0);
+  toolbar_->layout()->setContentsMargins(2, 0, 2, 0);
   setContextMenuPolicy(Qt::NoContextMenu);
 
   const auto add = [this](const char* name, const QString& caption, const QString& hint,
@@ -157,7 +163,7 @@ void TMainFrm::create_toolbar() {
     a->setStatusTip(hint);
     if (!key.isEmpty()) a->setShortcut(key);
     connect(a, &QAction::triggered, this, handler);
-    ToolBar->addAction(a);
+    toolbar_->addAction(a);
     return a;
   };
   add("OpenAction", Rs::Open, Rs::Open_hint, Toolbar_icon::open, QKeySequence(Qt::CTRL | Qt::Key_O),
@@ -171,35 +177,44 @@ void TMainFrm::create_toolbar() {
   QAction* exp = add("ExportAction", Rs::Export, Rs::Export_hint, Toolbar_icon::export_values,
                      QKeySequence(Qt::CTRL | Qt::Key_E), [this] { graphs_->export_values(); });
   exp->setIconText(Rs::Export_short);
-  ToolBar->addSeparator();
+  toolbar_->addSeparator();
   add("SettingsBtn", Rs::Settings, Rs::Program_settings, Toolbar_icon::settings, QKeySequence(),
       [this] { SettingsBtnClick(); });
-  ToolBar->addSeparator();
+  toolbar_->addSeparator();
 
-  DevPopup = new QMenu(this);
-  DevPopup->setObjectName(QStringLiteral("DevPopup"));
+  add_adapters_button();
+
+  add("NetBtn", Rs::Net, Rs::Net_hint, Toolbar_icon::network, QKeySequence(),
+      [this] { NetBtnClick(); });
+  add("ParamBtn", Rs::Params, Rs::Params_hint, Toolbar_icon::parameters, QKeySequence(),
+      [this] { ParamBtnClick(); });
+  toolbar_->addSeparator();
+  add("StatBtn", Rs::Stats, Rs::Reset_stats, Toolbar_icon::statistics, QKeySequence(),
+      [this] { StatBtnClick(); });
+
+  add_window_shortcuts();
+}
+
+void TMainFrm::add_adapters_button() {
+  adapters_popup_ = new QMenu(this);
+  adapters_popup_->setObjectName(QStringLiteral("DevPopup"));
   auto* adapters = new QAction(make_toolbar_icon(Toolbar_icon::adapters), Rs::Adapters, this);
   adapters->setObjectName(QStringLiteral("AdaptersBtn"));
   adapters->setToolTip(Rs::Adapters_hint);
   adapters->setStatusTip(adapters->toolTip());
-  adapters->setMenu(DevPopup);
-  ToolBar->addAction(adapters);
-  if (auto* b = qobject_cast<QToolButton*>(ToolBar->widgetForAction(adapters))) {
+  adapters->setMenu(adapters_popup_);
+  toolbar_->addAction(adapters);
+  if (auto* b = qobject_cast<QToolButton*>(toolbar_->widgetForAction(adapters))) {
     b->setPopupMode(QToolButton::InstantPopup);
     // The style draws the menu arrow in the bottom right corner without adding room for it;
     // widen the button so the centred caption ends clear of the arrow.
     const int arrow = b->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, b);
     b->setMinimumWidth(b->sizeHint().width() + arrow / 2 + 2);
   }
+}
 
-  add("NetBtn", Rs::Net, Rs::Net_hint, Toolbar_icon::network, QKeySequence(),
-      [this] { NetBtnClick(); });
-  add("ParamBtn", Rs::Params, Rs::Params_hint, Toolbar_icon::parameters, QKeySequence(),
-      [this] { ParamBtnClick(); });
-  ToolBar->addSeparator();
-  add("StatBtn", Rs::Stats, Rs::Reset_stats, Toolbar_icon::statistics, QKeySequence(),
-      [this] { StatBtnClick(); });
-
+// Keys of the window that no button shows.
+void TMainFrm::add_window_shortcuts() {
   auto* find = new QAction(this);
   find->setObjectName(QStringLiteral("FindAction"));
   find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -230,21 +245,21 @@ void TMainFrm::create_toolbar() {
 QLabel& TMainFrm::status_panel(int index) {
   switch (index) {
     case 0:
-      return *stAdapter;
+      return *adapter_label_;
     case 1:
-      return *stNet;
+      return *net_label_;
     case 2:
-      return *stReadout;
+      return *readout_label_;
     case 3:
-      return *stLog;
+      return *log_label_;
     case 4:
-      return *stJournal;
+      return *journal_label_;
     case 5:
-      return *stRecord;
+      return *record_label_;
     case 7:
-      return *stPoll;
+      return *poll_label_;
     default:
-      return *stAlert;
+      return *alert_label_;
   }
 }
 
@@ -259,8 +274,8 @@ void TMainFrm::recording_changed(const Recording_state& s) {
   // replace the graphs being recorded.
   for (const char* name : {"NetBtn", "OpenAction", "SaveAction", "ExportAction"})
     action(name).setEnabled(!s.on);
-  stRecord->setText(s.paused ? Rs::Record_paused_no_adapter : QString());
-  stRecord->setVisible(s.paused);
+  record_label_->setText(s.paused ? Rs::Record_paused_no_adapter : QString());
+  record_label_->setVisible(s.paused);
 }
 
 void TMainFrm::counters_restarted() { clear_silence_alerts(); }
@@ -289,13 +304,14 @@ void TMainFrm::journal_changed(Journal_health h) {
   const QString text = h == Journal_health::ok       ? QString()
                        : h == Journal_health::in_use ? Rs::Journal_in_use
                                                      : Rs::Journal_unavailable;
-  stJournal->setText(text);
-  stJournal->setVisible(!text.isEmpty());
+  journal_label_->setText(text);
+  journal_label_->setVisible(!text.isEmpty());
 }
 
 void TMainFrm::log_file_changed(bool writing, const std::u16string& reason) {
-  stLog->setText(writing ? QString() : Rs::Log_not_written + QString::fromStdU16String(reason));
-  stLog->setVisible(!writing);
+  log_label_->setText(writing ? QString()
+                              : Rs::Log_not_written + QString::fromStdU16String(reason));
+  log_label_->setVisible(!writing);
 }
 
 void TMainFrm::log_line(const std::u16string& line) { log_page_->log_view().append_line(line); }
@@ -303,8 +319,8 @@ void TMainFrm::log_line(const std::u16string& line) { log_page_->log_view().appe
 void TMainFrm::polling_paused_changed(bool paused) { show_polling_pause(paused); }
 
 void TMainFrm::show_polling_pause(bool paused) {
-  stPoll->setText(paused ? Rs::Polling_paused_params : QString());
-  stPoll->setVisible(paused);
+  poll_label_->setText(paused ? Rs::Polling_paused_params : QString());
+  poll_label_->setVisible(paused);
 }
 
 void TMainFrm::CopyActionExecute() {
@@ -337,8 +353,8 @@ void TMainFrm::set_alert(const QString& key, const QString& text) {
 }
 
 void TMainFrm::show_alert() {
-  stAlert->setText(alerts_.empty() ? QString() : alerts_.back().second);
-  stAlert->setVisible(!alerts_.empty());
+  alert_label_->setText(alerts_.empty() ? QString() : alerts_.back().second);
+  alert_label_->setVisible(!alerts_.empty());
 }
 
 void TMainFrm::clear_silence_alerts() {
@@ -363,8 +379,9 @@ void TMainFrm::apply_net_config(const Net_config& config) {
       if (n.address == address) return false;
     return true;
   });
-  if (stAlert != nullptr) show_alert();
-  stNet->setText(session_.net_config().size() > 0 ? Rs::Net_configured : Rs::Net_not_configured);
+  if (alert_label_ != nullptr) show_alert();
+  net_label_->setText(session_.net_config().size() > 0 ? Rs::Net_configured
+                                                       : Rs::Net_not_configured);
 }
 
 void TMainFrm::adapter_changed(const std::u16string& connected) {
@@ -372,9 +389,9 @@ void TMainFrm::adapter_changed(const std::u16string& connected) {
 }
 
 void TMainFrm::show_adapter(bool connected) {
-  stAdapter->setText(connected
-                         ? Rs::Adapter_prefix + QString::fromStdU16String(session_.adapter_name())
-                         : Rs::No_adapter_selected);
+  adapter_label_->setText(connected ? Rs::Adapter_prefix +
+                                          QString::fromStdU16String(session_.adapter_name())
+                                    : Rs::No_adapter_selected);
   graphs_->set_record_enabled(connected);
   action("ParamBtn").setEnabled(connected);
 }
@@ -389,11 +406,8 @@ void TMainFrm::NetBtnClick() {
   // Rare and the user's own work: written at once, not only at close (never into the folder of
   // another program that this window follows).
   if (following()) return;
-  try {
-    session_.net_config().save(data_dir() / "lnc.txt");
-  } catch (const std::exception& e) {
-    session_.log().write(std::string("net configuration not written: ") + e.what());
-  }
+  const Ksv::Save_result saved = session_.net_config().save(data_dir() / Ksv::net_file_name);
+  if (saved.failed()) session_.log().write("net configuration not written: " + saved.reason);
 }
 
 void TMainFrm::ParamBtnClick() {
@@ -461,7 +475,20 @@ void TMainFrm::changeEvent(QEvent* event) {
 
 void TMainFrm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
+  fit_new_frame();
   if (!fit_after_resize_ || isMaximized() || isFullScreen()) return;
   fit_after_resize_ = false;
+  QTimer::singleShot(0, this, [this] { keep_on_screen(); });
+}
+
+void TMainFrm::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  fit_new_frame();
+}
+
+void TMainFrm::fit_new_frame() {
+  // Only the frame's change counts: a window the user moved partly off the screen stays there.
+  if (!isVisible() || frameGeometry().size() - size() == fitted_frame_) return;
+  fitted_frame_ = frameGeometry().size() - size();
   QTimer::singleShot(0, this, [this] { keep_on_screen(); });
 }

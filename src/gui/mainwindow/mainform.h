@@ -10,6 +10,7 @@
 
 #include "core/adapter/hid_device.h"
 #include "core/session/session.h"
+#include "core/settings/ini_file.h"
 #include "gui/mainwindow/alarm_actions.h"
 
 class Adapters_menu;
@@ -78,9 +79,9 @@ class TMainFrm : public QMainWindow, private Session_observer {
   Adapters_menu& adapters() { return *adapters_; }
   Polling& polling() { return session_.polling(); }
   Session_journal& journal() { return session_.journal(); }
-  QMenu& adapters_popup() { return *DevPopup; }
-  QToolBar& toolbar() { return *ToolBar; }
-  QTabWidget& pages() { return *PageControl; }
+  QMenu& adapters_popup() { return *adapters_popup_; }
+  QToolBar& toolbar() { return *toolbar_; }
+  QTabWidget& pages() { return *pages_; }
   // 0 adapter, 1 network configuration, 2 read-out, 3 the log file's failure, 4 the journal's
   // failure, 5 a recording paused for a lost adapter, 6 alerts: silence and alarms, 7 polling
   // paused by the parameters dialog (3 to 7 hidden while there is nothing to say).
@@ -113,10 +114,14 @@ class TMainFrm : public QMainWindow, private Session_observer {
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void create_controls();
   void create_toolbar();
+  // Its parts: "Адаптеры" with its menu; the keys that no button shows (find, quit, help).
+  void add_adapters_button();
+  void add_window_shortcuts();
   void FormCreate();
   void load_graph_config(Data_store& store);
   // Takes the folder's journal; true when another copy holds it (then this window follows).
@@ -130,12 +135,16 @@ class TMainFrm : public QMainWindow, private Session_observer {
   // write of ksvmon.ini (throws Ksv::File_error).
   Close_settings close_settings() const;
   std::string settings_snapshot() const;
+  Ini_file settings_to_write() const;  // the file's text with them (reads it)
   void write_settings_file();
   // A setting changed: written at once on the writer's thread (the window does not wait on the
   // disk), a failure logged once.
   void autosave_settings();
   void settings_write_done(const std::string& error);
   void keep_on_screen();
+  // Fitted again once the frame differs from the one fitted with: a window manager frames the
+  // window some time after it was shown.
+  void fit_new_frame();
   void edComandSend(const QString& text);
   // The alert panel shows the newest alert still on; an empty text ends the alert of `key`.
   void set_alert(const QString& key, const QString& text);
@@ -164,6 +173,7 @@ class TMainFrm : public QMainWindow, private Session_observer {
   Main_dialogs* dialogs_ = nullptr;
   bool closed_ = false;
   bool fit_after_resize_ = false;  // un-maximized: the restored size is kept on the screen
+  QSize fitted_frame_;             // the frame the window was last kept on the screen with
   bool quiet_ = false;             // closing for the session's end or a signal: no questions
 
   std::unique_ptr<Adapters_menu> adapters_;               // adapter name map and product names
@@ -183,19 +193,19 @@ class TMainFrm : public QMainWindow, private Session_observer {
   std::unique_ptr<Ksv::Background_writer> settings_writer_;
 
   // Controls (owned by the window).
-  QToolBar* ToolBar = nullptr;
-  QMenu* DevPopup = nullptr;
-  QTabWidget* PageControl = nullptr;
+  QToolBar* toolbar_ = nullptr;
+  QMenu* adapters_popup_ = nullptr;
+  QTabWidget* pages_ = nullptr;
   Log_page* log_page_ = nullptr;
   State_page* state_page_ = nullptr;
   std::vector<std::pair<QString, QString>> alerts_;  // key, text; the newest last
-  QLabel* stAdapter = nullptr;
-  QLabel* stNet = nullptr;
-  QLabel* stReadout = nullptr;
-  QLabel* stLog = nullptr;
-  QLabel* stJournal = nullptr;
-  QLabel* stRecord = nullptr;
-  QLabel* stAlert = nullptr;
-  QLabel* stPoll = nullptr;
+  QLabel* adapter_label_ = nullptr;
+  QLabel* net_label_ = nullptr;
+  QLabel* readout_label_ = nullptr;
+  QLabel* log_label_ = nullptr;
+  QLabel* journal_label_ = nullptr;
+  QLabel* record_label_ = nullptr;
+  QLabel* alert_label_ = nullptr;
+  QLabel* poll_label_ = nullptr;
   QDialog* help_ = nullptr;  // made at the first F1
 };

@@ -15,6 +15,7 @@
 #include "core/journal/journal_file.h"
 #include "core/journal/journal_follower.h"
 #include "core/netconfig/net_config.h"
+#include "core/session/startup_files.h"
 #include "core/settings/limits_settings.h"
 #include "gui/common/prompt_service.h"
 #include "gui/common/texts.h"
@@ -26,9 +27,6 @@
 #include "gui/state/state_page.h"
 
 namespace {
-const char* const settings_file = "ksvmon.ini";
-const char* const net_file = "lnc.txt";
-const char* const graph_file = "lgc.txt";
 // How often another program's recording is looked at for new points (it commits every 0.2 s).
 constexpr unsigned follow_period_ms = 1000;
 }  // namespace
@@ -36,12 +34,8 @@ constexpr unsigned follow_period_ms = 1000;
 void TMainFrm::FormCreate() {
   // The settings file is read once; a missing or unreadable one gives the defaults.
   const std::filesystem::path& dir = data_dir();
-  Ini_file ini;
-  try {
-    ini = Ini_file(dir / settings_file);
-  } catch (const Ksv::File_error&) {
-  }
-  const Start_settings start = load_start_settings(ini);
+  const Ksv::Startup_settings read = Ksv::read_startup_settings(dir);
+  const Start_settings& start = read.start;
   adapters_->set_product_names(start.product_names);
 
   session_.log().write(std::u16string(32, u'-'));
@@ -58,35 +52,24 @@ void TMainFrm::FormCreate() {
   session_.apply_settings(start);
   show_adapter(false);
 
-  Net_config config;
-  if (start.app.net_cfg) {
-    try {
-      config.load(dir / net_file);
-    } catch (const Ksv::Config_format_error& e) {
-      // Kept as it is until the user sets a configuration: an empty one written over it at
-      // close would lose the user's thermometers.
-      config.clear();
-      keep_net_file_ = true;
-      session_.log().write(std::string("net configuration not understood, kept: ") + e.what());
-      prompts_.error(this, Rs::Net_config_not_understood.arg(
-                               QString::fromStdString((dir / net_file).string())) +
-                               Rs::Net_config_kept);
-    } catch (const Ksv::File_error& e) {
-      // The one start-up file whose failure is told: the user would otherwise find the
-      // thermometers gone without a word.
-      config.clear();
-      keep_net_file_ = true;
-      session_.log().write(std::string("net configuration not read, kept: ") + e.what());
-      prompts_.error(this, Rs::Open_net_config_failed + QString::fromUtf8(e.what()));
-    }
-  }
-  apply_net_config(config);
+  // Kept as it is until the user sets a configuration: an empty one written over it at close
+  // would lose the user's thermometers. The one start-up file whose failure is told: the user
+  // would otherwise find the thermometers gone without a word.
+  keep_net_file_ = read.keep_net_file();
+  if (keep_net_file_) session_.log().write(read.net_log_line());
+  if (read.net == Ksv::Net_file_read::not_understood)
+    prompts_.error(this, Rs::Net_config_not_understood.arg(
+                             QString::fromStdString((dir / Ksv::net_file_name).string())) +
+                             Rs::Net_config_kept);
+  else if (read.net == Ksv::Net_file_read::unreadable)
+    prompts_.error(this, Rs::Open_net_config_failed + QString::fromStdString(read.net_error));
+  apply_net_config(read.config);
 
   Data_store& store = session_.store();
   if (start.app.graph_cfg) load_graph_config(store);
   if (store.size() == 0) store.add(Series_id{});
 
-  read_limits(ini, session_.limits(), session_.stability());
+  read_limits(read.ini, session_.limits(), session_.stability());
   adapters_->set_last_adapter(start.last_adapter);
   graphs_->set_last_dir(QString::fromStdU16String(start.last_dir));
   graphs_->start_up(start.chart);
@@ -106,26 +89,20 @@ void TMainFrm::FormCreate() {
 }
 
 void TMainFrm::load_graph_config(Data_store& store) {
-  const std::filesystem::path file = data_dir() / graph_file;
-  const Ksv::Graph_load_result read = Ksv::load_graph_file(file, store);
-  if (!read.damaged()) return;
   // The graphs read before the damage stay; the file itself is kept beside, since the close
-  // writes lgc.txt again from what could be read.
-  std::string told = "graph configuration damaged: " + file.string();
-  QString where;
-  try {
-    const std::filesystem::path aside = Ksv::move_aside(file, std::chrono::system_clock::now());
-    told += ", moved aside to " + aside.filename().string();
-    where = QString::fromStdString(aside.string());
-  } catch (const Ksv::File_error& e) {
-    // Cannot be moved: not written over at close either.
-    keep_graph_file_ = true;
-    told += ", kept (" + std::string(e.what()) + ")";
-  }
-  session_.log().write(told);
-  const QString text = Rs::Graph_config_damaged.arg(QString::fromStdString(file.string()));
-  prompts_.error(this, where.isEmpty() ? text + Rs::Graph_config_kept
-                                       : text + Rs::Graph_config_moved_aside.arg(where));
+  // writes lgc.txt again from what could be read. Cannot be moved: not written over at close
+  // either.
+  const Ksv::Graph_config_read read = Ksv::read_graph_config(
+      data_dir(), store, Ksv::On_damage::move_aside, std::chrono::system_clock::now());
+  if (!read.load.damaged()) return;
+  keep_graph_file_ = read.keep_file;
+  session_.log().write(read.log_line);
+  const QString text = Rs::Graph_config_damaged.arg(
+      QString::fromStdString((data_dir() / Ksv::graph_file_name).string()));
+  prompts_.error(this, read.moved_to.empty()
+                           ? text + Rs::Graph_config_kept
+                           : text + Rs::Graph_config_moved_aside.arg(
+                                        QString::fromStdString(read.moved_to.string())));
 }
 
 bool TMainFrm::accept_adapter(const std::u16string& display_name, const std::u16string& product) {
@@ -135,12 +112,12 @@ bool TMainFrm::accept_adapter(const std::u16string& display_name, const std::u16
     return false;
   const std::size_t key = adapters_->product_names().size() + 1;
   try {
-    Ini_file ini(data_dir() / settings_file);
+    Ini_file ini(data_dir() / Ksv::settings_file_name);
     // Appended, not "A" + string: GCC 12 warns falsely (-Wrestrict) on that at -O3.
     std::string name_key = "A";
     name_key += std::to_string(key);
     ini.write_string("Adapters", name_key, product);
-    ini.save(data_dir() / settings_file);
+    ini.save(data_dir() / Ksv::settings_file_name);
   } catch (const std::exception& e) {
     // Accepted for this run; the file is told and kept as it is.
     prompts_.error(this, QString::fromUtf8(e.what()));
@@ -247,8 +224,9 @@ void TMainFrm::keep_on_screen() {
   // stored for a screen that is gone opened it where nobody can see it, and a size stored at
   // another scale put the status bar below the screen's edge. The frame is known once the
   // window is shown; pos() is the frame's corner.
-  if (isMaximized() || isFullScreen()) return;
   const QSize frame = frameGeometry().size() - size();
+  if (isVisible()) fitted_frame_ = frame;
+  if (isMaximized() || isFullScreen()) return;
   const QRect wanted(pos(), size() + frame);
   const QScreen* best = QGuiApplication::primaryScreen();
   qint64 best_area = 0;
@@ -305,25 +283,25 @@ std::string TMainFrm::settings_snapshot() const {
   return ini.text();
 }
 
-void TMainFrm::write_settings_file() {
+Ini_file TMainFrm::settings_to_write() const {
   // Read again, so that keys the user changed meanwhile and keys the program does not write
   // are kept. A file that cannot be read is not overwritten.
-  const std::filesystem::path file = data_dir() / settings_file;
-  Ini_file ini(file);
+  Ini_file ini(data_dir() / Ksv::settings_file_name);
   store_close_settings(ini, close_settings());
   write_limits(ini, session_.limits(), session_.stability());
-  ini.save(file);
+  return ini;
+}
+
+void TMainFrm::write_settings_file() {
+  settings_to_write().save(data_dir() / Ksv::settings_file_name);
 }
 
 void TMainFrm::autosave_settings() {
   if (following()) return;  // the folder's files are the other program's
   try {
-    // As write_settings_file, with the write (and its wait on the disk) on the writer's thread.
-    const std::filesystem::path file = data_dir() / settings_file;
-    Ini_file ini(file);
-    store_close_settings(ini, close_settings());
-    write_limits(ini, session_.limits(), session_.stability());
-    settings_writer_->write(file, ini.text(), ini.holds_secret());
+    // The write, and its wait on the disk, on the writer's thread.
+    const Ini_file ini = settings_to_write();
+    settings_writer_->write(data_dir() / Ksv::settings_file_name, ini.text(), ini.holds_secret());
   } catch (const std::exception& e) {
     settings_write_done(e.what());
   }
@@ -349,7 +327,7 @@ void TMainFrm::FormClose() {
   const std::filesystem::path& dir = data_dir();
   // Every file is attempted; the errors are shown together once at the end.
   QStringList errors;
-  const auto note = [&errors](const std::exception& e) { errors << QString::fromUtf8(e.what()); };
+  const auto note = [&errors](const std::string& e) { errors << QString::fromStdString(e); };
 
   autosave_->stop();
   // A write of a change still under way first: the close's comes after it.
@@ -357,13 +335,12 @@ void TMainFrm::FormClose() {
   try {
     write_settings_file();
   } catch (const std::exception& e) {
-    note(e);
+    note(e.what());
   }
 
-  try {
-    if (!keep_net_file_) session_.net_config().save(dir / net_file);
-  } catch (const std::exception& e) {
-    note(e);
+  if (!keep_net_file_) {
+    const Ksv::Save_result saved = session_.net_config().save(dir / Ksv::net_file_name);
+    if (saved.failed()) note(saved.reason);
   }
 
   // Committed before the points leave the store. Closing for a signal keeps what was not
@@ -372,12 +349,13 @@ void TMainFrm::FormClose() {
 
   Data_store& store = session_.store();
   store.clear_values();
-  try {
-    if (!keep_graph_file_) Ksv::save_graph_file(dir / graph_file, store);
+  const Ksv::Save_result saved = keep_graph_file_
+                                     ? Ksv::Save_result::done()
+                                     : Ksv::save_graph_file(dir / Ksv::graph_file_name, store);
+  if (saved.failed())
+    note(saved.reason);
+  else
     graphs_->mark_saved();
-  } catch (const std::exception& e) {
-    note(e);
-  }
 
   if (errors.isEmpty()) return;
   if (quiet_) {

@@ -26,6 +26,7 @@
 #include "gui/common/file_path.h"
 #include "gui/common/filled_header.h"
 #include "gui/common/prompt_service.h"
+#include "gui/common/screen_fit.h"
 #include "gui/common/texts.h"
 
 namespace {
@@ -93,34 +94,34 @@ class Net_grid : public QTableWidget {
 };
 
 void TNetFrm::build_grid() {
-  Grid = new Net_grid(0, 2, this);
-  Grid->setObjectName(QStringLiteral("Grid"));
+  grid_ = new Net_grid(0, 2, this);
+  grid_->setObjectName(QStringLiteral("Grid"));
   const QFont f = dialog_font(12, true);
-  Grid->setFont(f);
-  Grid->setHorizontalHeader(new Fixed_header(Qt::Horizontal, Grid));
-  Grid->setVerticalHeader(new Fixed_header(Qt::Vertical, Grid));
-  Grid->horizontalHeader()->setFont(f);
-  Grid->verticalHeader()->setFont(f);
-  Grid->horizontalHeader()->setSectionsClickable(true);
-  Grid->verticalHeader()->setSectionsClickable(true);
-  Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  Grid->horizontalHeader()->setStretchLastSection(true);
-  Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  Grid->verticalHeader()->setDefaultSectionSize(20);
-  Grid->verticalHeader()->setFixedWidth(32);
-  Grid->setHorizontalHeaderLabels({Rs::Address, Rs::Description});
-  Grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
-  Grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-  Grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                        QAbstractItemView::AnyKeyPressed);
-  Grid->setTabKeyNavigation(true);
-  Grid->setWordWrap(false);
-  Grid->setItemDelegateForColumn(address_column, new Address_delegate(Grid));
+  grid_->setFont(f);
+  grid_->setHorizontalHeader(new Fixed_header(Qt::Horizontal, grid_));
+  grid_->setVerticalHeader(new Fixed_header(Qt::Vertical, grid_));
+  grid_->horizontalHeader()->setFont(f);
+  grid_->verticalHeader()->setFont(f);
+  grid_->horizontalHeader()->setSectionsClickable(true);
+  grid_->verticalHeader()->setSectionsClickable(true);
+  grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  grid_->horizontalHeader()->setStretchLastSection(true);
+  grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grid_->verticalHeader()->setDefaultSectionSize(20);
+  grid_->verticalHeader()->setFixedWidth(32);
+  grid_->setHorizontalHeaderLabels({Rs::Address, Rs::Description});
+  grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
+  grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                         QAbstractItemView::AnyKeyPressed);
+  grid_->setTabKeyNavigation(true);
+  grid_->setWordWrap(false);
+  grid_->setItemDelegateForColumn(address_column, new Address_delegate(grid_));
   // The corner cell "#": clicking it does nothing.
-  Grid->setCornerButtonEnabled(false);
-  corner_ = Grid->findChild<QAbstractButton*>();
+  grid_->setCornerButtonEnabled(false);
+  corner_ = grid_->findChild<QAbstractButton*>();
   if (corner_) corner_->installEventFilter(this);
-  Grid->installEventFilter(this);
+  grid_->installEventFilter(this);
 }
 
 void TNetFrm::add_shortcuts() {
@@ -152,38 +153,39 @@ TNetFrm::TNetFrm(QWidget* parent, Prompt_service& prompts) : QDialog(parent), pr
 
   build_grid();
 
-  OpenBtn = new QPushButton(Rs::Open, this);
-  OpenBtn->setObjectName(QStringLiteral("OpenBtn"));
-  SaveBtn = new QPushButton(Rs::Save, this);
-  SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
-  OkBtn = new QPushButton(Rs::Ok, this);
-  OkBtn->setObjectName(QStringLiteral("OkBtn"));
-  CancelBtn = new QPushButton(Rs::Cancel, this);
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+  open_button_ = new QPushButton(Rs::Open, this);
+  open_button_->setObjectName(QStringLiteral("OpenBtn"));
+  save_button_ = new QPushButton(Rs::Save, this);
+  save_button_->setObjectName(QStringLiteral("SaveBtn"));
+  ok_button_ = new QPushButton(Rs::Ok, this);
+  ok_button_->setObjectName(QStringLiteral("OkBtn"));
+  cancel_button_ = new QPushButton(Rs::Cancel, this);
+  cancel_button_->setObjectName(QStringLiteral("CancelBtn"));
   // Enter belongs to the grid: it must not accept the dialog.
-  for (QPushButton* b : {OpenBtn, SaveBtn, OkBtn, CancelBtn}) {
+  for (QPushButton* b : {open_button_, save_button_, ok_button_, cancel_button_}) {
     b->setAutoDefault(false);
     b->setMinimumWidth(84);
   }
-  connect(OkBtn, &QPushButton::clicked, this, &TNetFrm::OkBtnClick);
-  connect(CancelBtn, &QPushButton::clicked, this, &TNetFrm::reject);
-  connect(OpenBtn, &QPushButton::clicked, this, &TNetFrm::OpenActionExecute);
-  connect(SaveBtn, &QPushButton::clicked, this, &TNetFrm::SaveActionExecute);
+  connect(ok_button_, &QPushButton::clicked, this, &TNetFrm::OkBtnClick);
+  connect(cancel_button_, &QPushButton::clicked, this, &TNetFrm::reject);
+  connect(open_button_, &QPushButton::clicked, this, &TNetFrm::OpenActionExecute);
+  connect(save_button_, &QPushButton::clicked, this, &TNetFrm::SaveActionExecute);
 
   add_shortcuts();
 
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(OpenBtn);
-  buttons->addWidget(SaveBtn);
+  buttons->addWidget(open_button_);
+  buttons->addWidget(save_button_);
   buttons->addStretch(1);
-  buttons->addWidget(OkBtn);
-  buttons->addWidget(CancelBtn);
+  buttons->addWidget(ok_button_);
+  buttons->addWidget(cancel_button_);
   auto* main = new QVBoxLayout(this);
   main->setContentsMargins(8, 8, 8, 8);
   main->addWidget(text);
-  main->addWidget(Grid, 1);
+  main->addWidget(grid_, 1);
   main->addLayout(buttons);
   resize(485, 361);
+  Screen_fit::install(*this);
 }
 
 void TNetFrm::set_net_nodes(int n) { net_nodes_ = std::max(0, n); }
@@ -191,15 +193,15 @@ void TNetFrm::set_net_nodes(int n) { net_nodes_ = std::max(0, n); }
 void TNetFrm::set_config(const Net_config& c) { accepted_ = c; }
 
 QString TNetFrm::cell(int row, int column) const {
-  const QTableWidgetItem* item = Grid->item(row, column);
+  const QTableWidgetItem* item = grid_->item(row, column);
   return item ? item->text() : QString();
 }
 
 void TNetFrm::set_cell(int row, int column, const QString& text) {
-  if (QTableWidgetItem* item = Grid->item(row, column))
+  if (QTableWidgetItem* item = grid_->item(row, column))
     item->setText(text);
   else
-    Grid->setItem(row, column, new QTableWidgetItem(text));
+    grid_->setItem(row, column, new QTableWidgetItem(text));
 }
 
 void TNetFrm::showEvent(QShowEvent* event) {
@@ -210,20 +212,20 @@ void TNetFrm::showEvent(QShowEvent* event) {
 void TNetFrm::FormActivate() {
   if (first_activation_) {
     first_activation_ = false;
-    Grid->setRowCount(net_nodes_);
+    grid_->setRowCount(net_nodes_);
     // Room for eight digits also in a face wider than Tahoma.
-    const int digits = Grid->fontMetrics().horizontalAdvance(QStringLiteral("DDDDDDDD")) + 12;
-    Grid->setColumnWidth(address_column, std::max(72, digits));
-    Grid->setColumnWidth(description_column, 340);
+    const int digits = grid_->fontMetrics().horizontalAdvance(QStringLiteral("DDDDDDDD")) + 12;
+    grid_->setColumnWidth(address_column, std::max(72, digits));
+    grid_->setColumnWidth(description_column, 340);
   }
   working_ = accepted_;
   fill_grid();
-  Grid->setCurrentCell(0, address_column);
-  Grid->setFocus();
+  grid_->setCurrentCell(0, address_column);
+  grid_->setFocus();
 }
 
 void TNetFrm::fill_grid() {
-  const int rows = Grid->rowCount();
+  const int rows = grid_->rowCount();
   const int d = std::min(static_cast<int>(working_.size()), rows);
   for (int i = 0; i < d; ++i) {
     set_cell(i, address_column,
@@ -239,9 +241,9 @@ void TNetFrm::fill_grid() {
 
 void TNetFrm::OkBtnClick() {
   // An open editor holds text the grid does not have yet.
-  Grid->commit_editor();
+  grid_->commit_editor();
   std::vector<Ksv::Grid_row> rows;
-  for (int r = 0; r < Grid->rowCount(); ++r)
+  for (int r = 0; r < grid_->rowCount(); ++r)
     rows.push_back(
         {cell(r, address_column).toStdU16String(), cell(r, description_column).toStdU16String()});
   const Ksv::Grid_check check = Ksv::validate_grid(rows, working_);
@@ -250,8 +252,8 @@ void TNetFrm::OkBtnClick() {
     accept();
     return;
   }
-  Grid->setFocus();
-  Grid->setCurrentCell(static_cast<int>(check.row), address_column);
+  grid_->setFocus();
+  grid_->setCurrentCell(static_cast<int>(check.row), address_column);
   prompts_.message(this, QString::fromStdU16String(Ksv::grid_message(check.result)));
 }
 
@@ -274,7 +276,7 @@ void TNetFrm::OpenActionExecute() {
     prompts_.error(this, Rs::Open_net_config_failed + QString::fromUtf8(e.what()));
     return;
   }
-  const int rows = Grid->rowCount();
+  const int rows = grid_->rowCount();
   const int e =
       static_cast<int>(std::min<std::size_t>(lines.size() / 2, static_cast<std::size_t>(rows)));
   for (int i = 0; i < e; ++i) {
@@ -296,34 +298,32 @@ void TNetFrm::SaveActionExecute() {
   d.confirm_overwrite = true;
   const std::optional<QString> file = prompts_.save_file(this, d);
   if (!file) return;
-  Grid->commit_editor();
+  grid_->commit_editor();
   std::vector<std::u16string> lines;
-  for (int r = 0; r < Grid->rowCount(); ++r) {
+  for (int r = 0; r < grid_->rowCount(); ++r) {
     lines.push_back(cell(r, address_column).toStdU16String());
     lines.push_back(cell(r, description_column).toStdU16String());
   }
-  try {
-    Ksv::write_file_atomic(to_path(*file), Ksv::config_file_bytes(lines));
-  } catch (const std::exception& e) {
-    prompts_.error(this, Rs::Save_net_config_failed + QString::fromUtf8(e.what()));
-  }
+  const Ksv::Save_result saved = Ksv::save_config_file(to_path(*file), lines);
+  if (saved.failed())
+    prompts_.error(this, Rs::Save_net_config_failed + QString::fromStdString(saved.reason));
 }
 
 void TNetFrm::CopyActionExecute() {
-  if (!Grid->hasFocus()) return;
-  const QModelIndex i = Grid->currentIndex();
+  if (!grid_->hasFocus()) return;
+  const QModelIndex i = grid_->currentIndex();
   copy_buffer_ = i.isValid() ? cell(i.row(), i.column()) : QString();
 }
 
 void TNetFrm::PasteActionExecute() {
-  if (!Grid->hasFocus() || copy_buffer_.isEmpty()) return;
-  const QModelIndex i = Grid->currentIndex();
+  if (!grid_->hasFocus() || copy_buffer_.isEmpty()) return;
+  const QModelIndex i = grid_->currentIndex();
   if (i.isValid()) set_cell(i.row(), i.column(), copy_buffer_);
 }
 
 void TNetFrm::DeleteActionExecute() {
-  if (!Grid->hasFocus()) return;
-  for (const QTableWidgetSelectionRange& r : Grid->selectedRanges())
+  if (!grid_->hasFocus()) return;
+  for (const QTableWidgetSelectionRange& r : grid_->selectedRanges())
     for (int row = r.topRow(); row <= r.bottomRow(); ++row)
       for (int col = r.leftColumn(); col <= r.rightColumn(); ++col) set_cell(row, col, QString());
 }
@@ -331,10 +331,10 @@ void TNetFrm::DeleteActionExecute() {
 bool TNetFrm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == corner_ && event->type() == QEvent::Paint) {
     QPainter p(corner_);
-    paint_fixed(p, Grid->palette(), corner_->rect(), QStringLiteral("#"));
+    paint_fixed(p, grid_->palette(), corner_->rect(), QStringLiteral("#"));
     return true;
   }
-  if (watched == Grid && event->type() == QEvent::KeyPress && !Grid->editing()) {
+  if (watched == grid_ && event->type() == QEvent::KeyPress && !grid_->editing()) {
     const auto* key = static_cast<QKeyEvent*>(event);
     // The Del of the numeric keypad is the same key.
     if (key->key() == Qt::Key_Delete &&
@@ -342,10 +342,10 @@ bool TNetFrm::eventFilter(QObject* watched, QEvent* event) {
       DeleteActionExecute();
       return true;
     }
-    if (Grid->currentColumn() == address_column &&
+    if (grid_->currentColumn() == address_column &&
         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
         !Char_filter::passes(key->text(), address_char)) {
-      Char_filter::tell_refused(Grid, Rs::Address_chars_hint);
+      Char_filter::tell_refused(grid_, Rs::Address_chars_hint);
       return true;
     }
   }

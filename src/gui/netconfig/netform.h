@@ -59,10 +59,10 @@ class TNetFrm : public QDialog {
   Net_config accepted_;
   Net_config working_;
 
-  Net_grid* Grid = nullptr;
+  Net_grid* grid_ = nullptr;
   QAbstractButton* corner_ = nullptr;
-  QPushButton* OkBtn = nullptr;
-  QPushButton* CancelBtn = nullptr;
-  QPushButton* OpenBtn = nullptr;
-  QPushButton* SaveBtn = nullptr;
+  QPushButton* ok_button_ = nullptr;
+  QPushButton* cancel_button_ = nullptr;
+  QPushButton* open_button_ = nullptr;
+  QPushButton* save_button_ = nullptr;
 };

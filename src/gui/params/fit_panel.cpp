@@ -39,22 +39,23 @@ Fit_panel::Fit_panel(QWidget* parent, Prompt_service& prompts, Address address, 
 }
 
 void Fit_panel::build_ui() {
-  cbReference = new QComboBox(this);
-  cbReference->setObjectName(QStringLiteral("cbReference"));
-  cbReference->setToolTip(Rs::Fit_reference_hint);
-  cbReference->addItem(Rs::Fit_no_reference);
+  reference_box_ = new QComboBox(this);
+  reference_box_->setObjectName(QStringLiteral("cbReference"));
+  reference_box_->setToolTip(Rs::Fit_reference_hint);
+  reference_box_->addItem(Rs::Fit_no_reference);
 
-  FitTable = new QTableWidget(0, 3, this);
-  FitTable->setObjectName(QStringLiteral("FitTable"));
-  FitTable->setHorizontalHeaderLabels({Rs::Fit_t, Rs::Fit_r, Rs::Fit_residual});
-  FitTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  FitTable->verticalHeader()->setDefaultSectionSize(20);
-  FitTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+  fit_table_ = new QTableWidget(0, 3, this);
+  fit_table_->setObjectName(QStringLiteral("FitTable"));
+  fit_table_->setHorizontalHeaderLabels({Rs::Fit_t, Rs::Fit_r, Rs::Fit_residual});
+  fit_table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  fit_table_->verticalHeader()->setDefaultSectionSize(20);
+  fit_table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   // A changed point makes its residual and the summary stale.
-  connect(FitTable, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+  connect(fit_table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
     if (item->column() == col_residual) return;
-    if (QTableWidgetItem* res = FitTable->item(item->row(), col_residual)) res->setText(QString());
-    FitResult->clear();
+    if (QTableWidgetItem* res = fit_table_->item(item->row(), col_residual))
+      res->setText(QString());
+    fit_result_->clear();
   });
 
   const auto tool = [this](const char* name, const QString& text, const QString& hint) {
@@ -64,84 +65,84 @@ void Fit_panel::build_ui() {
     b->setToolTip(hint);
     return b;
   };
-  AddPointBtn = tool("AddPointBtn", QStringLiteral("+"), Rs::Fit_add_hint);
-  DelPointBtn = tool("DelPointBtn", QStringLiteral("−"), Rs::Fit_delete_hint);
-  TakeRangeBtn = new QPushButton(Rs::Fit_take, this);
-  TakeRangeBtn->setObjectName(QStringLiteral("TakeRangeBtn"));
-  FitBtn = new QPushButton(Rs::Fit_run, this);
-  FitBtn->setObjectName(QStringLiteral("FitBtn"));
-  FitBtn->setToolTip(Rs::Fit_run_hint);
-  for (QPushButton* b : {TakeRangeBtn, FitBtn}) b->setAutoDefault(false);
-  connect(AddPointBtn, &QToolButton::clicked, this, &Fit_panel::AddPointBtnClick);
-  connect(DelPointBtn, &QToolButton::clicked, this, &Fit_panel::DelPointBtnClick);
-  connect(TakeRangeBtn, &QPushButton::clicked, this, &Fit_panel::TakeRangeBtnClick);
-  connect(FitBtn, &QPushButton::clicked, this, &Fit_panel::FitBtnClick);
+  add_point_button_ = tool("AddPointBtn", QStringLiteral("+"), Rs::Fit_add_hint);
+  delete_point_button_ = tool("DelPointBtn", QStringLiteral("−"), Rs::Fit_delete_hint);
+  take_range_button_ = new QPushButton(Rs::Fit_take, this);
+  take_range_button_->setObjectName(QStringLiteral("TakeRangeBtn"));
+  fit_button_ = new QPushButton(Rs::Fit_run, this);
+  fit_button_->setObjectName(QStringLiteral("FitBtn"));
+  fit_button_->setToolTip(Rs::Fit_run_hint);
+  for (QPushButton* b : {take_range_button_, fit_button_}) b->setAutoDefault(false);
+  connect(add_point_button_, &QToolButton::clicked, this, &Fit_panel::AddPointBtnClick);
+  connect(delete_point_button_, &QToolButton::clicked, this, &Fit_panel::DelPointBtnClick);
+  connect(take_range_button_, &QPushButton::clicked, this, &Fit_panel::TakeRangeBtnClick);
+  connect(fit_button_, &QPushButton::clicked, this, &Fit_panel::FitBtnClick);
 
-  FitResult = new QLabel(this);
-  FitResult->setObjectName(QStringLiteral("FitResult"));
+  fit_result_ = new QLabel(this);
+  fit_result_->setObjectName(QStringLiteral("FitResult"));
 
   auto* ref = new QHBoxLayout;
   ref->addWidget(new QLabel(Rs::Fit_reference, this));
-  ref->addWidget(cbReference, 1);
+  ref->addWidget(reference_box_, 1);
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(AddPointBtn);
-  buttons->addWidget(DelPointBtn);
+  buttons->addWidget(add_point_button_);
+  buttons->addWidget(delete_point_button_);
   buttons->addStretch(1);
-  buttons->addWidget(TakeRangeBtn);
-  buttons->addWidget(FitBtn);
+  buttons->addWidget(take_range_button_);
+  buttons->addWidget(fit_button_);
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(6, 2, 6, 4);
   l->setSpacing(3);
   l->addLayout(ref);
-  l->addWidget(FitTable, 1);
+  l->addWidget(fit_table_, 1);
   l->addLayout(buttons);
-  l->addWidget(FitResult);
+  l->addWidget(fit_result_);
 }
 
 void Fit_panel::set_range_means(const Range_means* chart) {
   chart_ = chart;
-  TakeRangeBtn->setEnabled(chart_ != nullptr);
-  TakeRangeBtn->setToolTip(chart_ != nullptr ? Rs::Fit_take_hint : Rs::Fit_take_unavailable);
+  take_range_button_->setEnabled(chart_ != nullptr);
+  take_range_button_->setToolTip(chart_ != nullptr ? Rs::Fit_take_hint : Rs::Fit_take_unavailable);
   refresh_references();
 }
 
 void Fit_panel::refresh_references() {
-  const QVariant chosen = cbReference->currentData();
-  cbReference->clear();
-  cbReference->addItem(Rs::Fit_no_reference);
+  const QVariant chosen = reference_box_->currentData();
+  reference_box_->clear();
+  reference_box_->addItem(Rs::Fit_no_reference);
   if (chart_ == nullptr) return;
   for (const Range_means::Mean& m : Ksv::reference_graphs(*chart_))
-    cbReference->addItem(qs(m.caption), QVariant::fromValue(m.id.address));
-  const int again = chosen.isValid() ? cbReference->findData(chosen) : -1;
-  cbReference->setCurrentIndex(std::max(again, 0));
+    reference_box_->addItem(qs(m.caption), QVariant::fromValue(m.id.address));
+  const int again = chosen.isValid() ? reference_box_->findData(chosen) : -1;
+  reference_box_->setCurrentIndex(std::max(again, 0));
 }
 
 void Fit_panel::add_row(const QString& t, const QString& r) {
-  const int row = FitTable->rowCount();
-  FitTable->insertRow(row);
-  FitTable->setItem(row, col_t, new QTableWidgetItem(t));
-  FitTable->setItem(row, col_r, new QTableWidgetItem(r));
+  const int row = fit_table_->rowCount();
+  fit_table_->insertRow(row);
+  fit_table_->setItem(row, col_t, new QTableWidgetItem(t));
+  fit_table_->setItem(row, col_r, new QTableWidgetItem(r));
   auto* res = new QTableWidgetItem;
   res->setFlags(res->flags() & ~Qt::ItemIsEditable);
-  FitTable->setItem(row, col_residual, res);
+  fit_table_->setItem(row, col_residual, res);
 }
 
 void Fit_panel::clear_result() {
-  for (int row = 0; row < FitTable->rowCount(); ++row)
-    if (QTableWidgetItem* res = FitTable->item(row, col_residual)) res->setText(QString());
-  FitResult->clear();
-  FitResult->setToolTip(QString());
+  for (int row = 0; row < fit_table_->rowCount(); ++row)
+    if (QTableWidgetItem* res = fit_table_->item(row, col_residual)) res->setText(QString());
+  fit_result_->clear();
+  fit_result_->setToolTip(QString());
 }
 
 void Fit_panel::AddPointBtnClick() {
   add_row(QString(), QString());
-  FitTable->setCurrentCell(FitTable->rowCount() - 1, col_t);
+  fit_table_->setCurrentCell(fit_table_->rowCount() - 1, col_t);
 }
 
 void Fit_panel::DelPointBtnClick() {
   std::set<int> rows;
-  for (const QTableWidgetItem* item : FitTable->selectedItems()) rows.insert(item->row());
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it) FitTable->removeRow(*it);
+  for (const QTableWidgetItem* item : fit_table_->selectedItems()) rows.insert(item->row());
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) fit_table_->removeRow(*it);
   clear_result();
 }
 
@@ -152,7 +153,7 @@ void Fit_panel::TakeRangeBtnClick() {
     prompts_.error(this, Rs::Bad_address);
     return;
   }
-  const QVariant ref = cbReference->currentData();
+  const QVariant ref = reference_box_->currentData();
   const Ksv::Range_point p = Ksv::take_range_point(
       *chart_, *address, ref.isValid() ? std::optional(ref.value<std::uint32_t>()) : std::nullopt);
   if (!p.ok()) {
@@ -164,18 +165,18 @@ void Fit_panel::TakeRangeBtnClick() {
 
 void Fit_panel::FitBtnClick() {
   // Empty rows go first, so that a point's number in a message is its row.
-  for (int row = FitTable->rowCount() - 1; row >= 0; --row) {
+  for (int row = fit_table_->rowCount() - 1; row >= 0; --row) {
     const auto blank = [&](int col) {
-      const QTableWidgetItem* item = FitTable->item(row, col);
+      const QTableWidgetItem* item = fit_table_->item(row, col);
       return item == nullptr || item->text().trimmed().isEmpty();
     };
-    if (blank(col_t) && blank(col_r)) FitTable->removeRow(row);
+    if (blank(col_t) && blank(col_r)) fit_table_->removeRow(row);
   }
   std::vector<std::array<std::u16string, 2>> texts;
-  for (int row = 0; row < FitTable->rowCount(); ++row) {
+  for (int row = 0; row < fit_table_->rowCount(); ++row) {
     std::array<std::u16string, 2> t;
     for (int col : {col_t, col_r})
-      if (const QTableWidgetItem* item = FitTable->item(row, col))
+      if (const QTableWidgetItem* item = fit_table_->item(row, col))
         t[col] = decimal_text(item->text()).toStdU16String();
     texts.push_back(std::move(t));
   }
@@ -190,12 +191,12 @@ void Fit_panel::FitBtnClick() {
     prompts_.error(this, qs(f.error));
     return;
   }
-  for (int row = 0; row < FitTable->rowCount(); ++row)
-    FitTable->item(row, col_residual)
+  for (int row = 0; row < fit_table_->rowCount(); ++row)
+    fit_table_->item(row, col_residual)
         ->setText(qs(Ksv::fit_number(f.residual_mk[static_cast<std::size_t>(row)], 2)));
-  FitResult->setText(
+  fit_result_->setText(
       Rs::Fit_result.arg(qs(Ksv::fit_number(f.rms_mk, 2)), qs(Ksv::fit_number(f.max_mk, 2))));
-  FitResult->setToolTip(
+  fit_result_->setToolTip(
       f.u ? Rs::Fit_uncertainties.arg(qs(Ksv::fit_number_e(f.u->ro)), qs(Ksv::fit_number_e(f.u->a)),
                                       qs(Ksv::fit_number_e(f.u->b)), qs(Ksv::fit_number_e(f.u->c)))
           : Rs::Fit_no_uncertainties);

@@ -58,11 +58,11 @@ class Fit_panel : public QGroupBox {
   std::optional<std::array<QString, 4>> fitted_;
   std::string comment_;
 
-  QComboBox* cbReference = nullptr;
-  QTableWidget* FitTable = nullptr;
-  QToolButton* AddPointBtn = nullptr;
-  QToolButton* DelPointBtn = nullptr;
-  QPushButton* TakeRangeBtn = nullptr;
-  QPushButton* FitBtn = nullptr;
-  QLabel* FitResult = nullptr;
+  QComboBox* reference_box_ = nullptr;
+  QTableWidget* fit_table_ = nullptr;
+  QToolButton* add_point_button_ = nullptr;
+  QToolButton* delete_point_button_ = nullptr;
+  QPushButton* take_range_button_ = nullptr;
+  QPushButton* fit_button_ = nullptr;
+  QLabel* fit_result_ = nullptr;
 };

@@ -29,6 +29,7 @@
 #include "gui/common/decimal_text.h"
 #include "gui/common/dialog_font.h"
 #include "gui/common/prompt_service.h"
+#include "gui/common/screen_fit.h"
 #include "gui/common/texts.h"
 #include "gui/params/fit_panel.h"
 
@@ -99,15 +100,15 @@ void TParamFrm::build_ui() {
   QGroupBox* device = build_device_group();
   build_tabs();
   QWidget* calculator = build_calculator();
-  FitPnl = new Fit_panel(
+  fit_panel_ = new Fit_panel(
       this, prompts_,
       [this]() -> std::optional<std::uint32_t> {
         std::uint32_t a = 0;
-        if (!Ksv::hex_field(edAddr->text().toStdU16String(), a)) return std::nullopt;
+        if (!Ksv::hex_field(address_edit_->text().toStdU16String(), a)) return std::nullopt;
         return a;
       },
       [this](const std::array<QString, 4>& texts) {
-        for (int i = 0; i < 4; ++i) ed[i]->setText(texts[i]);
+        for (int i = 0; i < 4; ++i) field_edits_[i]->setText(texts[i]);
       });
   QHBoxLayout* buttons = build_buttons();
   build_status();
@@ -121,10 +122,11 @@ void TParamFrm::build_ui() {
   addAction(defaults);
 
   // Every tab caption in view, however wide the face; in service mode the fit panel beside.
-  Tabs->tabBar()->setUsesScrollButtons(false);
-  const int width = std::max(form_width, Tabs->tabBar()->sizeHint().width() + 40) +
+  tabs_->tabBar()->setUsesScrollButtons(false);
+  const int width = std::max(form_width, tabs_->tabBar()->sizeHint().width() + 40) +
                     (settings_.app.service ? fit_panel_width : 0);
   fix_dialog_size(this, QSize(width, settings_.app.service ? height_service : height_plain));
+  Screen_fit::install(*this);
 }
 
 QGroupBox* TParamFrm::build_device_group() {
@@ -132,58 +134,58 @@ QGroupBox* TParamFrm::build_device_group() {
       this, [](QChar c) { return c == QLatin1Char('\r') || Char_filter::hex_digit(c); });
   auto* group = new QGroupBox(Rs::Device_group, this);
   group->setObjectName(QStringLiteral("GroupBox1"));
-  edAddr = new QLineEdit(group);
-  edAddr->setObjectName(QStringLiteral("edAddr"));
-  edAddr->setToolTip(Rs::Address_hint);
-  edAddr->setMaxLength(8);
-  edAddr->installEventFilter(filter);
-  edPassword = new QLineEdit(group);
-  edPassword->setObjectName(QStringLiteral("edPassword"));
-  edPassword->setToolTip(Rs::Password_hint);
-  edPassword->setMaxLength(8);
-  edPassword->setEchoMode(QLineEdit::Password);
-  star_mask(edPassword);
-  edPassword->installEventFilter(filter);
-  for (QLineEdit* e : {edAddr, edPassword}) e->setFixedWidth(100);
+  address_edit_ = new QLineEdit(group);
+  address_edit_->setObjectName(QStringLiteral("edAddr"));
+  address_edit_->setToolTip(Rs::Address_hint);
+  address_edit_->setMaxLength(8);
+  address_edit_->installEventFilter(filter);
+  password_edit_ = new QLineEdit(group);
+  password_edit_->setObjectName(QStringLiteral("edPassword"));
+  password_edit_->setToolTip(Rs::Password_hint);
+  password_edit_->setMaxLength(8);
+  password_edit_->setEchoMode(QLineEdit::Password);
+  star_mask(password_edit_);
+  password_edit_->installEventFilter(filter);
+  for (QLineEdit* e : {address_edit_, password_edit_}) e->setFixedWidth(100);
   auto* gl = new QHBoxLayout(group);
   gl->addWidget(new QLabel(Rs::Address, group));
-  gl->addWidget(edAddr);
+  gl->addWidget(address_edit_);
   gl->addSpacing(24);
   gl->addWidget(new QLabel(Rs::Password, group));
-  gl->addWidget(edPassword);
+  gl->addWidget(password_edit_);
   gl->addStretch(1);
   return group;
 }
 
 void TParamFrm::build_tabs() {
-  Tabs = new QTabWidget(this);
-  Tabs->setObjectName(QStringLiteral("Tabs"));
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("Tabs"));
   for (int i = 0; i < Ksv::param_tab_count; ++i) {
-    auto* page = new QWidget(Tabs);
+    auto* page = new QWidget(tabs_);
     new QVBoxLayout(page);
     page->layout()->setContentsMargins(0, 0, 0, 0);
-    Tabs->addTab(page, qs(Ksv::param_tab_info(i).caption));
+    tabs_->addTab(page, qs(Ksv::param_tab_info(i).caption));
   }
   // One set of fields serves every tab; it moves to the page shown.
-  fields_ = new QWidget(Tabs->widget(0));
+  fields_ = new QWidget(tabs_->widget(0));
   auto* fl = new QGridLayout(fields_);
   fl->setContentsMargins(10, 8, 10, 8);
   fl->setVerticalSpacing(5);
   for (int i = 0; i < 4; ++i) {
-    st[i] = new QLabel(fields_);
-    st[i]->setObjectName(QStringLiteral("st%1").arg(i + 1));
-    st[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    st[i]->setMinimumWidth(70);
-    ed[i] = new QLineEdit(fields_);
-    ed[i]->setObjectName(QStringLiteral("ed%1").arg(i + 1));
-    tooltip_colours(ed[i]);
-    star_mask(ed[i]);
-    fl->addWidget(st[i], i, 0);
-    fl->addWidget(ed[i], i, 1);
+    field_labels_[i] = new QLabel(fields_);
+    field_labels_[i]->setObjectName(QStringLiteral("st%1").arg(i + 1));
+    field_labels_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    field_labels_[i]->setMinimumWidth(70);
+    field_edits_[i] = new QLineEdit(fields_);
+    field_edits_[i]->setObjectName(QStringLiteral("ed%1").arg(i + 1));
+    tooltip_colours(field_edits_[i]);
+    star_mask(field_edits_[i]);
+    fl->addWidget(field_labels_[i], i, 0);
+    fl->addWidget(field_edits_[i], i, 1);
   }
   fl->setRowStretch(4, 1);
-  Tabs->widget(0)->layout()->addWidget(fields_);
-  connect(Tabs, &QTabWidget::currentChanged, this, [this](int) {
+  tabs_->widget(0)->layout()->addWidget(fields_);
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int) {
     TabsChanging();
     TabsChange();
   });
@@ -196,97 +198,98 @@ QWidget* TParamFrm::build_calculator() {
   service_area->setVisible(settings_.app.service);
   auto* sl = new QHBoxLayout(service_area);
   sl->setContentsMargins(0, 0, 0, 0);
-  ServicePnl = new QGroupBox(Rs::Calibration, service_area);
-  ServicePnl->setObjectName(QStringLiteral("ServicePnl"));
-  sl->addWidget(ServicePnl);
-  auto* cl = new QGridLayout(ServicePnl);
+  service_panel_ = new QGroupBox(Rs::Calibration, service_area);
+  service_panel_->setObjectName(QStringLiteral("ServicePnl"));
+  sl->addWidget(service_panel_);
+  auto* cl = new QGridLayout(service_panel_);
   cl->setContentsMargins(8, 2, 8, 4);
   cl->setVerticalSpacing(3);
   const auto make_r = [this](const char* name, const QString& hint) {
-    auto* e = new QLineEdit(ServicePnl);
+    auto* e = new QLineEdit(service_panel_);
     e->setObjectName(QString::fromLatin1(name));
     e->setToolTip(hint);
     tooltip_colours(e);
     return e;
   };
-  edRo1 = make_r("edRo1", Rs::Ro1_hint);
-  edRo2 = make_r("edRo2", Rs::Ro2_hint);
-  edRx1 = make_r("edRx1", Rs::Rx1_hint);
-  edRx2 = make_r("edRx2", Rs::Rx2_hint);
-  edRo1->setText(QStringLiteral("500.136"));
-  edRo2->setText(QStringLiteral("500.136"));
-  cl->addWidget(new QLabel(Rs::Ro1_label, ServicePnl), 0, 0, Qt::AlignRight);
-  cl->addWidget(edRo1, 0, 1);
-  cl->addWidget(new QLabel(Rs::Rx1_label, ServicePnl), 0, 2, Qt::AlignRight);
-  cl->addWidget(edRx1, 0, 3);
-  cl->addWidget(new QLabel(Rs::Ro2_label, ServicePnl), 1, 0, Qt::AlignRight);
-  cl->addWidget(edRo2, 1, 1);
-  cl->addWidget(new QLabel(Rs::Rx2_label, ServicePnl), 1, 2, Qt::AlignRight);
-  cl->addWidget(edRx2, 1, 3);
+  ro1_edit_ = make_r("edRo1", Rs::Ro1_hint);
+  ro2_edit_ = make_r("edRo2", Rs::Ro2_hint);
+  rx1_edit_ = make_r("edRx1", Rs::Rx1_hint);
+  rx2_edit_ = make_r("edRx2", Rs::Rx2_hint);
+  ro1_edit_->setText(QStringLiteral("500.136"));
+  ro2_edit_->setText(QStringLiteral("500.136"));
+  cl->addWidget(new QLabel(Rs::Ro1_label, service_panel_), 0, 0, Qt::AlignRight);
+  cl->addWidget(ro1_edit_, 0, 1);
+  cl->addWidget(new QLabel(Rs::Rx1_label, service_panel_), 0, 2, Qt::AlignRight);
+  cl->addWidget(rx1_edit_, 0, 3);
+  cl->addWidget(new QLabel(Rs::Ro2_label, service_panel_), 1, 0, Qt::AlignRight);
+  cl->addWidget(ro2_edit_, 1, 1);
+  cl->addWidget(new QLabel(Rs::Rx2_label, service_panel_), 1, 2, Qt::AlignRight);
+  cl->addWidget(rx2_edit_, 1, 3);
   // A plateau's mean from the chart's selected range as Rx1 or Rx2.
-  for (QLineEdit* rx : {edRx1, edRx2}) {
-    auto* take = new QToolButton(ServicePnl);
-    take->setObjectName(rx == edRx1 ? QStringLiteral("TakeRx1Btn") : QStringLiteral("TakeRx2Btn"));
+  for (QLineEdit* rx : {rx1_edit_, rx2_edit_}) {
+    auto* take = new QToolButton(service_panel_);
+    take->setObjectName(rx == rx1_edit_ ? QStringLiteral("TakeRx1Btn")
+                                        : QStringLiteral("TakeRx2Btn"));
     take->setText(QStringLiteral("…"));
     take->setToolTip(Rs::Take_rx_hint);
     take->setEnabled(false);  // until the window hands over its range
     connect(take, &QToolButton::clicked, this, [this, rx] { TakeRxBtnClick(*rx); });
-    cl->addWidget(take, rx == edRx1 ? 0 : 1, 4);
+    cl->addWidget(take, rx == rx1_edit_ ? 0 : 1, 4);
     take_rx_.push_back(take);
   }
-  CalcBtn = new QToolButton(ServicePnl);
-  CalcBtn->setObjectName(QStringLiteral("CalcBtn"));
-  CalcBtn->setIcon(calc_icon());
-  CalcBtn->setIconSize(QSize(32, 32));
-  CalcBtn->setAutoRaise(false);
-  CalcBtn->setToolTip(Rs::Calc_hint);
-  cl->addWidget(CalcBtn, 0, 5, 2, 1, Qt::AlignCenter);
-  connect(CalcBtn, &QToolButton::clicked, this, &TParamFrm::CalcBtnClick);
+  calc_button_ = new QToolButton(service_panel_);
+  calc_button_->setObjectName(QStringLiteral("CalcBtn"));
+  calc_button_->setIcon(calc_icon());
+  calc_button_->setIconSize(QSize(32, 32));
+  calc_button_->setAutoRaise(false);
+  calc_button_->setToolTip(Rs::Calc_hint);
+  cl->addWidget(calc_button_, 0, 5, 2, 1, Qt::AlignCenter);
+  connect(calc_button_, &QToolButton::clicked, this, &TParamFrm::CalcBtnClick);
   return service_area;
 }
 
 QHBoxLayout* TParamFrm::build_buttons() {
-  ReadBtn = new QPushButton(Rs::Read, this);
-  ReadBtn->setObjectName(QStringLiteral("ReadBtn"));
-  ReadBtn->setToolTip(Rs::Read_hint);
-  WriteBtn = new QPushButton(Rs::Write, this);
-  WriteBtn->setObjectName(QStringLiteral("WriteBtn"));
-  WriteBtn->setToolTip(Rs::Write_hint);
-  CloseBtn = new QPushButton(Rs::Close, this);
-  CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+  read_button_ = new QPushButton(Rs::Read, this);
+  read_button_->setObjectName(QStringLiteral("ReadBtn"));
+  read_button_->setToolTip(Rs::Read_hint);
+  write_button_ = new QPushButton(Rs::Write, this);
+  write_button_->setObjectName(QStringLiteral("WriteBtn"));
+  write_button_->setToolTip(Rs::Write_hint);
+  close_button_ = new QPushButton(Rs::Close, this);
+  close_button_->setObjectName(QStringLiteral("CloseBtn"));
   // Enter in a field must not start an exchange.
-  for (QPushButton* b : {ReadBtn, WriteBtn, CloseBtn}) {
+  for (QPushButton* b : {read_button_, write_button_, close_button_}) {
     b->setAutoDefault(false);
     b->setMinimumWidth(90);
   }
-  connect(ReadBtn, &QPushButton::clicked, this, &TParamFrm::ReadBtnClick);
-  connect(WriteBtn, &QPushButton::clicked, this, &TParamFrm::WriteBtnClick);
-  connect(CloseBtn, &QPushButton::clicked, this, &TParamFrm::reject);
+  connect(read_button_, &QPushButton::clicked, this, &TParamFrm::ReadBtnClick);
+  connect(write_button_, &QPushButton::clicked, this, &TParamFrm::WriteBtnClick);
+  connect(close_button_, &QPushButton::clicked, this, &TParamFrm::reject);
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(ReadBtn);
-  buttons->addWidget(WriteBtn);
+  buttons->addWidget(read_button_);
+  buttons->addWidget(write_button_);
   buttons->addStretch(1);
-  buttons->addWidget(CloseBtn);
+  buttons->addWidget(close_button_);
   return buttons;
 }
 
 // The status line: one sunken panel with the outcome text, the progress bar at its right.
 void TParamFrm::build_status() {
-  Status = new QFrame(this);
-  Status->setObjectName(QStringLiteral("Status"));
-  Status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  Status->setFixedHeight(22);
-  auto* stl = new QHBoxLayout(Status);
+  status_ = new QFrame(this);
+  status_->setObjectName(QStringLiteral("Status"));
+  status_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  status_->setFixedHeight(22);
+  auto* stl = new QHBoxLayout(status_);
   stl->setContentsMargins(6, 1, 3, 1);
-  status_text_ = new QLabel(Status);
+  status_text_ = new QLabel(status_);
   status_text_->setObjectName(QStringLiteral("StatusText"));
   stl->addWidget(status_text_, 1);
-  Progress = new QProgressBar(Status);
-  Progress->setObjectName(QStringLiteral("Progress"));
-  Progress->setTextVisible(false);
-  Progress->setFixedSize(150, 14);
-  Progress->hide();
-  stl->addWidget(Progress);
+  progress_ = new QProgressBar(status_);
+  progress_->setObjectName(QStringLiteral("Progress"));
+  progress_->setTextVisible(false);
+  progress_->setFixedSize(150, 14);
+  progress_->hide();
+  stl->addWidget(progress_);
 }
 
 // The fit panel stands beside the tabs and the calculator, in service mode only; its room is
@@ -294,26 +297,26 @@ void TParamFrm::build_status() {
 void TParamFrm::build_layout(QGroupBox* device, QWidget* calculator, QHBoxLayout* buttons) {
   auto* left = new QVBoxLayout;
   left->setSpacing(6);
-  left->addWidget(Tabs, 1);
+  left->addWidget(tabs_, 1);
   left->addWidget(calculator);
   auto* body = new QHBoxLayout;
   body->setSpacing(6);
   body->addLayout(left, 1);
   if (settings_.app.service) {
-    QSizePolicy keep = FitPnl->sizePolicy();
+    QSizePolicy keep = fit_panel_->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
-    FitPnl->setSizePolicy(keep);
-    FitPnl->setFixedWidth(fit_panel_width - 6);
-    body->addWidget(FitPnl);
+    fit_panel_->setSizePolicy(keep);
+    fit_panel_->setFixedWidth(fit_panel_width - 6);
+    body->addWidget(fit_panel_);
   }
-  FitPnl->setVisible(false);
+  fit_panel_->setVisible(false);
   auto* main = new QVBoxLayout(this);
   main->setContentsMargins(8, 8, 8, 6);
   main->setSpacing(6);
   main->addWidget(device);
   main->addLayout(body, 1);
   main->addLayout(buttons);
-  main->addWidget(Status);
+  main->addWidget(status_);
 }
 
 void TParamFrm::set_write_record(Log* log, std::filesystem::path csv, Wall_clock clock) {
@@ -324,14 +327,14 @@ void TParamFrm::set_write_record(Log* log, std::filesystem::path csv, Wall_clock
 
 void TParamFrm::set_range_means(const Range_means* chart) {
   range_means_ = chart;
-  FitPnl->set_range_means(chart);
+  fit_panel_->set_range_means(chart);
   for (QToolButton* take : take_rx_) take->setEnabled(chart != nullptr);
 }
 
 void TParamFrm::TakeRxBtnClick(QLineEdit& rx) {
   if (range_means_ == nullptr) return;
   std::uint32_t address = 0;
-  if (!Ksv::hex_field(edAddr->text().toStdU16String(), address)) {
+  if (!Ksv::hex_field(address_edit_->text().toStdU16String(), address)) {
     prompts_.error(this, Rs::Bad_address);
     return;
   }
@@ -343,8 +346,8 @@ void TParamFrm::TakeRxBtnClick(QLineEdit& rx) {
   rx.setText(QString::fromStdU16String(Ksv::fit_number(p.r, 6)));
 }
 
-QString TParamFrm::ro1_text() const { return decimal_text(edRo1->text()); }
-QString TParamFrm::ro2_text() const { return decimal_text(edRo2->text()); }
+QString TParamFrm::ro1_text() const { return decimal_text(ro1_edit_->text()); }
+QString TParamFrm::ro2_text() const { return decimal_text(ro2_edit_->text()); }
 
 void TParamFrm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -359,17 +362,18 @@ void TParamFrm::hideEvent(QHideEvent* event) {
 void TParamFrm::FormActivate() {
   if (first_showing_) {
     first_showing_ = false;
-    edAddr->setText(qs(Ksv::hex8(static_cast<std::uint32_t>(settings_.net_params.broadcast))));
-    edPassword->setText(qs(Ksv::hex8(static_cast<std::uint32_t>(settings_.net_params.pass))));
+    address_edit_->setText(
+        qs(Ksv::hex8(static_cast<std::uint32_t>(settings_.net_params.broadcast))));
+    password_edit_->setText(qs(Ksv::hex8(static_cast<std::uint32_t>(settings_.net_params.pass))));
     timer_.set_interval(Ksv::pacing_interval(settings_.timing.timeout, settings_.timing.waiting));
-    edRo1->setText(qs(settings_.app.ro1));
-    edRo2->setText(qs(settings_.app.ro2));
+    ro1_edit_->setText(qs(settings_.app.ro1));
+    ro2_edit_->setText(qs(settings_.app.ro2));
   }
   if (!link_claim_.held())
     link_claim_ = link_.claim(
         {[this](Ksv::Exchange_status code, const std::string& text) { on_link_reply(code, text); },
          {}});
-  FitPnl->refresh_references();
+  fit_panel_->refresh_references();
   finish_sequence(QString());
   TabsChange();
 }
@@ -389,62 +393,63 @@ void TParamFrm::FormClose() {
 }
 
 void TParamFrm::TabsChanging() {
-  for (int i = 0; i < 4; ++i) stored_[current_tab_][i] = ed[i]->text();
+  for (int i = 0; i < 4; ++i) stored_[current_tab_][i] = field_edits_[i]->text();
 }
 
 void TParamFrm::TabsChange() {
-  current_tab_ = Tabs->currentIndex() < 0 ? 0 : Tabs->currentIndex();
+  current_tab_ = tabs_->currentIndex() < 0 ? 0 : tabs_->currentIndex();
   const Ksv::Param_tab_info& t = Ksv::param_tab_info(current_tab_);
-  QWidget* page = Tabs->widget(current_tab_);
+  QWidget* page = tabs_->widget(current_tab_);
   if (fields_->parentWidget() != page) {
     fields_->setParent(page);
     page->layout()->addWidget(fields_);
     fields_->show();
   }
   for (int i = 0; i < 4; ++i) {
-    st[i]->setText(qs(t.labels[i]));
-    st[i]->setVisible(i < t.visible);
-    ed[i]->setVisible(i < t.visible);
-    ed[i]->setText(stored_[current_tab_][i]);
-    ed[i]->setToolTip(qs(t.hint));
+    field_labels_[i]->setText(qs(t.labels[i]));
+    field_labels_[i]->setVisible(i < t.visible);
+    field_edits_[i]->setVisible(i < t.visible);
+    field_edits_[i]->setText(stored_[current_tab_][i]);
+    field_edits_[i]->setToolTip(qs(t.hint));
   }
-  ed[0]->setReadOnly(t.read_only);
-  ed[0]->setEchoMode(t.masked ? QLineEdit::Password : QLineEdit::Normal);
+  field_edits_[0]->setReadOnly(t.read_only);
+  field_edits_[0]->setEchoMode(t.masked ? QLineEdit::Password : QLineEdit::Normal);
   update_buttons();
-  ServicePnl->setVisible(settings_.app.service && current_tab_ == Ksv::tab_r_coeff);
-  FitPnl->setVisible(settings_.app.service && current_tab_ == Ksv::tab_t_coeff);
+  service_panel_->setVisible(settings_.app.service && current_tab_ == Ksv::tab_r_coeff);
+  fit_panel_->setVisible(settings_.app.service && current_tab_ == Ksv::tab_t_coeff);
 }
 
 void TParamFrm::update_buttons() {
   const Ksv::Param_tab_info& t = Ksv::param_tab_info(current_tab_);
-  ReadBtn->setEnabled(t.can_read);
-  WriteBtn->setEnabled(t.can_write);
+  read_button_->setEnabled(t.can_read);
+  write_button_->setEnabled(t.can_write);
 }
 
 std::array<std::u16string, 4> TParamFrm::field_texts() const {
   std::array<std::u16string, 4> out;
   const bool coefficients = current_tab_ == Ksv::tab_t_coeff || current_tab_ == Ksv::tab_r_coeff;
   for (int i = 0; i < 4; ++i)
-    out[i] = (coefficients ? decimal_text(ed[i]->text()) : ed[i]->text()).toStdU16String();
+    out[i] = (coefficients ? decimal_text(field_edits_[i]->text()) : field_edits_[i]->text())
+                 .toStdU16String();
   return out;
 }
 
 void TParamFrm::ReadBtnClick() {
-  Ksv::Param_requests r = Ksv::build_read(current_tab_, edAddr->text().toStdU16String());
+  Ksv::Param_requests r = Ksv::build_read(current_tab_, address_edit_->text().toStdU16String());
   if (!r.ok()) {
     prompts_.error(this, qs(r.error));
     return;
   }
   for (int i = 0; i < 4; ++i) {
     stored_[current_tab_][i].clear();
-    ed[i]->clear();
+    field_edits_[i]->clear();
   }
   start_sequence(std::move(r.queue));
 }
 
 void TParamFrm::WriteBtnClick() {
-  Ksv::Param_requests r = Ksv::build_write(current_tab_, edAddr->text().toStdU16String(),
-                                           edPassword->text().toStdU16String(), field_texts());
+  Ksv::Param_requests r = Ksv::build_write(current_tab_, address_edit_->text().toStdU16String(),
+                                           password_edit_->text().toStdU16String(), field_texts());
   if (!r.ok()) {
     prompts_.error(this, qs(r.error));
     return;
@@ -463,8 +468,8 @@ void TParamFrm::WriteBtnClick() {
     write_->written = std::move(r.written);
     if (current_tab_ == Ksv::tab_t_coeff) {
       std::array<QString, 4> fields;
-      for (int i = 0; i < 4; ++i) fields[i] = ed[i]->text();
-      write_->comment = FitPnl->comment_for(fields);
+      for (int i = 0; i < 4; ++i) fields[i] = field_edits_[i]->text();
+      write_->comment = fit_panel_->comment_for(fields);
     }
     write_tab_ = current_tab_;
   }
@@ -474,11 +479,11 @@ void TParamFrm::WriteBtnClick() {
 void TParamFrm::start_sequence(std::deque<std::string> requests) {
   if (!sequence_.start(std::move(requests))) return;
   status_text_->clear();
-  Progress->setMaximum(static_cast<int>(sequence_.length()));
-  Progress->setValue(1);
-  Progress->show();
-  ReadBtn->setEnabled(false);
-  WriteBtn->setEnabled(false);
+  progress_->setMaximum(static_cast<int>(sequence_.length()));
+  progress_->setValue(1);
+  progress_->show();
+  read_button_->setEnabled(false);
+  write_button_->setEnabled(false);
   send_next_cmd();
 }
 
@@ -507,7 +512,7 @@ void TParamFrm::send_next_cmd() {
     record_outcome("ok");
     return;
   }
-  Progress->setValue(static_cast<int>(std::min(sequence_.position(), sequence_.length())));
+  progress_->setValue(static_cast<int>(std::min(sequence_.position(), sequence_.length())));
   const Ksv::Exchange_status code = link_.send(*request);
   if (code != Ksv::ok)
     fail_sequence(Ksv::outcome_message(code));
@@ -521,7 +526,7 @@ void TParamFrm::on_link_reply(Ksv::Exchange_status code, const std::string& text
     fail_sequence(v.message());
     return;
   }
-  for (std::size_t i = 0; i < v.values.size(); ++i) ed[i]->setText(qs(v.values[i]));
+  for (std::size_t i = 0; i < v.values.size(); ++i) field_edits_[i]->setText(qs(v.values[i]));
   if (write_ && !v.values.empty()) {
     write_->read_back.clear();
     for (const std::u16string& t : v.values) write_->read_back.push_back(Ksv::u16_to_utf8(t));
@@ -549,12 +554,12 @@ void TParamFrm::record_outcome(const std::string& outcome) {
 
 void TParamFrm::finish_sequence(const QString& text) {
   status_text_->setText(text);
-  Progress->hide();
+  progress_->hide();
   update_buttons();
 }
 
 void TParamFrm::CalcBtnClick() {
-  QLineEdit* const fields[4] = {edRo1, edRo2, edRx1, edRx2};
+  QLineEdit* const fields[4] = {ro1_edit_, ro2_edit_, rx1_edit_, rx2_edit_};
   std::u16string texts[4];
   for (int i = 0; i < 4; ++i) texts[i] = decimal_text(fields[i]->text()).toStdU16String();
   const Ksv::Calibration c = Ksv::calibrate(texts[0], texts[1], texts[2], texts[3]);
@@ -567,12 +572,12 @@ void TParamFrm::CalcBtnClick() {
     }
     return;
   }
-  ed[0]->setText(qs(c.a));
-  ed[1]->setText(qs(c.b));
+  field_edits_[0]->setText(qs(c.a));
+  field_edits_[1]->setText(qs(c.b));
 }
 
 void TParamFrm::SetDefCoeffActionExecute() {
   if (current_tab_ != Ksv::tab_t_coeff) return;
   const auto d = Ksv::default_t_coeffs();
-  for (int i = 0; i < 4; ++i) ed[i]->setText(qs(d[i]));
+  for (int i = 0; i < 4; ++i) field_edits_[i]->setText(qs(d[i]));
 }

@@ -13,6 +13,8 @@
 
 class Prompt_service;
 class QCheckBox;
+class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -29,25 +31,31 @@ class TSettingsFrm : public QDialog {
 
  private:
   void FormActivate();
+  // The constructor's parts: the start-up options with the polling period, the alarms, the
+  // remote view, and "ОК" / "Отмена".
+  QGroupBox* build_start_group();
+  QGroupBox* build_alarms_group();
+  QGroupBox* build_remote_group();
+  QHBoxLayout* build_buttons();
 
   App_settings& settings_;
   Prompt_service& prompts_;
-  QCheckBox* cbNetCfg = nullptr;
-  QCheckBox* cbGraphCfg = nullptr;
-  QCheckBox* cbAdapter = nullptr;
-  QCheckBox* cbLog = nullptr;
-  QCheckBox* cbExport = nullptr;
-  QCheckBox* cbResume = nullptr;
-  QCheckBox* cbAutoRecord = nullptr;
-  QLineEdit* edPollingTime = nullptr;
-  QCheckBox* cbNotify = nullptr;
-  QCheckBox* cbSound = nullptr;
-  QLineEdit* edCommand = nullptr;
-  QCheckBox* cbRemote = nullptr;
-  QLineEdit* edRemoteBind = nullptr;
-  QLineEdit* edRemotePort = nullptr;
-  QLineEdit* edRemoteToken = nullptr;
-  QPushButton* CopyTokenBtn = nullptr;
-  QPushButton* OkBtn = nullptr;
-  QPushButton* CancelBtn = nullptr;
+  QCheckBox* net_cfg_box_ = nullptr;
+  QCheckBox* graph_cfg_box_ = nullptr;
+  QCheckBox* adapter_box_ = nullptr;
+  QCheckBox* log_box_ = nullptr;
+  QCheckBox* export_box_ = nullptr;
+  QCheckBox* resume_box_ = nullptr;
+  QCheckBox* auto_record_box_ = nullptr;
+  QLineEdit* polling_time_edit_ = nullptr;
+  QCheckBox* notify_box_ = nullptr;
+  QCheckBox* sound_box_ = nullptr;
+  QLineEdit* command_edit_ = nullptr;
+  QCheckBox* remote_box_ = nullptr;
+  QLineEdit* remote_bind_edit_ = nullptr;
+  QLineEdit* remote_port_edit_ = nullptr;
+  QLineEdit* remote_token_edit_ = nullptr;
+  QPushButton* copy_token_button_ = nullptr;
+  QPushButton* ok_button_ = nullptr;
+  QPushButton* cancel_button_ = nullptr;
 };

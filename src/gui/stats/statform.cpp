@@ -12,6 +12,7 @@
 #include "core/text/text.h"
 #include "gui/common/dialog_font.h"
 #include "gui/common/filled_header.h"
+#include "gui/common/screen_fit.h"
 #include "gui/common/texts.h"
 
 namespace {
@@ -22,20 +23,20 @@ TStatFrm::TStatFrm(QWidget* parent, RStats& stats) : QDialog(parent), stats_(sta
   setWindowTitle(Rs::Reset_stats);
   set_close_only_border(this);
 
-  Grid = new QTableWidget(1, columns, this);
-  Grid->setObjectName(QStringLiteral("Grid"));
+  grid_ = new QTableWidget(1, columns, this);
+  grid_->setObjectName(QStringLiteral("Grid"));
   const QFont f = dialog_font(12);
-  Grid->setFont(f);
+  grid_->setFont(f);
   // The columns are narrower than the grid: past the last one the header shows background.
-  Grid->setHorizontalHeader(new Filled_header(Qt::Horizontal, Grid));
-  Grid->horizontalHeader()->setSectionsClickable(true);
-  Grid->horizontalHeader()->setHighlightSections(true);
-  Grid->horizontalHeader()->setFont(f);
-  Grid->verticalHeader()->hide();
-  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  Grid->verticalHeader()->setDefaultSectionSize(20);
-  Grid->setFixedHeight(225);
+  grid_->setHorizontalHeader(new Filled_header(Qt::Horizontal, grid_));
+  grid_->horizontalHeader()->setSectionsClickable(true);
+  grid_->horizontalHeader()->setHighlightSections(true);
+  grid_->horizontalHeader()->setFont(f);
+  grid_->verticalHeader()->hide();
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid_->verticalHeader()->setDefaultSectionSize(20);
+  grid_->setFixedHeight(225);
   // Headers with their hints; the header view shows a column's hint under the pointer.
   for (int c = 0; c < columns; ++c) {
     QString title, hint;
@@ -51,33 +52,34 @@ TStatFrm::TStatFrm(QWidget* parent, RStats& stats) : QDialog(parent), stats_(sta
     }
     auto* item = new QTableWidgetItem(title);
     item->setToolTip(hint);
-    Grid->setHorizontalHeaderItem(c, item);
-    Grid->setColumnWidth(c, c == 0 ? 128 : 64);
+    grid_->setHorizontalHeaderItem(c, item);
+    grid_->setColumnWidth(c, c == 0 ? 128 : 64);
   }
 
-  ClearBtn = new QPushButton(Rs::Clear, this);
-  ClearBtn->setObjectName(QStringLiteral("ClearBtn"));
-  CloseBtn = new QPushButton(Rs::Close, this);
-  CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-  for (QPushButton* b : {ClearBtn, CloseBtn}) {
+  clear_button_ = new QPushButton(Rs::Clear, this);
+  clear_button_->setObjectName(QStringLiteral("ClearBtn"));
+  close_button_ = new QPushButton(Rs::Close, this);
+  close_button_->setObjectName(QStringLiteral("CloseBtn"));
+  for (QPushButton* b : {clear_button_, close_button_}) {
     b->setMinimumWidth(90);
     b->setAutoDefault(false);
   }
-  connect(ClearBtn, &QPushButton::clicked, this, &TStatFrm::ClearBtnClick);
-  connect(CloseBtn, &QPushButton::clicked, this, &TStatFrm::accept);
+  connect(clear_button_, &QPushButton::clicked, this, &TStatFrm::ClearBtnClick);
+  connect(close_button_, &QPushButton::clicked, this, &TStatFrm::accept);
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(10, 0, 10, 0);
-  buttons->addWidget(ClearBtn);
+  buttons->addWidget(clear_button_);
   buttons->addStretch(1);
-  buttons->addWidget(CloseBtn);
+  buttons->addWidget(close_button_);
 
   auto* main = new QVBoxLayout(this);
   main->setContentsMargins(0, 0, 0, 0);
-  main->addWidget(Grid);
+  main->addWidget(grid_);
   main->addStretch(1);
   main->addLayout(buttons);
   main->addStretch(1);
   fix_dialog_size(this, QSize(608, 282));
+  Screen_fit::install(*this);
   refresh();
 }
 
@@ -86,8 +88,8 @@ void TStatFrm::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) {
     refresh();
     // The grid is for reading: start on the close button, so no cell shows as current.
-    Grid->setCurrentIndex(QModelIndex());
-    CloseBtn->setFocus();
+    grid_->setCurrentIndex(QModelIndex());
+    close_button_->setFocus();
   }
 }
 
@@ -103,17 +105,17 @@ void TStatFrm::refresh() {
     item->setTextAlignment(Qt::AlignCenter);
     return item;
   };
-  Grid->clearContents();
+  grid_->clearContents();
   if (entries.empty()) {
-    Grid->setRowCount(1);
-    for (int c = 0; c < columns; ++c) Grid->setItem(0, c, cell(QString()));
+    grid_->setRowCount(1);
+    for (int c = 0; c < columns; ++c) grid_->setItem(0, c, cell(QString()));
     return;
   }
-  Grid->setRowCount(static_cast<int>(entries.size()));
+  grid_->setRowCount(static_cast<int>(entries.size()));
   for (int r = 0; r < static_cast<int>(entries.size()); ++r) {
     const RStats::Entry& e = entries[static_cast<std::size_t>(r)];
-    Grid->setItem(r, 0, cell(QString::fromStdU16String(Ksv::hex8(e.address))));
+    grid_->setItem(r, 0, cell(QString::fromStdU16String(Ksv::hex8(e.address))));
     const std::uint32_t counts[7] = {e.undef, e.ext, e.pwr, e.wdt, e.soft, e.flash, e.total};
-    for (int c = 0; c < 7; ++c) Grid->setItem(r, c + 1, cell(QString::number(counts[c])));
+    for (int c = 0; c < 7; ++c) grid_->setItem(r, c + 1, cell(QString::number(counts[c])));
   }
 }

@@ -21,7 +21,7 @@ class TStatFrm : public QDialog {
 
  private:
   RStats& stats_;
-  QTableWidget* Grid = nullptr;
-  QPushButton* ClearBtn = nullptr;
-  QPushButton* CloseBtn = nullptr;
+  QTableWidget* grid_ = nullptr;
+  QPushButton* clear_button_ = nullptr;
+  QPushButton* close_button_ = nullptr;
 };

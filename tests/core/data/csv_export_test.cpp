@@ -178,14 +178,13 @@ TEST_F(Csv_fixture, FileStreamsTheSameTextAndFailsWithoutTrace) {
   for (int i = 0; i < 5000; ++i)  // several pieces of the sink
     store.add_values(0x1A, {100.0f + static_cast<float>(i), 20.0f}, i * second, {t0 + i * 1000, 0});
   const Temp_dir dir;
-  Ksv::save_csv_file(dir.path() / "out.csv", store, config);
+  EXPECT_TRUE(Ksv::save_csv_file(dir.path() / "out.csv", store, config).saved);
   std::string bytes;
   ASSERT_TRUE(Ksv::read_file(dir.path() / "out.csv", bytes));
   EXPECT_EQ(bytes, Ksv::csv_text(store, config));
   EXPECT_GT(bytes.size(), std::size_t{1} << 17);
 
-  EXPECT_THROW(Ksv::save_csv_file(dir.path() / "missing" / "out.csv", store, config),
-               Ksv::File_error);
+  EXPECT_TRUE(Ksv::save_csv_file(dir.path() / "missing" / "out.csv", store, config).failed());
   int files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
   EXPECT_EQ(files, 1);

@@ -69,8 +69,8 @@ struct Progress_fixture : ::testing::Test {
 
 struct Writer {
   const char* name;
-  std::function<bool(const std::filesystem::path&, const Data_store&, const Net_config&,
-                     const Ksv::Progress&)>
+  std::function<Ksv::Save_result(const std::filesystem::path&, const Data_store&, const Net_config&,
+                                 const Ksv::Progress&)>
       save;
   std::function<std::string(const Data_store&, const Net_config&)> text;
 };
@@ -97,7 +97,7 @@ TEST_F(Progress_fixture, WritersCountTheirLinesToTheEnd) {
   fill(6000);
   for (const Writer& w : writers) {
     Recorder r;
-    ASSERT_TRUE(w.save(dir / w.name, store, config, r.progress())) << w.name;
+    ASSERT_TRUE(w.save(dir / w.name, store, config, r.progress()).saved) << w.name;
     const std::string text = w.text(store, config);
     EXPECT_EQ(bytes_of(dir / w.name), text) << w.name;
     ASSERT_GE(r.calls.size(), 2u) << w.name << ": told in pieces";
@@ -113,12 +113,13 @@ TEST_F(Progress_fixture, CancelledWriteKeepsTheOldFileAndLeavesNoTemporary) {
     for (const int at : {1, 2, -1}) {
       Ksv::write_file_atomic(dir / w.name, "old text\r\n");
       Recorder count;
-      ASSERT_TRUE(w.save(dir / "count", store, config, count.progress()));
+      ASSERT_TRUE(w.save(dir / "count", store, config, count.progress()).saved);
       std::filesystem::remove(dir / "count");
       // -1: at the last call, after the whole text but before it is put in place.
       Recorder r;
       r.cancel_at = at > 0 ? at : static_cast<int>(count.calls.size());
-      EXPECT_FALSE(w.save(dir / w.name, store, config, r.progress())) << w.name << " " << at;
+      EXPECT_TRUE(w.save(dir / w.name, store, config, r.progress()).cancelled)
+          << w.name << " " << at;
       EXPECT_EQ(bytes_of(dir / w.name), "old text\r\n") << w.name << " " << at;
       EXPECT_EQ(folder(), std::vector<std::string>{w.name}) << w.name << " " << at;
       std::filesystem::remove(dir / w.name);
@@ -128,7 +129,7 @@ TEST_F(Progress_fixture, CancelledWriteKeepsTheOldFileAndLeavesNoTemporary) {
 
 TEST_F(Progress_fixture, ReadTellsTheBytesAndACancelIsNotAGoodRead) {
   fill(20000);
-  Ksv::save_graph_file(dir / "g.ngd", store);
+  ASSERT_TRUE(Ksv::save_graph_file(dir / "g.ngd", store).saved);
   const auto size = std::filesystem::file_size(dir / "g.ngd");
 
   Data_store plain(chart, {}), told(chart, {});

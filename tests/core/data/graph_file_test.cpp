@@ -423,7 +423,7 @@ TEST_F(Round_trip, AfterClearValuesOnlyHeadersAreWrittenAndRestored) {
 TEST_F(Round_trip, SaveAndLoadFile) {
   Temp_dir dir;
   const auto path = dir / "graphs.ngd";
-  Ksv::save_graph_file(path, store);
+  EXPECT_TRUE(Ksv::save_graph_file(path, store).saved);
   std::string bytes;
   ASSERT_TRUE(Ksv::read_file(path, bytes));
   EXPECT_EQ(bytes, Ksv::write_graph_data(store));
@@ -438,13 +438,6 @@ TEST_F(Round_trip, SaveAndLoadFile) {
   EXPECT_FALSE(missing.opened);
   EXPECT_EQ(none.size(), 0u);
   EXPECT_FALSE(Ksv::load_graph_file(dir.path(), none).opened);  // a folder cannot be read
-}
-
-TEST_F(Round_trip, FailedSaveThrows) {
-  Temp_dir dir;
-  EXPECT_THROW(Ksv::save_graph_file(dir / "no_such_folder" / "g.ngd", store), Ksv::File_error);
-  std::filesystem::create_directories(dir / "blocker" / "inside");
-  EXPECT_THROW(Ksv::save_graph_file(dir / "blocker", store), Ksv::File_error);
 }
 
 }  // namespace

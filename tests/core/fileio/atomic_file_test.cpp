@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -128,6 +129,9 @@ class Recorded_durability : public Ksv::Durability {
     steps.push_back("folder " + dir.filename().string() + ":" + text_of(target_));
     return folder_error;
   }
+  void start_writeback(int, std::uint64_t offset, std::uint64_t length) const override {
+    steps.push_back("writeback " + std::to_string(offset) + "+" + std::to_string(length));
+  }
   mutable std::vector<std::string> steps;
   int folder_error = 0;
 
@@ -168,6 +172,29 @@ TEST(Atomic_file, WritesWithoutADurabilityTakeTheDefault) {
   Ksv::set_default_durability(Ksv::system_durability());
   EXPECT_EQ(disk.steps.size(), 4u);
   EXPECT_EQ(disk.steps.at(2), "file:new");
+}
+
+// A large file goes to the disk in steps while it is written, each range once and in order,
+// and the commit still syncs the whole file before the rename.
+TEST(Atomic_file, LargeFileIsHandedToTheDiskWhileWritten) {
+  Temp_dir dir;
+  const std::filesystem::path target = dir / "export.csv";
+  { std::ofstream(target, std::ios::binary) << "old"; }
+  Recorded_durability disk(target);
+  const std::string piece(3u << 20, 'x');
+  {
+    Ksv::Atomic_file file(target, disk);
+    for (int i = 0; i < 7; ++i) file.write(piece);
+    file.commit();
+  }
+  const std::string step = std::to_string(9u << 20);
+  const std::string folder = "folder " + dir.path().filename().string();
+  ASSERT_EQ(disk.steps.size(), 4u);
+  EXPECT_EQ(disk.steps[0], "writeback 0+" + step);
+  EXPECT_EQ(disk.steps[1], "writeback " + step + "+" + step);
+  EXPECT_EQ(disk.steps[2], "file:old");
+  EXPECT_EQ(disk.steps[3].substr(0, folder.size() + 1), folder + ":");
+  EXPECT_EQ(std::filesystem::file_size(target), 7 * piece.size());
 }
 
 // The real one on a real folder (no temporary file left, the folder synced without an error).

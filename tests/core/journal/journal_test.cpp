@@ -227,13 +227,14 @@ class Cut_off_commit : public ::testing::TestWithParam<bool> {};
 TEST_P(Cut_off_commit, TheNextStartHasEveryPointOnce) {
   const bool goes_through = GetParam();
   Temp_dir dir;
-  std::atomic<bool> hold{false}, entered{false};
+  // The disk holds the commit until the close has given it up and returned.
+  std::atomic<bool> hold{false}, entered{false}, closed{false};
   Journal_writer::Options o;
   o.commit_ms = 60000;  // commits only when asked
   o.before_commit = [&](const std::atomic<bool>& given_up) {
     if (!hold) return;
     entered = true;
-    while (!given_up) std::this_thread::yield();
+    while (!given_up || !closed) std::this_thread::yield();
     if (!goes_through) throw std::runtime_error("interrupted");
   };
   auto w = make_writer(dir.path(), o);
@@ -260,8 +261,9 @@ TEST_P(Cut_off_commit, TheNextStartHasEveryPointOnce) {
   // Queued while that commit runs.
   point(g1), point(g3);
   const Journal_writer::End end = w->finish_or_let_go(0ms);
+  closed = true;
   EXPECT_FALSE(end.committed);
-  EXPECT_TRUE(end.let_go);
+  ASSERT_TRUE(end.let_go);
   EXPECT_TRUE(end.kept.timed_out);
   EXPECT_TRUE(end.kept.written) << end.kept.reason;
   EXPECT_EQ(end.kept.points, 5u);
@@ -570,7 +572,7 @@ TEST_F(Store_fixture, ClearAndOpenBeginNewRecordingsAndSaveMarksThem) {
   file.append(Series_id{7, 1})->add_point(0.25, 9.5);
   file.append(Series_id{7, 1})->add_point(0.5, -0.0);
   file.at(1)->add_point(0.75, 1.5);
-  ASSERT_TRUE(Ksv::save_graph_file(dir / "opened.ngd", file));
+  ASSERT_TRUE(Ksv::save_graph_file(dir / "opened.ngd", file).saved);
   store.swap(file);
   journal->opened(store, describe_source(dir / "opened.ngd", 3));
   const std::int64_t third = journal->recording();
@@ -624,7 +626,7 @@ TEST_P(Opened_source, RestoreReadsTheFileAgainAndAddsTheJournalsPoints) {
   file.append(Series_id{0x1A, 2})->add_point(0.5, 21.0);
   file.append(Series_id{0x3C, 1})->add_point(0.5, 33.0);  // deleted after the open
   const std::filesystem::path ngd = dir / "week.ngd";
-  ASSERT_TRUE(Ksv::save_graph_file(ngd, file));
+  ASSERT_TRUE(Ksv::save_graph_file(ngd, file).saved);
   Data_store opened(chart, {});
   ASSERT_TRUE(Ksv::load_graph_file(ngd, opened).good);
   store.swap(opened);
@@ -1014,6 +1016,29 @@ TEST(Journal, SurvivesAKillDuringACommit) {
     committed_before = recs[0].points;
   }
   EXPECT_GT(committed_before, 0);
+}
+
+// The digest names an opened file in journals already on disk: it must stay what it was, for
+// any size (whole 32-byte blocks, a tail, more than one read of the file).
+TEST(Journal_source, FileDigestKeepsItsValues) {
+  const Temp_dir dir;
+  struct Case {
+    std::size_t size;
+    const char* digest;
+  };
+  const Case cases[] = {{0, "k1:10b831f8af4961c1"},
+                        {31, "k1:b36c57b34812e8a2"},
+                        {64, "k1:8441bc52e826c05b"},
+                        {(3u << 20) + 5, "k1:4fc70a2be032e124"}};
+  for (const Case& c : cases) {
+    std::string bytes(c.size, '\0');
+    for (std::size_t i = 0; i < c.size; ++i)
+      bytes[i] = static_cast<char>((i * 7919 + i / 251) & 0xFF);
+    const auto file = dir / ("f" + std::to_string(c.size));
+    std::ofstream(file, std::ios::binary) << bytes;
+    EXPECT_EQ(file_digest(file).value_or("none"), c.digest) << c.size;
+  }
+  EXPECT_FALSE(file_digest(dir / "missing"));
 }
 
 }  // namespace

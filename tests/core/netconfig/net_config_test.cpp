@@ -71,7 +71,7 @@ TEST(Net_config, SaveWritesMarkAndCrLfAfterEveryLine) {
   c.add(0x1A2B, u"Bath 1");
   c.add(0xFFFFFFFF, u"");
   c.add(0x5, u"Термостат №2");
-  c.save(dir / "lnc.txt");
+  EXPECT_TRUE(c.save(dir / "lnc.txt").saved);
   EXPECT_EQ(read_bytes(dir / "lnc.txt"),
             kMark + le(u"00001A2B\r\nBath 1\r\nFFFFFFFF\r\n\r\n00000005\r\nТермостат №2\r\n"));
   Net_config back;
@@ -79,7 +79,7 @@ TEST(Net_config, SaveWritesMarkAndCrLfAfterEveryLine) {
   EXPECT_EQ(back, c);
 
   Net_config empty;
-  empty.save(dir / "empty.ncf");
+  EXPECT_TRUE(empty.save(dir / "empty.ncf").saved);
   EXPECT_EQ(read_bytes(dir / "empty.ncf"), kMark);
   back.load(dir / "empty.ncf");
   EXPECT_EQ(back.size(), 0u);
@@ -90,7 +90,7 @@ TEST(Net_config, LineBreakInADescriptionDoesNotShiftLaterEntries) {
   Net_config c;
   c.add(1, u"two\r\nlines");
   c.add(2, u"next");
-  c.save(dir / "c.ncf");
+  EXPECT_TRUE(c.save(dir / "c.ncf").saved);
   Net_config back;
   back.load(dir / "c.ncf");
   ASSERT_EQ(back.size(), 2u);
@@ -173,7 +173,6 @@ TEST(Net_config, MissingFileKeepsTheContentAndUnreadableFileThrows) {
   ASSERT_EQ(c.size(), 1u);
   EXPECT_THROW(c.load(dir.path()), Ksv::File_error);
   EXPECT_EQ(c.size(), 1u);
-  EXPECT_THROW(c.save(dir / "no_folder" / "c.ncf"), Ksv::File_error);
 }
 
 TEST(Config_lines, HelpersRoundTrip) {

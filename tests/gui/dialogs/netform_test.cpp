@@ -6,15 +6,16 @@
 #include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolTip>
 #include <memory>
 
 #include "core/fileio/atomic_file.h"
 #include "core/netconfig/net_config.h"
+#include "gui/common/char_filter.h"
 #include "gui/common/prompt_service.h"
 #include "support/scripted_prompt_service.h"
 
@@ -142,9 +143,9 @@ TEST_F(Net_dialog, AddressColumnFiltersTypingAlsoInTheEditor) {
   grid()->setCurrentCell(2, 0);
   type(QStringLiteral("1gZ$x#.a-F "));
   // A character swallowed is told, not lost without a word.
-  EXPECT_TRUE(QToolTip::isVisible());
-  EXPECT_EQ(QToolTip::text(),
-            QStringLiteral("Адрес — шестнадцатеричное число: цифры 0–9 и буквы A–F"));
+  QLabel* hint = Char_filter::hint_shown(dlg.get());
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->text(), QStringLiteral("Адрес — шестнадцатеричное число: цифры 0–9 и буквы A–F"));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // leave the editor
   EXPECT_EQ(dlg->cell(2, 0), QStringLiteral("1$#.aF"));
   // The description column takes anything.
@@ -152,6 +153,26 @@ TEST_F(Net_dialog, AddressColumnFiltersTypingAlsoInTheEditor) {
   type(QStringLiteral("x-Z 1"));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_EQ(dlg->cell(2, 1), QStringLiteral("x-Z 1"));
+}
+
+// Letters typed before the digits: the hint they brought stays while the digits are typed (Qt's
+// own tooltip went at the next key, so "XYZ12" became "12" without a word to be read), and goes
+// with the dialog.
+TEST_F(Net_dialog, RefusedLettersStayToldWhileTypingOn) {
+  open();
+  activate();
+  grid()->setCurrentCell(4, 0);
+  type(QStringLiteral("XYZ12"));
+  QLabel* hint = Char_filter::hint_shown(dlg.get());
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->text(), QStringLiteral("Адрес — шестнадцатеричное число: цифры 0–9 и буквы A–F"));
+  // Under the cell typed into.
+  const QRect cell = grid()->visualRect(grid()->model()->index(4, 0));
+  EXPECT_GE(hint->y(), grid()->viewport()->mapToGlobal(cell.topLeft()).y());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(dlg->cell(4, 0), QStringLiteral("12"));
+  dlg->reject();
+  EXPECT_EQ(Char_filter::hint_shown(dlg.get()), nullptr);
 }
 
 TEST_F(Net_dialog, DelClearsTheSelectionOnlyWithoutAnEditor) {

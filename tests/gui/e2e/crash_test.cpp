@@ -134,11 +134,11 @@ class Killed_program : public ::testing::Test {
     Net_config config;
     config.add(0x1A, u"");
     config.add(0x2B, u"");
-    config.save(dir / "lnc.txt");
+    EXPECT_TRUE(config.save(dir / "lnc.txt").saved);
     In_memory_chart chart;
     Data_store store(chart, {});
     for (Series_id id : graph_ids) store.add(id);
-    Ksv::save_graph_file(dir / "lgc.txt", store);
+    EXPECT_TRUE(Ksv::save_graph_file(dir / "lgc.txt", store).saved);
   }
 
   void write_ini(bool auto_record) {

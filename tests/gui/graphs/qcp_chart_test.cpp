@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <functional>
+#include <vector>
+
 namespace {
 
 TEST(Qcp_chart, line_holds_points_colour_and_visibility_and_leaves_the_chart) {
@@ -109,6 +113,65 @@ TEST(Qcp_chart, points_after_a_bulk_read_do_not_regrow_the_line) {
   for (int i = 0; i < 1000; ++i) line->add_point(n + i, 2.0);
   EXPECT_EQ(&*qline->graph()->data()->constBegin(), before);
   EXPECT_EQ(line->count(), n + 1000);
+}
+
+// lgc.txt holds graphs without points: their room is their size, not a long line's headroom
+// (100,000 of them held 1.6 GiB).
+TEST(Qcp_chart, short_bulk_read_keeps_no_more_room_than_its_points) {
+  Chart_plot plot;
+  Qcp_chart chart(plot);
+  for (const int n : {0, 1, 10, 700}) {
+    auto line = chart.create_line();
+    auto* qline = dynamic_cast<Qcp_line*>(line.get());
+    ASSERT_NE(qline, nullptr);
+    line->reserve(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i < n; ++i) line->append_unsorted(i, 1.0);
+    line->finish_append(nullptr);
+    EXPECT_LE(qline->graph()->points().capacity_points(), 2 * static_cast<std::size_t>(n + 1)) << n;
+    EXPECT_EQ(line->count(), n);
+  }
+}
+
+// A shown line without points is left out of the plot's drawing (thousands of them made every
+// replot slow), and the picture, legend entry included, is the same as when it is drawn.
+TEST(Qcp_chart, empty_line_is_not_drawn_yet_pictured_the_same) {
+  Chart_plot plot;
+  Qcp_chart chart(plot);
+  plot.xAxis->setRange(0, 4);
+  plot.yAxis2->setRange(0, 4);
+  plot.yAxis2->setVisible(true);
+  auto full = chart.create_line();
+  auto empty = chart.create_line();
+  full->set_color(0x0000FFu);
+  empty->set_color(0xFF0000u);
+  for (int i = 0; i < 4; ++i) full->add_point(i, i);
+  auto& graph = *dynamic_cast<Qcp_line&>(*empty).graph();
+  for (auto* line : {full.get(), empty.get()})
+    dynamic_cast<Qcp_line&>(*line).graph()->addToLegend();
+  plot.legend->setVisible(true);
+  EXPECT_TRUE(empty->visible());
+  EXPECT_FALSE(graph.realVisibility());
+  const QImage hidden = plot.toPixmap(300, 200).toImage();
+  graph.setVisible(true);
+  EXPECT_EQ(plot.toPixmap(300, 200).toImage(), hidden);
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool shown, drawn;
+  };
+  const std::vector<Step> steps = {
+      {"hidden by the user", [&] { empty->set_visible(false); }, false, false},
+      {"a point while hidden", [&] { empty->add_point(1, 2); }, false, false},
+      {"shown with a point", [&] { empty->set_visible(true); }, true, true},
+      {"cleared", [&] { empty->clear(); }, true, false},
+      {"a point read in bulk", [&] { empty->append_unsorted(2, 1); }, true, true},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    EXPECT_EQ(empty->visible(), s.shown) << s.what;
+    EXPECT_EQ(graph.realVisibility(), s.drawn) << s.what;
+  }
 }
 
 TEST(Qcp_chart, colour_conversion_round_trips) {

@@ -171,7 +171,7 @@ class Strip_picture : public ::testing::TestWithParam<Case> {
 };
 
 TEST_P(Strip_picture, AppendedPointsDrawnAloneGiveTheFullPicture) {
-  const int before = plot_.strip_replots();
+  const int before = plot_.strip_replots() + plot_.still_replots();
   for (int round = 0; round < rounds; ++round) {
     for (const int batch : batches) {
       append_more(batch);
@@ -181,7 +181,8 @@ TEST_P(Strip_picture, AppendedPointsDrawnAloneGiveTheFullPicture) {
   }
   // Lines drawn from the summary stay so; a short line may change to QCPGraph's sampling,
   // which redraws everything.
-  EXPECT_GE(plot_.strip_replots() - before, GetParam().points > 1000 ? 15 : 1);
+  EXPECT_GE(plot_.strip_replots() + plot_.still_replots() - before,
+            GetParam().points > 1000 ? 15 : 1);
   EXPECT_LT(plot_.last_strip().width(), 100) << "a strip, not the whole width";
 }
 
@@ -207,6 +208,48 @@ TEST_P(Strip_picture, OtherChangesReplotEverything) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, Strip_picture, ::testing::ValuesIn(cases),
                          [](const auto& info) { return info.param.name; });
+
+// A point that falls into the last pixel column of a line drawn from the summary, within the
+// column's smallest and largest value, changes no pixel: nothing is drawn. A new extreme or a
+// break gap there is drawn. Either way the screen is that of a full replot.
+TEST(Strip_picture_last_column, PointsInsideTheColumnDrawNothing) {
+  struct Append {
+    const char* what;
+    double after;  // keys after the newest point
+    double value;
+    bool still;
+  };
+  const Append appends[] = {
+      {"inside", 1e-6, 0.5, true},
+      {"inside again", 2e-6, 0.25, true},
+      {"nan", 3e-6, nan, true},
+      {"new largest", 4e-6, 3.0, false},
+      {"new smallest", 5e-6, -2.0, false},
+      {"within the new extremes", 6e-6, 2.5, true},
+      {"a break gap", 2e-4, 0.5, false},
+  };
+  Chart_plot plot;
+  plot.resize(800, 500);
+  plot.show();
+  plot.yAxis2->setVisible(true);
+  Qcp_chart chart(plot);
+  chart.set_break_gap(1e-4);
+  auto line = chart.create_line();
+  for (int i = 0; i < 100000; ++i) line->add_point(i * 1e-5, noise(i));
+  plot.xAxis->setRange(0, 1.1);
+  plot.yAxis2->setRange(-5, 5);
+  plot.replot();
+  for (const Append& a : appends) {
+    line->add_point(line->max_x() + a.after, a.value);
+    const int strips = plot.strip_replots(), still = plot.still_replots();
+    plot.replot_appended();
+    EXPECT_EQ(plot.still_replots() - still, a.still ? 1 : 0) << a.what;
+    EXPECT_EQ(plot.strip_replots() - strips, a.still ? 0 : 1) << a.what;
+    const QImage drawn = plot.grab().toImage();
+    plot.replot();
+    EXPECT_EQ(drawn, plot.grab().toImage()) << a.what;
+  }
+}
 
 // New values ask for an update, anything else for a replot.
 TEST(Chart_plot, NewPointsUpdateAStripOtherChangesReplot) {

@@ -123,13 +123,13 @@ class Main_fixture : public ::testing::Test {
   void write_net_config(const std::vector<std::uint32_t>& addresses) {
     Net_config c;
     for (std::uint32_t a : addresses) c.add(a, u"");
-    c.save(dir / "lnc.txt");
+    EXPECT_TRUE(c.save(dir / "lnc.txt").saved);
   }
   void write_graphs(const std::vector<Series_id>& ids) {
     In_memory_chart chart;
     Data_store store(chart, {});
     for (Series_id id : ids) store.add(id);
-    Ksv::save_graph_file(dir / "lgc.txt", store);
+    EXPECT_TRUE(Ksv::save_graph_file(dir / "lgc.txt", store).saved);
   }
   // Adapters on and reconnection to the simulator, plus `extra` ini text.
   void write_ini_connecting(const std::string& extra = "") {

@@ -30,7 +30,7 @@ class State_window : public Main_fixture {
     c.add(0x1A, u"Ванна");
     c.add(0x2B, u"");
     c.add(0x3C, u"Печь");
-    c.save(dir / "lnc.txt");
+    EXPECT_TRUE(c.save(dir / "lnc.txt").saved);
     start(quiet_sim(in_sim));
     ASSERT_EQ(frm->link().device(), sim->device());
     frm->pages().setCurrentWidget(&frm->state_page());
@@ -264,7 +264,7 @@ TEST_F(Limits_window, OpeningAFileEndsTheAlarmShown) {
   Data_store other(chart, {});
   other.add(Series_id{0x1A, 1});
   other.add_values(0x1A, {15.f, 20.f}, 0.0);
-  Ksv::save_graph_file(dir / "other.ngd", other);
+  EXPECT_TRUE(Ksv::save_graph_file(dir / "other.ngd", other).saved);
   prompts.answers.push_back(Prompt_service::Answer::no);  // the unsaved values: not saved
   prompts.files.push_back(QString::fromStdString((dir / "other.ngd").string()));
   frm->graphs().open_graphs();
