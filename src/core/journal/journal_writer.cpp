@@ -557,28 +557,30 @@ void Journal_writer::run() {
     }
     bool ok = true;
     std::size_t points = 0;
+    // Only points, events and marks: the state changes graph by graph (the common case, kept
+    // cheap with thousands of graphs); anything else is taken whole.
+    bool whole = !conn_;
+    for (const Op& op : in_flight_) {
+      if (const auto* p = std::get_if<Points>(&op))
+        points += p->points.size();
+      else if (!std::holds_alternative<Event>(op) && !std::holds_alternative<Saved>(op))
+        whole = true;
+    }
     if (!in_flight_.empty()) {
-      for (const Op& op : in_flight_)
-        if (const auto* p = std::get_if<Points>(&op)) points += p->points.size();
+      seq_before_.clear();
       ok = commit(in_flight_);
       if (ok) keep_in_size();
     }
     {
       std::lock_guard lock(mutex_);
+      if (!in_flight_.empty()) settle(ok, whole);
       if (ok) {
         in_flight_.clear();
-        committed_state_ =
-            Worker_state{open_recordings_, open_starts_, graph_state_, dropping_until_};
         committed_ = taken;
         committed_points_ += points;
         health_ = Health{};
         failing = false;
       } else {
-        // As the last commit left it: the operations are applied again on the next try.
-        open_recordings_ = committed_state_.open_recordings;
-        open_starts_ = committed_state_.open_starts;
-        graph_state_ = committed_state_.graph_state;
-        dropping_until_ = committed_state_.dropping_until;
         ++failures_;
         failing = true;
         next_try = Clock::now() + std::chrono::milliseconds(options_.retry_ms);
@@ -603,6 +605,23 @@ void Journal_writer::run() {
   lock.unlock();
   done_.notify_all();
   if (free_self) delete this;
+}
+
+void Journal_writer::settle(bool ok, bool whole) {
+  Worker_state& c = committed_state_;
+  if (ok && whole) {
+    c = Worker_state{open_recordings_, open_starts_, graph_state_, dropping_until_};
+  } else if (ok) {
+    for (const auto& [id, before] : seq_before_) c.graph_state[id] = graph_state_[id];
+  } else if (whole) {
+    // As the last commit left it: the operations are applied again on the next try.
+    open_recordings_ = c.open_recordings;
+    open_starts_ = c.open_starts;
+    graph_state_ = c.graph_state;
+    dropping_until_ = c.dropping_until;
+  } else {
+    for (const auto& [id, before] : seq_before_) graph_state_[id].next_seq = before;
+  }
 }
 
 void Journal_writer::watch_busy() {
@@ -790,6 +809,7 @@ void Journal_writer::apply_points(const Points& p) {
     if (it == graph_state_.end()) continue;
     Graph_state& g = it->second;
     if (applying_ && already_there(pt.graph, g)) continue;
+    seq_before_.emplace(pt.graph, g.next_seq);
     ++g.next_seq;
     s.bind(1, pt.graph);
     Journal_schema::bind_exact(s, 2, pt.t);

@@ -193,8 +193,10 @@ class Journal_writer {
   void replay();
   std::int64_t started_of(std::int64_t recording);
   struct Graph_state;
-  // Applying a side file: true for a point of `graph` the file holds already.
+  // Applying a side file: true for a point of `graph` the journal holds already.
   bool already_there(std::int64_t graph, Graph_state& g);
+  // After a commit: what it changed becomes the committed state (ok), or is undone.
+  void settle(bool ok, bool whole);
   // The connection's wait on a lock held elsewhere, given up once finish() runs out of time.
   void watch_busy();
 
@@ -222,13 +224,16 @@ class Journal_writer {
   bool applying_ = false;
   std::map<std::int64_t, std::int64_t> had_points_;
   Applied applied_;
+  // The commit under way: each graph's point count before it (to undo it on a failure).
+  std::map<std::int64_t, std::int64_t> seq_before_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
   std::vector<Op> pending_;
   // Taken by the worker for the commit it is in (written only under the mutex): what a close
-  // keeps when that commit does not end. With the worker's state as the last commit left it.
+  // keeps when that commit does not end. With the worker's state as the last commit left it
+  // (written by the worker under the mutex; the graphs' part kept up graph by graph).
   std::vector<Op> in_flight_;
   struct Worker_state {
     std::map<std::int64_t, Graphs> open_recordings;

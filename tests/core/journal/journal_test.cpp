@@ -219,6 +219,48 @@ TEST(Journal, AFinishOutOfTimeKeepsTheLastCommitForTheNextStart) {
   EXPECT_EQ(points[1].utc_ms, 1200);
 }
 
+// A commit that fails inside its transaction is made again whole: the counts of the graphs and
+// the recording are what the points table holds, not moved on by the failed try. Both kinds of
+// commit: points only, and one that also changes the graphs.
+TEST(Journal, ACommitThatFailsIsMadeAgainWithTheSameCounts) {
+  Temp_dir dir;
+  std::atomic<int> failures{0};
+  Journal_writer::Options o;
+  o.commit_ms = 60000;
+  o.before_commit = [&](const std::atomic<bool>&) {
+    if (failures > 0) {
+      --failures;
+      throw std::runtime_error("disk full");
+    }
+  };
+  auto w = make_writer(dir.path(), o);
+  const std::int64_t rec = w->new_recording_id(), g1 = w->new_graph_id(), g2 = w->new_graph_id();
+  w->begin_recording(Journal_start{rec, 1000, 0, "x"});
+  w->set_graphs(rec, {{g1, 0, 1, 1, 0, true}});
+  w->append(Journal_point{g1, 0.1, 1.0, 1100, true});
+  ASSERT_TRUE(w->sync(30s));
+  failures = 1;
+  w->append(Journal_point{g1, 0.2, 2.0, 1200, true});
+  EXPECT_FALSE(w->sync(30s));
+  EXPECT_FALSE(w->health().ok);
+  EXPECT_TRUE(w->sync(30s));
+  failures = 1;
+  w->set_graphs(rec, {{g1, 0, 1, 1, 0, true}, {g2, 1, 1, 2, 0, true}});
+  w->append(Journal_point{g2, 0.3, 3.0, 1300, true});
+  w->append(Journal_point{g1, 0.3, 4.0, 1300, true});
+  EXPECT_FALSE(w->sync(30s));
+  EXPECT_TRUE(w->sync(30s));
+  EXPECT_TRUE(w->health().ok);
+  w->finish();
+  const Journal_reader reader(w->file());
+  EXPECT_EQ(reader.recordings().at(0).points, 4);
+  const auto graphs = reader.graphs(rec);
+  ASSERT_EQ(graphs.size(), 2u);
+  EXPECT_EQ(graphs[0].points, 3);
+  EXPECT_EQ(graphs[1].points, 1);
+  EXPECT_EQ(all_points(reader, rec).size(), 4u);
+}
+
 // The disk holds the last commit past the close's time. Whether that commit goes through late
 // or fails, the next start has every point and event once, in order: what it wrote is not
 // applied again.
