@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/fileio/atomic_file.h"
 #include "core/journal/journal_file.h"
 #include "core/journal/journal_reader.h"
 #include "core/netconfig/net_config.h"
@@ -416,6 +417,8 @@ TEST_F(Recorder_process, APollingLoopThatHangsStopsThePings) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  // What these tests look at is what the files hold, not that they reached the disk.
+  Ksv::set_default_durability(Ksv::unsynced_durability());
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
