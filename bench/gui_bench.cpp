@@ -40,10 +40,11 @@ constexpr double second = 1.0 / 86400.0;
 constexpr double frame_15_min = 15.0 / 1440.0;
 
 // A shown graphs page with graphs (1A, 1), (1A, 2), (1B, 1), (1B, 2) and `points` points each,
-// one reply of each thermometer per second of record time.
+// one reply of each thermometer per second of record time; `idle` graphs of thermometers that do
+// not answer, with ids (0x10000 + k, 1), come after them.
 class Page_fixture {
  public:
-  explicit Page_fixture(int points) {
+  explicit Page_fixture(int points, int idle = 0) {
     host_ = std::make_unique<Session_host>(dir_.path(), clock_);
     Session& session = host_->session();
     session.log().set_enabled(false);
@@ -56,6 +57,8 @@ class Page_fixture {
       page_->store().add({a, 1});
       page_->store().add({a, 2});
     }
+    for (int k = 0; k < idle; ++k)
+      page_->store().add({0x10000u + static_cast<std::uint32_t>(k), 1});
     page_->start_up(Chart_settings{});
     page_->resize(1200, 800);
     page_->show();
@@ -106,6 +109,21 @@ void BM_follow_latest_page(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_follow_latest_page)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// The same with 600 points in the four lines and range(0) graphs more in the list, whose
+// thermometers do not answer (their lines stay empty).
+void BM_follow_latest_idle_graphs(benchmark::State& state) {
+  Page_fixture f(600, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    f.reply();
+    QApplication::processEvents();
+  }
+  const Chart_view& view = f.page().chart_view();
+  if (!(view.time_max() >= f.newest() && view.time_max() - view.time_min() < 2 * frame_15_min)) {
+    state.SkipWithError("the view did not follow the newest data");
+  }
+}
+BENCHMARK(BM_follow_latest_idle_graphs)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Recording as the program does it, with range(0) points on each of 4 graphs already there: the
 // window on the simulated adapter, "Запись" pressed, the log on and written to its file. One
@@ -289,16 +307,18 @@ class Paint_watch : public QObject {
 
 constexpr double mib = 1024.0 * 1024.0;
 
-// Start-up with range(0) graphs in lgc.txt: the whole start of the main window (reading the
-// files, the graph list, the chart's lines, the capture menu) until it is shown and its chart
-// painted. Heap in use after the start and at its peak, over what was in use before.
+// Start-up with range(0) graphs in lgc.txt, range(1) of them with limits on both sides: the
+// whole start of the main window (reading the files, the graph list, the chart's lines and limit
+// lines, the capture menu) until it is shown and its chart painted. Heap in use after the start
+// and at its peak, over what was in use before.
 void BM_many_graphs(benchmark::State& state) {
   const auto graphs = static_cast<int>(state.range(0));
+  const auto limited = static_cast<int>(state.range(1));
   double live = 0, peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
     {
-      Main_window_fixture f({0x1A}, 0, graphs);
+      Main_window_fixture f({0x1A}, 0, graphs, limited);
       Paint_watch watch;
       const std::size_t before = Alloc_count::live();
       Alloc_count::reset_peak();
@@ -316,7 +336,13 @@ void BM_many_graphs(benchmark::State& state) {
   state.counters["heap_MiB"] = live;
   state.counters["peak_MiB"] = peak;
 }
-BENCHMARK(BM_many_graphs)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_many_graphs)
+    ->Args({20000, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 10000})
+    ->Args({100000, 40000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The close of a window started with range(0) graphs: the window and its session destroyed,
 // every line leaving the chart.

@@ -70,14 +70,17 @@ void make_journal(const std::filesystem::path& dir, int closed, std::int64_t poi
 // Restore of an unsaved recording of range(0) points (8 graphs) from the journal into the
 // chart's lines, as "Да" at start-up does; goal 1 M points ≤ 1.5 s, 16 M ≤ 3 s. Counters: the
 // journal's bytes a point on disk, and the peak of allocated memory during the restore over
-// the memory the restored lines hold.
-void BM_journal_restore(benchmark::State& state) {
+// the memory the restored lines hold. `threads`: the reading connections (0: as the program
+// chooses by the machine).
+void journal_restore(benchmark::State& state, unsigned threads) {
   const std::int64_t points = state.range(0);
   const Temp_dir dir;
   make_journal(dir.path(), 0, 0, points);
   const std::filesystem::path file = dir.path() / Ksv::journal_file_name;
   Bench_store chart(1);
   double peak_over_final = 0;
+  Journal_read_options options;
+  options.threads = threads;
   for (auto _ : state) {
     const std::size_t before = Alloc_count::live();
     Alloc_count::reset_peak();
@@ -85,7 +88,7 @@ void BM_journal_restore(benchmark::State& state) {
       Data_store store(chart.chart(), {});
       const Journal_reader reader(file);
       const auto recs = reader.recordings();
-      const Recording_load load = load_recording(reader, recs.back(), store);
+      const Recording_load load = load_recording(reader, recs.back(), store, {}, options);
       benchmark::DoNotOptimize(load.by_id.size());
       const std::size_t after = Alloc_count::live();
       peak_over_final =
@@ -100,8 +103,16 @@ void BM_journal_restore(benchmark::State& state) {
       static_cast<double>(std::filesystem::file_size(file)) / static_cast<double>(points);
   state.counters["peak_over_final"] = peak_over_final;
 }
+void BM_journal_restore(benchmark::State& state) { journal_restore(state, 0); }
 BENCHMARK(BM_journal_restore)
     ->Arg(1000000)
+    ->Arg(16000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The same on one reading connection: a machine with one or two cores.
+void BM_journal_restore_one_reader(benchmark::State& state) { journal_restore(state, 1); }
+BENCHMARK(BM_journal_restore_one_reader)
     ->Arg(16000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

@@ -1,6 +1,7 @@
 #include "main_window_fixture.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -22,10 +23,18 @@ std::vector<std::uint8_t> input_report(const std::string& line) {
 }
 
 Main_window_fixture::Main_window_fixture(const std::vector<std::uint32_t>& addresses, int linked,
-                                         int extra) {
+                                         int extra, int limited) {
   const std::filesystem::path& dir = dir_.path();
-  std::ofstream(dir / "ksvmon.ini", std::ios::binary)
-      << "[App]\nLog=1\nGraphCfg=1\n[Adapters]\nA1=KSV Simulator\n";
+  {
+    std::ofstream ini(dir / "ksvmon.ini", std::ios::binary);
+    ini << "[App]\nLog=1\nGraphCfg=1\n[Adapters]\nA1=KSV Simulator\n";
+    if (limited > 0) ini << "[Limits]\n";
+    char key[32];
+    for (int k = 0; k < limited; ++k) {
+      std::snprintf(key, sizeof key, "(%06x 1)=1;2\n", 0x10000u + static_cast<unsigned>(k));
+      ini << key;
+    }
+  }
   Net_config config;
   for (const std::uint32_t a : addresses) config.add(a, u"bench");
   if (const Ksv::Save_result r = config.save(dir / "lnc.txt"); !r.saved)

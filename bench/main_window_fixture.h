@@ -40,8 +40,10 @@ std::vector<std::uint8_t> input_report(const std::string& line);
 class Main_window_fixture {
  public:
   // The network configuration holds `addresses`; lgc.txt the graphs (a, 1) and (a, 2) of the
-  // first `linked` of them; `extra` graphs with ids (0x10000 + k, 1) come after.
-  Main_window_fixture(const std::vector<std::uint32_t>& addresses, int linked, int extra = 0);
+  // first `linked` of them; `extra` graphs with ids (0x10000 + k, 1) come after, the first
+  // `limited` of which have alarm limits on both sides in ksvmon.ini.
+  Main_window_fixture(const std::vector<std::uint32_t>& addresses, int linked, int extra = 0,
+                      int limited = 0);
   ~Main_window_fixture();
   // Starts the window on those files (its whole start-up) and shows it.
   void start();

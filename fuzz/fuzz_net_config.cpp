@@ -39,15 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Net_config config;
   config.add(0x5EED, u"kept");
-  try {
-    config.load(in_path);
-    FUZZ_CHECK(read.has_value());
-  } catch (const Ksv::Config_format_error&) {
+  const Ksv::Load_result loaded = config.load(in_path);
+  if (loaded.state == Ksv::Load_result::State::not_understood) {
     // Not understood: told, and the configuration is as it was.
     FUZZ_CHECK(!read.has_value());
     FUZZ_CHECK(config.size() == 1 && config.address(0) == 0x5EED);
     return 0;
   }
+  FUZZ_CHECK(loaded.read() && read.has_value());
   FUZZ_CHECK(config.size() <= lines.size() / 2);
   std::set<std::uint32_t> seen;
   for (const auto& node : config.nodes()) FUZZ_CHECK(seen.insert(node.address).second);
@@ -55,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::filesystem::path out_path = scratch("out.ncf");
   FUZZ_CHECK(config.save(out_path).saved);
   Net_config again;
-  again.load(out_path);
+  FUZZ_CHECK(again.load(out_path).read());
   FUZZ_CHECK(again == config);
   return 0;
 }

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <string>
 
-#include "core/fileio/atomic_file.h"
 #include "core/settings/app_settings.h"
 #include "core/settings/ini_file.h"
 #include "core/settings/setting_ranges.h"
@@ -113,14 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
   }
   Ini_file ini;
-  try {
-    ini = Ini_file(path);
-    FUZZ_CHECK(text.size() <= R::max_settings_file);
-  } catch (const Ksv::File_error&) {
+  if (ini.load(path).failed()) {
     // Refused for its size only: the program then starts with the defaults.
     FUZZ_CHECK(text.size() > R::max_settings_file);
     return 0;
   }
+  FUZZ_CHECK(text.size() <= R::max_settings_file);
   const Start_settings s = load_start_settings(ini);
   check_ranges(s);
 

@@ -28,7 +28,9 @@ fi
 # the recommends: Prometheus would bring node_exporter and a web UI stack we do not need. node and
 # npm count when present from elsewhere (NodeSource's nodejs carries npm and conflicts with
 # Debian's npm package).
-READERS=(prometheus chromium-headless-shell)
+# LibreOffice without a GUI (about 85 MB, 47 s to install here) reads the exports back under
+# ru_RU.
+READERS=(prometheus chromium-headless-shell libreoffice-calc-nogui)
 command -v node >/dev/null && command -v npm >/dev/null || READERS+=(nodejs npm)
 missing=()
 for p in "${READERS[@]}"; do

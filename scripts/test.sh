@@ -4,7 +4,8 @@
 # KSV_SANITIZE_TOO=1 also builds and runs the tests with ASan + UBSan (CI does).
 # KSV_CORE_ONLY_TOO=1 also configures without the GUI and runs the core's tests alone, which
 # proves that the core builds and passes with no Qt, hidapi or udev (CI does).
-# KSV_TSAN_TOO=1 also runs the HID worker hand-off tests under ThreadSanitizer (CI does).
+# KSV_TSAN_TOO=1 also runs the HID worker hand-off tests and the restore's reading threads under
+# ThreadSanitizer (CI does).
 # KSV_PACKAGE_TOO=1 also makes the Debian package from build/ and checks it with lintian and the
 # desktop and AppStream validators (scripts/check_package.sh; CI does).
 set -euo pipefail

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,6 +24,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -39,6 +42,7 @@
 #include "gui/mainwindow/mainform.h"
 #include "gui/state/state_page.h"
 #include "screens_driver.h"
+#include "sim/sim_controller.h"
 
 namespace {
 
@@ -105,6 +109,18 @@ W* child(QWidget& w, const char* name) {
   return child<W>(w, QString::fromLatin1(name));
 }
 
+// Triggers the item of `menu` with this text.
+bool menu_item(Screens& s, QMenu& menu, const QString& text) {
+  for (QAction* a : menu.actions()) {
+    if (a->text() == text) {
+      a->trigger();
+      return true;
+    }
+  }
+  s.fail(QStringLiteral("no menu item ") + text);
+  return false;
+}
+
 // 31.4, 31.5: the window on the screen; the graph list's column and the splitter dragged, and
 // "Состояние" before and after its description column was widened.
 void resizing(Screens& s) {
@@ -113,6 +129,24 @@ void resizing(Screens& s) {
   s.add(300, [&s, &frm] {
     print_geometry(frm, "main window");
     s.save(s.whole_screen(), QStringLiteral("w04-window-on-screen.png"));
+  });
+  // 31.1, 31.3: T on the left axis with "Авто" over the whole record; then the clock axis.
+  s.add(300, [&s, &page] {
+    Chart_view& chart = page.chart_view();
+    if (!menu_item(s, chart.chart_menu(), QStringLiteral("Температура на левой оси"))) return;
+    chart.time_auto_box().click();
+    chart.value_auto_box().click();
+    settle();
+    s.save(s.whole_screen(), QStringLiteral("w01-t-on-the-left-axis.png"));
+    menu_item(s, chart.chart_menu(), QStringLiteral("Время суток"));
+  });
+  s.add(500, [&s, &page] {
+    s.save(s.whole_screen(), QStringLiteral("w03-clock-axis.png"));
+    Chart_view& chart = page.chart_view();
+    menu_item(s, chart.chart_menu(), QStringLiteral("Время от начала записи"));
+    menu_item(s, chart.chart_menu(), QStringLiteral("Температура на левой оси"));
+    chart.value_auto_box().click();
+    chart.time_auto_box().click();
   });
   s.add(300, [&s, &page] {
     QTableWidget& grid = page.graph_list().grid();
@@ -152,7 +186,24 @@ void resizing(Screens& s) {
   // After a refresh of the page: the dragged width stays.
   s.add(1500, [&s, &frm] {
     s.save(s.whole_screen(), QStringLiteral("w05c-state-dragged.png"));
+    // 31.9: the answered share beside the counters it follows from.
+    QTableView& view = frm.state_page().view();
+    view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());
+  });
+  s.add(500, [&s, &frm] {
+    QTableView& view = frm.state_page().view();
+    const auto* model = view.model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+      QStringList row;
+      for (int c = 0; c < model->columnCount(); ++c)
+        row << model->headerData(c, Qt::Horizontal).toString() + QStringLiteral("=") +
+                   model->index(r, c).data().toString();
+      std::printf("state row %d: %s\n", r, qPrintable(row.join(QStringLiteral("; "))));
+    }
+    s.save(s.whole_screen(), QStringLiteral("w09a-state-answered-share.png"));
     frm.pages().setCurrentIndex(0);
+    if (Sim_controller* sim = s.program().simulator())
+      sim->network().set_faults(sim->config().faults);
   });
 }
 
@@ -182,6 +233,13 @@ void polling_pause(Screens& s) {
     s.frm().pages().setCurrentIndex(1);
   });
   s.add(500, [&s] {
+    // Scrolled back to the pause, as the user would look for it.
+    if (auto* view = s.frm().log_page().findChild<QPlainTextEdit*>(QStringLiteral("LogView"))) {
+      view->moveCursor(QTextCursor::End);
+      if (!view->find(QStringLiteral("polling paused"), QTextDocument::FindBackward))
+        s.fail(QStringLiteral("no \"polling paused\" in the log"));
+      view->centerCursor();
+    }
     s.save(s.whole_screen(), QStringLiteral("w06c-log-paused-resumed.png"));
     s.frm().pages().setCurrentIndex(0);
   });
@@ -447,6 +505,13 @@ void script_window(Screens& s, int record_ms) {
     if (!page.record_button().isEnabled()) {
       s.fail(QStringLiteral("not connected to an adapter: \"Запись\" is disabled"));
       return;
+    }
+    // Some silences and noise, so that "Состояние" has time-outs and invalid replies to count.
+    if (Sim_controller* sim = s.program().simulator()) {
+      Sim_faults f = sim->config().faults;
+      f.silence = 0.3;
+      f.garbage = 0.05;
+      sim->network().set_faults(f);
     }
     page.record_button().click();
   });

@@ -225,13 +225,10 @@ auto reading_journal(F&& f) {
 }
 
 void load_config(const fs::path& p, Net_config& config) {
-  try {
-    config.load(p);
-  } catch (const Ksv::Config_format_error& e) {
-    throw Failure{damaged_input, e.what()};
-  } catch (const Ksv::File_error& e) {
-    throw Failure{missing_input, e.what()};
-  }
+  const Ksv::Load_result read = config.load(p);
+  if (read.state == Ksv::Load_result::State::not_understood)
+    throw Failure{damaged_input, read.reason};
+  if (read.state == Ksv::Load_result::State::unreadable) throw Failure{missing_input, read.reason};
 }
 
 std::string pad(std::string s, std::size_t width) {

@@ -14,7 +14,6 @@
 #include "app/program.h"
 #include "app/quit_signals.h"
 #include "app/startup.h"
-#include "core/fileio/atomic_file.h"
 #include "core/fileio/program_folder.h"
 #include "core/log/helper.h"
 #include "gui/common/prompt_service.h"
@@ -121,11 +120,9 @@ int main(int argc, char** argv) {
             ? *cl.dir
             : Ksv::choose_data_dir(program_dir(), Ksv::installed_bin_dir(), Ksv::user_data_dir());
     keep_qt_settings_in(dir);
-    // A new user's folder starts from the lab's settings; without them, from the defaults.
-    try {
-      Ksv::start_from_system_settings(dir, Ksv::system_settings_file());
-    } catch (const Ksv::File_error&) {
-    }
+    // A new user's folder starts from the lab's settings; without them, or when they cannot be
+    // copied there, from the defaults (a folder that takes no files is told at the close).
+    (void)Ksv::start_from_system_settings(dir, Ksv::system_settings_file());
     rc = run(dir, cl.file);
   } catch (const std::exception& e) {
     show_error(QString::fromUtf8(e.what()));

@@ -1,6 +1,7 @@
 #include "net/metrics_file.h"
 
 #include "core/fileio/atomic_file.h"
+#include "core/fileio/save_result.h"
 #include "core/text/text.h"
 #include "net/exposition.h"
 
@@ -17,10 +18,12 @@ bool Metrics_file::write_now() {
   text_.clear();
   source_.thermometers(thermometers_);
   Remote::render_metrics(thermometers_, source_.status(), Remote::Exposition::text_004, text_);
-  try {
+  const Ksv::Save_result saved = Ksv::save_result_of([this] {
     Ksv::write_file_atomic(path_, text_);
-  } catch (const Ksv::File_error& e) {
-    if (!failing_ && log_) log_(u"metrics file not written: " + Ksv::utf8_to_u16(e.what()));
+    return true;
+  });
+  if (saved.failed()) {
+    if (!failing_ && log_) log_(u"metrics file not written: " + Ksv::utf8_to_u16(saved.reason));
     failing_ = true;
     return false;
   }

@@ -1,6 +1,8 @@
 // Every saver tells a file it could not put in place as a failure with the reason, never as a
 // save, and leaves nothing behind: into a missing folder, below a plain file, over a folder, into
-// a file system that takes no new files (refused to root too).
+// a file system that takes no new files (refused to root too). The loads from the same places
+// tell a missing file as missing and the others with the reason, and change nothing they were
+// given.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +15,10 @@
 
 #include "core/data/chart_line.h"
 #include "core/data/graph_file.h"
+#include "core/fileio/load_result.h"
 #include "core/fileio/save_result.h"
 #include "core/netconfig/net_config.h"
+#include "core/settings/ini_file.h"
 #include "export/export_formats.h"
 #include "support/temp_dir.h"
 
@@ -40,6 +44,12 @@ std::vector<Saver> savers() {
        [](const fs::path& p, const Data_store&, const Net_config&) {
          return Ksv::save_config_file(p, {u"0000001A", u"Bath"});
        }},
+      {"settings_file", "ini",
+       [](const fs::path& p, const Data_store&, const Net_config&) {
+         Ini_file ini;
+         ini.write_string("PrevSettings", "LastAdapter", u"KSV");
+         return ini.save(p);
+       }},
   };
   for (const Ksv::Export_format& f : Ksv::export_formats())
     all.push_back({"export_" + std::string(f.name), std::string(f.suffix),
@@ -47,6 +57,43 @@ std::vector<Saver> savers() {
                      return f.write(p, {s, c, {}}, {});
                    }});
   return all;
+}
+
+// A load into what it was given; true when that is still as it was.
+struct Loader {
+  std::string name;
+  std::function<Ksv::Load_result(const fs::path&, bool& unchanged)> load;
+};
+
+std::vector<Loader> loaders() {
+  return {
+      {"settings_file",
+       [](const fs::path& p, bool& unchanged) {
+         Ini_file ini;
+         ini.write_int("App", "Log", 1);
+         const std::string before = ini.text();
+         Ksv::Load_result r = ini.load(p);
+         unchanged = ini.text() == before;
+         return r;
+       }},
+      {"net_config",
+       [](const fs::path& p, bool& unchanged) {
+         Net_config c;
+         c.add(0x1A, u"Bath");
+         const Net_config before = c;
+         Ksv::Load_result r = c.load(p);
+         unchanged = c == before;
+         return r;
+       }},
+      {"config_lines",
+       [](const fs::path& p, bool& unchanged) {
+         std::vector<std::u16string> lines{u"0000001A", u"Bath"};
+         const std::vector<std::u16string> before = lines;
+         Ksv::Load_result r = Ksv::read_config_file(p, lines);
+         unchanged = lines == before;
+         return r;
+       }},
+  };
 }
 
 enum class Place { missing_folder, below_a_file, over_a_folder, read_only_system };
@@ -82,6 +129,26 @@ class Savers : public ::testing::TestWithParam<Case> {
     return {};
   }
 
+  // Where a load looks: the same places; in /proc a file that exists and is not given whole
+  // (its size unknown).
+  fs::path source() const {
+    switch (GetParam().place) {
+      case Place::missing_folder:
+        return dir / "missing" / "in.txt";
+      case Place::below_a_file:
+        return dir / "plain" / "in.txt";
+      case Place::over_a_folder:
+        return dir / "folder";
+      case Place::read_only_system:
+        return "/proc/self/status";
+    }
+    return {};
+  }
+  // Nothing there to read, or something that cannot be read.
+  bool nothing_there() const {
+    return GetParam().place == Place::missing_folder || GetParam().place == Place::below_a_file;
+  }
+
   std::vector<std::string> listing() const {
     std::vector<std::string> names;
     for (const auto& e : fs::recursive_directory_iterator(dir.path()))
@@ -110,6 +177,27 @@ TEST_P(Savers, AFileNotInPlaceIsAFailureWithItsReason) {
     EXPECT_LT(colon + 2, r.reason.size()) << s.name << ": " << r.reason;
     EXPECT_EQ(listing(), before) << s.name << ": nothing left behind";
     EXPECT_FALSE(fs::exists(to) && !fs::is_directory(to)) << s.name;
+  }
+}
+
+TEST_P(Savers, ALoadFromThereIsMissingOrUnreadableAndChangesNothing) {
+  const std::vector<std::string> before = listing();
+  const fs::path from = source();
+  for (const Loader& l : loaders()) {
+    bool unchanged = false;
+    const Ksv::Load_result r = l.load(from, unchanged);
+    EXPECT_FALSE(r.read()) << l.name;
+    EXPECT_TRUE(unchanged) << l.name;
+    if (nothing_there()) {
+      EXPECT_TRUE(r.missing()) << l.name << ": " << r.reason;
+      EXPECT_EQ(r.reason, "") << l.name;
+    } else {
+      EXPECT_EQ(r.state, Ksv::Load_result::State::unreadable) << l.name << ": " << r.reason;
+      // "<path>: <why>"
+      EXPECT_EQ(r.reason.rfind(from.string() + ": ", 0), 0u) << l.name << ": " << r.reason;
+      EXPECT_LT(from.string().size() + 2, r.reason.size()) << l.name << ": " << r.reason;
+    }
+    EXPECT_EQ(listing(), before) << l.name;
   }
 }
 

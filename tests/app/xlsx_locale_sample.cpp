@@ -1,6 +1,8 @@
-// Writes DIR/locale.xlsx under the process locale ru_RU.UTF-8 (decimal comma), as the window
-// does after Qt set the locale from the environment: the book's numbers must not follow it.
-// Exit 77 when that locale is not installed.
+// Writes DIR/locale.xlsx and DIR/locale.csv under the process locale ru_RU.UTF-8 (decimal
+// comma), as the window does after Qt set the locale from the environment: the numbers must not
+// follow it. An address of digits only and a description that looks like a formula, for the
+// readers that would take them for a number and a formula. Exit 77 when that locale is not
+// installed.
 
 #include <clocale>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <filesystem>
 
 #include "core/data/chart_line.h"
+#include "core/data/csv_export.h"
 #include "core/data/data_series.h"
 #include "core/netconfig/net_config.h"
 #include "export/xlsx_export.h"
@@ -26,10 +29,12 @@ int main(int argc, char** argv) {
     store.add_values(0x100, {1000.0025f, 1e-5f}, 0.334 / 86400, {1798750790334, 180});
     const std::filesystem::path dir = argv[1];
     std::filesystem::create_directories(dir);
-    if (const Ksv::Save_result saved = Ksv::save_xlsx_file(dir / "locale.xlsx", store, config);
-        !saved.saved) {
-      std::fprintf(stderr, "xlsx_locale_sample: %s\n", saved.reason.c_str());
-      return 1;
+    for (const Ksv::Save_result& saved : {Ksv::save_xlsx_file(dir / "locale.xlsx", store, config),
+                                          Ksv::save_csv_file(dir / "locale.csv", store, config)}) {
+      if (!saved.saved) {
+        std::fprintf(stderr, "xlsx_locale_sample: %s\n", saved.reason.c_str());
+        return 1;
+      }
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "xlsx_locale_sample: %s\n", e.what());

@@ -2,6 +2,8 @@
 
 #include <QPrinter>
 
+#include "gui/common/texts.h"
+
 void Scripted_prompt_service::error(QWidget*, const QString& text) {
   records.push_back({Kind::error, text});
 }
@@ -12,6 +14,13 @@ void Scripted_prompt_service::message(QWidget*, const QString& text) {
 
 Prompt_service::Answer Scripted_prompt_service::question(QWidget*, const QString& text,
                                                          bool with_cancel) {
+  if (text == Rs::Net_config_offer) {
+    ++net_offers;
+    if (net_offer_answers.empty()) return Answer::no;
+    const Answer a = net_offer_answers.front();
+    net_offer_answers.pop_front();
+    return a;
+  }
   records.push_back({Kind::warning, text});
   if (answers.empty()) return Answer::no;
   Answer a = answers.front();

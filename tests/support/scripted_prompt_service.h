@@ -27,6 +27,11 @@ class Scripted_prompt_service : public Prompt_service {
                                          const QString& text) override;
 
   std::deque<Answer> answers;
+  // The first start's offer of the network configuration dialog (Rs::Net_config_offer) is
+  // answered from its own queue (No when empty) and counted here, not in `records`: the window
+  // tests that start without a network keep their answers and records.
+  std::deque<Answer> net_offer_answers;
+  int net_offers = 0;
   std::deque<std::optional<QString>> files;
   std::deque<std::optional<QColor>> colors;
   std::vector<QColor> colors_offered;  // `initial` of every colour dialog

@@ -1,7 +1,18 @@
 #include "core/data/chart_line.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
+
+bool points_follow(const double* last, const double* x, std::size_t n) {
+  // Written as "not below" so that a NaN fails: add_point alone knows where each line puts it.
+  double before = last ? *last : -std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(x[i] >= before)) return false;
+    before = x[i];
+  }
+  return true;
+}
 
 In_memory_line::In_memory_line(In_memory_chart& chart) : chart_(chart) { ++chart_.live_; }
 
@@ -16,6 +27,15 @@ int In_memory_line::add_point(double x, double y) {
   xs_.insert(at, x);
   ys_.insert(ys_.begin() + index, y);
   return static_cast<int>(index);
+}
+
+bool In_memory_line::append_points(const double* x, const double* y, std::size_t n) {
+  if (!points_follow(xs_.empty() ? nullptr : &xs_.back(), x, n)) return false;
+  if (n == 0) return true;
+  max_x_ = xs_.empty() ? x[n - 1] : std::max(max_x_, x[n - 1]);
+  xs_.insert(xs_.end(), x, x + n);
+  ys_.insert(ys_.end(), y, y + n);
+  return true;
 }
 
 void In_memory_line::clear() {

@@ -20,6 +20,10 @@ class Chart_line {
   // Keeps the points in X order: a point not older than the last is appended, an older one goes
   // before the first point whose X is not below its own. Returns the index it landed at.
   virtual int add_point(double x, double y) = 0;
+  // Appends `n` points that follow the line's last point in X order (each not older than the
+  // one before it, none a NaN X), as add_point would one by one, with a single update for them
+  // all. False, adding nothing, when they do not: the caller then adds them one by one.
+  virtual bool append_points(const double* x, const double* y, std::size_t n) = 0;
   virtual void clear() = 0;
 
   // Bulk filling (a file being read): room for `points` more points; points appended as they
@@ -47,6 +51,9 @@ class Chart_line {
   virtual void set_click_handler(Click_handler handler) = 0;
 };
 
+// The points x[0..n) follow `last` (the line's last X; none for an empty line) in X order.
+bool points_follow(const double* last, const double* x, std::size_t n);
+
 class Chart {
  public:
   virtual ~Chart() = default;
@@ -63,6 +70,7 @@ class In_memory_line : public Chart_line {
   ~In_memory_line() override;
 
   int add_point(double x, double y) override;
+  bool append_points(const double* x, const double* y, std::size_t n) override;
   void clear() override;
   void reserve(std::size_t points) override;
   void append_unsorted(double x, double y) override;

@@ -31,6 +31,15 @@ int Compact_line::add_point(double x, double y) {
   return static_cast<int>(index);
 }
 
+bool Compact_line::append_points(const double* x, const double* y, std::size_t n) {
+  const double* last = size_ > 0 ? &at(size_ - 1).x : nullptr;
+  if (!points_follow(last, x, n)) return false;
+  if (n == 0) return true;
+  max_x_ = size_ == 0 ? x[n - 1] : std::max(max_x_, x[n - 1]);
+  for (std::size_t i = 0; i < n; ++i) push(x[i], y[i]);
+  return true;
+}
+
 void Compact_line::clear() {
   blocks_.clear();
   size_ = 0;

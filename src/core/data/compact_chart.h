@@ -18,6 +18,7 @@ class Compact_line : public Chart_line {
   static constexpr std::size_t block_points = 4096;
 
   int add_point(double x, double y) override;
+  bool append_points(const double* x, const double* y, std::size_t n) override;
   void clear() override;
   void reserve(std::size_t) override {}
   void append_unsorted(double x, double y) override;

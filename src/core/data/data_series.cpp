@@ -54,6 +54,24 @@ void Data_series::add_point(double x, double y, std::int64_t utc_ms) {
   times_.insert(index, before, x, utc_ms);
 }
 
+void Data_series::add_points(const double* x, const double* y,
+                             const std::optional<std::int64_t>* utc_ms, std::size_t n) {
+  const int before = line_->count();
+  if (!line_->append_points(x, y, n)) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (utc_ms && utc_ms[i])
+        add_point(x[i], y[i], *utc_ms[i]);
+      else
+        add_point(x[i], y[i]);
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const int at = before + static_cast<int>(i);
+    times_.insert(at, at, x[i], utc_ms ? utc_ms[i] : std::nullopt);
+  }
+}
+
 void Data_series::clear() {
   line_->clear();
   times_.clear();

@@ -30,6 +30,10 @@ class Data_series {
   void add_point(double x, double y);
   // A point measured at `utc_ms` (UTC milliseconds since the Unix epoch).
   void add_point(double x, double y, std::int64_t utc_ms);
+  // Points x, y with their wall-clock times (utc_ms null: none has one), as add_point one by
+  // one gives them; in one call to the line when they follow its points in X order.
+  void add_points(const double* x, const double* y, const std::optional<std::int64_t>* utc_ms,
+                  std::size_t n);
   void clear();
   bool visible() const { return line_->visible(); }
   void set_visible(bool on) { line_->set_visible(on); }

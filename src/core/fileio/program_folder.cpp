@@ -64,16 +64,18 @@ std::filesystem::path installed_bin_dir() { return KSV_INSTALL_BINDIR; }
 
 std::filesystem::path system_settings_file() { return KSV_SYSTEM_SETTINGS; }
 
-bool start_from_system_settings(const std::filesystem::path& dir,
-                                const std::filesystem::path& system_ini) {
+std::optional<Save_result> start_from_system_settings(const std::filesystem::path& dir,
+                                                      const std::filesystem::path& system_ini) {
   std::error_code ec;
   // A link or anything else named ksvmon.ini is the folder's own: never replaced.
   if (std::filesystem::symlink_status(dir / "ksvmon.ini", ec).type() !=
       std::filesystem::file_type::not_found)
-    return false;
-  if (!std::filesystem::is_regular_file(system_ini, ec)) return false;
-  copy_file_atomic(system_ini, dir / "ksvmon.ini");
-  return true;
+    return std::nullopt;
+  if (!std::filesystem::is_regular_file(system_ini, ec)) return std::nullopt;
+  return save_result_of([&] {
+    copy_file_atomic(system_ini, dir / "ksvmon.ini");
+    return true;
+  });
 }
 
 }  // namespace Ksv

@@ -2,6 +2,9 @@
 // Where the program keeps ksvmon.ini, lnc.txt, lgc.txt, its log and its journal.
 
 #include <filesystem>
+#include <optional>
+
+#include "core/fileio/save_result.h"
 
 namespace Ksv {
 
@@ -27,9 +30,9 @@ std::filesystem::path installed_bin_dir();
 // package's conffile; the install prefix's sysconfdir).
 std::filesystem::path system_settings_file();
 // A program folder without ksvmon.ini starts from the system's settings: a copy of `system_ini`
-// becomes its ksvmon.ini. True when copied; false when the folder has its own or there are no
-// system settings. Throws File_error when the copy cannot be written.
-bool start_from_system_settings(const std::filesystem::path& dir,
-                                const std::filesystem::path& system_ini);
+// becomes its ksvmon.ini. Nothing when the folder has its own or there are no system settings;
+// otherwise whether the copy was put in place, or why not.
+std::optional<Save_result> start_from_system_settings(const std::filesystem::path& dir,
+                                                      const std::filesystem::path& system_ini);
 
 }  // namespace Ksv

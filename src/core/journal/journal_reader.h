@@ -3,6 +3,7 @@
 // graphs of one and its points. Opens the file read-only, so it may run while the program
 // records into it; each call sees what was committed when it began. One thread at a time.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -53,6 +54,30 @@ struct Journal_point_row {
   std::int64_t rowid = 0;              // its place in insertion order
 };
 
+// A stretch of a recording's points, graph by graph (the index of the graph list given), each
+// graph's points in the order stored.
+struct Journal_point_piece {
+  struct Graph_points {
+    std::vector<double> t, value;
+    std::vector<std::optional<std::int64_t>> utc_ms;  // none: a point of an opened file
+  };
+  std::vector<Graph_points> graphs;
+  std::size_t points = 0;
+};
+
+struct Journal_read_options {
+  unsigned threads = 0;                // connections reading at once; 0: by the machine, 1 to 3
+  std::size_t piece_rows = 0;          // rows a stretch spans; 0: by the recording's size
+  std::chrono::milliseconds wait{40};  // between calls of `waiting` while nothing is read
+};
+
+// A row of the recording's events (start, stop, pause, an alarm …), as the journal keeps it.
+struct Journal_event {
+  std::int64_t utc_ms;
+  std::string text;
+  bool operator==(const Journal_event&) const = default;
+};
+
 class Journal_reader {
  public:
   // Opens read-only, never writing the database or taking the program's lock; where the
@@ -69,13 +94,20 @@ class Journal_reader {
 
   std::vector<Journal_recording> recordings() const;                    // oldest first
   std::vector<Journal_graph_row> graphs(std::int64_t recording) const;  // by position
+  std::vector<Journal_event> events(std::int64_t recording) const;      // oldest first
   // Every point of the recording in the order it was stored; throws Journal_error on a read
   // failure (Journal_unreadable when the file turns out damaged).
   void points(std::int64_t recording, const std::function<void(const Journal_point_row&)>& f) const;
-  // The same in batches (at most `batch` points a call), for a restore; `f` returning false
-  // ends the reading.
-  void point_batches(std::int64_t recording, std::size_t batch,
-                     const std::function<bool(const std::vector<Journal_point_row>&)>& f) const;
+  // Every point of the recording for a restore: read on connections of their own at once,
+  // each a stretch of the stored order, and handed to `piece` on the calling thread one
+  // stretch after another in that order, graph by graph as `graphs` (the recording's) lists
+  // them. While the next stretch is not read yet, `waiting` is called every `options.wait`.
+  // Either returning false ends the reading. At most threads + 1 stretches are held at a time.
+  // Throws as points() does, on the calling thread.
+  void read_pieces(std::int64_t recording, const std::vector<Journal_graph_row>& graphs,
+                   const Journal_read_options& options,
+                   const std::function<bool(const Journal_point_piece&)>& piece,
+                   const std::function<bool()>& waiting) const;
   // The points of the recording inserted after rowid `after` (0: all), in insertion order; an
   // index range, so following a recording that grows costs what is new only.
   void points_after(std::int64_t recording, std::int64_t after,

@@ -151,7 +151,8 @@ bool is_recording_file(const fs::path& path) {
   }
 }
 
-void load_recording_file(const fs::path& path, Data_store& store, Net_config* config) {
+void load_recording_file(const fs::path& path, Data_store& store, Net_config* config,
+                         std::vector<Recording_event>* events) {
   {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw File_error(path.string() + ": " + std::generic_category().message(errno));
@@ -165,6 +166,7 @@ void load_recording_file(const fs::path& path, Data_store& store, Net_config* co
       throw Recording_file_error(path.string() + ": holds " + std::to_string(recs.size()) +
                                  " recordings instead of one");
     load_recording(reader, recs.front(), store);
+    if (events != nullptr) *events = reader.events(recs.front().id);
     if (config != nullptr) {
       Sqlite_db db(path, SQLITE_OPEN_READONLY);
       Sqlite_stmt q(db, "SELECT address, description FROM descriptions ORDER BY rowid");
@@ -178,16 +180,7 @@ void load_recording_file(const fs::path& path, Data_store& store, Net_config* co
 }
 
 std::vector<Recording_event> journal_events(const fs::path& journal, std::int64_t recording) {
-  std::vector<Recording_event> out;
-  try {
-    Sqlite_db db(journal, SQLITE_OPEN_READONLY);
-    Sqlite_stmt q(db, "SELECT utc_ms, text FROM events WHERE recording = ? ORDER BY rowid");
-    q.bind(1, recording);
-    while (q.step()) out.push_back({q.int64(0), q.text(1)});
-  } catch (const Sqlite_failure& e) {
-    throw Journal_error(journal.string() + ": " + e.what());
-  }
-  return out;
+  return Journal_reader(journal).events(recording);
 }
 
 }  // namespace Ksv

@@ -16,6 +16,7 @@
 #include "core/data/data_series.h"
 #include "core/fileio/progress.h"
 #include "core/fileio/save_result.h"
+#include "core/journal/journal_reader.h"
 
 class Net_config;
 
@@ -23,10 +24,7 @@ namespace Ksv {
 
 inline constexpr char recording_file_kind[] = "recording";
 
-struct Recording_event {
-  std::int64_t utc_ms;
-  std::string text;
-};
+using Recording_event = Journal_event;
 
 // Writes the store's graphs into place atomically (a temporary file in the system's temporary
 // folder, copied as Atomic_file does), telling `progress` the points written. Cancelled or
@@ -43,14 +41,16 @@ Save_result save_recording_file(const std::filesystem::path& path, const Data_st
 bool is_recording_file(const std::filesystem::path& path);
 
 // Appends the file's graphs with their points to `store` (which should be empty) and sets its
-// UTC offset; the descriptions go to `config` when it is given. Throws File_error for a file
-// that cannot be read, Recording_file_error for one that is not a recording file or is damaged.
+// UTC offset; the descriptions go to `config` and the events to `events` when they are given.
+// Throws File_error for a file that cannot be read, Recording_file_error for one that is not a
+// recording file or is damaged.
 class Recording_file_error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 void load_recording_file(const std::filesystem::path& path, Data_store& store,
-                         Net_config* config = nullptr);
+                         Net_config* config = nullptr,
+                         std::vector<Recording_event>* events = nullptr);
 
 // The events of a journal's recording, oldest first (for ksvmon-export --format ksvrec).
 // Throws Journal_error.

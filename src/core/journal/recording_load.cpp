@@ -1,11 +1,6 @@
 #include "core/journal/recording_load.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <mutex>
-#include <thread>
 
 #include "core/data/graph_file.h"
 
@@ -18,8 +13,6 @@ std::optional<Journal_recording> find_recording(const std::vector<Journal_record
 }
 
 namespace {
-
-using Graph_index = std::vector<std::pair<std::int64_t, Data_series*>>;
 
 // The recording's source file into the store, its graphs in file order; false when the
 // progress cancelled.
@@ -44,9 +37,11 @@ bool read_source(const Journal_recording& recording, Data_store& store,
   return true;
 }
 
-// The journal's graphs in its order, taking the file's graph where one came from the file.
-void place_graphs(const std::vector<Journal_graph_row>& rows, std::vector<Data_ptr>& from_file,
-                  Data_store& store, Recording_load& out) {
+// The journal's graphs in its order, taking the file's graph where one came from the file;
+// returns them in that order.
+std::vector<Data_ptr> place_graphs(const std::vector<Journal_graph_row>& rows,
+                                   std::vector<Data_ptr>& from_file, Data_store& store,
+                                   Recording_load& out) {
   std::vector<Data_ptr> order;
   order.reserve(rows.size());
   for (const Journal_graph_row& r : rows) {
@@ -68,93 +63,36 @@ void place_graphs(const std::vector<Journal_graph_row>& rows, std::vector<Data_p
   }
   // The file's graphs deleted during the recording leave; the list is as the journal has it.
   store.rearrange(order);
+  return order;
 }
 
-void add_batch(const Graph_index& graphs, const std::vector<Journal_point_row>& batch) {
-  for (const Journal_point_row& p : batch) {
-    const auto it = std::lower_bound(graphs.begin(), graphs.end(), p.graph,
-                                     [](const std::pair<std::int64_t, Data_series*>& e,
-                                        std::int64_t id) { return e.first < id; });
-    if (it == graphs.end() || it->first != p.graph) continue;
-    Data_series* g = it->second;
-    if (p.utc_ms)
-      g->add_point(p.t, p.value, *p.utc_ms);
-    else
-      g->add_point(p.t, p.value);
-  }
-}
-
-// The journal's points onto their graphs; false when the progress cancelled.
-bool read_points(const Journal_reader& reader, std::int64_t recording, const Graph_index& graphs,
-                 const Ksv::Progress& progress, std::uint64_t done, std::uint64_t total) {
-  // The database is read on a thread of its own while this one fills the lines: a batch or two
-  // in flight, so the memory stays that of the lines.
-  constexpr std::size_t batch_points = 65536;
-  constexpr std::size_t in_flight = 2;
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::deque<std::vector<Journal_point_row>> ready;
-  bool finished = false, stop = false;
-  std::exception_ptr failure;
-  std::thread producer([&] {
-    try {
-      reader.point_batches(recording, batch_points,
-                           [&](const std::vector<Journal_point_row>& batch) {
-                             std::unique_lock lock(mutex);
-                             changed.wait(lock, [&] { return stop || ready.size() < in_flight; });
-                             if (stop) return false;
-                             ready.push_back(batch);
-                             changed.notify_all();
-                             return true;
-                           });
-    } catch (...) {
-      std::lock_guard lock(mutex);
-      failure = std::current_exception();
-    }
-    std::lock_guard lock(mutex);
-    finished = true;
-    changed.notify_all();
-  });
-  const auto end_producer = [&] {
-    {
-      std::lock_guard lock(mutex);
-      stop = true;
-    }
-    changed.notify_all();
-    producer.join();
-  };
+// The journal's points onto their graphs (`lines`, as the rows list them), read in stretches
+// on threads of their own; false when the progress cancelled.
+bool read_points(const Journal_reader& reader, std::int64_t recording,
+                 const std::vector<Journal_graph_row>& rows, const std::vector<Data_ptr>& lines,
+                 const Ksv::Progress& progress, const Journal_read_options& options,
+                 std::uint64_t done, std::uint64_t total) {
   bool whole = true;
-  try {
-    for (;;) {
-      std::vector<Journal_point_row> batch;
-      {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return finished || !ready.empty(); });
-        if (ready.empty()) break;
-        batch = std::move(ready.front());
-        ready.pop_front();
-        changed.notify_all();
-      }
-      add_batch(graphs, batch);
-      done += batch.size();
-      if (progress && !progress(done, total)) {
-        whole = false;
-        break;
-      }
-    }
-  } catch (...) {
-    end_producer();
-    throw;
-  }
-  end_producer();
-  if (failure) std::rethrow_exception(failure);
+  const auto told = [&] { return whole = !progress || progress(done, total); };
+  reader.read_pieces(
+      recording, rows, options,
+      [&](const Journal_point_piece& piece) {
+        for (std::size_t i = 0; i < piece.graphs.size(); ++i) {
+          const Journal_point_piece::Graph_points& p = piece.graphs[i];
+          lines[i]->add_points(p.t.data(), p.value.data(), p.utc_ms.data(), p.t.size());
+        }
+        done += piece.points;
+        return told();
+      },
+      told);
   return whole;
 }
 
 }  // namespace
 
 Recording_load load_recording(const Journal_reader& reader, const Journal_recording& recording,
-                              Data_store& store, const Ksv::Progress& progress) {
+                              Data_store& store, const Ksv::Progress& progress,
+                              const Journal_read_options& options) {
   Recording_load out;
   const std::vector<Journal_graph_row> rows = reader.graphs(recording.id);
   // The progress runs over the source's points and the journal's as one count.
@@ -170,14 +108,11 @@ Recording_load load_recording(const Journal_reader& reader, const Journal_record
     out.cancelled = true;
     return out;
   }
-  place_graphs(rows, from_file, store, out);
+  const std::vector<Data_ptr> lines = place_graphs(rows, from_file, store, out);
   // The points keep their wall-clock times (for the clock axis and the CSV export).
   store.set_utc_offset_min(recording.utc_offset_min);
-  // The graphs by journal id in a sorted vector: a few, looked up at every point.
-  Graph_index graphs;
-  for (const auto& [id, g] : out.by_id) graphs.emplace_back(id, g.get());
-  std::sort(graphs.begin(), graphs.end());
-  out.cancelled = !read_points(reader, recording.id, graphs, progress, source_points, total);
+  out.cancelled =
+      !read_points(reader, recording.id, rows, lines, progress, options, source_points, total);
   return out;
 }
 

@@ -31,11 +31,12 @@ struct Recording_load {
 };
 
 // Appends the recording's graphs to `store` (which should be empty) with their points. The
-// progress hears the points read of the total (the source file's first, as bytes). The reader
-// is used by a thread of its own meanwhile (and by no other until this returns). Throws
+// progress hears the points read of the total (the source file's first, as bytes), also while
+// the reading threads (options) have nothing new; it returning false cancels. Throws
 // Journal_error (Journal_unreadable for a damaged file).
 Recording_load load_recording(const Journal_reader& reader, const Journal_recording& recording,
-                              Data_store& store, const Ksv::Progress& progress = {});
+                              Data_store& store, const Ksv::Progress& progress = {},
+                              const Journal_read_options& options = {});
 
 // Puts the journal's point on its graph among `graphs` (by journal graph id), with its
 // wall-clock time when it has one; false for a graph that is not there.

@@ -112,11 +112,10 @@ Sqlite_stmt& Sqlite_stmt::bind_blob(int index, const void* data, int size) {
   return *this;
 }
 
-double Sqlite_stmt::exact(int column) const {
-  if (sqlite3_column_type(stmt_, column) != SQLITE_BLOB)
-    return sqlite3_column_double(stmt_, column);
-  const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt_, column));
-  if (p == nullptr || sqlite3_column_bytes(stmt_, column) != 8) return std::nan("");
+double Sqlite_stmt::exact(sqlite3_value* value) {
+  if (sqlite3_value_type(value) != SQLITE_BLOB) return sqlite3_value_double(value);
+  const auto* p = static_cast<const unsigned char*>(sqlite3_value_blob(value));
+  if (p == nullptr || sqlite3_value_bytes(value) != 8) return std::nan("");
   std::uint64_t b = 0;
   for (int i = 7; i >= 0; --i) b = (b << 8) | p[i];
   double v = 0;

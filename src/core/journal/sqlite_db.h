@@ -73,7 +73,11 @@ class Sqlite_stmt {
   bool is_null(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
   int type(int column) const { return sqlite3_column_type(stmt_, column); }
   // A column of a double as the journal stores it (a REAL, or the 8 bytes of a NaN).
-  double exact(int column) const;
+  double exact(int column) const { return exact(value(column)); }
+  // A column's value as SQLite holds it, valid until the next step: reading a row through it
+  // costs a call less a column. Unprotected, which is safe with one thread a connection.
+  sqlite3_value* value(int column) const { return sqlite3_column_value(stmt_, column); }
+  static double exact(sqlite3_value* value);
   std::string text(int column) const;
 
  private:

@@ -79,6 +79,7 @@ void Store_journal::begin(const Data_store& store, const std::optional<Journal_s
   recording_ = writer_->new_recording_id();
   saved_ = false;
   ids_.clear();
+  events_.clear();
   recreated_seen_ = writer_->recreated();
   writer_->begin_recording(
       Journal_start{recording_, now, utc_offset_minutes(now), version_, source});
@@ -111,12 +112,17 @@ void Store_journal::close_current() {
   writer_->close_recording(recording_);
   recording_ = 0;
   ids_.clear();
+  events_.clear();
 }
 
-void Store_journal::event(const char* text) { writer_->add_event(recording_, clock_(), text); }
+void Store_journal::event(std::string text) {
+  const std::int64_t now = clock_();
+  events_.push_back(Journal_event{now, text});
+  writer_->add_event(recording_, now, std::move(text));
+}
 
 void Store_journal::note(const std::string& text) {
-  if (writer_ && recording_ != 0) writer_->add_event(recording_, clock_(), text);
+  if (writer_ && recording_ != 0) event(text);
 }
 
 void Store_journal::record_started(const Data_store& store) {
@@ -147,10 +153,15 @@ void Store_journal::cleared(const Data_store& store) {
   begin(store);
 }
 
-void Store_journal::opened(const Data_store& store, const std::optional<Journal_source>& source) {
+void Store_journal::opened(const Data_store& store, const std::optional<Journal_source>& source,
+                           const std::vector<Journal_event>& carried) {
   if (!writer_) return;
   close_current();
   begin(store, source);
+  for (const Journal_event& e : carried) {
+    events_.push_back(e);
+    writer_->add_event(recording_, e.utc_ms, e.text);
+  }
   event("open");
   // What was just opened is what the file holds.
   saved_ = true;
@@ -182,6 +193,7 @@ Recording_load Store_journal::restore(const Journal_reader& reader,
   recording_ = recording.id;
   saved_ = false;
   ids_ = std::move(ids);
+  events_ = reader.events(recording.id);
   recreated_seen_ = writer_->recreated();
   writer_->begin_recording(
       Journal_start{recording.id, recording.started_utc_ms, recording.utc_offset_min,

@@ -52,8 +52,14 @@ class Store_journal {
   // new one begun. An opened file's points stay in the file: the recording refers to it
   // (`source`, none when it cannot be described: then they are not in the journal at all).
   void cleared(const Data_store& store);
-  void opened(const Data_store& store, const std::optional<Journal_source>& source);
+  // `carried`: the events the opened file brings (a recording file's), kept as the new
+  // recording's first ones.
+  void opened(const Data_store& store, const std::optional<Journal_source>& source,
+              const std::vector<Journal_event>& carried = {});
   void saved();
+  // The events of the open recording as its events rows hold them (also those the writer has
+  // not committed yet), oldest first; none without a journal.
+  const std::vector<Journal_event>& events() const { return events_; }
 
   // Reads the recording (its source file again, its graphs and points with their wall-clock
   // times) into `store` (which should be empty) and, unless cancelled, goes on writing into it.
@@ -80,7 +86,7 @@ class Store_journal {
   // The file was made anew: every point of the open recording again.
   void resend(const Data_store& store);
   void close_current();
-  void event(const char* text);
+  void event(std::string text);
   std::int64_t graph_id(const Data_ptr& g) const;
 
   std::unique_ptr<Journal_writer> writer_;
@@ -91,6 +97,7 @@ class Store_journal {
   std::uint64_t recreated_seen_ = 0;
   Journal_writer::Kept kept_;
   std::unordered_map<const Data_series*, Known> ids_;
+  std::vector<Journal_event> events_;
 };
 
 // The recording a start-up offers to restore: the newest one left open (the program did not end

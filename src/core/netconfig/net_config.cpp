@@ -36,9 +36,10 @@ Ksv::Save_result Net_config::save(const std::filesystem::path& path) const {
   return Ksv::save_config_file(path, lines);
 }
 
-void Net_config::load(const std::filesystem::path& path) {
+Ksv::Load_result Net_config::load(const std::filesystem::path& path) {
   std::vector<std::u16string> lines;
-  if (!Ksv::read_config_file(path, lines)) return;
+  Ksv::Load_result r = Ksv::read_config_file(path, lines);
+  if (!r.read()) return r;
   nodes_.clear();
   // Addresses seen so far, so that a long file is not read in quadratic time.
   std::unordered_set<std::uint32_t> seen;
@@ -48,6 +49,7 @@ void Net_config::load(const std::filesystem::path& path) {
     if (seen.insert(address).second)     // a repeated address is dropped
       nodes_.push_back({address, std::move(lines[i + 1])});
   }
+  return r;
 }
 
 bool Net_config::operator==(const Net_config& other) const {
@@ -153,13 +155,15 @@ std::optional<std::vector<std::u16string>> read_config_lines(const std::string& 
   return split_lines(text);
 }
 
-bool read_config_file(const std::filesystem::path& path, std::vector<std::u16string>& lines) {
+Load_result read_config_file(const std::filesystem::path& path,
+                             std::vector<std::u16string>& lines) {
   std::string bytes;
-  if (!read_file(path, bytes, Ranges::max_net_config_file)) return false;
+  Load_result r = load_whole_file(path, bytes, Ranges::max_net_config_file);
+  if (!r.read()) return r;
   std::optional<std::vector<std::u16string>> read = read_config_lines(bytes);
-  if (!read) throw Config_format_error(path.string() + ": " + not_understood);
+  if (!read) return Load_result::not_understood(path.string() + ": " + not_understood);
   lines = std::move(*read);
-  return true;
+  return r;
 }
 
 std::string config_file_bytes(const std::vector<std::u16string>& lines) {

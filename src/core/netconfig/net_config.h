@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/fileio/atomic_file.h"
+#include "core/fileio/load_result.h"
 #include "core/fileio/save_result.h"
 
 class Net_config {
@@ -29,9 +29,9 @@ class Net_config {
 
   // Not saved, with the reason, when the file cannot be written (the old file stays whole).
   Ksv::Save_result save(const std::filesystem::path& path) const;
-  // Does nothing when no file exists; throws Ksv::File_error when it exists but cannot be read
-  // (Ksv::Config_format_error when its text is not understood); the content is then unchanged.
-  void load(const std::filesystem::path& path);
+  // Read, or missing, or unreadable, or not understood (its text is none the reader knows),
+  // with the reason; unless read, the content is unchanged.
+  Ksv::Load_result load(const std::filesystem::path& path);
 
   bool operator==(const Net_config& other) const;
 
@@ -40,21 +40,16 @@ class Net_config {
 };
 
 namespace Ksv {
-// A configuration file whose bytes are not a text the reader understands.
-class Config_format_error : public File_error {
- public:
-  using File_error::File_error;
-};
 
 // The lines of a network configuration file (CR LF / CR / LF endings). Written as UTF-16 LE
 // with its mark; read also as UTF-16 BE (mark FE FF) and UTF-8 (with or without EF BB BF), as
 // editors save it. Without a mark the zero bytes tell UTF-16 from UTF-8. Nothing when the
 // bytes are none of these (then the file must not be replaced by an empty configuration).
 std::optional<std::vector<std::u16string>> read_config_lines(const std::string& file_bytes);
-// Reads and decodes the file: false when it does not exist; throws File_error when it cannot
-// be read or is larger than Ksv::Ranges::max_net_config_file, Config_format_error when its text
-// is not understood.
-bool read_config_file(const std::filesystem::path& path, std::vector<std::u16string>& lines);
+// Reads and decodes the file into `lines` (untouched unless read): missing when it does not
+// exist, unreadable when it cannot be read or is larger than Ksv::Ranges::max_net_config_file,
+// not understood when its text is none of these.
+Load_result read_config_file(const std::filesystem::path& path, std::vector<std::u16string>& lines);
 // The file bytes of these lines: FF FE, UTF-16 LE, CR LF after every line. A CR or LF inside
 // a line is written as a space, so the line structure stays whole.
 std::string config_file_bytes(const std::vector<std::u16string>& lines);

@@ -9,6 +9,8 @@
 
 #include "core/data/csv_export.h"
 #include "core/fileio/atomic_file.h"
+#include "core/fileio/load_result.h"
+#include "core/fileio/save_result.h"
 #include "core/text/numbers.h"
 #include "core/text/text.h"
 
@@ -62,14 +64,13 @@ bool starts_with_v1_header(int fd) {
 }
 
 std::string upgrade_and_append(const std::filesystem::path& path, const std::string& line) {
-  try {
-    std::string old;
-    read_file(path, old);
+  std::string old;
+  if (Load_result read = load_whole_file(path, old); read.failed()) return std::move(read.reason);
+  Save_result saved = save_result_of([&] {
     write_file_atomic(path, with_comment_column(old) + line);
-    return {};
-  } catch (const File_error& e) {
-    return e.what();
-  }
+    return true;
+  });
+  return std::move(saved.reason);
 }
 
 }  // namespace

@@ -226,11 +226,12 @@ void Session::clear_values() {
   tell([](Session_observer& o) { o.graphs_replaced(); });
 }
 
-void Session::file_opened(const std::optional<Journal_source>& source) {
+void Session::file_opened(const std::optional<Journal_source>& source,
+                          const std::vector<Journal_event>& events) {
   const bool was_paused = std::exchange(paused_, false);
   // The alarms told of the values shown before end with them.
   reset_alarms();
-  journal_.store_journal().opened(store_, source);
+  journal_.store_journal().opened(store_, source, events);
   if (was_paused) tell_recording();
   tell([](Session_observer& o) { o.graphs_replaced(); });
 }

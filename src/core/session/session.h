@@ -159,9 +159,13 @@ class Session {
   // "Очистка": the points go, the record time starts at 0, a new journal recording begins.
   void clear_values();
   // Another set of graphs came into the store: a file opened, its points as they are (they
-  // stay in the file, which `source` describes; none: not described).
-  void file_opened(const std::optional<Journal_source>& source);
+  // stay in the file, which `source` describes; none: not described), with the events it
+  // brings (a recording file's).
+  void file_opened(const std::optional<Journal_source>& source,
+                   const std::vector<Journal_event>& events = {});
   void values_saved();
+  // The open recording's events (pause, resume, alarms …), oldest first, for its recording file.
+  const std::vector<Journal_event>& recording_events() { return journal_.store_journal().events(); }
   // Graphs were added, deleted, linked, recoloured, shown or hidden.
   void graphs_edited();
   // Fills the store from the journal's recording `rec` (see journal().restore); the progress

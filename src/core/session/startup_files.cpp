@@ -19,11 +19,7 @@ std::string Startup_settings::net_log_line() const {
 
 Settings_file_read read_settings_file(const std::filesystem::path& dir) {
   Settings_file_read r;
-  try {
-    r.ini = Ini_file(dir / settings_file_name);
-  } catch (const File_error& e) {
-    r.error = e.what();
-  }
+  r.error = r.ini.load(dir / settings_file_name).reason;
   return r;
 }
 
@@ -37,16 +33,13 @@ Startup_settings read_startup_settings(const std::filesystem::path& dir, Net_fil
     s.net = Net_file_read::not_read;
     return s;
   }
-  try {
-    s.config.load(dir / net_file_name);
-  } catch (const Config_format_error& e) {
-    s.net = Net_file_read::not_understood;
-    s.net_error = e.what();
-  } catch (const File_error& e) {
-    s.net = Net_file_read::unreadable;
-    s.net_error = e.what();
-  }
   // A load that fails leaves the configuration as it was: empty here.
+  Load_result net = s.config.load(dir / net_file_name);
+  if (net.state == Load_result::State::not_understood)
+    s.net = Net_file_read::not_understood;
+  else if (net.state == Load_result::State::unreadable)
+    s.net = Net_file_read::unreadable;
+  s.net_error = std::move(net.reason);
   return s;
 }
 

@@ -89,9 +89,11 @@ bool parse_int(std::string_view s, std::int32_t& out) {
 
 }  // namespace
 
-Ini_file::Ini_file(const std::filesystem::path& path) {
+Ksv::Load_result Ini_file::load(const std::filesystem::path& path) {
   std::string bytes;
-  if (Ksv::read_file(path, bytes, Ksv::Ranges::max_settings_file)) parse(bytes);
+  Ksv::Load_result r = Ksv::load_whole_file(path, bytes, Ksv::Ranges::max_settings_file);
+  if (r.read()) parse(bytes);
+  return r;
 }
 
 void Ini_file::parse(const std::string& text) {
@@ -124,8 +126,19 @@ std::string Ini_file::text() const {
 
 bool Ini_file::holds_secret() const { return !read_string("Remote", "Token", u"").empty(); }
 
-void Ini_file::save(const std::filesystem::path& path) const {
-  Ksv::write_file_atomic(path, text(), Ksv::default_durability(), holds_secret());
+Ksv::Save_result Ini_file::save(const std::filesystem::path& path) const {
+  return Ksv::save_result_of([&] {
+    Ksv::write_file_atomic(path, text(), Ksv::default_durability(), holds_secret());
+    return true;
+  });
+}
+
+Ksv::Save_result Ini_file::update(const std::filesystem::path& path,
+                                  const std::function<bool(Ini_file&)>& edit) {
+  Ini_file ini;
+  if (Ksv::Load_result read = ini.load(path); read.failed())
+    return Ksv::Save_result::failure(std::move(read.reason));
+  return edit(ini) ? ini.save(path) : Ksv::Save_result::done();
 }
 
 std::size_t Ini_file::find_key(const std::string& section, const std::string& key) const {

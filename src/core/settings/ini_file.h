@@ -10,12 +10,16 @@
 #include <utility>
 #include <vector>
 
+#include "core/fileio/load_result.h"
+#include "core/fileio/save_result.h"
+
 class Ini_file {
  public:
   Ini_file() = default;
-  // Reads the file; a missing file gives an empty one. Throws Ksv::File_error when it exists
-  // but cannot be read or is larger than Ksv::Ranges::max_settings_file.
-  explicit Ini_file(const std::filesystem::path& path);
+  // Reads the file into this one: read, or missing, or unreadable (it exists but cannot be read
+  // or is larger than Ksv::Ranges::max_settings_file) with the reason. Unless read, the content
+  // is unchanged (a new Ini_file stays empty).
+  Ksv::Load_result load(const std::filesystem::path& path);
 
   // Values: booleans "1"/"0" read as integers (non-zero is true); integers in decimal or in
   // hexadecimal after "0x", "0X" or "$"; strings are the rest of the line after "=".
@@ -42,9 +46,15 @@ class Ini_file {
   void write_int(const std::string& section, const std::string& key, std::int64_t value);
   void write_bool(const std::string& section, const std::string& key, bool value);
 
-  // The file text as it would be saved, and the atomic save (throws Ksv::File_error).
+  // The file text as it would be saved, and the atomic save: not saved, with the reason, when
+  // the file cannot be written (the old file stays whole).
   std::string text() const;
-  void save(const std::filesystem::path& path) const;
+  Ksv::Save_result save(const std::filesystem::path& path) const;
+  // Reads the file again (keys others wrote meanwhile are kept), lets `edit` change it and saves
+  // it when `edit` returns true (false: nothing to write, not a failure). A file that exists and
+  // cannot be read is never written over: a failure with the read's reason.
+  static Ksv::Save_result update(const std::filesystem::path& path,
+                                 const std::function<bool(Ini_file&)>& edit);
   // The remote view's token is a secret: a settings file that holds one is its owner's alone.
   bool holds_secret() const;
   void parse(const std::string& text);

@@ -41,6 +41,40 @@ qsizetype index_of_line(const QList<T*>& list, const Summary_graph* line) {
   return list.indexOf(const_cast<T*>(static_cast<const T*>(line)));
 }
 
+// A list that QCustomPlot searches for every object registering into it, set aside while one is
+// made: the new object (in none of the lists yet) registers into the empty list, whose search
+// costs nothing, and joins the others after.
+template <class T>
+class Set_aside {
+ public:
+  explicit Set_aside(QList<T>& list) : list_(list) { kept_.swap(list_); }
+  ~Set_aside() {
+    kept_.append(list_);
+    list_.swap(kept_);
+  }
+  Set_aside(const Set_aside&) = delete;
+  Set_aside& operator=(const Set_aside&) = delete;
+
+ private:
+  QList<T>& list_;
+  QList<T> kept_;
+};
+
+// The layer new layerables go to, for a while.
+class Current_layer {
+ public:
+  Current_layer(QCustomPlot& plot, QCPLayer* layer) : plot_(plot), was_(plot.currentLayer()) {
+    plot_.setCurrentLayer(layer);
+  }
+  ~Current_layer() { plot_.setCurrentLayer(was_); }
+  Current_layer(const Current_layer&) = delete;
+  Current_layer& operator=(const Current_layer&) = delete;
+
+ private:
+  QCustomPlot& plot_;
+  QCPLayer* was_;
+};
+
 template <class T>
 void remove_from(QList<T*>& list, const Summary_graph* line) {
   const qsizetype at = index_of_line(list, line);
@@ -68,34 +102,12 @@ Chart_plot::Chart_plot(QWidget* parent) : QCustomPlot(parent) {
 }
 
 Summary_graph* Chart_plot::add_line() {
-  // A graph being made is in none of the lists, so each is set aside while the graph registers
-  // into an empty one (whose search costs nothing), and the registered graph joins it after.
-  struct Set_aside {
-    Chart_plot& plot;
-    QCPLayer* current;
-    QList<QCPGraph*> graphs;
-    QList<QCPAbstractPlottable*> plottables;
-    QList<QCPLayerable*> children;
-    explicit Set_aside(Chart_plot& p) : plot(p), current(p.currentLayer()) {
-      graphs.swap(plot.mGraphs);
-      plottables.swap(plot.mPlottables);
-      children.swap(Layer_access::children(*plot.lines_));
-      plot.setCurrentLayer(plot.lines_);
-    }
-    ~Set_aside() {
-      plot.setCurrentLayer(current);
-      graphs.append(plot.mGraphs);
-      plot.mGraphs.swap(graphs);
-      plottables.append(plot.mPlottables);
-      plot.mPlottables.swap(plottables);
-      QList<QCPLayerable*>& now = Layer_access::children(*plot.lines_);
-      children.append(now);
-      now.swap(children);
-    }
-  };
   Summary_graph* line = nullptr;
   {
-    const Set_aside aside(*this);
+    const Set_aside graphs(mGraphs);
+    const Set_aside plottables(mPlottables);
+    const Set_aside children(Layer_access::children(*lines_));
+    const Current_layer on(*this, lines_);
     line = new Summary_graph(xAxis, yAxis2);
   }
   line->set_serial(++lines_made_);
@@ -120,6 +132,54 @@ void Chart_plot::remove_line(Summary_graph* line) {
     Layerable_access::layer_of(*line) = nullptr;  // its destructor would search the layer again
   }
   delete line;
+}
+
+QCPItemStraightLine* Chart_plot::add_limit_line() {
+  QCPItemStraightLine* item = nullptr;
+  {
+    const Set_aside items(mItems);
+    const Set_aside children(Layer_access::children(*limits_));
+    const Current_layer on(*this, limits_);
+    item = new QCPItemStraightLine(this);
+  }
+  item->setParent(nullptr);  // owned through the item list, as the lines are
+  return item;
+}
+
+Chart_plot::~Chart_plot() {
+  // QCustomPlot's own destructor removes the items one by one, searching for each.
+  QSet<const QCPLayerable*> all;
+  all.reserve(mItems.size());
+  for (const QCPAbstractItem* item : std::as_const(mItems)) all.insert(item);
+  remove_item_set(all);
+}
+
+void Chart_plot::remove_items(const std::vector<QCPItemStraightLine*>& items) {
+  QSet<const QCPLayerable*> doomed;
+  doomed.reserve(static_cast<qsizetype>(items.size()));
+  for (const QCPItemStraightLine* item : items)
+    if (item != nullptr) doomed.insert(item);
+  remove_item_set(doomed);
+}
+
+void Chart_plot::remove_item_set(const QSet<const QCPLayerable*>& doomed) {
+  // One pass over each list instead of a search per item; an item not of this plot is left.
+  std::vector<QCPAbstractItem*> mine;
+  QSet<QCPLayer*> layers;
+  for (QCPAbstractItem* item : std::as_const(mItems)) {
+    if (!doomed.contains(item)) continue;
+    mine.push_back(item);
+    if (item->layer() != nullptr) layers.insert(item->layer());
+  }
+  if (mine.empty()) return;
+  const auto gone = [&doomed](const QCPLayerable* l) { return doomed.contains(l); };
+  mItems.removeIf(gone);
+  for (QCPLayer* layer : std::as_const(layers))
+    if (Layer_access::children(*layer).removeIf(gone) > 0) Layer_access::invalidate_buffer(*layer);
+  for (QCPAbstractItem* item : mine) {
+    Layerable_access::layer_of(*item) = nullptr;  // its destructor would search the layer again
+    delete item;
+  }
 }
 
 Chart_plot::State Chart_plot::state() const {

@@ -24,6 +24,7 @@ class Chart_plot : public QCustomPlot, public Buffer_drawing {
 
  public:
   explicit Chart_plot(QWidget* parent = nullptr);
+  ~Chart_plot() override;
 
   QCPLayer* lines_layer() const { return lines_; }
   // A new line on the bottom and right axes and the lines layer, drawn after the others; the plot
@@ -35,6 +36,11 @@ class Chart_plot : public QCustomPlot, public Buffer_drawing {
   // a line made by add_line, as long as the lines keep the order they were made in (else it is
   // searched for).
   void remove_line(Summary_graph* line);
+  // A new straight line item on the limits layer, the plot owning it, and the removal of such
+  // items all at once: the same for tens of thousands of limit lines as for a few (QCustomPlot
+  // searches every item and layer child for each one added or removed).
+  QCPItemStraightLine* add_limit_line();
+  void remove_items(const std::vector<QCPItemStraightLine*>& items);
   QCPLayer* limits_layer() const { return limits_; }
   // A replot after points were appended to the lines: only the changed strip of the lines is
   // redrawn when nothing else differs from the last replot, else the whole plot is. Both emit
@@ -80,6 +86,7 @@ class Chart_plot : public QCustomPlot, public Buffer_drawing {
     bool operator==(const State&) const = default;
   };
   State state() const;
+  void remove_item_set(const QSet<const QCPLayerable*>& doomed);
   int lines_buffer_index() const;
   void draw_strip(const QRect& strip, QCPAbstractPaintBuffer& buffer);
 

@@ -133,6 +133,21 @@ int Qcp_line::add_point(double x, double y) {
   return index;
 }
 
+bool Qcp_line::append_points(const double* x, const double* y, std::size_t n) {
+  auto& data = *data_;
+  const double* last = data.isEmpty() ? nullptr : &(data.constEnd() - 1)->key;
+  if (!points_follow(last, x, n)) return false;
+  if (n == 0) return true;
+  for (std::size_t i = 0; i < n; ++i) {
+    take_extremes(x[i], y[i]);
+    data.push(x[i], y[i]);
+    graph_->point_appended(x[i], y[i]);
+  }
+  chart_.points_added_ = true;
+  chart_.request_update();
+  return true;
+}
+
 void Qcp_line::take_extremes(double x, double y) {
   if (data_->isEmpty()) {
     reset_extremes();

@@ -46,6 +46,7 @@ class Qcp_line : public Chart_line {
   ~Qcp_line() override;
 
   int add_point(double x, double y) override;
+  bool append_points(const double* x, const double* y, std::size_t n) override;
   void clear() override;
   void reserve(std::size_t points) override;
   void append_unsorted(double x, double y) override;
@@ -145,4 +146,16 @@ class Qcp_chart : public Chart {
   bool replot_whole_ = false;  // a replot was asked for, not only an update
   int replot_holds_ = 0;
   bool replot_waiting_ = false;
+};
+
+// Holds the chart's replots while it lives (Qcp_chart::hold_replots).
+class Replot_hold {
+ public:
+  explicit Replot_hold(Qcp_chart& chart) : chart_(chart) { chart_.hold_replots(); }
+  ~Replot_hold() { chart_.release_replots(); }
+  Replot_hold(const Replot_hold&) = delete;
+  Replot_hold& operator=(const Replot_hold&) = delete;
+
+ private:
+  Qcp_chart& chart_;
 };

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRect>
 #include <QStyleOptionFrame>
 #include <QStylePainter>
 #include <QTimer>
@@ -30,10 +31,10 @@ class Refused_hint : public QLabel {
     window.installEventFilter(this);
   }
 
-  void show_under(QWidget& widget, const QString& text) {
+  void show_under(QWidget& widget, const QRect& area, const QString& text) {
     setText(text);
     adjustSize();
-    move(widget.mapToGlobal(QPoint(0, widget.height())));
+    move(widget.mapToGlobal(area.bottomLeft() + QPoint(0, 1)));
     show();
     raise();
     timer_.start(shown_ms);
@@ -94,13 +95,13 @@ bool Char_filter::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void Char_filter::tell_refused(QWidget* widget, const QString& hint) {
+void Char_filter::tell_refused(QWidget* widget, const QString& hint, const QRect& area) {
   if (hint.isEmpty()) return;
   QWidget* window = widget->window();
   auto* label =
       window->findChild<Refused_hint*>(QString::fromLatin1(hint_name), Qt::FindDirectChildrenOnly);
   if (label == nullptr) label = new Refused_hint(*window);
-  label->show_under(*widget, hint);
+  label->show_under(*widget, area.isValid() ? area : widget->rect(), hint);
 }
 
 QLabel* Char_filter::hint_shown(QWidget* window) {

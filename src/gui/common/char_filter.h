@@ -5,6 +5,7 @@
 // that Enter is put to `accept` too, as "\r".
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -26,7 +27,8 @@ class Char_filter : public QObject {
 
   // Shows `hint` as a tooltip under `widget` (nothing for an empty hint) that stays while the
   // user types on, for a few seconds, or until the window hides or moves.
-  static void tell_refused(QWidget* widget, const QString& hint);
+  // With an `area` (in the widget's coordinates, a cell of a grid), under that area.
+  static void tell_refused(QWidget* widget, const QString& hint, const QRect& area = {});
   // The hint shown now in `window` (the window of the widget told), or null.
   static QLabel* hint_shown(QWidget* window);
   static constexpr const char* hint_name = "RefusedHint";

@@ -25,3 +25,15 @@ QColor readable_on(const QColor& background, const QColor& preferred) {
   const QColor black(Qt::black), white(Qt::white);
   return contrast_ratio(background, black) >= contrast_ratio(background, white) ? black : white;
 }
+
+QColor readable_tint(const QColor& background, const QColor& preferred) {
+  const QColor c = preferred.toRgb();
+  const bool dark = relative_luminance(background) < 0.18;
+  const int goal = dark ? 255 : 0;
+  for (int step = 0; step <= 20; ++step) {
+    const auto towards = [&](int v) { return v + (goal - v) * step / 20; };
+    const QColor tint(towards(c.red()), towards(c.green()), towards(c.blue()));
+    if (contrast_ratio(background, tint) >= 4.5) return tint;
+  }
+  return readable_on(background, preferred);
+}

@@ -7,24 +7,36 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QTimer>
+#include <QTreeView>
 
 #include "gui/common/dialog_font.h"
 #include "gui/common/texts.h"
 
 QVariant Russian_file_details::data(const QModelIndex& index, int role) const {
   const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-  if (role != Qt::DisplayRole || files == nullptr || (index.column() != 1 && index.column() != 3))
+  if (role != Qt::DisplayRole || files == nullptr || index.column() < 1 || index.column() > 3)
     return QIdentityProxyModel::data(index, role);
   const QFileInfo info = files->fileInfo(mapToSource(index));
-  const QLocale russian(QLocale::Russian, QLocale::Russia);
-  if (index.column() == 3) return russian.toString(info.lastModified(), QLocale::ShortFormat);
-  return info.isDir() ? QString() : russian.formattedDataSize(info.size());
+  switch (index.column()) {
+    case 1:
+      return info.isDir() ? QString() : Rs::data_size(static_cast<std::uint64_t>(info.size()));
+    case 2:
+      // The type names of the desktop's MIME database come in the process's language; these
+      // are the program's own, as a Russian file manager names a type it does not know.
+      if (info.isDir()) return Rs::Folder_type;
+      return info.suffix().isEmpty() ? Rs::File_type
+                                     : Rs::File_type + QLatin1Char(' ') + info.suffix().toUpper();
+    default:
+      return QLocale(QLocale::Russian, QLocale::Russia)
+          .toString(info.lastModified(), QLocale::ShortFormat);
+  }
 }
 
 namespace {
@@ -35,6 +47,14 @@ std::optional<QString> run_file_dialog(QWidget* parent, const Prompt_service::Fi
   // The desktop's own dialog would speak the desktop's language; the program speaks Russian.
   dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setProxyModel(new Russian_file_details(&dlg));
+  // Size, type and date whole (Qt's widths cut the Russian date at 1.5 scale); the name takes
+  // the rest.
+  if (auto* tree = dlg.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = tree->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < 4; ++c) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  }
   dlg.setNameFilters(d.filters);
   if (d.filter_index >= 0 && d.filter_index < d.filters.size())
     dlg.selectNameFilter(d.filters.at(d.filter_index));

@@ -1,6 +1,8 @@
 #include "gui/common/texts.h"
 
+#include <QLocale>
 #include <cstdint>
+#include <iterator>
 
 namespace Rs {
 
@@ -24,6 +26,9 @@ const QString Log_tab = QStringLiteral("Лог");
 const QString Toolbar_title = QStringLiteral("Панель инструментов");
 const QString Open_hint = QStringLiteral("Открыть графики");
 const QString Save_hint = QStringLiteral("Сохранить графики");
+const QString Save_recording = QStringLiteral("Сохранить запись…");
+const QString Save_recording_hint =
+    QStringLiteral("Сохранить запись без потерь: точные значения, время каждой точки, события");
 const QString Print = QStringLiteral("Печать");
 const QString Print_hint = QStringLiteral("Печать графиков");
 const QString Copy = QStringLiteral("Копировать");
@@ -105,6 +110,7 @@ const QString Clear_values_query =
 const QString Values_not_saved =
     QStringLiteral("Измеренные значения не сохранены.\nСохранить их в файл?");
 const QString Save_graphs_title = QStringLiteral("Сохранение файла данных сети");
+const QString Save_recording_title = QStringLiteral("Сохранение записи");
 const QString Save_graphs_failed = QStringLiteral("Не удалось сохранить графики.\n");
 const QString Open_graphs_title = QStringLiteral("Открытие файла данных сети");
 const QString Open_graphs_failed = QStringLiteral("Не удалось открыть файл графиков:\n");
@@ -327,6 +333,8 @@ const QString Clear = QStringLiteral("Очистить");
 
 // The help page and the keys of the window.
 const QString Help_title = QStringLiteral("Справка ksvmon");
+const QString Folder_type = QStringLiteral("Папка");
+const QString File_type = QStringLiteral("Файл");
 const QString Address_chars_hint =
     QStringLiteral("Адрес — шестнадцатеричное число: цифры 0–9 и буквы A–F");
 
@@ -352,7 +360,27 @@ QString points_count(std::uint64_t n) {
   return QString::number(n) + QLatin1Char(' ') + plural(n, one, few, many);
 }
 
+QString data_size(std::uint64_t bytes) {
+  static const QString one = QStringLiteral("байт"), few = QStringLiteral("байта"),
+                       many = QStringLiteral("байт");
+  if (bytes < 1024)
+    return QString::number(bytes) + QLatin1Char(' ') + plural(bytes, one, few, many);
+  static const QString units[] = {QStringLiteral("КБ"), QStringLiteral("МБ"), QStringLiteral("ГБ"),
+                                  QStringLiteral("ТБ")};
+  double value = static_cast<double>(bytes) / 1024;
+  std::size_t unit = 0;
+  while (value >= 1024 && unit + 1 < std::size(units)) {
+    value /= 1024;
+    ++unit;
+  }
+  const QLocale russian(QLocale::Russian, QLocale::Russia);
+  return russian.toString(value, 'f', 2) + QLatin1Char(' ') + units[unit];
+}
+
 const QString Unlisted_adapter_question = QStringLiteral(
     "Найден адаптер «%1», которого нет в списке [Adapters]. Принимать такие адаптеры?");
+const QString Net_config_offer = QStringLiteral(
+    "В конфигурации сети нет ни одного термометра.\n"
+    "Открыть конфигурацию сети термометров, чтобы добавить их?");
 
 }  // namespace Rs

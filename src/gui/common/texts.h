@@ -29,6 +29,8 @@ extern const QString Log_tab;
 extern const QString Toolbar_title;
 extern const QString Open_hint;
 extern const QString Save_hint;
+extern const QString Save_recording;
+extern const QString Save_recording_hint;
 extern const QString Print;
 extern const QString Print_hint;
 extern const QString Copy;
@@ -86,6 +88,7 @@ extern const QString No_net_config;
 extern const QString Clear_values_query;
 extern const QString Values_not_saved;
 extern const QString Save_graphs_title;
+extern const QString Save_recording_title;
 extern const QString Save_graphs_failed;
 extern const QString Open_graphs_title;
 extern const QString Open_graphs_failed;
@@ -280,6 +283,9 @@ extern const QString Total_hint;
 extern const QString Clear;
 
 extern const QString Help_title;
+// The file dialogs' type column: a folder, a file ("Файл NGD" with its suffix).
+extern const QString Folder_type;
+extern const QString File_type;
 // The tooltip of an address field that swallowed a character.
 extern const QString Address_chars_hint;
 
@@ -288,8 +294,14 @@ extern const QString Address_chars_hint;
 const QString& plural(std::uint64_t n, const QString& one, const QString& few, const QString& many);
 // The count with its noun: "1 точка", "134 точки", "11 точек".
 QString points_count(std::uint64_t n);
+// A file's size as Russian file managers write it: "1 байт", "512 байт", "2,09 КБ", "3,50 МБ"
+// (binary steps of 1024, two decimals past bytes). Qt's own Russian form says "KiB" and "500
+// байты".
+QString data_size(std::uint64_t bytes);
 
 // A KALVOS adapter whose product name is in no [Adapters] key; %1 its "product #serial".
 extern const QString Unlisted_adapter_question;
+// The first start with an empty network configuration.
+extern const QString Net_config_offer;
 
 }  // namespace Rs

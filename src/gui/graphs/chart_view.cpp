@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QCursor>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -115,8 +116,9 @@ Chart_view::Chart_view(QWidget* parent, QCustomPlot* plot, Qcp_chart& chart, Dat
       caption_of_(std::move(caption_of)) {
   auto* panel = new QFrame(this);
   panel->setObjectName(QStringLiteral("ChartPanel"));
+  // The palette's, as the plot inside: white with a grey frame under the light one.
   panel->setStyleSheet(
-      QStringLiteral("#ChartPanel { border: 1px solid #a0a0a0; background: white; }"));
+      QStringLiteral("#ChartPanel { border: 1px solid palette(mid); background: palette(base); }"));
   auto* panel_layout = new QVBoxLayout(panel);
   panel_layout->setContentsMargins(1, 1, 1, 1);
   plot_->setParent(panel);
@@ -232,8 +234,42 @@ void Chart_view::build_menus() {
   connect(legend_item_, &QAction::triggered, this, [this](bool on) { set_legend(on); });
 }
 
+Chart_view::Colours Chart_view::screen_colours(const QPalette& palette) {
+  const QColor base = palette.color(QPalette::Base), text = palette.color(QPalette::Text);
+  // A quarter of the way from the background to the text: (190, 190, 190) on white.
+  const auto mix = [](int from, int to) { return from + (to - from) * 65 / 255; };
+  const QColor grid(mix(base.red(), text.red()), mix(base.green(), text.green()),
+                    mix(base.blue(), text.blue()));
+  return Colours{base, text, grid};
+}
+
+Chart_view::Colours Chart_view::paper_colours() {
+  return Colours{Qt::white, Qt::black, QColor(190, 190, 190)};
+}
+
+void Chart_view::apply_colours(const Colours& c) {
+  plot_->setBackground(c.background);
+  for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis, plot_->xAxis2, plot_->yAxis2}) {
+    axis->setBasePen(QPen(c.text, 1));
+    axis->setTickPen(QPen(c.text, 1));
+    axis->setSubTickPen(QPen(c.text, 1));
+    axis->setTickLabelColor(c.text);
+    axis->setLabelColor(c.text);
+    axis->grid()->setPen(QPen(c.grid, 1, Qt::DotLine));
+  }
+  QCPLegend* legend = plot_->legend;
+  legend->setTextColor(c.text);
+  for (int i = 0; i < legend->itemCount(); ++i) legend->item(i)->setTextColor(c.text);
+}
+
+void Chart_view::changeEvent(QEvent* event) {
+  QFrame::changeEvent(event);
+  if (event->type() != QEvent::PaletteChange) return;
+  apply_colours(screen_colours(palette()));
+  plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
 void Chart_view::set_up_plot() {
-  plot_->setBackground(Qt::white);
   // The legend lives under the plotting area, where it hides no line; sync_legend puts it in
   // the layout while there is a graph to name.
   plot_->legend->setVisible(false);
@@ -243,6 +279,8 @@ void Chart_view::set_up_plot() {
   plot_->legend->setBorderPen(Qt::NoPen);
   plot_->legend->setBrush(Qt::NoBrush);
   plot_->legend->setMargins(QMargins(4, 0, 4, 2));
+  // A short line sample: two names a row still fit a chart made narrow at 1.5 scale.
+  plot_->legend->setIconSize(QSize(20, plot_->legend->iconSize().height()));
   plot_->setMinimumSize(240, 160);
   elapsed_ticker_ = QSharedPointer<Elapsed_time_ticker>::create();
   clock_ticker_ = QSharedPointer<Clock_time_ticker>::create(
@@ -251,7 +289,7 @@ void Chart_view::set_up_plot() {
   plot_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(plot_, &QWidget::customContextMenuRequested, this, &Chart_view::ChartContextPopup);
   // The left and top axes carry no ticks or labels; their lines close the plotting area's
-  // black frame (on white, so a black graph stays visible).
+  // frame.
   for (QCPAxis* axis : {plot_->yAxis, plot_->xAxis2}) {
     axis->setVisible(true);
     axis->setTicks(false);
@@ -259,15 +297,8 @@ void Chart_view::set_up_plot() {
     axis->grid()->setVisible(false);
   }
   plot_->yAxis2->setVisible(true);
-  for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis, plot_->xAxis2, plot_->yAxis2}) {
-    axis->setBasePen(QPen(Qt::black, 1));
-    axis->setTickPen(QPen(Qt::black, 1));
-    axis->setSubTickPen(QPen(Qt::black, 1));
-  }
-  for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis2}) {
-    axis->grid()->setVisible(true);
-    axis->grid()->setPen(QPen(QColor(190, 190, 190), 1, Qt::DotLine));
-  }
+  for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis2}) axis->grid()->setVisible(true);
+  apply_colours(screen_colours(palette()));
   plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
   plot_->axisRect()->setRangeDragAxes(plot_->xAxis, plot_->yAxis2);
   plot_->axisRect()->setRangeZoomAxes(plot_->xAxis, plot_->yAxis2);
@@ -398,17 +429,24 @@ void Chart_view::sync_legend() {
   if (shown.empty()) return;
   // As many names in a row as fit the plot's width whole, four at most; in four rows at most,
   // the descriptions left out where the full names would need more, so the chart keeps its room.
+  // Never more in a row than fit: a chart made narrow gets more rows rather than names cut.
   const QFont font = legend->font();
   const auto name_of = [this](Series_id id, bool full) {
     return full && legend_text_ ? legend_text_(id) : caption_of_(id).trimmed();
   };
   const auto columns_for = [&](bool full) {
     int widest = 0;
+    // The advance, and a pixel either side for the glyphs' overhang the items' own
+    // measure (a bounding rectangle) counts.
     for (const auto& [graph, id] : shown)
-      widest = std::max(widest, text_width(font, name_of(id, full)));
+      widest = std::max(widest, text_width(font, name_of(id, full)) + 2);
+    const QMargins item_margins =
+        legend->item(0) != nullptr ? legend->item(0)->margins() : QMargins();
     const int item = widest + legend->iconSize().width() + legend->iconTextPadding() +
-                     legend->columnSpacing() + 16;
-    return std::clamp(plot_->width() / std::max(1, item), 1, 4);
+                     item_margins.left() + item_margins.right();
+    const int room = plot_->width() - legend->margins().left() - legend->margins().right();
+    const int spacing = legend->columnSpacing();
+    return std::clamp((room + spacing) / std::max(1, item + spacing), 1, 4);
   };
   const int count = static_cast<int>(shown.size());
   const auto rows = [count](int columns) { return (count + columns - 1) / columns; };
@@ -416,7 +454,7 @@ void Chart_view::sync_legend() {
   int wrap = columns_for(true);
   if (rows(wrap) > 4) {
     full = false;
-    wrap = std::max(columns_for(false), std::min(4, (count + 3) / 4));
+    wrap = columns_for(false);
   }
   for (const auto& [graph, id] : shown) {
     const QString name = name_of(id, full);

@@ -4,6 +4,7 @@
 // bar over the record, or the whole record) and the capture of one graph that the value axis
 // follows. Times are days of elapsed record time. GUI thread only.
 
+#include <QColor>
 #include <QFont>
 #include <QFrame>
 #include <QHash>
@@ -52,6 +53,16 @@ class Chart_view : public QFrame {
   // The legend names the graphs by `text` ("0000001A R (описание)"); without it, by the
   // capture menu's caption.
   void set_legend_text(Caption_of text) { legend_text_ = std::move(text); }
+
+  // The chart's own colours: on the screen the palette's (its Base behind, its Text for the axes,
+  // tick labels and legend, the grid between the two), on paper black on white. The graphs keep
+  // their own colours.
+  struct Colours {
+    QColor background, text, grid;
+  };
+  static Colours screen_colours(const QPalette& palette);
+  static Colours paper_colours();
+  void apply_colours(const Colours& colours);
 
   // Start-up: MaxY, scale position (clamped to 0..9), frame (an index outside 0..4 reads as 1),
   // the initial time window, no capture and the capture menu.
@@ -131,6 +142,10 @@ class Chart_view : public QFrame {
     return *capture_menu_;
   }
   QMenu& chart_menu() { return *chart_menu_; }
+
+ protected:
+  // A palette change (a desktop theme switched, or the page's palette set) recolours the chart.
+  void changeEvent(QEvent* event) override;
 
  private:
   void set_up_plot();

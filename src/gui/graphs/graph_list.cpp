@@ -20,18 +20,6 @@
 
 namespace {
 
-// A cell whose tooltip is made when the view asks for it.
-class Tip_item : public QTableWidgetItem {
- public:
-  explicit Tip_item(std::function<QString()> tip) : tip_(std::move(tip)) {}
-  QVariant data(int role) const override {
-    return role == Qt::ToolTipRole ? QVariant(tip_()) : QTableWidgetItem::data(role);
-  }
-
- private:
-  std::function<QString()> tip_;
-};
-
 const int own_widths[Graph_list::column_count] = {32, 100, 48, 32, 80, 24};
 constexpr int row_height = 24;
 
@@ -57,6 +45,24 @@ QFont grid_font() {
 }
 
 }  // namespace
+
+// A cell of the grid, its tooltip made when the view asks for it: its column's hint, or the
+// stability of the graph in its row now (no tooltip stored in each of 600,000 cells).
+class Graph_list::Cell : public QTableWidgetItem {
+ public:
+  Cell(const Graph_list& list, int col, const QString& text)
+      : QTableWidgetItem(text), list_(list), col_(col) {}
+  QVariant data(int role) const override {
+    if (role != Qt::ToolTipRole) return QTableWidgetItem::data(role);
+    if (col_ != col_stable) return col_ < list_.hints_.size() ? list_.hints_[col_] : QString();
+    const Data_ptr g = list_.graph_of_row(row() + 1);
+    return g && list_.stability_tip_ ? list_.stability_tip_(g->id()) : QString();
+  }
+
+ private:
+  const Graph_list& list_;
+  int col_;
+};
 
 void Link_combo::showPopup() {
   // QComboBox opens no list without entries; such a list counts as closed at once.
@@ -193,22 +199,31 @@ void Graph_list::set_column_widths(const std::vector<std::int32_t>& widths) {
 }
 
 void Graph_list::fill_graph_rows() {
+  values_written_ = false;
   grid_->setRowCount(0);
   grid_->setRowCount(static_cast<int>(store_.size()));
   int n = 0;
-  for (const Data_ptr& g : store_) {
-    for (int c = 0; c < column_count; ++c) {
-      auto* item = c == col_stable ? new Tip_item([this, n] {
-        const Data_ptr g = graph_of_row(n + 1);
-        return g && stability_tip_ ? stability_tip_(g->id()) : QString();
-      })
-                                   : new QTableWidgetItem;
-      if (c < hints_.size()) item->setToolTip(hints_[c]);
-      grid_->setItem(n, c, item);
+  for (const Data_ptr& g : store_) make_row(n++, g->id());
+}
+
+void Graph_list::make_row(int index, Series_id id) {
+  // Filled before they join the grid, so that each tells the view once.
+  for (int c = 0; c < column_count; ++c) {
+    const QString text = c == col_number ? QString::number(index + 1)
+                         : c == col_link ? link_caption(id)
+                                         : QString();
+    grid_->setItem(index, c, new Cell(*this, c, text));
+  }
+}
+
+void Graph_list::blank_values() {
+  if (!values_written_) return;
+  values_written_ = false;
+  for (int r = 0; r < grid_->rowCount(); ++r) {
+    for (const int c : {col_value, col_stable}) {
+      QTableWidgetItem* item = grid_->item(r, c);
+      if (item != nullptr && !item->text().isEmpty()) item->setText(QString());
     }
-    grid_->item(n, col_number)->setText(QString::number(n + 1));
-    grid_->item(n, col_link)->setText(link_caption(g->id()));
-    ++n;
   }
 }
 
@@ -220,12 +235,18 @@ QString Graph_list::cell_text(int col, int row) const {
 }
 
 void Graph_list::set_value_text(int row, const QString& text) {
-  if (QTableWidgetItem* item = grid_->item(row - 1, col_value)) item->setText(text);
+  if (QTableWidgetItem* item = grid_->item(row - 1, col_value)) {
+    item->setText(text);
+    values_written_ = values_written_ || !text.isEmpty();
+  }
 }
 
 void Graph_list::set_stability_text(int row, const QString& mark) {
   QTableWidgetItem* item = grid_->item(row - 1, col_stable);
-  if (item != nullptr && item->text() != mark) item->setText(mark);
+  if (item != nullptr && item->text() != mark) {
+    item->setText(mark);
+    values_written_ = values_written_ || !mark.isEmpty();
+  }
 }
 
 QString Graph_list::cell_tip(int col, int row) const {
@@ -291,7 +312,7 @@ void Graph_list::draw_cell(QPainter& p, const QRect& rect, int col, int row) con
       p.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, cell_text(col, row));
       break;
     case col_stable:
-      p.setPen(QColor(0, 128, 0));
+      p.setPen(readable_tint(background, QColor(0, 128, 0)));
       p.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, cell_text(col, row));
       break;
     case col_link:
@@ -412,27 +433,49 @@ void Graph_list::cbLinkCloseUp() {
 }
 
 void Graph_list::AddBtnClick() {
+  const auto before = store_.size();
   store_.add(Series_id{});
-  fill_graph_rows();
+  if (store_.size() == before + 1 && row_count() == static_cast<int>(before)) {
+    // One row more, not the whole list made again; the values blank as after a fill.
+    grid_->setRowCount(row_count() + 1);
+    make_row(static_cast<int>(before), store_.at(before)->id());
+    blank_values();
+  } else {
+    fill_graph_rows();
+  }
   emit graphs_changed();
 }
 
 void Graph_list::DelBtnClick() {
   if (prompts_.question(this, Rs::Delete_graph_query) != Prompt_service::Answer::yes) return;
   emit deleting(selected_row_);
+  const int row = selected_row_;
+  const int rows = row_count();
   if (store_.size() == 1) {
     const Data_ptr g = store_.at(0);
     g->clear();
     g->set_id(Series_id{});
+    fill_graph_rows();
   } else {
+    bool removed = false;
     // By a private id: a file may hold two graphs with the selected graph's id.
-    if (const Data_ptr g = graph_of_row(selected_row_)) {
+    if (const Data_ptr g = graph_of_row(row)) {
       const Series_id doomed{0, -1};
       g->set_id(doomed);
       store_.remove(doomed);
+      removed = true;
     }
-    if (selected_row_ == row_count()) --selected_row_;
+    if (selected_row_ == rows) --selected_row_;
+    if (removed && rows == static_cast<int>(store_.size()) + 1) {
+      // Only its row goes and those after it are numbered again, not the whole list made
+      // again; the values blank as after a fill.
+      grid_->removeRow(row - 1);
+      for (int r = row - 1; r < row_count(); ++r)
+        grid_->item(r, col_number)->setText(QString::number(r + 1));
+      blank_values();
+    } else {
+      fill_graph_rows();
+    }
   }
-  fill_graph_rows();
   emit graphs_changed();
 }

@@ -127,6 +127,13 @@ class Graph_list : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  class Cell;
+  // The cells of row `index` (0-based) for a graph with this id.
+  void make_row(int index, Series_id id);
+  // Every value and stability cell emptied.
+  void blank_values();
+  bool values_written_ = false;  // some value or stability cell may hold a text
+
   Data_store& store_;
   const Net_config& config_;
   Prompt_service& prompts_;

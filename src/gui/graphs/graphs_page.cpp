@@ -473,13 +473,13 @@ void Graphs_page::LimitsActionExecute(int row) {
 }
 
 void Graphs_page::update_limit_lines() {
-  QCustomPlot& p = plot();
-  for (QCPItemStraightLine* l : limit_lines_) p.removeItem(l);
+  chart_.plot().remove_items(limit_lines_);
   limit_lines_.clear();
   limit_graphs_.clear();
   for (const Data_ptr& g : store_) {
     if (g->id().empty() || !g->visible()) continue;
     const Limit_config c = session_.limits().config(g->id());
+    if (c.none()) continue;
     // The alarm level dashed, the warning level dotted, in the graph's colour.
     const QPen pen(Qcp_chart::to_qcolor(g->color()), 1, Qt::DashLine);
     const QPen warn_pen(pen.color(), 1, Qt::DotLine);
@@ -487,8 +487,7 @@ void Graphs_page::update_limit_lines() {
          {std::pair{c.alarm.low, pen}, std::pair{c.alarm.high, pen},
           std::pair{c.warning.low, warn_pen}, std::pair{c.warning.high, warn_pen}}) {
       if (!y) continue;
-      auto* line = new QCPItemStraightLine(&p);
-      line->setLayer(chart_.plot().limits_layer());
+      QCPItemStraightLine* line = chart_.plot().add_limit_line();
       line->setSelectable(false);
       line->setPen(line_pen);
       line->point1->setCoords(0, *y);
@@ -576,14 +575,14 @@ bool is_recording_name(const QString& file) {
   return file.endsWith(QStringLiteral(".ksvrec"), Qt::CaseInsensitive);
 }
 
-// A recording file is told by its content, whatever its name; anything else is read as a graph
-// data file.
+// A recording file is told by its content, whatever its name (its events go to `events`);
+// anything else is read as a graph data file.
 Ksv::Graph_load_result load_any(const std::filesystem::path& path, Data_store& store,
-                                const Ksv::Progress& progress) {
+                                std::vector<Journal_event>& events, const Ksv::Progress& progress) {
   if (!Ksv::is_recording_file(path)) return Ksv::load_graph_file(path, store, progress);
   Ksv::Graph_load_result r;
   try {
-    Ksv::load_recording_file(path, store);
+    Ksv::load_recording_file(path, store, nullptr, &events);
     r.opened = true;
     r.good = true;
   } catch (const Ksv::Recording_file_error&) {
@@ -600,43 +599,42 @@ Ksv::Progress progress_of(Prompt_service::Progress_box& box) {
   return [&box](std::uint64_t done, std::uint64_t total) { return box.update(done, total); };
 }
 
-class Replot_hold {
- public:
-  explicit Replot_hold(Qcp_chart& chart) : chart_(chart) { chart_.hold_replots(); }
-  ~Replot_hold() { chart_.release_replots(); }
-  Replot_hold(const Replot_hold&) = delete;
-  Replot_hold& operator=(const Replot_hold&) = delete;
-
- private:
-  Qcp_chart& chart_;
-};
-
 }  // namespace
 
 bool Graphs_page::save_to_file() {
   const auto file = choose_file(graph_file_dialog(Rs::Save_graphs_title, true), true);
-  if (!file) return false;
+  // A .ksvrec keeps everything (exact values, clock times); any other name the lab's .ngd.
+  return file && write_graphs(*file, Rs::Save_graphs_title, is_recording_name(*file));
+}
+
+bool Graphs_page::write_graphs(const QString& file, const QString& title, bool recording) {
   Ksv::Save_result saved;
   {
-    const auto box =
-        prompts_.progress(this, Rs::Save_graphs_title, QDir::toNativeSeparators(*file));
-    // A .ksvrec keeps everything (exact values, clock times); any other name the lab's .ngd.
+    const auto box = prompts_.progress(this, title, QDir::toNativeSeparators(file));
     // Cancelled: the old file stays, and so does the unsaved state.
-    const std::filesystem::path path = to_path(*file);
-    saved = is_recording_name(*file)
-                ? Ksv::save_recording_file(path, store_, session_.net_config(), progress_of(*box))
-                : Ksv::save_graph_file(path, store_, progress_of(*box));
+    const std::filesystem::path path = to_path(file);
+    saved = recording ? Ksv::save_recording_file(path, store_, session_.net_config(),
+                                                 session_.recording_events(), progress_of(*box))
+                      : Ksv::save_graph_file(path, store_, progress_of(*box));
   }
   if (saved.failed())
     prompts_.error(this, Rs::Save_graphs_failed + QString::fromStdString(saved.reason));
   if (!saved.saved) return false;
-  file_name_ = *file;
+  file_name_ = file;
   chart_.set_points_added(false);
   session_.values_saved();
   return true;
 }
 
 void Graphs_page::save_graphs() { save_to_file(); }
+
+void Graphs_page::save_recording() {
+  Prompt_service::File_dialog d = file_dialog(Rs::Save_recording_title);
+  d.filters = {Rs::Recording_file_filter, Rs::All_files_filter};
+  d.filter_suffixes = {QStringLiteral("ksvrec"), QString()};
+  d.default_suffix = QStringLiteral("ksvrec");
+  if (const auto file = choose_file(d, true)) write_graphs(*file, Rs::Save_recording_title, true);
+}
 
 void Graphs_page::open_graphs() {
   if (!confirm_discard()) return;
@@ -655,13 +653,14 @@ void Graphs_page::open_graph_file(const QString& file) {
   const QString name = QDir::toNativeSeparators(file);
   const bool was_unsaved = chart_.points_added();
   Ksv::Graph_load_result result;
+  std::vector<Journal_event> events;
   bool swapped = false;
   {
     const Replot_hold hold(chart_);
     Data_store loaded(store_.chart(), store_.click_handler());
     {
       const auto box = prompts_.progress(this, Rs::Open_graphs_title, name);
-      result = load_any(to_path(file), loaded, progress_of(*box));
+      result = load_any(to_path(file), loaded, events, progress_of(*box));
     }
     if (result.opened && result.good) {
       store_.swap(loaded);
@@ -687,7 +686,8 @@ void Graphs_page::open_graph_file(const QString& file) {
   // A recording file is no graph data file the journal could read again: its points are
   // journaled as they are.
   const bool by_reference = session_.journal().active() && !Ksv::is_recording_file(to_path(file));
-  session_.file_opened(by_reference ? describe_source(to_path(file), points) : std::nullopt);
+  session_.file_opened(by_reference ? describe_source(to_path(file), points) : std::nullopt,
+                       events);
 }
 
 QString Graphs_page::legend_text(Series_id id) const {
@@ -787,7 +787,10 @@ void Graphs_page::print_chart() {
       view_->set_legend(false);
       plot().replot();
     }
+    // Paper is white whatever the screen's palette.
+    view_->apply_colours(Chart_view::paper_colours());
     const auto restore = qScopeGuard([&] {
+      view_->apply_colours(Chart_view::screen_colours(view_->palette()));
       if (legend) view_->set_legend(true);
     });
     plot().toPainter(static_cast<QCPPainter*>(&p), static_cast<int>(target.width() / scale),

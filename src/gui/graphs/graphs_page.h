@@ -119,6 +119,8 @@ class Graphs_page : public QWidget {
   // whether unsaved points may go.
   void open_file(const QString& file);
   void save_graphs();
+  // "Сохранить запись…": the recording as a recording file, whatever its name, with its events.
+  void save_recording();
   void print_chart();
   void copy_chart();
   void export_values();
@@ -162,6 +164,9 @@ class Graphs_page : public QWidget {
   // A graph's name in the chart's legend: "0000001A R (описание)".
   QString legend_text(Series_id id) const;
   bool save_to_file();
+  // Writes the store to `file` (a recording file when `recording`, else a graph data file) and
+  // counts it saved; an error is told. False when not written.
+  bool write_graphs(const QString& file, const QString& title, bool recording);
   Prompt_service::File_dialog file_dialog(const QString& title) const;
   Prompt_service::File_dialog graph_file_dialog(const QString& title, bool save) const;
   std::optional<QString> choose_file(const Prompt_service::File_dialog& d, bool save);

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "core/adapter/timer.h"
 #include "core/fileio/background_writer.h"
@@ -21,6 +22,7 @@
 #include "core/session/startup_files.h"
 #include "core/text/numbers.h"
 #include "core/text/text.h"
+#include "gui/common/contrast.h"
 #include "gui/common/prompt_service.h"
 #include "gui/common/texts.h"
 #include "gui/graphs/graphs_page.h"
@@ -32,6 +34,23 @@
 #include "gui/mainwindow/settings_autosave.h"
 #include "gui/mainwindow/toolbar_icons.h"
 #include "gui/state/state_page.h"
+
+namespace {
+
+// A status bar panel of its designed width where the window has the room, narrowed down to its
+// text where it has not, so that the panels on the right are not cut at a large scale.
+class Panel_label : public QLabel {
+ public:
+  static constexpr int designed_width = 350;
+  explicit Panel_label(QWidget* parent) : QLabel(parent) {}
+  QSize sizeHint() const override { return {designed_width, QLabel::sizeHint().height()}; }
+  QSize minimumSizeHint() const override {
+    const QSize text = QLabel::sizeHint();
+    return {std::min(designed_width, text.width()), text.height()};
+  }
+};
+
+}  // namespace
 
 TMainFrm::TMainFrm(const Deps& deps)
     : prompts_(deps.prompts),
@@ -103,14 +122,12 @@ void TMainFrm::create_controls() {
 
   create_toolbar();
 
-  adapter_label_ = new QLabel(this);
-  net_label_ = new QLabel(this);
+  adapter_label_ = new Panel_label(this);
+  net_label_ = new Panel_label(this);
   readout_label_ = new QLabel(this);
   adapter_label_->setObjectName(QStringLiteral("stAdapter"));
   net_label_->setObjectName(QStringLiteral("stNet"));
   readout_label_->setObjectName(QStringLiteral("stReadout"));
-  adapter_label_->setFixedWidth(350);
-  net_label_->setFixedWidth(350);
   readout_label_->setMinimumWidth(50);
   statusBar()->addWidget(adapter_label_);
   statusBar()->addWidget(net_label_);
@@ -131,7 +148,7 @@ void TMainFrm::create_controls() {
   record_label_ = hidden_panel(QStringLiteral("stRecord"));
   // While an alert is on, so that the read-out keeps its room otherwise.
   alert_label_ = hidden_panel(QStringLiteral("stAlert"));
-  alert_label_->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+  set_alert_colour();
   // While the parameters dialog holds the polling of a recording.
   poll_label_ = hidden_panel(QStringLiteral("stPoll"));
 
@@ -168,8 +185,9 @@ void TMainFrm::create_toolbar() {
   };
   add("OpenAction", Rs::Open, Rs::Open_hint, Toolbar_icon::open, QKeySequence(Qt::CTRL | Qt::Key_O),
       [this] { graphs_->open_graphs(); });
-  add("SaveAction", Rs::Save, Rs::Save_hint, Toolbar_icon::save, QKeySequence(Qt::CTRL | Qt::Key_S),
-      [this] { graphs_->save_graphs(); });
+  QAction* save = add("SaveAction", Rs::Save, Rs::Save_hint, Toolbar_icon::save,
+                      QKeySequence(Qt::CTRL | Qt::Key_S), [this] { graphs_->save_graphs(); });
+  add_save_recording(*save);
   add("PrintAction", Rs::Print, Rs::Print_hint, Toolbar_icon::print,
       QKeySequence(Qt::CTRL | Qt::Key_P), [this] { graphs_->print_chart(); });
   add("CopyAction", Rs::Copy, Rs::Copy_hint, Toolbar_icon::copy, QKeySequence(Qt::CTRL | Qt::Key_C),
@@ -193,6 +211,23 @@ void TMainFrm::create_toolbar() {
       [this] { StatBtnClick(); });
 
   add_window_shortcuts();
+}
+
+void TMainFrm::add_save_recording(QAction& save) {
+  // Beside "Сохранить", in its drop-down: the button row keeps its width.
+  auto* save_recording = new QAction(Rs::Save_recording, this);
+  save_recording->setObjectName(QStringLiteral("SaveRecordingAction"));
+  save_recording->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  save_recording->setStatusTip(Rs::Save_recording_hint);
+  save_recording->setToolTip(Rs::Save_recording_hint);
+  connect(save_recording, &QAction::triggered, this, [this] { graphs_->save_recording(); });
+  addAction(save_recording);
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("SaveMenu"));
+  menu->addAction(save_recording);
+  save.setMenu(menu);
+  if (auto* b = qobject_cast<QToolButton*>(toolbar_->widgetForAction(&save)))
+    b->setPopupMode(QToolButton::MenuButtonPopup);
 }
 
 void TMainFrm::add_adapters_button() {
@@ -272,7 +307,8 @@ QAction& TMainFrm::action(const char* name) {
 void TMainFrm::recording_changed(const Recording_state& s) {
   // Disabling the actions refuses their shortcuts too: a file opened during a recording would
   // replace the graphs being recorded.
-  for (const char* name : {"NetBtn", "OpenAction", "SaveAction", "ExportAction"})
+  for (const char* name :
+       {"NetBtn", "OpenAction", "SaveAction", "SaveRecordingAction", "ExportAction"})
     action(name).setEnabled(!s.on);
   record_label_->setText(s.paused ? Rs::Record_paused_no_adapter : QString());
   record_label_->setVisible(s.paused);
@@ -459,8 +495,15 @@ void TMainFrm::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) QTimer::singleShot(0, this, [this] { keep_on_screen(); });
 }
 
+void TMainFrm::set_alert_colour() {
+  const QColor red = readable_tint(palette().color(QPalette::Window), QColor(0xb0, 0, 0));
+  alert_label_->setStyleSheet(
+      QStringLiteral("QLabel { color: %1; font-weight: bold; }").arg(red.name(QColor::HexRgb)));
+}
+
 void TMainFrm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && alert_label_ != nullptr) set_alert_colour();
   if (event->type() != QEvent::WindowStateChange) return;
   // Un-maximized, the window returns to its size before, which may be one it had at start-up
   // before the settings were read, or one for another screen. That size comes with a resize

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/adapter/hid_device.h"
+#include "core/fileio/save_result.h"
 #include "core/session/session.h"
 #include "core/settings/ini_file.h"
 #include "gui/mainwindow/alarm_actions.h"
@@ -119,24 +120,34 @@ class TMainFrm : public QMainWindow, private Session_observer {
  private:
   void create_controls();
   void create_toolbar();
-  // Its parts: "Адаптеры" with its menu; the keys that no button shows (find, quit, help).
+  // Its parts: "Сохранить запись…" in the drop-down of "Сохранить"; "Адаптеры" with its menu;
+  // the keys that no button shows (find, quit, help).
+  void add_save_recording(QAction& save);
   void add_adapters_button();
   void add_window_shortcuts();
+  // The alert panel's red, made lighter where the palette's status bar is dark.
+  void set_alert_colour();
   void FormCreate();
   void load_graph_config(Data_store& store);
   // Takes the folder's journal; true when another copy holds it (then this window follows).
   bool start_journal();
   // From the event loop, the window shown: the unsaved recording a crash left, offered.
   void offer_restore();
+  // A first start with no thermometers in the network configuration: asks, once for the
+  // program folder ([App] NetConfigOffered), whether to open the network configuration dialog.
+  void offer_net_config();
   void start_following();
   void follow();
   void FormClose();
   // The keys written at close, as they are now; the text they give in an empty file; and the
-  // write of ksvmon.ini (throws Ksv::File_error).
+  // write of ksvmon.ini (a file that cannot be read is not written over: a failure, the read's
+  // reason).
   Close_settings close_settings() const;
   std::string settings_snapshot() const;
-  Ini_file settings_to_write() const;  // the file's text with them (reads it)
-  void write_settings_file();
+  // Puts them into the file's text (read again: keys the user changed meanwhile and keys the
+  // program does not write are kept).
+  void put_settings(Ini_file& ini) const;
+  Ksv::Save_result write_settings_file();
   // A setting changed: written at once on the writer's thread (the window does not wait on the
   // disk), a failure logged once.
   void autosave_settings();

@@ -17,16 +17,19 @@
 #include "core/netconfig/net_config.h"
 #include "core/session/startup_files.h"
 #include "core/settings/limits_settings.h"
+#include "gui/chart/qcp_chart.h"
 #include "gui/common/prompt_service.h"
 #include "gui/common/texts.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/adapters_menu.h"
 #include "gui/mainwindow/main_dialogs.h"
 #include "gui/mainwindow/mainform.h"
+#include "gui/mainwindow/session_host.h"
 #include "gui/mainwindow/settings_autosave.h"
 #include "gui/state/state_page.h"
 
 namespace {
+const char* const offered_key = "NetConfigOffered";
 // How often another program's recording is looked at for new points (it commits every 0.2 s).
 constexpr unsigned follow_period_ms = 1000;
 }  // namespace
@@ -81,11 +84,33 @@ void TMainFrm::FormCreate() {
   }
   // The window shows first; then the question, the restore with its progress, and only then
   // an unattended recording.
-  QTimer::singleShot(0, this, [this, auto_record = start.app.auto_record] {
+  QTimer::singleShot(0, this, [this, start] {
     if (closed_) return;
     offer_restore();
-    session_.arm_auto_record(auto_record);
+    session_.arm_auto_record(start.app.auto_record);
+    // An lnc.txt not loaded by choice, or kept after an error, is no first start.
+    if (start.app.net_cfg && !keep_net_file_ && !closed_) offer_net_config();
   });
+}
+
+void TMainFrm::offer_net_config() {
+  if (!session_.net_config().nodes().empty()) return;
+  bool offered = false;
+  const Ksv::Save_result saved =
+      Ini_file::update(data_dir() / Ksv::settings_file_name, [&offered](Ini_file& ini) {
+        offered = ini.read_bool("App", offered_key, false);
+        // Written before the question: asked once, whatever the answer, even if the program
+        // ends while it waits.
+        if (!offered) ini.write_bool("App", offered_key, true);
+        return !offered;
+      });
+  if (saved.failed()) {
+    // A settings file that cannot be written would ask at every start.
+    session_.log().write("settings not written: " + saved.reason);
+    return;
+  }
+  if (offered) return;
+  if (prompts_.question(this, Rs::Net_config_offer) == Prompt_service::Answer::yes) NetBtnClick();
 }
 
 void TMainFrm::load_graph_config(Data_store& store) {
@@ -111,17 +136,16 @@ bool TMainFrm::accept_adapter(const std::u16string& display_name, const std::u16
       Prompt_service::Answer::yes)
     return false;
   const std::size_t key = adapters_->product_names().size() + 1;
-  try {
-    Ini_file ini(data_dir() / Ksv::settings_file_name);
-    // Appended, not "A" + string: GCC 12 warns falsely (-Wrestrict) on that at -O3.
-    std::string name_key = "A";
-    name_key += std::to_string(key);
-    ini.write_string("Adapters", name_key, product);
-    ini.save(data_dir() / Ksv::settings_file_name);
-  } catch (const std::exception& e) {
-    // Accepted for this run; the file is told and kept as it is.
-    prompts_.error(this, QString::fromUtf8(e.what()));
-  }
+  // Appended, not "A" + string: GCC 12 warns falsely (-Wrestrict) on that at -O3.
+  std::string name_key = "A";
+  name_key += std::to_string(key);
+  const Ksv::Save_result saved =
+      Ini_file::update(data_dir() / Ksv::settings_file_name, [&](Ini_file& ini) {
+        ini.write_string("Adapters", name_key, product);
+        return true;
+      });
+  // Accepted for this run; the file is told and kept as it is.
+  if (saved.failed()) prompts_.error(this, QString::fromUtf8(saved.reason));
   session_.log().write(u"adapter accepted: " + product);
   return true;
 }
@@ -158,6 +182,8 @@ void TMainFrm::offer_restore() {
       try {
         Session_journal::Restored r;
         {
+          // The lines filling behind the box are not drawn at every turn of the events.
+          const Replot_hold hold(host_.chart());
           const auto box = prompts_.progress(this, Rs::Restore_title, QString());
           r = session_.restore(*rec, [&box](std::uint64_t done, std::uint64_t total) {
             return box->update(done, total);
@@ -283,28 +309,31 @@ std::string TMainFrm::settings_snapshot() const {
   return ini.text();
 }
 
-Ini_file TMainFrm::settings_to_write() const {
-  // Read again, so that keys the user changed meanwhile and keys the program does not write
-  // are kept. A file that cannot be read is not overwritten.
-  Ini_file ini(data_dir() / Ksv::settings_file_name);
+void TMainFrm::put_settings(Ini_file& ini) const {
   store_close_settings(ini, close_settings());
   write_limits(ini, session_.limits(), session_.stability());
-  return ini;
 }
 
-void TMainFrm::write_settings_file() {
-  settings_to_write().save(data_dir() / Ksv::settings_file_name);
+Ksv::Save_result TMainFrm::write_settings_file() {
+  // A file that cannot be read is not overwritten.
+  return Ini_file::update(data_dir() / Ksv::settings_file_name, [this](Ini_file& ini) {
+    put_settings(ini);
+    return true;
+  });
 }
 
 void TMainFrm::autosave_settings() {
   if (following()) return;  // the folder's files are the other program's
-  try {
-    // The write, and its wait on the disk, on the writer's thread.
-    const Ini_file ini = settings_to_write();
-    settings_writer_->write(data_dir() / Ksv::settings_file_name, ini.text(), ini.holds_secret());
-  } catch (const std::exception& e) {
-    settings_write_done(e.what());
+  // The write, and its wait on the disk, on the writer's thread; a file that cannot be read
+  // is not overwritten.
+  const std::filesystem::path file = data_dir() / Ksv::settings_file_name;
+  Ini_file ini;
+  if (Ksv::Load_result read = ini.load(file); read.failed()) {
+    settings_write_done(read.reason);
+    return;
   }
+  put_settings(ini);
+  settings_writer_->write(file, ini.text(), ini.holds_secret());
 }
 
 void TMainFrm::settings_write_done(const std::string& error) {
@@ -332,11 +361,7 @@ void TMainFrm::FormClose() {
   autosave_->stop();
   // A write of a change still under way first: the close's comes after it.
   settings_writer_->wait();
-  try {
-    write_settings_file();
-  } catch (const std::exception& e) {
-    note(e.what());
-  }
+  if (const Ksv::Save_result saved = write_settings_file(); saved.failed()) note(saved.reason);
 
   if (!keep_net_file_) {
     const Ksv::Save_result saved = session_.net_config().save(dir / Ksv::net_file_name);

@@ -15,10 +15,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <exception>
 #include <utility>
 
-#include "core/fileio/atomic_file.h"
+#include "core/netconfig/net_config.h"
 #include "core/netconfig/net_grid.h"
 #include "core/text/text.h"
 #include "gui/common/char_filter.h"
@@ -265,15 +264,16 @@ void TNetFrm::OpenActionExecute() {
   const std::optional<QString> file = prompts_.open_file(this, d);
   if (!file) return;
   std::vector<std::u16string> lines;
-  try {
-    if (!Ksv::read_config_file(to_path(*file), lines))
-      throw Ksv::File_error(QFile::encodeName(*file).toStdString() + ": no such file");
-  } catch (const Ksv::Config_format_error&) {
+  const Ksv::Load_result read = Ksv::read_config_file(to_path(*file), lines);
+  if (read.state == Ksv::Load_result::State::not_understood) {
     // The grid keeps what it had: nothing of the user's is replaced by a misread.
     prompts_.error(this, Rs::Net_config_not_understood.arg(*file));
     return;
-  } catch (const std::exception& e) {
-    prompts_.error(this, Rs::Open_net_config_failed + QString::fromUtf8(e.what()));
+  }
+  if (!read.read()) {
+    const std::string why =
+        read.missing() ? QFile::encodeName(*file).toStdString() + ": no such file" : read.reason;
+    prompts_.error(this, Rs::Open_net_config_failed + QString::fromUtf8(why));
     return;
   }
   const int rows = grid_->rowCount();
@@ -345,7 +345,9 @@ bool TNetFrm::eventFilter(QObject* watched, QEvent* event) {
     if (grid_->currentColumn() == address_column &&
         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
         !Char_filter::passes(key->text(), address_char)) {
-      Char_filter::tell_refused(grid_, Rs::Address_chars_hint);
+      // Under the cell typed into.
+      Char_filter::tell_refused(grid_->viewport(), Rs::Address_chars_hint,
+                                grid_->visualRect(grid_->currentIndex()));
       return true;
     }
   }

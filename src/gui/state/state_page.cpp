@@ -1,7 +1,9 @@
 #include "gui/state/state_page.h"
 
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QPalette>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <chrono>
@@ -12,6 +14,7 @@
 #include "core/stats/exchange_stats.h"
 #include "core/stats/stability.h"
 #include "core/text/text.h"
+#include "gui/common/contrast.h"
 #include "gui/common/texts.h"
 
 namespace {
@@ -54,9 +57,13 @@ QVariant Net_state_model::data(const QModelIndex& index, int role) const {
   const auto row = static_cast<unsigned>(index.row());
   const std::uint32_t address = rows_[row];
   const Exchange_counters* c = stats_.find(address);
-  if (role == Qt::BackgroundRole) {
-    if (alarm_shown(address)) return QVariant(alarm_color());
-    return c != nullptr && c->silent ? QVariant(silent_color()) : QVariant();
+  if (role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
+    const bool alarm = alarm_shown(address), silent = c != nullptr && c->silent;
+    if (!alarm && !silent) return {};  // the palette's
+    const QColor background = alarm ? alarm_color() : silent_color();
+    if (role == Qt::BackgroundRole) return background;
+    // The fixed colours keep their values: the palette's text only where it reads on them.
+    return readable_on(background, QGuiApplication::palette().color(QPalette::Text));
   }
   if (role == Qt::ToolTipRole && index.column() == col_stable && stability_ != nullptr) {
     QStringList lines;

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "core/data/compact_chart.h"
+#include "support/line_batches.h"
+
 namespace {
 
 constexpr std::uint32_t kBlue = 0xFF0000, kRed = 0x0000FF, kGreen = 0x00FF00, kBlack = 0x000000,
@@ -215,6 +218,13 @@ TEST_F(Store_fixture, NewestTimeIsTheLargestXOfShownGraphs) {
   EXPECT_EQ(store.newest_time(), 0.9);
   store.at(1)->clear();
   EXPECT_EQ(store.newest_time(), 0.0);
+}
+
+TEST(Data_series, PointsInBatchesLandAsPointByPointOnEveryCoreLine) {
+  In_memory_chart memory;
+  line_batches::expect_batches_as_points(memory, [](const Chart_line&, const Chart_line&) {});
+  Compact_chart compact;
+  line_batches::expect_batches_as_points(compact, [](const Chart_line&, const Chart_line&) {});
 }
 
 }  // namespace

@@ -66,30 +66,40 @@ TEST(Data_dir, NothingKnownGivesNothing) {
 namespace {
 
 // A new folder starts from the lab's settings; a folder with its own ksvmon.ini (or a link
-// there) keeps it; without system settings nothing happens.
+// there) keeps it; without system settings nothing happens; a copy that cannot be put in place
+// is told with its reason.
 TEST(System_settings, ANewFolderStartsFromThem) {
   const Temp_dir dir;
   const std::filesystem::path system = dir / "etc.ini";
   std::ofstream(system) << "[Adapters]\nA1=Lab adapter\n";
   std::filesystem::create_directories(dir / "new");
-  EXPECT_TRUE(Ksv::start_from_system_settings(dir / "new", system));
+  const std::optional<Ksv::Save_result> copy = Ksv::start_from_system_settings(dir / "new", system);
+  ASSERT_TRUE(copy.has_value());
+  EXPECT_TRUE(copy->saved) << copy->reason;
   std::string copied;
   ASSERT_TRUE(Ksv::read_file(dir / "new" / "ksvmon.ini", copied));
   EXPECT_EQ(copied, "[Adapters]\nA1=Lab adapter\n");
 
   std::ofstream(dir / "new" / "ksvmon.ini") << "[App]\nLog=1\n";
-  EXPECT_FALSE(Ksv::start_from_system_settings(dir / "new", system));
+  EXPECT_FALSE(Ksv::start_from_system_settings(dir / "new", system).has_value());
   ASSERT_TRUE(Ksv::read_file(dir / "new" / "ksvmon.ini", copied));
   EXPECT_EQ(copied, "[App]\nLog=1\n");
 
   std::filesystem::create_directories(dir / "linked");
   std::filesystem::create_symlink(dir / "nowhere.ini", dir / "linked" / "ksvmon.ini");
-  EXPECT_FALSE(Ksv::start_from_system_settings(dir / "linked", system));
+  EXPECT_FALSE(Ksv::start_from_system_settings(dir / "linked", system).has_value());
   EXPECT_FALSE(std::filesystem::exists(dir / "nowhere.ini"));
 
   std::filesystem::create_directories(dir / "other");
-  EXPECT_FALSE(Ksv::start_from_system_settings(dir / "other", dir / "none.ini"));
+  EXPECT_FALSE(Ksv::start_from_system_settings(dir / "other", dir / "none.ini").has_value());
   EXPECT_FALSE(std::filesystem::exists(dir / "other" / "ksvmon.ini"));
+
+  const std::optional<Ksv::Save_result> failed =
+      Ksv::start_from_system_settings(dir / "missing", system);
+  ASSERT_TRUE(failed.has_value());
+  EXPECT_TRUE(failed->failed());
+  EXPECT_EQ(failed->reason.rfind((dir / "missing" / "ksvmon.ini").string() + ": ", 0), 0u)
+      << failed->reason;
   EXPECT_EQ(Ksv::system_settings_file().filename(), "ksvmon.ini");
 }
 

@@ -406,7 +406,21 @@ TEST(Journal, AnOldJournalIsMovedForward) {
     )sql");
   }
   // The export tool reads it as it is, before any start moves it.
-  EXPECT_EQ(Journal_reader(file).recordings().at(0).points, 4);
+  {
+    const Journal_reader old(file);
+    const auto recs = old.recordings();
+    EXPECT_EQ(recs.at(0).points, 4);
+    In_memory_chart chart;
+    Data_store store(chart, {});
+    load_recording(old, recs.at(0), store, {}, Journal_read_options{2, 1});
+    ASSERT_EQ(store.size(), 2u);
+    ASSERT_EQ(store.at(0)->count(), 3);
+    EXPECT_EQ(bits(store.at(0)->y(1)), 9221120237041090561u);
+    EXPECT_FALSE(store.at(0)->utc_ms(1));
+    EXPECT_EQ(store.at(0)->utc_ms(2), 1735689999999);
+    ASSERT_EQ(store.at(1)->count(), 1);
+    EXPECT_EQ(bits(store.at(1)->y(0)), bits(-0.0));
+  }
   Journal_open_result r = open_journal(dir.path(), std::chrono::system_clock::now());
   ASSERT_TRUE(r.usable) << r.reason;
   EXPECT_TRUE(r.moved_to.empty());
@@ -465,6 +479,14 @@ TEST(Journal, ReaderFallsBackToASnapshotWhereTheLogCannotBeShared) {
   ASSERT_EQ(points.size(), 1u);
   EXPECT_EQ(points[0].value, 7.25);
   EXPECT_EQ(points[0].utc_ms, 1500);
+  // A restore's reading threads take the file the same way.
+  In_memory_chart chart;
+  Data_store store(chart, {});
+  load_recording(reader, recs[0], store, {}, Journal_read_options{2, 1});
+  ASSERT_EQ(store.size(), 1u);
+  ASSERT_EQ(store.at(0)->count(), 1);
+  EXPECT_EQ(store.at(0)->y(0), 7.25);
+  EXPECT_EQ(store.at(0)->utc_ms(0), 1500);
 }
 
 // ---- the store's journal -----------------------------------------------------------------

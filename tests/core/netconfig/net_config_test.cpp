@@ -75,13 +75,13 @@ TEST(Net_config, SaveWritesMarkAndCrLfAfterEveryLine) {
   EXPECT_EQ(read_bytes(dir / "lnc.txt"),
             kMark + le(u"00001A2B\r\nBath 1\r\nFFFFFFFF\r\n\r\n00000005\r\nТермостат №2\r\n"));
   Net_config back;
-  back.load(dir / "lnc.txt");
+  EXPECT_TRUE(back.load(dir / "lnc.txt").read());
   EXPECT_EQ(back, c);
 
   Net_config empty;
   EXPECT_TRUE(empty.save(dir / "empty.ncf").saved);
   EXPECT_EQ(read_bytes(dir / "empty.ncf"), kMark);
-  back.load(dir / "empty.ncf");
+  EXPECT_TRUE(back.load(dir / "empty.ncf").read());
   EXPECT_EQ(back.size(), 0u);
 }
 
@@ -92,7 +92,7 @@ TEST(Net_config, LineBreakInADescriptionDoesNotShiftLaterEntries) {
   c.add(2, u"next");
   EXPECT_TRUE(c.save(dir / "c.ncf").saved);
   Net_config back;
-  back.load(dir / "c.ncf");
+  ASSERT_TRUE(back.load(dir / "c.ncf").read());
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back.description(0), u"two  lines");
   EXPECT_EQ(back.address(1), 2u);
@@ -111,7 +111,8 @@ TEST_P(Net_config_load, Entries) {
   write_bytes(dir / "c.ncf", GetParam().bytes);
   Net_config c;
   c.add(0x99, u"before");  // an existing file replaces the content
-  c.load(dir / "c.ncf");
+  const Ksv::Load_result r = c.load(dir / "c.ncf");
+  EXPECT_TRUE(r.read()) << r.reason;
   ASSERT_EQ(c.size(), GetParam().nodes.size());
   for (unsigned i = 0; i < c.size(); ++i) {
     EXPECT_EQ(c.address(i), GetParam().nodes[i].address) << i;
@@ -165,14 +166,31 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0x1A, std::u16string(12, u'\u0100')}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Net_config, MissingFileKeepsTheContentAndUnreadableFileThrows) {
+// Missing, too large or a folder: the content stays; only a file that exists and cannot be read
+// has a reason, "<path>: <why>".
+TEST(Net_config, ALoadThatReadsNothingKeepsTheContent) {
   Temp_dir dir;
-  Net_config c;
-  c.add(7, u"seven");
-  c.load(dir / "missing.ncf");
-  ASSERT_EQ(c.size(), 1u);
-  EXPECT_THROW(c.load(dir.path()), Ksv::File_error);
-  EXPECT_EQ(c.size(), 1u);
+  write_bytes(dir / "big.ncf", kMark + std::string(Ksv::Ranges::max_net_config_file, 'A'));
+  const struct {
+    const char* name;
+    Ksv::Load_result::State state;
+  } cases[] = {
+      {"missing.ncf", Ksv::Load_result::State::missing},
+      {"big.ncf", Ksv::Load_result::State::unreadable},
+      {"", Ksv::Load_result::State::unreadable},  // the folder itself
+  };
+  for (const auto& k : cases) {
+    Net_config c;
+    c.add(7, u"seven");
+    const std::filesystem::path path = dir / k.name;
+    const Ksv::Load_result r = c.load(path);
+    EXPECT_EQ(r.state, k.state) << k.name;
+    EXPECT_EQ(r.failed(), !r.reason.empty()) << k.name << ": " << r.reason;
+    if (r.failed()) {
+      EXPECT_EQ(r.reason.rfind(path.string() + ": ", 0), 0u) << r.reason;
+    }
+    EXPECT_EQ(c.size(), 1u) << k.name;
+  }
 }
 
 TEST(Config_lines, HelpersRoundTrip) {
@@ -192,7 +210,7 @@ std::string random_bytes(std::size_t n) {
   return out;
 }
 
-// Bytes that are no text the reader knows: the load fails with its own error and the
+// Bytes that are no text the reader knows: the load tells them not understood and the
 // configuration stays as it was, so that nothing empty is written over the user's file.
 TEST(Net_config, TextNotUnderstoodIsReportedAndChangesNothing) {
   const std::string cases[] = {
@@ -219,16 +237,11 @@ TEST(Net_config, TextNotUnderstoodIsReportedAndChangesNothing) {
     write_bytes(dir / "c.ncf", bytes);
     Net_config c;
     c.add(7, u"seven");
-    EXPECT_THROW(c.load(dir / "c.ncf"), Ksv::Config_format_error);
+    const Ksv::Load_result r = c.load(dir / "c.ncf");
+    EXPECT_EQ(r.state, Ksv::Load_result::State::not_understood);
+    EXPECT_EQ(r.reason, (dir / "c.ncf").string() + ": not a text in UTF-16 or UTF-8");
     EXPECT_EQ(c.size(), 1u);
   }
-}
-
-TEST(Net_config, FileLargerThanTheLimitIsRefused) {
-  Temp_dir dir;
-  write_bytes(dir / "big.ncf", kMark + std::string(Ksv::Ranges::max_net_config_file, 'A'));
-  Net_config c;
-  EXPECT_THROW(c.load(dir / "big.ncf"), Ksv::File_error);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/fileio/atomic_file.h"
+#include "core/settings/setting_ranges.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -128,19 +129,74 @@ TEST(Ini_file, LfFileStaysLfAndAMissingLastLineEndIsAdded) {
 
 TEST(Ini_file, FileOnDisk) {
   Temp_dir dir;
-  const Ini_file missing(dir / "ksvmon.ini");
-  EXPECT_EQ(missing.text(), "");
-  EXPECT_THROW(Ini_file{dir.path()}, Ksv::File_error);
-
   Ini_file ini;
   ini.write_string("PrevSettings", "LastAdapter", u"Адаптер 1");
-  ini.save(dir / "ksvmon.ini");
+  ASSERT_TRUE(ini.save(dir / "ksvmon.ini").saved);
   std::string bytes;
   ASSERT_TRUE(Ksv::read_file(dir / "ksvmon.ini", bytes));
   EXPECT_EQ(bytes, "[PrevSettings]\r\nLastAdapter=Адаптер 1\r\n");
-  const Ini_file back(dir / "ksvmon.ini");
+  Ini_file back;
+  const Ksv::Load_result read = back.load(dir / "ksvmon.ini");
+  EXPECT_TRUE(read.read());
+  EXPECT_EQ(read.reason, "");
   EXPECT_TRUE(back.read_string("PrevSettings", "LastAdapter", u"") == u"Адаптер 1");
-  EXPECT_THROW(ini.save(dir / "missing_folder" / "ksvmon.ini"), Ksv::File_error);
+}
+
+// A load that reads nothing leaves what the object held: a missing file with no reason, one that
+// cannot be read (too large, a folder) with it.
+TEST(Ini_file, ALoadThatReadsNothingChangesNothing) {
+  Temp_dir dir;
+  std::ofstream(dir / "big.ini", std::ios::binary)
+      << "[App]\r\n"
+      << std::string(Ksv::Ranges::max_settings_file, ';');
+  const struct {
+    const char* name;
+    Ksv::Load_result::State state;
+  } cases[] = {
+      {"missing.ini", Ksv::Load_result::State::missing},
+      {"big.ini", Ksv::Load_result::State::unreadable},
+      {"", Ksv::Load_result::State::unreadable},  // the folder itself
+  };
+  for (const auto& c : cases) {
+    Ini_file ini = ini_of("[App]\r\nLog=1\r\n");
+    const std::filesystem::path path = dir / c.name;
+    const Ksv::Load_result r = ini.load(path);
+    EXPECT_EQ(r.state, c.state) << c.name;
+    EXPECT_EQ(r.failed(), !r.reason.empty()) << c.name << ": " << r.reason;
+    if (r.failed()) {
+      EXPECT_EQ(r.reason.rfind(path.string() + ": ", 0), 0u) << r.reason;
+    }
+    EXPECT_EQ(ini.text(), "[App]\r\nLog=1\r\n") << c.name;
+  }
+}
+
+// An update reads the file again and keeps what others wrote; one that has nothing to write
+// writes nothing; a file that cannot be read is never written over from an empty one.
+TEST(Ini_file, UpdateKeepsTheFileAndNeverWritesOverOneItCannotRead) {
+  Temp_dir dir;
+  const std::filesystem::path path = dir / "ksvmon.ini";
+  std::ofstream(path, std::ios::binary) << "; mine\r\n[App]\r\nLog=0\r\n";
+  const auto set_log = [](Ini_file& ini) {
+    ini.write_int("App", "Log", 1);
+    return true;
+  };
+  ASSERT_TRUE(Ini_file::update(path, set_log).saved);
+  std::string bytes;
+  ASSERT_TRUE(Ksv::read_file(path, bytes));
+  EXPECT_EQ(bytes, "; mine\r\n[App]\r\nLog=1\r\n");
+
+  const Ksv::Save_result none =
+      Ini_file::update(dir / "new.ini", [](Ini_file& ini) { return ini.has_key("App", "Log"); });
+  EXPECT_TRUE(none.saved);
+  EXPECT_FALSE(std::filesystem::exists(dir / "new.ini"));
+
+  const std::string big = "[App]\r\nLog=0\r\n" + std::string(Ksv::Ranges::max_settings_file, ';');
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << big;
+  const Ksv::Save_result refused = Ini_file::update(path, set_log);
+  EXPECT_TRUE(refused.failed());
+  EXPECT_EQ(refused.reason.rfind(path.string() + ": larger than ", 0), 0u) << refused.reason;
+  ASSERT_TRUE(Ksv::read_file(path, bytes));
+  EXPECT_EQ(bytes, big);
 }
 
 // The one-pass replacement gives what removing and writing key by key gives.
@@ -177,15 +233,15 @@ TEST(Ini_file, ATokenMakesTheFileTheOwnersAlone) {
   const auto path = dir.path() / "ksvmon.ini";
   Ini_file ini;
   ini.write_string("App", "Log", u"1");
-  ini.save(path);
+  ASSERT_TRUE(ini.save(path).saved);
   std::filesystem::permissions(
       path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                 std::filesystem::perms::group_read | std::filesystem::perms::others_read);
-  ini.save(path);
+  ASSERT_TRUE(ini.save(path).saved);
   EXPECT_NE(std::filesystem::status(path).permissions() & std::filesystem::perms::others_read,
             std::filesystem::perms::none);
   ini.write_string("Remote", "Token", u"0123456789abcdef0123456789abcdef");
-  ini.save(path);
+  ASSERT_TRUE(ini.save(path).saved);
   EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }

@@ -166,9 +166,12 @@ TEST_F(Net_dialog, RefusedLettersStayToldWhileTypingOn) {
   QLabel* hint = Char_filter::hint_shown(dlg.get());
   ASSERT_NE(hint, nullptr);
   EXPECT_EQ(hint->text(), QStringLiteral("Адрес — шестнадцатеричное число: цифры 0–9 и буквы A–F"));
-  // Under the cell typed into.
+  // Just under the cell typed into, not under the whole grid.
   const QRect cell = grid()->visualRect(grid()->model()->index(4, 0));
-  EXPECT_GE(hint->y(), grid()->viewport()->mapToGlobal(cell.topLeft()).y());
+  const QPoint under = grid()->viewport()->mapToGlobal(cell.bottomLeft());
+  EXPECT_GT(hint->y(), under.y() - 1);
+  EXPECT_LT(hint->y(), under.y() + cell.height());
+  EXPECT_EQ(hint->x(), under.x());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_EQ(dlg->cell(4, 0), QStringLiteral("12"));
   dlg->reject();

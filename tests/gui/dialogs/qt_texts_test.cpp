@@ -104,30 +104,46 @@ TEST(Count_texts, points_take_the_russian_plural) {
   for (const auto& c : cases) EXPECT_EQ(Rs::points_count(c.n), QString::fromUtf8(c.text)) << c.n;
 }
 
-// The file dialogs' sizes and dates are Russian whatever the system's locale: a file of
-// 2048 bytes reads "2,00 КиБ" (Qt's own Russian unit), its date in the Russian short form.
-TEST(File_dialog_details, SizesAndDatesAreRussian) {
+// The file dialogs' sizes, types and dates are Russian whatever the system's locale: a file of
+// 2140 bytes reads "2,09 КБ" (Qt's own Russian form says "2,09 KiB", and "500 байты"), its type
+// "Файл NGD" (the MIME database's names come in the process's language), its date in the Russian
+// short form.
+TEST(File_dialog_details, SizesTypesAndDatesAreRussian) {
   QTemporaryDir dir;
   {
     QFile f(dir.filePath(QStringLiteral("a.ngd")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(2048, 'x'));
+    f.write(QByteArray(2140, 'x'));
   }
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
   QFileSystemModel files;
   QSignalSpy loaded(&files, &QFileSystemModel::directoryLoaded);
   const QModelIndex root = files.setRootPath(dir.path());
   Russian_file_details details;
   details.setSourceModel(&files);
   ASSERT_TRUE(loaded.wait(5000));
-  ASSERT_EQ(files.rowCount(root), 1);
-  const QModelIndex row = details.mapFromSource(files.index(0, 0, root));
-  const QLocale russian(QLocale::Russian, QLocale::Russia);
-  EXPECT_EQ(details.index(row.row(), 1, row.parent()).data().toString(),
-            russian.formattedDataSize(2048));
-  EXPECT_NE(russian.formattedDataSize(2048), QLocale::c().formattedDataSize(2048));
+  ASSERT_EQ(files.rowCount(root), 2);
+  const QModelIndex file = details.mapFromSource(files.index(dir.filePath("a.ngd")));
+  const QModelIndex folder = details.mapFromSource(files.index(dir.filePath("folder")));
+  const auto cell = [&details](const QModelIndex& row, int column) {
+    return details.index(row.row(), column, row.parent()).data().toString();
+  };
+  EXPECT_EQ(cell(file, 1), QStringLiteral("2,09 КБ"));
+  EXPECT_EQ(cell(file, 2), QStringLiteral("Файл NGD"));
+  EXPECT_EQ(cell(folder, 1), QString());
+  EXPECT_EQ(cell(folder, 2), QStringLiteral("Папка"));
   const QFileInfo info(dir.filePath(QStringLiteral("a.ngd")));
-  EXPECT_EQ(details.index(row.row(), 3, row.parent()).data().toString(),
-            russian.toString(info.lastModified(), QLocale::ShortFormat));
+  EXPECT_EQ(cell(file, 3), QLocale(QLocale::Russian, QLocale::Russia)
+                               .toString(info.lastModified(), QLocale::ShortFormat));
+}
+
+TEST(File_dialog_details, SizeTextsCountInRussian) {
+  const std::pair<std::uint64_t, const char*> cases[] = {
+      {0, "0 байт"},           {1, "1 байт"},           {2, "2 байта"},
+      {5, "5 байт"},           {11, "11 байт"},         {22, "22 байта"},
+      {1023, "1023 байта"},    {1024, "1,00 КБ"},       {3 * 1024 * 1024 / 2, "1,50 МБ"},
+      {5ull << 30, "5,00 ГБ"}, {3ull << 40, "3,00 ТБ"}, {2048ull << 40, "2\u00a0048,00 ТБ"}};
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(Rs::data_size(bytes), QString::fromUtf8(text));
 }
 
 // The print dialog offers its file in the folder it is given, not in the home folder.

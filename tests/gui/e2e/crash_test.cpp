@@ -290,7 +290,7 @@ TEST_F(Killed_program, SigtermClosesCleanlyAndKeepsTheRecordingRestorable) {
                           "\r\nLastAdapter=KSV Simulator #SIM0001\r\n"})
     EXPECT_NE(ini.find(key), std::string::npos) << key << " in " << ini;
   Net_config config;
-  config.load(dir / "lnc.txt");
+  EXPECT_TRUE(config.load(dir / "lnc.txt").read());
   EXPECT_EQ(config.size(), 2u);
   EXPECT_EQ(read("lgc.txt"), graphs);
   // Every stored point is committed, and the recording is offered at the next start.

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -550,3 +551,91 @@ TEST_F(Chart_view_test, captured_t_graph_moves_to_the_left_axis_following) {
 }
 
 }  // namespace
+
+// Legend names are never cut or run into each other: at any width of the chart every name lies
+// whole inside the plot with the room it needs (they were cut at the right edge of a chart made
+// narrow by the splitter at 1.5 scale).
+TEST_F(Chart_view_test, legend_names_fit_the_chart_at_any_width) {
+  for (std::uint32_t address : {0x1Au, 0x1Bu, 0x2Cu, 0x2Du}) {
+    store().add(Series_id{address, 1});
+    store().add(Series_id{address, 2});
+  }
+  start();
+  QCustomPlot& plot = view().plot();
+  QCPLegend* legend = plot.legend;
+  for (int width = 160; width <= 1200; width += 7) {
+    plot.resize(width, 400);
+    plot.replot();
+    ASSERT_TRUE(legend->visible());
+    for (int i = 0; i < legend->itemCount(); ++i) {
+      QCPAbstractLegendItem* item = legend->item(i);
+      if (item == nullptr) continue;  // the empty cells of a last row not full
+      const QRect r = item->outerRect();
+      EXPECT_LE(r.right(), plot.viewport().right()) << "width " << width << " item " << i;
+      EXPECT_GE(r.width(), item->minimumOuterSizeHint().width())
+          << "width " << width << " item " << i;
+    }
+  }
+}
+
+// The chart takes the palette's colours: under a dark one its background is dark and its tick
+// labels and legend read (contrast at least 4.5); under the light one it is white as ever; a
+// change of palette recolours it, and the printed page stays black on white.
+TEST_F(Chart_view_test, colours_follow_the_palette_and_paper_stays_white) {
+  two_graphs();
+  for (int i = 0; i <= 20; ++i)
+    store().add_values(0x1A, {float(100 + i), float(i) * 0.5f}, i * 10.0 / 86400);
+  view().value_auto_box().click();
+  struct Look {
+    QColor background;
+    double labels, legend;
+  };
+  const auto look = [this] {
+    QCustomPlot& plot = view().plot();
+    plot.replot();
+    const QImage shot = plot.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect area = plot.axisRect()->rect();
+    const int line = QFontMetrics(plot.xAxis->tickLabelFont()).height();
+    const QRect below(area.left(), area.bottom() + 3, area.width(), line + 4);
+    const QRect right(area.right() + 3, area.top(), plot.width() - area.right() - 4, area.height());
+    QCPAbstractLegendItem* item = plot.legend->item(0);
+    const int icon = plot.legend->iconSize().width() + plot.legend->iconTextPadding();
+    const QRect name = item->rect().adjusted(icon, 0, 0, 0);
+    return Look{background_of(shot, area),
+                std::min(text_contrast(shot, below), text_contrast(shot, right)),
+                text_contrast(shot, name)};
+  };
+  const QColor white(Qt::white);
+  Look light = look();
+  EXPECT_EQ(light.background, white);
+  EXPECT_GE(light.labels, 4.5);
+
+  page->setPalette(dark_palette());
+  QCoreApplication::processEvents();
+  const Look dark = look();
+  EXPECT_EQ(dark.background, QColor(30, 30, 30));
+  EXPECT_GE(dark.labels, 4.5) << "tick labels";
+  EXPECT_GE(dark.legend, 4.5) << "legend text";
+  EXPECT_EQ(view().plot().xAxis->tickLabelColor(), QColor(235, 235, 235));
+
+  prompts.print_files.push_back(path("dark.pdf"));
+  page->print_chart();
+  QProcess render;
+  render.start(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
+                QStringLiteral("-singlefile"), path("dark.pdf"), path("dark")});
+  ASSERT_TRUE(render.waitForFinished(60000)) << "pdftoppm (poppler-utils) must be installed";
+  const QImage page_image(path("dark.png"));
+  ASSERT_FALSE(page_image.isNull());
+  // The chart spans the page's width in its upper half: paper white there, not the screen's.
+  EXPECT_EQ(background_of(page_image, QRect(page_image.width() / 4, page_image.height() / 4,
+                                            page_image.width() / 2, page_image.height() / 8)),
+            white);
+  EXPECT_EQ(look().background, QColor(30, 30, 30)) << "the screen keeps its palette after";
+
+  page->setPalette(QPalette());
+  QCoreApplication::processEvents();
+  light = look();
+  EXPECT_EQ(light.background, white);
+  EXPECT_EQ(view().plot().xAxis->grid()->pen().color(), QColor(190, 190, 190));
+}

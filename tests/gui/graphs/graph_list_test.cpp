@@ -207,6 +207,55 @@ TEST_F(Graph_list_test, delete_takes_the_selected_graph_even_when_a_file_repeate
   EXPECT_EQ(store().at(0)->count(), 0) << "the first graph stays, the selected one went";
 }
 
+// Adding or deleting a graph changes only the rows it must, yet leaves the list as a fill of
+// the whole store makes it: every cell's text and tooltip (the stability tip is that of the
+// graph now in the row), the numbers after a deleted row, the values blank.
+TEST_F(Graph_list_test, add_and_delete_leave_the_rows_a_fill_would_make) {
+  for (const std::uint32_t a : {0x1Au, 0x1Bu, 0x1Cu}) {
+    store().add(Series_id{a, 1});
+    store().add(Series_id{a, 2});
+  }
+  start();
+  list().set_stability_tip([](Series_id id) { return Graph_list::link_caption(id); });
+  const auto cells = [this] {
+    QStringList out;
+    for (int r = 1; r <= list().row_count(); ++r)
+      for (int c = 0; c < Graph_list::column_count; ++c)
+        out << list().cell_text(c, r) + QLatin1Char('|') + list().cell_tip(c, r);
+    return out;
+  };
+  struct Step {
+    const char* what;
+    int row;  // the row deleted; 0: a graph added
+  };
+  for (const Step s : {Step{"the third deleted", 3},
+                       {"the first deleted", 1},
+                       {"one added", 0},
+                       {"the last deleted", 5},
+                       {"the last but one deleted", 3}}) {
+    const unsigned before = store().size();
+    for (int r = 1; r <= list().row_count(); ++r) {
+      list().set_value_text(r, QStringLiteral("1.00"));
+      list().set_stability_text(r, QStringLiteral("✓"));
+    }
+    if (s.row == 0) {
+      list().add_button().click();
+    } else {
+      list().GridMouseDown(Graph_list::col_number, s.row, Qt::LeftButton);
+      prompts.answers.push_back(Answer::yes);
+      list().del_button().click();
+    }
+    ASSERT_EQ(store().size(), s.row == 0 ? before + 1 : before - 1) << s.what;
+    for (int r = 1; r <= list().row_count(); ++r)
+      EXPECT_EQ(list().cell_tip(Graph_list::col_stable, r),
+                Graph_list::link_caption(store().at(static_cast<unsigned>(r - 1))->id()))
+          << s.what << ", row " << r;
+    const QStringList edited = cells();
+    list().fill_graph_rows();
+    EXPECT_EQ(edited, cells()) << s.what;
+  }
+}
+
 TEST_F(Graph_list_test, rows_show_the_values_of_linked_graphs) {
   two_graphs();
   page->show_values(0x1A, {12.5f, 20.1f});
@@ -274,40 +323,21 @@ TEST_F(Graph_list_test, a_real_pick_in_the_open_list_links_and_a_click_outside_c
   EXPECT_TRUE(prompts.records.empty());
 }
 
-namespace {
-
-// The text of a cell in a picture of the grid: its background is the cell's corner pixel, its
-// text the pixel that differs most from it.
-double text_contrast(const QImage& image, const QRect& cell) {
-  const QColor background = image.pixelColor(cell.topLeft() + QPoint(2, 2));
-  double best = 1.0;
-  for (int y = cell.top() + 1; y < cell.bottom(); ++y)
-    for (int x = cell.left() + 1; x < cell.right(); ++x)
-      best = std::max(best, contrast_ratio(background, image.pixelColor(x, y)));
-  return best;
-}
-
-}  // namespace
-
 // Under a dark palette the row numbers on the pale column and the selected row's text keep a
 // contrast of at least 4.5 (the palette's white text on the fixed pale colours would not).
 TEST_F(Graph_list_test, text_stays_readable_under_a_dark_palette) {
   two_graphs();
-  QPalette dark;
-  dark.setColor(QPalette::Base, QColor(30, 30, 30));
-  dark.setColor(QPalette::Window, QColor(45, 45, 45));
-  dark.setColor(QPalette::Text, QColor(235, 235, 235));
-  dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
-  dark.setColor(QPalette::ToolTipBase, QColor(255, 255, 220));  // the pale column
-  dark.setColor(QPalette::ToolTipText, QColor(235, 235, 235));
-  list().grid().setPalette(dark);
+  list().grid().setPalette(dark_palette());
   list().GridMouseDown(Graph_list::col_number, 2, Qt::LeftButton);
   ASSERT_EQ(list().selected_row(), 2);
   list().grid().resize(400, 200);
   const QImage shot = list().grid().viewport()->grab().toImage();
-  EXPECT_GE(text_contrast(shot, list().cell_rect(Graph_list::col_number, 1)), 4.5)
+  // Inside the cells: the grid's lines are no text.
+  EXPECT_GE(text_contrast(shot, list().cell_rect(Graph_list::col_number, 1).adjusted(1, 1, -1, -1)),
+            4.5)
       << "row number on the pale column";
-  EXPECT_GE(text_contrast(shot, list().cell_rect(Graph_list::col_number, 2)), 4.5)
+  EXPECT_GE(text_contrast(shot, list().cell_rect(Graph_list::col_number, 2).adjusted(1, 1, -1, -1)),
+            4.5)
       << "selected row's number";
   EXPECT_GE(contrast_ratio(Graph_list::highlight_color(),
                            readable_on(Graph_list::highlight_color(), QColor(235, 235, 235))),
@@ -320,4 +350,16 @@ TEST(Contrast, RatiosAndTheReadableChoice) {
   EXPECT_EQ(readable_on(QColor(255, 255, 220), QColor(235, 235, 235)), QColor(Qt::black));
   EXPECT_EQ(readable_on(QColor(30, 30, 30), QColor(235, 235, 235)), QColor(235, 235, 235));
   EXPECT_EQ(readable_on(QColor(20, 20, 120), QColor(10, 10, 10)), QColor(Qt::white));
+  // A signal colour is lightened on dark, darkened on light, only as far as it must, keeping
+  // its hue; one that reads already stays.
+  const QColor red(0xb0, 0, 0);
+  EXPECT_EQ(readable_tint(QColor(240, 240, 240), red), red);
+  for (const QColor& background : {QColor(45, 45, 45), QColor(30, 30, 30), QColor(0, 0, 0)}) {
+    const QColor tint = readable_tint(background, red);
+    EXPECT_GE(contrast_ratio(background, tint), 4.5);
+    EXPECT_GT(tint.red(), tint.green()) << "still red";
+    EXPECT_LT(contrast_ratio(background, tint), 7.0) << "not white";
+  }
+  EXPECT_GE(contrast_ratio(QColor(0, 80, 0), readable_tint(QColor(0, 80, 0), QColor(0, 128, 0))),
+            4.5);
 }

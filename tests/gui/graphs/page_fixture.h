@@ -17,6 +17,7 @@
 #include "gui/graphs/graph_list.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/session_host.h"
+#include "support/dark_palette.h"
 #include "support/manual_timer_service.h"
 #include "support/scripted_prompt_service.h"
 

@@ -4,7 +4,10 @@
 
 #include <QImage>
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include "support/line_batches.h"
 
 namespace {
 
@@ -115,6 +118,20 @@ TEST(Qcp_chart, points_after_a_bulk_read_do_not_regrow_the_line) {
   EXPECT_EQ(line->count(), n + 1000);
 }
 
+// A restore hands its points over in batches: they must land, with the extremes the value
+// axis is scaled by, as the same points one by one.
+TEST(Qcp_chart, points_in_batches_land_as_point_by_point) {
+  Chart_plot plot;
+  Qcp_chart chart(plot);
+  line_batches::expect_batches_as_points(chart, [](const Chart_line& a, const Chart_line& b) {
+    const auto& qa = dynamic_cast<const Qcp_line&>(a);
+    const auto& qb = dynamic_cast<const Qcp_line&>(b);
+    EXPECT_EQ(qa.min_x(), qb.min_x());
+    EXPECT_EQ(qa.min_y(), qb.min_y());
+    EXPECT_EQ(qa.max_y(), qb.max_y());
+  });
+}
+
 // lgc.txt holds graphs without points: their room is their size, not a long line's headroom
 // (100,000 of them held 1.6 GiB).
 TEST(Qcp_chart, short_bulk_read_keeps_no_more_room_than_its_points) {
@@ -172,6 +189,70 @@ TEST(Qcp_chart, empty_line_is_not_drawn_yet_pictured_the_same) {
     EXPECT_EQ(empty->visible(), s.shown) << s.what;
     EXPECT_EQ(graph.realVisibility(), s.drawn) << s.what;
   }
+}
+
+// Lines leave the plot in any order, with a graph of someone else's among them or not; the
+// others stay in the order they were made, in the plot's lists and on the lines layer.
+TEST(Chart_plot, lines_leave_in_any_order_and_the_others_keep_theirs) {
+  struct Case {
+    const char* name;
+    std::vector<int> order;  // the lines, by their index in creation order, as they leave
+    bool foreign;            // a graph added by addGraph after the third line
+  };
+  const std::vector<Case> cases = {
+      {"first to last", {0, 1, 2, 3, 4, 5}, false},
+      {"last to first", {5, 4, 3, 2, 1, 0}, false},
+      {"mixed", {2, 4, 0, 5, 1, 3}, false},
+      {"mixed among a foreign graph", {2, 4, 0, 5, 1, 3}, true},
+  };
+  for (const Case& c : cases) {
+    Chart_plot plot;
+    Qcp_chart chart(plot);
+    std::vector<std::unique_ptr<Chart_line>> lines;
+    QCPGraph* foreign = nullptr;
+    for (int i = 0; i < 6; ++i) {
+      lines.push_back(chart.create_line());
+      if (i == 2 && c.foreign) foreign = plot.addGraph(plot.xAxis, plot.yAxis2);
+    }
+    const auto graph_of = [&lines](std::size_t i) -> QCPGraph* {
+      return lines[i] ? dynamic_cast<Qcp_line&>(*lines[i]).graph() : nullptr;
+    };
+    for (const int gone : c.order) {
+      lines[static_cast<std::size_t>(gone)].reset();
+      QList<QCPGraph*> want;
+      QList<QCPLayerable*> on_layer;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (QCPGraph* g = graph_of(i)) {
+          want << g;
+          on_layer << g;
+        }
+        if (i == 2 && foreign) want << foreign;
+      }
+      QList<QCPGraph*> got;
+      for (int i = 0; i < plot.graphCount(); ++i) got << plot.graph(i);
+      EXPECT_EQ(got, want) << c.name << ", line " << gone << " gone";
+      EXPECT_EQ(plot.plottableCount(), want.size()) << c.name;
+      EXPECT_EQ(plot.lines_layer()->children(), on_layer) << c.name;
+    }
+  }
+}
+
+// Limit lines are drawn on the limits layer and leave together, someone else's item staying.
+TEST(Chart_plot, limit_lines_leave_together_and_other_items_stay) {
+  Chart_plot plot;
+  std::vector<QCPItemStraightLine*> made;
+  for (int i = 0; i < 5; ++i) made.push_back(plot.add_limit_line());
+  auto* text = new QCPItemText(&plot);
+  EXPECT_EQ(plot.itemCount(), 6);
+  for (QCPItemStraightLine* l : made) EXPECT_EQ(l->layer(), plot.limits_layer());
+  plot.remove_items({made[1], made[3]});
+  EXPECT_EQ(plot.itemCount(), 4);
+  EXPECT_EQ(plot.limits_layer()->children(), (QList<QCPLayerable*>{made[0], made[2], made[4]}));
+  plot.remove_items({made[0], made[2], made[4]});
+  ASSERT_EQ(plot.itemCount(), 1);
+  EXPECT_EQ(plot.item(0), text);
+  EXPECT_TRUE(plot.limits_layer()->children().isEmpty());
+  plot.add_limit_line();  // left to the plot's destruction
 }
 
 TEST(Qcp_chart, colour_conversion_round_trips) {

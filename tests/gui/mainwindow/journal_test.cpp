@@ -1,7 +1,9 @@
 // The journal of the recording in the main window: it follows the store, brings an unsaved
 // recording back at start-up, and a damaged, busy or failing journal never stops the program.
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -11,6 +13,7 @@
 #include "core/journal/journal_file.h"
 #include "core/journal/journal_reader.h"
 #include "core/journal/journal_writer.h"
+#include "core/journal/recording_file.h"
 #include "core/journal/sqlite_db.h"
 #include "core/journal/store_journal.h"
 #include "core/session/session_journal.h"
@@ -49,10 +52,21 @@ std::vector<Graph_copy> copy_graphs(const Data_store& store) {
   return out;
 }
 
+std::string texts_of(const std::vector<Journal_event>& events) {
+  std::string out;
+  for (const Journal_event& e : events) out += (out.empty() ? "" : ",") + e.text;
+  return out;
+}
+
 }  // namespace
 
 class Journal_window : public Main_fixture {
  protected:
+  // The window goes before wall_ms, which its session's wall clock reads to the end.
+  ~Journal_window() override {
+    frm.reset();
+    sim.reset();
+  }
   void SetUp() override {
     write_net_config({0x1A, 0x2B});
     write_graphs({{0x1A, 1}, {0x1A, 2}, {0x2B, 2}});
@@ -201,6 +215,8 @@ TEST_F(Journal_window, AnUnsavedRecordingComesBackBitForBitWhenTheUserSaysYes) {
   EXPECT_EQ(copy_graphs(store()), before);
   EXPECT_EQ(list().row_count(), static_cast<int>(before.size()));
   EXPECT_TRUE(frm->graphs().unsaved());
+  // Its events came back with it, for a recording file saved from here on.
+  EXPECT_EQ(texts_of(frm->journal().store_journal().events()), "start,stop,restore");
 
   // The close question guards them; "No" closes the recording and keeps it.
   prompts.answers.push_back(Prompt_service::Answer::no);
@@ -214,6 +230,72 @@ TEST_F(Journal_window, AnUnsavedRecordingComesBackBitForBitWhenTheUserSaysYes) {
   EXPECT_EQ(recs[0].points, points);
   restart();
   EXPECT_TRUE(prompts.records.empty());
+}
+
+// "Сохранить запись…" writes the recording with its events as the journal keeps them (an
+// adapter's outage among them) and every value bit for bit; "Открыть" brings it back, events
+// too, so that a recording file saved again keeps its history.
+TEST_F(Journal_window, SaveRecordingWritesTheEventsAndExactValuesAndOpensAgain) {
+  start_recording();
+  EXPECT_FALSE(frm->action("SaveRecordingAction").isEnabled()) << "not while recording";
+  run(4);
+  sim->unplug();
+  clock.advance(5);
+  QApplication::processEvents();
+  sim->replug();
+  clock.advance(5);
+  ASSERT_TRUE(frm->graphs().recording());
+  run(4);
+  frm->graphs().RecordBtnClick();
+  const std::vector<Graph_copy> before = copy_graphs(store());
+  sync();
+  const std::vector<Journal_event> journaled = reader().events(recordings().back().id);
+  ASSERT_EQ(texts_of(journaled), "start,pause,resume,stop");
+
+  const QString file = QString::fromStdString((dir / "run.ksvrec").string());
+  prompts.files.push_back(file);
+  QAction& save = frm->action("SaveRecordingAction");
+  EXPECT_EQ(save.shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+  EXPECT_TRUE(frm->action("SaveAction").menu()->actions().contains(&save));
+  save.trigger();
+  ASSERT_EQ(prompts.file_dialogs.size(), 1u);
+  EXPECT_EQ(prompts.file_dialogs[0].title.toStdString(), "Сохранение записи");
+  EXPECT_EQ(prompts.file_dialogs[0].filters,
+            (QStringList{QStringLiteral("Записи без потерь (*.ksvrec)"),
+                         QStringLiteral("Все файлы (*.*)")}));
+  EXPECT_EQ(prompts.file_dialogs[0].default_suffix, QStringLiteral("ksvrec"));
+  EXPECT_TRUE(prompts.records.empty());
+  EXPECT_FALSE(frm->graphs().unsaved());
+
+  {
+    Sqlite_db db(dir / "run.ksvrec", SQLITE_OPEN_READONLY);
+    EXPECT_EQ(db.scalar_text("SELECT group_concat(text, ',') FROM events"),
+              "start,pause,resume,stop");
+    EXPECT_EQ(db.scalar_int("SELECT count(*) FROM events e JOIN recording r ON r.id = "
+                            "e.recording"),
+              4);
+    EXPECT_EQ(db.scalar_text("SELECT kind FROM file_kind"), "recording");
+  }
+  EXPECT_EQ(Ksv::journal_events(dir / "run.ksvrec", 1), journaled) << "the journal's times";
+  In_memory_chart chart;
+  Data_store back(chart, {});
+  Ksv::load_recording_file(dir / "run.ksvrec", back);
+  EXPECT_EQ(copy_graphs(back), before);
+
+  // Opened again: the same graphs, and the file's events lead the new recording's.
+  prompts.answers.push_back(Prompt_service::Answer::yes);
+  frm->graphs().ClearBtnClick();
+  prompts.files.push_back(file);
+  frm->action("OpenAction").trigger();
+  EXPECT_EQ(copy_graphs(store()), before);
+  EXPECT_EQ(texts_of(frm->journal().store_journal().events()), "start,pause,resume,stop,open");
+  const QString again = QString::fromStdString((dir / "again.ksvrec").string());
+  prompts.files.push_back(again);
+  save.trigger();
+  EXPECT_EQ(texts_of(Ksv::journal_events(dir / "again.ksvrec", 1)), "start,pause,resume,stop,open");
+  Data_store twice(chart, {});
+  Ksv::load_recording_file(dir / "again.ksvrec", twice);
+  EXPECT_EQ(copy_graphs(twice), before);
 }
 
 // A recording left open but saved to a file holds nothing that is not in that file.

@@ -74,11 +74,14 @@ TEST_F(Startup, FirstStartWithoutSettingsUsesDefaultsAndWritesExactlyTheCloseKey
   std::set<std::string> written;
   for (const auto& [section, entries] : keys)
     for (const auto& [key, value] : entries) written.insert(section + "." + key);
-  EXPECT_EQ(written, (std::set<std::string>{
-                         "App.NetCfg", "App.GraphCfg", "App.Adapter", "App.Log", "App.Export2txt",
-                         "App.Polling_time", "App.Resume", "App.AutoRecord", "Form.maximized",
-                         "Form.width", "Form.height", "Form.left", "Form.top", "Calc.Ro1",
-                         "Calc.Ro2", "Chart.RAxis", "Chart.Frame", "Chart.MaxY"}));
+  EXPECT_EQ(written, (std::set<std::string>{"App.NetCfg", "App.GraphCfg", "App.Adapter", "App.Log",
+                                            "App.Export2txt", "App.Polling_time", "App.Resume",
+                                            "App.AutoRecord", "Form.maximized", "Form.width",
+                                            "Form.height", "Form.left", "Form.top", "Calc.Ro1",
+                                            "Calc.Ro2", "Chart.RAxis", "Chart.Frame", "Chart.MaxY",
+                                            // asked once: no thermometers yet
+                                            "App.NetConfigOffered"}));
+  EXPECT_EQ(prompts.net_offers, 1);
   EXPECT_EQ(keys.at("Form").at("width"), "800");
   EXPECT_EQ(keys.at("Form").at("maximized"), "0");
   EXPECT_EQ(keys.at("App").at("Log"), "0");
@@ -88,6 +91,45 @@ TEST_F(Startup, FirstStartWithoutSettingsUsesDefaultsAndWritesExactlyTheCloseKey
   // lnc.txt: an empty configuration is the byte-order mark alone.
   EXPECT_EQ(read_file("lnc.txt"), std::string("\xFF\xFE"));
   EXPECT_TRUE(exists("lgc.txt"));
+}
+
+// A folder without thermometers offers the network configuration dialog once, whatever the
+// answer; "Да" opens it, and what it returns is the network. A folder with a network is not
+// asked.
+TEST_F(Startup, AFirstStartWithoutANetworkOffersTheNetworkDialogOnce) {
+  write_file("ksvmon.ini", "[App]\nLog=1\n");
+  Net_config c;
+  c.add(0x1A, u"Bath");
+  dialogs.net_answer = c;
+  prompts.net_offer_answers.push_back(Prompt_service::Answer::yes);
+  start();
+  EXPECT_EQ(prompts.net_offers, 1);
+  EXPECT_EQ(dialogs.shown, std::vector<std::string>{"net"});
+  EXPECT_EQ(frm->net_config(), c);
+  EXPECT_EQ(ini().at("App").at("NetConfigOffered"), "1");
+  EXPECT_EQ(ini().at("App").at("Log"), "1") << "the rest of the file kept";
+  close();
+
+  // "Нет" is not asked again either: the key counts, not the network.
+  frm.reset();
+  write_net_config({});
+  start();
+  EXPECT_EQ(prompts.net_offers, 1);
+  EXPECT_EQ(dialogs.shown, std::vector<std::string>{"net"});
+}
+
+TEST_F(Startup, NoNetworkOfferWithANetworkOrWithoutTheNetworkFile) {
+  write_net_config({0x1A});
+  start();
+  EXPECT_EQ(prompts.net_offers, 0);
+  EXPECT_FALSE(ini().count("App") && ini().at("App").count("NetConfigOffered"));
+  frm.reset();
+  // lnc.txt not read by choice ([App] NetCfg=0): not a first start to judge.
+  write_file("ksvmon.ini", "[App]\nNetCfg=0\n");
+  start();
+  EXPECT_EQ(prompts.net_offers, 0);
+  EXPECT_TRUE(frm->net_config().nodes().empty());
+  EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(Startup, MaximizedIgnoresTheStoredGeometryAndIsWrittenBack) {

@@ -19,6 +19,7 @@
 #include "gui/graphs/range_panel.h"
 #include "gui/state/state_page.h"
 #include "main_fixture.h"
+#include "support/dark_palette.h"
 
 namespace {
 
@@ -102,6 +103,37 @@ TEST_F(State_window, PulledOutThermometerIsToldOnceMarkedRedAndWelcomedBack) {
   frm->graphs().RecordBtnClick();
   record();
   EXPECT_EQ(cell(2, Net_state_model::col_replies), QString());
+}
+
+// Under a dark desktop palette the page is dark, the silent row keeps its pale red with dark
+// text, and the status bar's alert is a red that reads on the dark bar.
+TEST_F(State_window, UnderADarkPaletteTheSilentRowAndTheAlertStayReadable) {
+  const QPalette saved = QApplication::palette();
+  const auto restore = qScopeGuard([&saved] { QApplication::setPalette(saved); });
+  QApplication::setPalette(dark_palette());
+  start_connected({0x1A, 0x3C});
+  record();
+  rotations(3);
+  ASSERT_TRUE(red(1));
+  frm->state_page().model().refresh();
+  auto* table = frm->state_page().findChild<QTableView*>();
+  ASSERT_NE(table, nullptr);
+  const QImage shot = table->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const auto cell = [&](int row) {
+    return table->visualRect(model().index(row, Net_state_model::col_address))
+        .adjusted(1, 1, -1, -1);
+  };
+  EXPECT_EQ(background_of(shot, cell(1)), Net_state_model::silent_color());
+  EXPECT_GE(text_contrast(shot, cell(1)), 4.5) << "the silent row";
+  EXPECT_EQ(background_of(shot, cell(0)), QColor(30, 30, 30));
+  EXPECT_GE(text_contrast(shot, cell(0)), 4.5) << "a row in the palette's colours";
+
+  QLabel& alert_panel = frm->status_panel(6);
+  ASSERT_TRUE(alert_panel.isVisibleTo(frm.get()));
+  const QImage label = alert_panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QColor text = alert_panel.palette().color(QPalette::WindowText);
+  EXPECT_GT(text.red(), text.green() + 60) << "still red";
+  EXPECT_GE(text_contrast(label, label.rect()), 4.5);
 }
 
 TEST_F(State_window, SilenceWithoutDescriptionAndOfThermometerLeavingTheConfiguration) {

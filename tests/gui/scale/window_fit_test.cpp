@@ -2,6 +2,7 @@
 // included.
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -58,4 +59,31 @@ TEST_F(Window_fit, UnmaximizedWindowFits) {
   // The restored size, then the window kept on the screen with it.
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
   expect_fits(*frm, "un-maximized");
+}
+
+// In a window as narrow as this screen allows, the status bar's panels shrink to their texts
+// before the pause of the polling on the right is cut ("Опрос приостановлен: открыт диало").
+TEST_F(Window_fit, StatusBarTextsWholeInTheNarrowWindow) {
+  write_ini_connecting();
+  write_net_config({0x1A});
+  start();
+  frm->graphs().RecordBtnClick();
+  ASSERT_TRUE(frm->graphs().recording());
+  ASSERT_LE(frm->width(), 911);
+  QStringList cut;
+  dialogs.during = [&] {
+    // The button's status tip gone, as once the mouse leaves it: the panels are back.
+    frm->statusBar()->clearMessage();
+    QApplication::processEvents();
+    for (int i = 0; i < 8; ++i) {
+      const QLabel& panel = frm->status_panel(i);
+      if (!panel.isVisibleTo(frm.get()) || panel.text().isEmpty()) continue;
+      const QRect r(panel.mapTo(frm->statusBar(), QPoint(0, 0)), panel.size());
+      if (panel.width() < panel.fontMetrics().horizontalAdvance(panel.text()) ||
+          !frm->statusBar()->rect().contains(r))
+        cut << panel.text();
+    }
+  };
+  frm->ParamBtnClick();
+  EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
 }
