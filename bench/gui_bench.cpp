@@ -21,6 +21,7 @@
 #include "core/journal/journal_writer.h"
 #include "core/log/log.h"
 #include "core/netconfig/net_config.h"
+#include "core/session/session.h"
 #include "core/settings/app_settings.h"
 #include "gui/chart/chart_plot.h"
 #include "gui/common/prompt_service.h"
@@ -230,10 +231,12 @@ void BM_replot_whole(benchmark::State& state) {
 BENCHMARK(BM_replot_whole)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 
 // One reply's whole path while recording with 4 graphs of 1,000,000 points (11.6 days, a
-// point a second) and "Вся запись" on: the input report through the main window (log on and
-// written), then the event loop until the chart has drawn it; the clock moves on by a third of
-// a second per reply, as at three replies a second. CPU time of the whole process (the log's
-// writes included). The replies' values vary as a noisy reading does; `value_auto` with "Авто".
+// point a second) and "Вся запись" on, all on the program's own clock: the polling sends its
+// request to the device when its period comes round, the device answers 20 ms later, the input
+// report goes through the main window (log on and written), then the event loop runs until the
+// chart has drawn it; the journal commits (and syncs to disk) every 200 ms of that clock, as the
+// program does. CPU time of the whole process, the journal's thread and its fsyncs included.
+// The replies' values vary as a noisy reading does; `value_auto` with "Авто".
 void recording_cpu(benchmark::State& state, bool value_auto) {
   Main_window_fixture f({0x1A, 0x1B}, 2);
   constexpr int points = 1000000;
@@ -252,22 +255,45 @@ void recording_cpu(benchmark::State& state, bool value_auto) {
   view.time_auto_box().setChecked(true);
   view.cbXAutoClick();
   if (value_auto) view.value_auto_box().click();
+  if (!f.window().session().start_recording()) state.SkipWithError("the recording did not start");
   QApplication::processEvents();
   auto& plot = static_cast<Chart_plot&>(view.plot());
   int replots = 0;
   QObject::connect(&plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
-  const int strips_before = plot.strip_replots();
-  std::vector<std::vector<std::uint8_t>> reports;
-  for (int i = 0; i < 16; ++i) {
-    const std::string line = "1A 01 00 " + std::to_string(109.7351 + 0.01 * ((i * 7) % 16 - 8)) +
-                             " " + std::to_string(25.0012 + 0.002 * ((i * 5) % 16 - 8));
-    reports.push_back(input_report(line));
-  }
-  std::size_t next = 0;
+  const int strips_before = plot.strip_replots(), still_before = plot.still_replots();
+  // 16 readings a thermometer, the reply to a request of "<address> <number>".
+  const auto reply_to = [](const std::string& request, int i) {
+    const std::string address = request.substr(0, request.find(' '));
+    return input_report(address + " 01 00 " + std::to_string(109.7351 + 0.01 * ((i * 7) % 16 - 8)) +
+                        " " + std::to_string(25.0012 + 0.002 * ((i * 5) % 16 - 8)));
+  };
+  Journal_writer* journal = f.window().session().journal().store_journal().writer();
+  if (journal == nullptr) state.SkipWithError("no journal");
+  // The clock moves on only once the commit it made due is written, as 200 ms of real time
+  // would allow: one commit per period with points, not one per burst of replies.
+  const auto advance = [&](std::uint64_t ms) {
+    f.advance_clock(ms);
+    if (journal) journal->settle(std::chrono::seconds(10));
+  };
+  constexpr std::uint64_t reply_delay_ms = 20, step_ms = 10;
+  std::uint64_t clock_ms = 0;
+  int next = 0;
+  f.device().take_requests();
   for (auto _ : state) {
     const int before = replots;
-    f.advance_clock(333);
-    f.reply(reports[next++ % reports.size()]);
+    std::vector<std::string> asked;
+    for (std::uint64_t waited = 0; (asked = f.device().take_requests()).empty() && waited < 60000;
+         waited += step_ms) {
+      advance(step_ms);
+      clock_ms += step_ms;
+    }
+    if (asked.empty()) {
+      state.SkipWithError("the polling sent no request");
+      break;
+    }
+    advance(reply_delay_ms);
+    clock_ms += reply_delay_ms;
+    f.reply(reply_to(asked.back(), next++ % 16));
     // The replot it asked for; a slow one may hold the next back (idle, not CPU).
     while (replots == before) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
@@ -277,11 +303,24 @@ void recording_cpu(benchmark::State& state, bool value_auto) {
   }
   state.counters["replots"] = replots;
   state.counters["strips"] = plot.strip_replots() - strips_before;
+  state.counters["still"] = plot.still_replots() - still_before;
+  // What the journal's commits on that clock had written by the last reply.
+  if (journal) state.counters["journal_points"] = static_cast<double>(journal->committed_points());
+  state.counters["clock_ms_per_reply"] =
+      static_cast<double>(clock_ms) /
+      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 void BM_recording_cpu(benchmark::State& state) { recording_cpu(state, false); }
 void BM_recording_cpu_auto(benchmark::State& state) { recording_cpu(state, true); }
-BENCHMARK(BM_recording_cpu)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_recording_cpu_auto)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+// A fixed count of replies: the fsyncs make the wall time, and so a timed count, vary widely.
+BENCHMARK(BM_recording_cpu)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(2000);
+BENCHMARK(BM_recording_cpu_auto)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(2000);
 
 // Until the chart widget has been painted (the window shown and drawn), at most a minute.
 bool wait_for_chart_paint(const bool& painted) {

@@ -1,6 +1,7 @@
 #include "main_window_fixture.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -20,6 +21,18 @@ std::vector<std::uint8_t> input_report(const std::string& line) {
   report[0] = static_cast<std::uint8_t>(framed.size());
   std::memcpy(report.data() + 4, framed.data(), framed.size());
   return report;
+}
+
+bool Bench_device::write_report(const std::uint8_t* data, std::size_t length) {
+  // As the adapter frames them: the payload's length in bytes 1 and 2, the payload from byte 5.
+  if (data == nullptr || length < 6) return false;
+  const std::size_t n = std::min<std::size_t>(data[1] + 256u * data[2], length - 5);
+  frame_.append(reinterpret_cast<const char*>(data) + 5, n);
+  for (std::size_t end; (end = frame_.find('\r')) != std::string::npos;) {
+    if (frame_.front() == ':') requests_.push_back(frame_.substr(1, end - 1));
+    frame_.erase(0, end + 1);
+  }
+  return true;
 }
 
 Main_window_fixture::Main_window_fixture(const std::vector<std::uint32_t>& addresses, int linked,

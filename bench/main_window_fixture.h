@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/adapter/hid_device.h"
@@ -19,7 +20,7 @@ class Session_host;
 class Sim_controller;
 class TMainFrm;
 
-// A device that hands the link the input reports it is given.
+// A device that takes the link's requests and hands it the input reports it is given.
 class Bench_device : public Hid_device {
  public:
   std::u16string vendor_name() const override { return u"bench"; }
@@ -27,11 +28,17 @@ class Bench_device : public Hid_device {
   std::u16string serial_number() const override { return u""; }
   std::size_t output_report_length() const override { return 65; }
   std::size_t input_report_length() const override { return 65; }
-  bool write_report(const std::uint8_t*, std::size_t) override { return true; }
+  bool write_report(const std::uint8_t* data, std::size_t length) override;
+  // The requests written since the last call, each without its ':' and CR ("1A 1").
+  std::vector<std::string> take_requests() { return std::exchange(requests_, {}); }
   void set_input_buffers(int) override {}
   void input(const std::vector<std::uint8_t>& report) {
     deliver_data(0, report.data(), report.size());
   }
+
+ private:
+  std::string frame_;
+  std::vector<std::string> requests_;
 };
 
 // The bytes after the report id of one input report carrying `line` framed.
@@ -60,6 +67,7 @@ class Main_window_fixture {
   TMainFrm& window() { return *frm_; }
   Data_store& store();
   void reply(const std::vector<std::uint8_t>& report) { device_.input(report); }
+  Bench_device& device() { return device_; }
   // The program's clock (1,000,000 ms at the start), moved on with every timer due.
   void set_clock(std::uint64_t ms) { clock_.set_now(ms); }
   void advance_clock(std::uint64_t ms) { clock_.advance(ms); }

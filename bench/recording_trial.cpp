@@ -1,11 +1,14 @@
 // The real program in a real window (run it under Xvfb: bench/recording_trial.sh), recording on
 // the simulated network with "Вся запись" and "Авто" on and every graph already holding
 // --points points; after --seconds of recording on the real clock it prints the process's CPU
-// time per reply, read from /proc/self/stat (user and system, every thread: the HID worker, the
-// journal's writer and the window alike), and the GUI thread's longest stall: a 10 ms timer
-// measures how late it comes (bench/stall_trial.sh runs it while another process writes and
-// syncs the same disk). --dir puts the program folder (and its journal) in a folder of that disk.
-// The window's size changes every 2 s as a user's drag would, so that the settings are written
+// time per reply, read from /proc/self/stat: user and system time of every thread, so the
+// journal's writer with its fsyncs, Qt's own threads and the simulated network (which runs on
+// the GUI thread with the program) are all in it. Then each thread's share from
+// /proc/self/task, and the simulated network's own part of the GUI thread, counted by the
+// simulator itself: what is left is the program's. And the GUI thread's longest stall: a 10 ms
+// timer measures how late it comes (bench/stall_trial.sh runs it while another process writes
+// and syncs the same disk; --dir puts the program folder, with its journal, on that disk). The
+// window's size changes every 2 s as a user's drag would, so that the settings are written
 // again too.
 
 #include <unistd.h>
@@ -13,15 +16,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMouseEvent>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/program.h"
@@ -32,17 +39,20 @@
 #include "gui/graphs/chart_view.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/mainform.h"
+#include "sim/sim_controller.h"
 
 namespace {
 
 const std::uint32_t addresses[] = {0x1A, 0x1B, 0x2C, 0x2D};
 
-// User plus system time of the whole process, seconds.
-double process_cpu_seconds() {
-  std::ifstream in("/proc/self/stat");
+// User plus system time in a stat file of /proc (the process's or a thread's), seconds.
+double cpu_seconds(const std::string& stat_file) {
+  std::ifstream in(stat_file);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto paren = text.rfind(')');
+  if (paren == std::string::npos || paren + 2 > text.size()) return 0;
   // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::istringstream fields(text.substr(paren + 2));
   std::string field;
   unsigned long long utime = 0, stime = 0;
   for (int i = 1; i <= 13 && fields >> field; ++i) {
@@ -50,6 +60,22 @@ double process_cpu_seconds() {
     if (i == 13) stime = std::stoull(field);
   }
   return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+double process_cpu_seconds() { return cpu_seconds("/proc/self/stat"); }
+
+// Each thread's name and CPU time by its id (the GUI thread carries the program's name).
+std::map<std::string, std::pair<std::string, double>> thread_cpu_seconds() {
+  std::map<std::string, std::pair<std::string, double>> out;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    const std::string tid = task.path().filename().string();
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    if (tid == std::to_string(::getpid())) name = "GUI thread";
+    out[tid] = {name, cpu_seconds(task.path() / "stat")};
+  }
+  return out;
 }
 
 // A trial has nobody to answer a box: each is printed and answered "no".
@@ -102,6 +128,7 @@ class Stall_probe {
     last_ = Clock::now();
     timer_.start();
   }
+  void stop() { timer_.stop(); }
   // "longest stall …" with the 99.9th percentile and the stalls over 50 ms.
   std::string summary() {
     if (late_ms_.empty()) return "no ticks";
@@ -139,11 +166,13 @@ int main(int argc, char** argv) {
   set_up_application();
   int seconds = 60;
   long points = 1000000;
+  int page = 0;  // the tab shown while recording: 0 the graphs, 1 the log
   std::string parent;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
     if (arg == "--seconds") seconds = std::stoi(argv[i + 1]);
     if (arg == "--points") points = std::stol(argv[i + 1]);
+    if (arg == "--page") page = std::stoi(argv[i + 1]);
     if (arg == "--dir") parent = argv[i + 1];
   }
   const auto made =
@@ -180,10 +209,23 @@ int main(int argc, char** argv) {
   Chart_view& view = program.window().graphs().chart_view();
   view.time_auto_box().click();
   view.value_auto_box().click();
+  Sim_controller* sim = program.simulator();
+  if (sim == nullptr) {
+    std::fprintf(stderr, "recording trial: no simulated network\n");
+    return 1;
+  }
+  sim->set_count_cpu(true);
+  program.window().pages().setCurrentIndex(page);
   session.start_recording();
   QApplication::processEvents();
   const double cpu0 = process_cpu_seconds();
+  const auto threads0 = thread_cpu_seconds();
+  const std::uint64_t sim0 = sim->cpu_ns();
   const std::uint64_t replies0 = replies(session);
+  // Read before the event loop ends: the program closes its journal (and its thread) on quit.
+  double cpu = 0, sim_cpu = 0;
+  std::map<std::string, std::pair<std::string, double>> threads;
+  std::uint64_t n = 0;
   Stall_probe probe;
   probe.start();
   // A user's resize: the settings' write follows it.
@@ -197,15 +239,41 @@ int main(int argc, char** argv) {
     QCoreApplication::sendEvent(&frm, &release);
   });
   resize.start(2000);
-  QTimer::singleShot(seconds * 1000, &app, [&] { QApplication::quit(); });
+  QTimer::singleShot(seconds * 1000, &app, [&] {
+    probe.stop();
+    resize.stop();
+    cpu = process_cpu_seconds() - cpu0;
+    threads = thread_cpu_seconds();
+    sim_cpu = static_cast<double>(sim->cpu_ns() - sim0) / 1e9;
+    n = replies(session) - replies0;
+    QApplication::quit();
+  });
   QApplication::exec();
-  const double cpu = process_cpu_seconds() - cpu0;
-  const std::uint64_t n = replies(session) - replies0;
+  const auto per_reply = [n](double s) {
+    return n > 0 ? s * 1000.0 / static_cast<double>(n) : 0.0;
+  };
   std::printf(
       "recording trial: %d s, %ld points a graph before, %llu replies, %.3f s CPU, "
-      "%.3f ms CPU per reply (goal 0.5)\n",
-      seconds, points, static_cast<unsigned long long>(n), cpu,
-      n > 0 ? cpu * 1000.0 / static_cast<double>(n) : 0.0);
+      "%.3f ms CPU per reply (goal 0.5): the whole process\n",
+      seconds, points, static_cast<unsigned long long>(n), cpu, per_reply(cpu));
+  // By name, each thread counted from the start or from its birth.
+  std::map<std::string, double> by_name;
+  double listed = 0;
+  for (const auto& [tid, thread] : threads) {
+    const auto before = threads0.find(tid);
+    const double used = thread.second - (before != threads0.end() ? before->second.second : 0.0);
+    by_name[thread.first] += used;
+    listed += used;
+  }
+  for (const auto& [name, used] : by_name)
+    std::printf("  %-16s %.3f ms per reply\n", name.c_str(), per_reply(used));
+  // Qt's pooled threads end after a while idle; their time stays in the process's.
+  std::printf("  threads ended meanwhile %.3f ms per reply\n",
+              per_reply(std::max(cpu - listed, 0.0)));
+  std::printf(
+      "  of the GUI thread, the simulated network's own work %.3f ms per reply\n"
+      "  the program without the simulated network: %.3f ms per reply\n",
+      per_reply(sim_cpu), per_reply(cpu - sim_cpu));
   std::printf("recording trial: %s\n", probe.summary().c_str());
   session.stop_recording();
   const auto closing = std::chrono::steady_clock::now();

@@ -19,7 +19,7 @@ namespace {
 constexpr const char* usage_text =
     "Usage: ksvmon-fit [--json] FILE\n"
     "       ksvmon-fit [--json] --its90 SUBRANGE FILE\n"
-    "       ksvmon-fit --help\n"
+    "       ksvmon-fit --help | --version\n"
     "\n"
     "Fits the Callendar-Van Dusen coefficients Ro, A, B and C (IEC 60751) to calibration\n"
     "points: rows t,R of a CSV file (t the reference temperature in degrees Celsius, R the\n"
@@ -38,6 +38,7 @@ constexpr const char* usage_text =
     "  --json              print one JSON object instead of the table\n"
     "  --its90 SUBRANGE    fit an ITS-90 deviation function instead\n"
     "  --help              show this text\n"
+    "  --version           show the version\n"
     "\n"
     "Exit status: 0 done, 2 wrong arguments, 3 the input missing or unreadable,\n"
     "4 too few or degenerate points.\n";
@@ -49,6 +50,7 @@ struct Failure {
 
 struct Args {
   bool help = false;
+  bool version = false;
   bool json = false;
   const Ksv::Its90_subrange* its90 = nullptr;
   std::vector<std::string> files;
@@ -72,6 +74,8 @@ Args parse_args(const std::vector<std::string>& args) {
       options = false;
     } else if (s == "--help" || s == "-h") {
       a.help = true;
+    } else if (s == "--version") {
+      a.version = true;
     } else if (s == "--json") {
       a.json = true;
     } else if (s == "--its90" || s.rfind("--its90=", 0) == 0) {
@@ -89,7 +93,8 @@ Args parse_args(const std::vector<std::string>& args) {
       throw Failure{usage, "unknown option " + s};
     }
   }
-  if (!a.help && a.files.size() != 1) throw Failure{usage, "one input file is needed"};
+  if (!a.help && !a.version && a.files.size() != 1)
+    throw Failure{usage, "one input file is needed"};
   return a;
 }
 
@@ -239,6 +244,10 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     const Args a = parse_args(args);
     if (a.help) {
       out << usage_text;
+      return ok;
+    }
+    if (a.version) {
+      out << "ksvmon-fit " << KSV_VERSION << '\n';
       return ok;
     }
     const std::string& name = a.files[0];

@@ -1,5 +1,7 @@
 #include "sim/sim_controller.h"
 
+#include <time.h>
+
 #include <algorithm>
 
 namespace {
@@ -17,6 +19,36 @@ void one_shot(Timer& t, unsigned ms, std::function<void()> action) {
   });
   t.set_enabled(true);
 }
+
+// Adds the thread CPU time of its lifetime to the network's count, when counted.
+class Cpu_count {
+ public:
+  Cpu_count(bool on, std::uint64_t& total) : total_(on ? &total : nullptr) {
+    if (total_) start_ = now();
+  }
+  ~Cpu_count() {
+    if (total_) *total_ += now() - start_;
+  }
+  Cpu_count(const Cpu_count&) = delete;
+  Cpu_count& operator=(const Cpu_count&) = delete;
+  // Leaves out what runs from here to resume() (the link's handling of a report).
+  void pause() {
+    if (total_) *total_ += now() - start_;
+  }
+  void resume() {
+    if (total_) start_ = now();
+  }
+
+ private:
+  static std::uint64_t now() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000u +
+           static_cast<std::uint64_t>(ts.tv_nsec);
+  }
+  std::uint64_t* total_;
+  std::uint64_t start_ = 0;
+};
 }  // namespace
 
 Sim_device::Sim_device(Sim_controller& owner, Timer_service& timers)
@@ -42,6 +74,7 @@ bool Sim_device::write_report(const std::uint8_t* data, std::size_t length) {
 }
 
 void Sim_device::on_frame(const std::string& frame) {
+  const Cpu_count count(owner_.count_cpu_, owner_.cpu_ns_);
   const std::size_t colon = frame.find(':');
   if (colon == std::string::npos) return;
   Sim_network::Answer a = owner_.network_.answer(frame.substr(colon + 1), timers_.now_ms());
@@ -84,6 +117,7 @@ void Sim_device::arm() {
 }
 
 void Sim_device::deliver_due() {
+  Cpu_count count(owner_.count_cpu_, owner_.cpu_ns_);
   timer_.set_enabled(false);
   while (plugged_ && !pending_.empty() && pending_.front().due <= timers_.now_ms()) {
     Pending p = std::move(pending_.front());
@@ -97,7 +131,9 @@ void Sim_device::deliver_due() {
     d[0] = static_cast<std::uint8_t>(p.payload.size() & 0xFF);
     d[1] = static_cast<std::uint8_t>(p.payload.size() >> 8);
     std::copy(p.payload.begin(), p.payload.end(), d + 4);
+    count.pause();
     deliver_data(0, d, sizeof d);
+    count.resume();
   }
   arm();
 }

@@ -72,6 +72,11 @@ class Sim_controller : public Hid_controller {
   const Sim_config& config() const { return config_; }
   void set_split_rate(double rate) { config_.split_rate = rate; }
   Sim_device* device() const { return device_.get(); }
+  // Counts the thread CPU time the simulated network spends (answering requests, framing and
+  // queueing the reports; not the link's handling of the reports it delivers), so that a
+  // measurement of the whole process can tell the program's share. Off by default.
+  void set_count_cpu(bool on) { count_cpu_ = on; }
+  std::uint64_t cpu_ns() const { return cpu_ns_; }
   // An open adapter reports one read error, then the removal; a new device object arrives on
   // replug (after faults.replug_ms when the unplug came from the fault knob).
   void unplug();
@@ -92,4 +97,6 @@ class Sim_controller : public Hid_controller {
   Timer start_timer_;
   Timer replug_timer_;
   bool started_ = false;
+  bool count_cpu_ = false;
+  std::uint64_t cpu_ns_ = 0;
 };

@@ -133,4 +133,12 @@ TEST(Fit_tool, HelpListsTheExitStatuses) {
   EXPECT_NE(o.out.find("Exit status: 0 done, 2 wrong arguments"), std::string::npos);
 }
 
+// As the other tools of the package: the version on standard output, no input file needed.
+TEST(Fit_tool, VersionGoesToStandardOutput) {
+  const Outcome o = run_on({"--version"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out, std::string("ksvmon-fit ") + KSV_VERSION + "\n");
+}
+
 }  // namespace

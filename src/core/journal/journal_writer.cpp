@@ -1,5 +1,6 @@
 #include "core/journal/journal_writer.h"
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -434,6 +435,22 @@ void Journal_writer::set_saved(std::int64_t recording, bool saved) {
 
 void Journal_writer::close_recording(std::int64_t recording) { enqueue(Close{recording}); }
 
+bool Journal_writer::commit_due(std::uint64_t now_ms) {
+  std::lock_guard lock(mutex_);
+  due_ms_ = now_ms;
+  // Nothing to write, or a failed commit (its work held by the worker) not yet due again: the
+  // worker sleeps on.
+  if (health_.ok ? pending_.empty() : now_ms < retry_at_ms_) return false;
+  due_ = true;
+  wake_.notify_one();
+  return true;
+}
+
+bool Journal_writer::settle(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return done_.wait_for(lock, timeout, [&] { return (!due_ && !committing_) || stopped_; });
+}
+
 bool Journal_writer::sync(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
   const std::uint64_t want = queued_;
@@ -536,6 +553,8 @@ std::uint64_t Journal_writer::recreated() const {
 }
 
 void Journal_writer::run() {
+  // Named, so that the thread's share of the process is told apart in top and /proc.
+  prctl(PR_SET_NAME, "ksv-journal", 0, 0, 0);
   using Clock = std::chrono::steady_clock;
   std::uint64_t taken = 0;
   Clock::time_point next_try = Clock::now();
@@ -544,16 +563,22 @@ void Journal_writer::run() {
     bool stopping = false;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait_until(lock, Clock::now() + std::chrono::milliseconds(options_.commit_ms),
-                       [&] { return stop_ || flush_; });
+      const auto woken = [&] { return stop_ || flush_ || due_; };
+      if (options_.commit_ms == 0)
+        wake_.wait(lock, woken);
+      else
+        wake_.wait_until(lock, Clock::now() + std::chrono::milliseconds(options_.commit_ms), woken);
       const bool flushed = flush_;
       flush_ = false;
+      due_ = false;
       stopping = stop_;
       if (interrupted_) break;
-      if (failing && !stopping && !flushed && Clock::now() < next_try) continue;
+      if (options_.commit_ms != 0 && failing && !stopping && !flushed && Clock::now() < next_try)
+        continue;
       for (Op& op : pending_) in_flight_.push_back(std::move(op));
       pending_.clear();
       taken = queued_;
+      committing_ = true;
     }
     bool ok = true;
     std::size_t points = 0;
@@ -573,7 +598,8 @@ void Journal_writer::run() {
     }
     {
       std::lock_guard lock(mutex_);
-      if (!in_flight_.empty()) settle(ok, whole);
+      committing_ = false;
+      if (!in_flight_.empty()) settle_state(ok, whole);
       if (ok) {
         in_flight_.clear();
         committed_ = taken;
@@ -607,7 +633,7 @@ void Journal_writer::run() {
   if (free_self) delete this;
 }
 
-void Journal_writer::settle(bool ok, bool whole) {
+void Journal_writer::settle_state(bool ok, bool whole) {
   Worker_state& c = committed_state_;
   if (ok && whole) {
     c = Worker_state{open_recordings_, open_starts_, graph_state_, dropping_until_};
@@ -693,6 +719,8 @@ bool Journal_writer::commit(const std::vector<Op>& work) {
     std::lock_guard lock(mutex_);
     health_.ok = false;
     health_.reason = e.what();
+    // With the health, so that commit_due never sees the failure without its retry time.
+    retry_at_ms_ = due_ms_ + options_.retry_ms;
     return false;
   }
 }

@@ -2,10 +2,10 @@
 // The writer of the journal: the caller's thread (the GUI thread) queues what happens to the
 // recording and never waits on the disk; a worker thread of its own commits the queue to the
 // SQLite file in one transaction every `commit_ms` (WAL, synchronous=FULL, so a crash or a
-// power cut loses at most the last commit period). A commit that fails (full disk, the file
-// removed) is kept and tried again every `retry_ms`; health() tells the caller. A file removed
-// while written is made anew with the open recordings' rows; recreated() tells the caller, who
-// gives their points again after resync().
+// power cut loses at most the last commit period), or each time the caller's clock says so. A
+// commit that fails (full disk, the file removed) is kept and tried again every `retry_ms`;
+// health() tells the caller. A file removed while written is made anew with the open recordings'
+// rows; recreated() tells the caller, who gives their points again after resync().
 //
 // A close that cannot wait for the last commit (a busy disk) keeps what is not committed in a
 // small side file beside the journal, `<journal>-pending`, written without waiting on the disk;
@@ -59,6 +59,7 @@ struct Journal_point {
 class Journal_writer {
  public:
   struct Options {
+    // 0: commits come from the caller's clock (commit_due), not from the worker's.
     unsigned commit_ms = 200;
     unsigned retry_ms = 3000;
     unsigned keep_closed = 10;  // closed recordings kept; older ones are removed
@@ -116,6 +117,14 @@ class Journal_writer {
   // Closes the recording (kept) and removes the oldest closed ones beyond keep_closed.
   void close_recording(std::int64_t recording);
 
+  // With commit_ms 0, the caller's clock at `now_ms`: what is queued is committed now, without
+  // waiting for it; after a failed commit, at the first call retry_ms after the failure. True
+  // when a commit was asked for (false: nothing queued, or a retry not due yet).
+  bool commit_due(std::uint64_t now_ms);
+  // Waits (at most `timeout`) until no commit asked for by commit_due is still to be written or
+  // being written, as when the caller's clock moves slower than the disk (a benchmark on a
+  // manual clock); true when none is.
+  bool settle(std::chrono::milliseconds timeout);
   // Asks for a commit now and waits for it; true when everything queued before is committed.
   bool sync(std::chrono::milliseconds timeout);
   // One last commit of everything queued, then the worker ends. Idempotent. Waits at most
@@ -196,7 +205,7 @@ class Journal_writer {
   // Applying a side file: true for a point of `graph` the journal holds already.
   bool already_there(std::int64_t graph, Graph_state& g);
   // After a commit: what it changed becomes the committed state (ok), or is undone.
-  void settle(bool ok, bool whole);
+  void settle_state(bool ok, bool whole);
   // The connection's wait on a lock held elsewhere, given up once finish() runs out of time.
   void watch_busy();
 
@@ -249,6 +258,10 @@ class Journal_writer {
   std::uint64_t failures_ = 0;
   std::uint64_t committed_points_ = 0;
   bool flush_ = false;
+  bool due_ = false;               // commit_due asked for a commit
+  bool committing_ = false;        // the worker holds work taken from the queue
+  std::uint64_t due_ms_ = 0;       // the caller's clock at that call
+  std::uint64_t retry_at_ms_ = 0;  // by the caller's clock, after a failed commit
   bool stop_ = false;
   bool stopped_ = false;                  // the worker has ended
   std::atomic<bool> interrupted_{false};  // finish() ran out of time

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -132,23 +131,6 @@ Save_result save_recording_file(const fs::path& path, const Data_store& store,
 Save_result save_recording_file(const fs::path& path, const Data_store& store,
                                 const Net_config& config, const Progress& progress) {
   return save_recording_file(path, store, config, {}, progress);
-}
-
-bool is_recording_file(const fs::path& path) {
-  {
-    std::ifstream in(path, std::ios::binary);
-    char head[16] = {};
-    if (!in.read(head, sizeof head) || std::memcmp(head, "SQLite format 3", 16) != 0) return false;
-  }
-  try {
-    Sqlite_db db(path, SQLITE_OPEN_READONLY);
-    return db.scalar_int(
-               "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
-               "name = 'file_kind'") == 1 &&
-           db.scalar_text("SELECT kind FROM file_kind LIMIT 1") == recording_file_kind;
-  } catch (const std::exception&) {
-    return false;
-  }
 }
 
 void load_recording_file(const fs::path& path, Data_store& store, Net_config* config,

@@ -17,12 +17,11 @@
 #include "core/fileio/progress.h"
 #include "core/fileio/save_result.h"
 #include "core/journal/journal_reader.h"
+#include "core/journal/recording_kind.h"
 
 class Net_config;
 
 namespace Ksv {
-
-inline constexpr char recording_file_kind[] = "recording";
 
 using Recording_event = Journal_event;
 
@@ -36,9 +35,6 @@ Save_result save_recording_file(const std::filesystem::path& path, const Data_st
 // The same without events (the export formats' writer).
 Save_result save_recording_file(const std::filesystem::path& path, const Data_store& store,
                                 const Net_config& config, const Progress& progress);
-
-// A recording file by its content: an SQLite database with the file_kind marker. Never throws.
-bool is_recording_file(const std::filesystem::path& path);
 
 // Appends the file's graphs with their points to `store` (which should be empty) and sets its
 // UTC offset; the descriptions go to `config` and the events to `events` when they are given.

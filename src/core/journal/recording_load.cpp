@@ -1,8 +1,10 @@
 #include "core/journal/recording_load.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "core/data/graph_file.h"
+#include "core/journal/recording_kind.h"
 
 std::optional<Journal_recording> find_recording(const std::vector<Journal_recording>& list,
                                                 std::int64_t id) {
@@ -13,6 +15,26 @@ std::optional<Journal_recording> find_recording(const std::vector<Journal_record
 }
 
 namespace {
+
+// An opened file as the window read it: a recording file (its one recording, clock times and
+// all), else a graph data file.
+Ksv::Graph_load_result read_source_file(const std::filesystem::path& path, Data_store& store,
+                                        const Ksv::Progress& progress) {
+  if (!Ksv::is_recording_file(path)) return Ksv::load_graph_file(path, store, progress);
+  Ksv::Graph_load_result r;
+  r.opened = true;
+  try {
+    const Journal_reader reader(path);
+    const std::vector<Journal_recording> recs = reader.recordings();
+    if (recs.size() != 1 || recs.front().source) return r;
+    const Recording_load load = load_recording(reader, recs.front(), store, progress);
+    r.cancelled = load.cancelled;
+    r.good = !load.cancelled;
+  } catch (const std::exception& e) {
+    r.reason = e.what();
+  }
+  return r;
+}
 
 // The recording's source file into the store, its graphs in file order; false when the
 // progress cancelled.
@@ -26,8 +48,7 @@ bool read_source(const Journal_recording& recording, Data_store& store,
     file_progress = [&](std::uint64_t done, std::uint64_t of) {
       return progress(of ? source_points * done / of : 0, total);
     };
-  const Ksv::Graph_load_result r =
-      Ksv::load_graph_file(recording.source->path, store, file_progress);
+  const Ksv::Graph_load_result r = read_source_file(recording.source->path, store, file_progress);
   if (r.cancelled) return false;
   if (!r.opened || !r.good) {
     out.source_unreadable = true;

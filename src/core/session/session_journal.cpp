@@ -33,7 +33,12 @@ Session_journal::Session_journal(std::filesystem::path dir, Log& log, Timer_serv
       version_(std::move(program_version)),
       on_health_(std::move(health)),
       journal_(std::make_unique<Store_journal>(nullptr, clock_, version_)),
+      timers_(timers),
+      commit_timer_(timers),
       health_timer_(timers) {
+  commit_timer_.set_handler([this] {
+    if (Journal_writer* w = journal_->writer()) w->commit_due(timers_.now_ms());
+  });
   health_timer_.set_interval(health_period_ms);
   health_timer_.set_handler([this] { check_health(); });
 }
@@ -74,6 +79,9 @@ Session_journal::Open_outcome Session_journal::open(Folder_lock folder,
     log_.write("stale temporary file removed: " + name);
   Journal_writer::Options o = options;
   o.durable = o.durable && durable_;
+  // The commit period runs on the session's clock, as the polling does.
+  const unsigned commit_ms = o.commit_ms;
+  o.commit_ms = 0;
   try {
     journal_ = std::make_unique<Store_journal>(
         std::make_unique<Journal_writer>(r.file, std::move(r.lock), o), clock_, version_);
@@ -90,6 +98,10 @@ Session_journal::Open_outcome Session_journal::open(Folder_lock folder,
     log_.write("journal: points kept at the last close not applied: " + a.reason);
   else if (a.found)
     log_.write("journal: " + std::to_string(a.points) + " points kept at the last close applied");
+  if (commit_ms > 0) {
+    commit_timer_.set_interval(commit_ms);
+    commit_timer_.set_enabled(true);
+  }
   health_timer_.set_enabled(true);
   return outcome;
 }
@@ -149,6 +161,7 @@ void Session_journal::close_left_open(std::int64_t keep) {
 void Session_journal::finish(bool keep_open) {
   if (finished_) return;
   finished_ = true;
+  commit_timer_.set_enabled(false);
   health_timer_.set_enabled(false);
   if (journal_->finish(keep_open, close_limit_)) return;
   const Journal_writer::Kept& k = journal_->kept();

@@ -2,9 +2,10 @@
 // The session's side of the journal of the recording (journal.sqlite in the program folder):
 // takes the folder's journal at start-up, finds the recording a crash left unsaved and restores
 // it into the store, forwards what happens to the store to the journal (Store_journal, whose
-// writer commits on a thread of its own, so the caller never waits on the disk), and watches the
-// writer's health: a journal that cannot be written is logged once, and again when it works
-// once more; the health handler is told each change. Single thread (the session's).
+// writer commits on a thread of its own, every commit period of the session's timer service, so
+// the caller never waits on the disk), and watches the writer's health: a journal that cannot
+// be written is logged once, and again when it works once more; the health handler is told each
+// change. Single thread (the session's).
 
 #include <chrono>
 #include <cstdint>
@@ -98,6 +99,9 @@ class Session_journal {
   std::string version_;
   Health_handler on_health_;
   std::unique_ptr<Store_journal> journal_;
+  Timer_service& timers_;
+  // The commit period on the session's clock: the writer commits when it fires.
+  Timer commit_timer_;
   Timer health_timer_;
   Journal_health health_ = Journal_health::ok;
   bool failing_ = false;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace {
 constexpr double seconds_per_day = 86400.0;
@@ -15,18 +16,25 @@ QEvent::Type replot_event_type() {
   return type;
 }
 
-// Where the chart's replot is posted; deleting it drops one still waiting.
+// Where the chart's replot is posted; deleting it drops one still waiting. It also watches the
+// plot for being shown.
 class Replot_target : public QObject {
  public:
-  explicit Replot_target(std::function<void()> run) : run_(std::move(run)) {}
+  Replot_target(std::function<void()> run, std::function<void()> shown)
+      : run_(std::move(run)), shown_(std::move(shown)) {}
   bool event(QEvent* e) override {
     if (e->type() != replot_event_type()) return QObject::event(e);
     run_();
     return true;
   }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show) shown_();
+    return false;
+  }
 
  private:
   std::function<void()> run_;
+  std::function<void()> shown_;
 };
 
 // Keys are days; the time ticker works in seconds. Rounding to milliseconds keeps 59.9999 s
@@ -242,7 +250,12 @@ void Qcp_line::click(int index) {
 Qcp_chart::Qcp_chart(Chart_plot& plot) : plot_(plot) {
   // The chart shows no legend; adding every line to it would search it once per line.
   plot_.setAutoAddPlottableToLegend(false);
-  replot_target_ = std::make_unique<Replot_target>([this] { replot_now(); });
+  replot_target_ = std::make_unique<Replot_target>([this] { replot_now(); },
+                                                   [this] {
+                                                     if (!std::exchange(unseen_, false)) return;
+                                                     request_replot();
+                                                   });
+  plot_.installEventFilter(replot_target_.get());
   click_connection_ =
       QObject::connect(&plot_, &QCustomPlot::plottableClick,
                        [this](QCPAbstractPlottable* plottable, int index, QMouseEvent*) {
@@ -291,6 +304,14 @@ void Qcp_chart::replot_now() {
   replot_posted_ = false;
   if (replot_holds_ > 0) {
     replot_waiting_ = true;
+    return;
+  }
+  // Out of sight in a shown window (another page is in front): nothing is drawn until the
+  // chart is shown again, which replots it whole. Its axes still follow the data meanwhile.
+  if (plot_.window()->isVisible() && !plot_.isVisible()) {
+    replot_whole_ = false;
+    unseen_ = true;
+    emit plot_.beforeReplot();
     return;
   }
   if (replot_whole_) {

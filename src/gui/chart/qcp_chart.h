@@ -115,6 +115,8 @@ class Qcp_chart : public Chart {
   void request_replot();
   // The same for points appended to the lines (a recording's new values): unless something
   // else asks for a replot meanwhile, only the part of the lines they change is redrawn.
+  // While the plot is out of sight in a shown window (another page is in front), neither draws
+  // anything (beforeReplot is still emitted, so the axes follow the data): showing it replots.
   void request_update();
   // While held (holds nest), replot requests wait, and the last release asks for one: a file
   // being read behind a progress dialog is neither drawn half-read nor redrawn on every turn.
@@ -144,6 +146,7 @@ class Qcp_chart : public Chart {
   std::unique_ptr<QObject> replot_target_;  // receives the posted replot
   bool replot_posted_ = false;
   bool replot_whole_ = false;  // a replot was asked for, not only an update
+  bool unseen_ = false;        // asked for while the plot was out of sight: replot when shown
   int replot_holds_ = 0;
   bool replot_waiting_ = false;
 };

@@ -364,7 +364,33 @@ bool Summary_graph::last_column_holds(std::size_t e) const {
   return same(lo, drawn_.last_lo) && same(hi, drawn_.last_hi);
 }
 
+void Summary_graph::draw_lone_points(QCPPainter* painter, const QVector<QPointF>& lines) const {
+  const QPen pen = painter->pen();
+  if (break_gap_ <= 0 || pen.style() == Qt::NoPen || pen.color().alpha() == 0) return;
+  const qsizetype n = lines.size();
+  const auto is_break = [&](qsizetype i) { return i >= 0 && i < n && std::isnan(lines[i].y()); };
+  const auto no_segment = [&](qsizetype i) { return i < 0 || i >= n || is_break(i); };
+  bool saved = false;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (is_break(i) || !no_segment(i - 1) || !no_segment(i + 1)) continue;
+    // A line of one point is QCPGraph's (nothing drawn); only the breaks leave a point alone.
+    if (!is_break(i - 1) && !is_break(i + 1)) continue;
+    if (!saved) {
+      painter->save();
+      painter->setPen(Qt::NoPen);
+      painter->setBrush(pen.color());
+      saved = true;
+    }
+    const double r = std::max(pen.widthF(), 1.5);
+    painter->drawEllipse(lines[i], r, r);
+  }
+  if (saved) painter->restore();
+}
+
 void Summary_graph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const {
+  // A point with a break on both sides has no segment: it is drawn as a dot, so that a reply
+  // between two outages shows.
+  draw_lone_points(painter, lines);
   // Below this one stroke is as quick. Above it strips are quicker even for a few hundred
   // points: a steep zigzag stroked whole costs the rasterizer tenths of a second.
   constexpr qsizetype strip_points = 64;

@@ -133,6 +133,8 @@ class Summary_graph : public QCPGraph {
   // columns and drawn with the points that reach them: the same pixels as one stroke of the whole
   // line (a pixel's coverage depends only on the outline near it), at a fraction of the cost.
   void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
+  // The points that the line breaks leave without a segment, as dots of the pen's colour.
+  void draw_lone_points(QCPPainter* painter, const QVector<QPointF>& lines) const;
 
  private:
   enum class Mode { summary, sampled, every_point };

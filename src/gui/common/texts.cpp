@@ -180,6 +180,9 @@ const QString Alarm_sound = QStringLiteral("Звуковой сигнал");
 const QString Alarm_command = QStringLiteral("Команда");
 const QString Alarm_command_hint =
     QStringLiteral("Программа, запускаемая при каждой тревоге (полный путь, без оболочки)");
+const QString Alarm_command_not_absolute = QStringLiteral(
+    "Команда тревоги должна быть полным путём к программе, начинающимся с «/» "
+    "(она запускается без оболочки и без поиска в PATH, аргументы не передаются).");
 
 // Chart view.
 const QString Frame_5_min = QStringLiteral("5 минут");

@@ -154,6 +154,7 @@ extern const QString Alarm_notify;
 extern const QString Alarm_sound;
 extern const QString Alarm_command;
 extern const QString Alarm_command_hint;
+extern const QString Alarm_command_not_absolute;
 
 // Chart view.
 extern const QString Frame_5_min;

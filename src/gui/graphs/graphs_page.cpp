@@ -683,11 +683,9 @@ void Graphs_page::open_graph_file(const QString& file) {
   // The file's points stay in the file: the journal keeps what identifies it.
   std::int64_t points = 0;
   for (const Data_ptr& g : store_) points += g->count();
-  // A recording file is no graph data file the journal could read again: its points are
-  // journaled as they are.
-  const bool by_reference = session_.journal().active() && !Ksv::is_recording_file(to_path(file));
-  session_.file_opened(by_reference ? describe_source(to_path(file), points) : std::nullopt,
-                       events);
+  // A recording file as well: the restore reads either kind again.
+  session_.file_opened(
+      session_.journal().active() ? describe_source(to_path(file), points) : std::nullopt, events);
 }
 
 QString Graphs_page::legend_text(Series_id id) const {

@@ -196,7 +196,7 @@ void TSettingsFrm::OkBtnClick() {
   // The command runs without a shell and without a search of PATH: a full path or nothing.
   if (!command_edit_->text().trimmed().isEmpty() &&
       !command_edit_->text().trimmed().startsWith(QLatin1Char('/'))) {
-    prompts_.error(this, Rs::Alarm_command_hint);
+    prompts_.error(this, Rs::Alarm_command_not_absolute);
     command_edit_->setFocus();
     return;
   }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <random>
@@ -1005,6 +1006,41 @@ TEST(Journal, ARemovedFolderFailsOnceAndHealsWhenItIsBack) {
   const auto points = all_points(reader, rec);
   ASSERT_EQ(points.size(), 4u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(points[static_cast<std::size_t>(i)].value, 1.0 + i);
+}
+
+// With the commit period on the caller's clock, the writer commits when that clock says so, and
+// tries a failed commit again retry_ms of that clock later, not of its own.
+TEST(Journal, OnTheCallersClockCommitsWhenDueAndRetriesByThatClock) {
+  Temp_dir base;
+  const auto dir = base / "lab";
+  std::filesystem::create_directories(dir);
+  Journal_writer::Options o;
+  o.commit_ms = 0;
+  o.retry_ms = 3000;
+  auto w = make_writer(dir, o);
+  const auto wait_until = [](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    return done();
+  };
+  EXPECT_FALSE(w->commit_due(800)) << "nothing queued";
+  const std::int64_t rec = w->new_recording_id(), g = w->new_graph_id();
+  w->begin_recording(Journal_start{rec, 1, 0, "1"});
+  w->set_graphs(rec, {{g, 0, 0x1A, 1, 0xFF, true}});
+  w->append(Journal_point{g, 0.1, 1.0, 1, true});
+  EXPECT_TRUE(w->commit_due(1000));
+  EXPECT_TRUE(wait_until([&] { return w->committed_points() == 1; }));
+
+  std::filesystem::remove_all(dir);
+  w->append(Journal_point{g, 0.2, 2.0, 2, true});
+  EXPECT_TRUE(w->commit_due(1200));
+  ASSERT_TRUE(wait_until([&] { return !w->health().ok; }));
+  std::filesystem::create_directories(dir);
+  w->append(Journal_point{g, 0.3, 3.0, 3, true});
+  EXPECT_FALSE(w->commit_due(4199)) << "the retry is not due before 1200 + 3000";
+  EXPECT_TRUE(w->commit_due(4200));
+  EXPECT_TRUE(wait_until([&] { return w->health().ok; }));
+  EXPECT_EQ(w->recreated(), 1u);
 }
 
 // A writer killed at random moments, mostly in the middle of its commits of big batches: the

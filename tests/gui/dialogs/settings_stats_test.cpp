@@ -155,6 +155,26 @@ TEST_F(Settings_dialog, RemotePortOutsideItsRangeIsRefused) {
   }
 }
 
+// The alarm command runs without a shell: anything but a full path is refused with the reason
+// (not the field's hint), and the dialog stays open with nothing stored.
+TEST_F(Settings_dialog, AlarmCommandThatIsNoFullPathIsRefusedWithItsReason) {
+  for (const char* text : {"ksv-alarm-mail", "rm -rf /tmp/x", "./alarm.sh"}) {
+    prompts.clear_records();
+    edit(*dlg, "edCommand")->setText(QString::fromLatin1(text));
+    QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("OkBtn")), Qt::LeftButton);
+    EXPECT_TRUE(dlg->isVisible()) << text;
+    EXPECT_EQ(prompts.texts(),
+              QStringList{QStringLiteral(
+                  "Команда тревоги должна быть полным путём к программе, начинающимся с «/» "
+                  "(она запускается без оболочки и без поиска в PATH, аргументы не передаются).")})
+        << text;
+    EXPECT_EQ(settings.alarm_command, "") << text;
+  }
+  edit(*dlg, "edCommand")->setText(QStringLiteral("  /usr/local/bin/ksv-alarm-mail "));
+  QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("OkBtn")), Qt::LeftButton);
+  EXPECT_FALSE(dlg->isVisible());
+}
+
 TEST_F(Settings_dialog, CancelAndEscChangeNothing) {
   box("cbAdapter")->setChecked(false);
   period()->setText("77");

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QTabWidget>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -101,6 +105,45 @@ TEST(Qcp_chart, held_replots_wait_and_the_last_release_draws_once) {
   EXPECT_EQ(replots, 2);
 }
 
+// On a page behind another one the chart draws nothing while points arrive, its axes still
+// follow them, and showing the page draws it whole, as a replot does.
+TEST(Qcp_chart, out_of_sight_nothing_is_drawn_until_it_is_shown) {
+  QTabWidget pages;
+  auto* plot = new Chart_plot;
+  pages.addTab(plot, QStringLiteral("chart"));
+  pages.addTab(new QLabel(QStringLiteral("log")), QStringLiteral("log"));
+  pages.resize(700, 450);
+  Qcp_chart chart(*plot);
+  auto line = chart.create_line();
+  int before = 0, after = 0;
+  QObject::connect(plot, &QCustomPlot::beforeReplot, [&] { ++before; });
+  QObject::connect(plot, &QCustomPlot::afterReplot, [&] { ++after; });
+  // An axis that follows the newest point, as the whole record's does.
+  QObject::connect(plot, &QCustomPlot::beforeReplot,
+                   [&] { plot->xAxis->setRange(0, line->count() > 0 ? line->max_x() : 1); });
+  pages.show();
+  for (int i = 0; i < 50; ++i) line->add_point(i, i % 7);
+  QCoreApplication::processEvents();
+  pages.setCurrentIndex(1);
+  QCoreApplication::processEvents();
+  const int drawn = after, asked = before;
+  for (int i = 50; i < 80; ++i) {
+    line->add_point(i, i % 7);
+    QCoreApplication::processEvents();
+  }
+  chart.request_replot();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(after, drawn) << "drawn out of sight";
+  EXPECT_GT(before, asked);
+  EXPECT_EQ(plot->xAxis->range().upper, 79) << "the axis follows the points meanwhile";
+  pages.setCurrentIndex(0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(after, drawn + 1);
+  const QImage shown = plot->grab().toImage();
+  plot->replot();
+  EXPECT_EQ(shown, plot->grab().toImage());
+}
+
 // A line read in bulk keeps room for what follows: the first points after it do not copy it.
 TEST(Qcp_chart, points_after_a_bulk_read_do_not_regrow_the_line) {
   Chart_plot plot;
@@ -191,6 +234,14 @@ TEST(Qcp_chart, empty_line_is_not_drawn_yet_pictured_the_same) {
   }
 }
 
+// The entries of a Qt list, to compare (Qt 6.4 compares two empty lists through a null pointer).
+template <class T>
+std::vector<const void*> entries(const QList<T*>& list) {
+  std::vector<const void*> out;
+  for (const T* entry : list) out.push_back(entry);
+  return out;
+}
+
 // Lines leave the plot in any order, with a graph of someone else's among them or not; the
 // others stay in the order they were made, in the plot's lists and on the lines layer.
 TEST(Chart_plot, lines_leave_in_any_order_and_the_others_keep_theirs) {
@@ -219,20 +270,19 @@ TEST(Chart_plot, lines_leave_in_any_order_and_the_others_keep_theirs) {
     };
     for (const int gone : c.order) {
       lines[static_cast<std::size_t>(gone)].reset();
-      QList<QCPGraph*> want;
-      QList<QCPLayerable*> on_layer;
+      std::vector<const void*> want, on_layer;
       for (std::size_t i = 0; i < lines.size(); ++i) {
         if (QCPGraph* g = graph_of(i)) {
-          want << g;
-          on_layer << g;
+          want.push_back(g);
+          on_layer.push_back(g);
         }
-        if (i == 2 && foreign) want << foreign;
+        if (i == 2 && foreign) want.push_back(foreign);
       }
-      QList<QCPGraph*> got;
-      for (int i = 0; i < plot.graphCount(); ++i) got << plot.graph(i);
+      std::vector<const void*> got;
+      for (int i = 0; i < plot.graphCount(); ++i) got.push_back(plot.graph(i));
       EXPECT_EQ(got, want) << c.name << ", line " << gone << " gone";
-      EXPECT_EQ(plot.plottableCount(), want.size()) << c.name;
-      EXPECT_EQ(plot.lines_layer()->children(), on_layer) << c.name;
+      EXPECT_EQ(static_cast<std::size_t>(plot.plottableCount()), want.size()) << c.name;
+      EXPECT_EQ(entries(plot.lines_layer()->children()), on_layer) << c.name;
     }
   }
 }
@@ -247,7 +297,8 @@ TEST(Chart_plot, limit_lines_leave_together_and_other_items_stay) {
   for (QCPItemStraightLine* l : made) EXPECT_EQ(l->layer(), plot.limits_layer());
   plot.remove_items({made[1], made[3]});
   EXPECT_EQ(plot.itemCount(), 4);
-  EXPECT_EQ(plot.limits_layer()->children(), (QList<QCPLayerable*>{made[0], made[2], made[4]}));
+  EXPECT_EQ(entries(plot.limits_layer()->children()),
+            (std::vector<const void*>{made[0], made[2], made[4]}));
   plot.remove_items({made[0], made[2], made[4]});
   ASSERT_EQ(plot.itemCount(), 1);
   EXPECT_EQ(plot.item(0), text);

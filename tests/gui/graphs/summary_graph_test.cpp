@@ -367,4 +367,34 @@ TEST(Line_breaks, NothingIsDrawnAcrossTheGapAndAGapSetLaterBreaksTheLineDrawn) {
   EXPECT_TRUE(drawn_at(11.5));
 }
 
+// A thermometer that answered once between two outages (or once since the last one) has a
+// point with a break on both sides: it is drawn as a dot, not left out, on a line of a few
+// points and on one drawn from the summary.
+TEST(Line_breaks, APointAloneBetweenBreaksIsDrawn) {
+  for (const int before : {3, 100000}) {
+    SCOPED_TRACE(before);
+    Chart_plot plot;
+    plot.resize(400, 300);
+    plot.yAxis2->setVisible(true);
+    Qcp_chart chart(plot);
+    chart.set_break_gap(3.0);
+    auto line = chart.create_line();
+    for (int i = 0; i < before; ++i) line->add_point(2.0 * i / before, 0.0);
+    for (double k : {10.0, 20.0, 21.0, 22.0, 30.0}) line->add_point(k, 0.0);
+    plot.xAxis->setRange(0, 32);
+    plot.yAxis2->setRange(-1, 1);
+    plot.replot();
+    const QImage image = plot.toPixmap(400, 300).toImage();
+    const auto drawn_at = [&](double key) {
+      const int x = static_cast<int>(std::lround(plot.xAxis->coordToPixel(key)));
+      const int y = static_cast<int>(std::lround(plot.yAxis2->coordToPixel(0.0)));
+      return image.pixelColor(x, y) != QColor(Qt::white);
+    };
+    EXPECT_TRUE(drawn_at(10.0)) << "alone between two outages";
+    EXPECT_TRUE(drawn_at(30.0)) << "alone after the last outage";
+    EXPECT_FALSE(drawn_at(15.0));
+    EXPECT_TRUE(drawn_at(21.0));
+  }
+}
+
 }  // namespace

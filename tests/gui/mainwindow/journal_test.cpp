@@ -232,6 +232,38 @@ TEST_F(Journal_window, AnUnsavedRecordingComesBackBitForBitWhenTheUserSaysYes) {
   EXPECT_TRUE(prompts.records.empty());
 }
 
+// An opened recording file stays in its file, as a graph data file does: what a restore brings
+// back is the file's points (with their clock times) and the ones measured after it.
+TEST_F(Journal_window, AnOpenedRecordingFileComesBackWithThePointsMeasuredAfterIt) {
+  start_recording();
+  run(6);
+  frm->graphs().RecordBtnClick();
+  const QString file = QString::fromStdString((dir / "run.ksvrec").string());
+  prompts.files.push_back(file);
+  frm->graphs().save_graphs();
+  prompts.files.push_back(file);
+  frm->graphs().open_graphs();
+  sync();
+  const auto recs = recordings();
+  ASSERT_EQ(recs.size(), 2u);
+  const std::int64_t in_file = recs[0].points;
+  ASSERT_GT(in_file, 0);
+  EXPECT_TRUE(recs[1].source.has_value()) << "the opened file is named";
+  frm->graphs().RecordBtnClick();
+  run(6);
+  sync();
+  const std::vector<Graph_copy> before = copy_graphs(store());
+  std::int64_t points = 0;
+  for (const Graph_copy& g : before) points += static_cast<std::int64_t>(g.x.size());
+  ASSERT_GT(points, in_file);
+  frm.reset();  // gone without a close
+  sim.reset();
+  prompts.answers.push_back(Prompt_service::Answer::yes);
+  start();
+  ASSERT_EQ(prompts.records.size(), 1u);
+  EXPECT_EQ(copy_graphs(store()), before);
+}
+
 // "Сохранить запись…" writes the recording with its events as the journal keeps them (an
 // adapter's outage among them) and every value bit for bit; "Открыть" brings it back, events
 // too, so that a recording file saved again keeps its history.
