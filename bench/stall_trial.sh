@@ -11,7 +11,10 @@ POINTS=${3:-0}
 FOLDER=${4:-$BUILD}
 LOAD=$(mktemp -d "$FOLDER/ksv-load-XXXXXX")
 cleanup() {
-  [ -n "${DD_PID:-}" ] && kill "$DD_PID" 2>/dev/null && wait "$DD_PID" 2>/dev/null
+  if [ -n "${DD_PID:-}" ]; then
+    kill "$DD_PID" 2>/dev/null || true
+    wait "$DD_PID" 2>/dev/null || true
+  fi
   rm -rf "$LOAD"
 }
 trap cleanup EXIT
