@@ -90,6 +90,8 @@ void Screens::save(const QPixmap& pixmap, const QString& name) {
 QPixmap Screens::shot(QWidget& w) {
   QWidget& top = *w.window();
   settle();
+  // While the window manager frames a window, its frame is briefly not around it.
+  for (int i = 0; i < 20 && !top.frameGeometry().contains(top.geometry()); ++i) settle();
   if (top.frameGeometry() != top.geometry()) return screen_shot(top.frameGeometry());
   return with_caption(top);
 }

@@ -351,13 +351,10 @@ int convert(const Args& a, std::ostream& out) {
     load_config(*config_path, config);
   } else if (journal && Ksv::is_recording_file(in)) {
     // A recording file carries the descriptions it was saved with.
-    try {
-      In_memory_chart scratch_chart;
-      Data_store scratch(scratch_chart, {});
-      Ksv::load_recording_file(in, scratch, &config);
-    } catch (const Ksv::Recording_file_error& e) {
-      throw Failure{damaged_input, e.what()};
-    }
+    In_memory_chart scratch_chart;
+    Data_store scratch(scratch_chart, {});
+    if (const Ksv::Load_result r = Ksv::load_recording_file(in, scratch, &config); !r.read())
+      throw Failure{damaged_input, r.reason};
   }
 
   const Ksv::Export_format& format = output_format(a, out_file);

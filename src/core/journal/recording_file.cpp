@@ -133,20 +133,24 @@ Save_result save_recording_file(const fs::path& path, const Data_store& store,
   return save_recording_file(path, store, config, {}, progress);
 }
 
-void load_recording_file(const fs::path& path, Data_store& store, Net_config* config,
-                         std::vector<Recording_event>* events) {
+Load_result load_recording_file(const fs::path& path, Data_store& store, Net_config* config,
+                                std::vector<Recording_event>* events) {
   {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw File_error(path.string() + ": " + std::generic_category().message(errno));
+    if (!in) {
+      const int err = errno;
+      if (err == ENOENT) return Load_result::none();
+      return Load_result::unreadable(path.string() + ": " + std::generic_category().message(err));
+    }
   }
   if (!is_recording_file(path))
-    throw Recording_file_error(path.string() + ": not a ksvmon recording file");
+    return Load_result::not_understood(path.string() + ": not a ksvmon recording file");
   try {
     const Journal_reader reader(path);
     const std::vector<Journal_recording> recs = reader.recordings();
     if (recs.size() != 1)
-      throw Recording_file_error(path.string() + ": holds " + std::to_string(recs.size()) +
-                                 " recordings instead of one");
+      return Load_result::not_understood(path.string() + ": holds " + std::to_string(recs.size()) +
+                                         " recordings instead of one");
     load_recording(reader, recs.front(), store);
     if (events != nullptr) *events = reader.events(recs.front().id);
     if (config != nullptr) {
@@ -154,11 +158,10 @@ void load_recording_file(const fs::path& path, Data_store& store, Net_config* co
       Sqlite_stmt q(db, "SELECT address, description FROM descriptions ORDER BY rowid");
       while (q.step()) config->add(static_cast<std::uint32_t>(q.int64(0)), utf8_to_u16(q.text(1)));
     }
-  } catch (const Recording_file_error&) {
-    throw;
   } catch (const std::exception& e) {
-    throw Recording_file_error(path.string() + ": " + e.what());
+    return Load_result::not_understood(path.string() + ": " + e.what());
   }
+  return Load_result::done();
 }
 
 std::vector<Recording_event> journal_events(const fs::path& journal, std::int64_t recording) {

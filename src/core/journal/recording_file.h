@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/data/data_series.h"
+#include "core/fileio/load_result.h"
 #include "core/fileio/progress.h"
 #include "core/fileio/save_result.h"
 #include "core/journal/journal_reader.h"
@@ -38,15 +39,11 @@ Save_result save_recording_file(const std::filesystem::path& path, const Data_st
 
 // Appends the file's graphs with their points to `store` (which should be empty) and sets its
 // UTC offset; the descriptions go to `config` and the events to `events` when they are given.
-// Throws File_error for a file that cannot be read, Recording_file_error for one that is not a
-// recording file or is damaged.
-class Recording_file_error : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-void load_recording_file(const std::filesystem::path& path, Data_store& store,
-                         Net_config* config = nullptr,
-                         std::vector<Recording_event>* events = nullptr);
+// Missing or unreadable for a file that cannot be read, not understood for one that is not a
+// recording file or is damaged (the store may then hold part of it).
+Load_result load_recording_file(const std::filesystem::path& path, Data_store& store,
+                                Net_config* config = nullptr,
+                                std::vector<Recording_event>* events = nullptr);
 
 // The events of a journal's recording, oldest first (for ksvmon-export --format ksvrec).
 // Throws Journal_error.

@@ -580,17 +580,10 @@ bool is_recording_name(const QString& file) {
 Ksv::Graph_load_result load_any(const std::filesystem::path& path, Data_store& store,
                                 std::vector<Journal_event>& events, const Ksv::Progress& progress) {
   if (!Ksv::is_recording_file(path)) return Ksv::load_graph_file(path, store, progress);
+  const Ksv::Load_result loaded = Ksv::load_recording_file(path, store, nullptr, &events);
   Ksv::Graph_load_result r;
-  try {
-    Ksv::load_recording_file(path, store, nullptr, &events);
-    r.opened = true;
-    r.good = true;
-  } catch (const Ksv::Recording_file_error&) {
-    r.opened = true;
-    r.good = false;
-  } catch (const Ksv::File_error&) {
-    r.opened = false;
-  }
+  r.opened = loaded.read() || loaded.state == Ksv::Load_result::State::not_understood;
+  r.good = loaded.read();
   return r;
 }
 

@@ -226,8 +226,11 @@ void TMainFrm::add_save_recording(QAction& save) {
   menu->setObjectName(QStringLiteral("SaveMenu"));
   menu->addAction(save_recording);
   save.setMenu(menu);
+  // Held down, the button opens it, and the style marks that with an arrow in its corner. A
+  // split button would add its arrow's width, and the last button went into the toolbar's
+  // overflow menu of an 800-pixel window.
   if (auto* b = qobject_cast<QToolButton*>(toolbar_->widgetForAction(&save)))
-    b->setPopupMode(QToolButton::MenuButtonPopup);
+    b->setPopupMode(QToolButton::DelayedPopup);
 }
 
 void TMainFrm::add_adapters_button() {

@@ -84,7 +84,7 @@ TEST_F(Recording_file_test, RoundTripLosesNothing) {
   In_memory_chart chart2;
   Data_store back(chart2, {});
   Net_config descriptions;
-  Ksv::load_recording_file(file, back, &descriptions);
+  ASSERT_TRUE(Ksv::load_recording_file(file, back, &descriptions).read());
   expect_same(back);
   EXPECT_EQ(descriptions.nodes().size(), 2u);
   EXPECT_EQ(descriptions.nodes()[0].description, u"Ванна 1, \"эталон\"");
@@ -109,8 +109,12 @@ TEST_F(Recording_file_test, ToldByContentFromJournalsAndGraphFiles) {
 
   In_memory_chart chart2;
   Data_store back(chart2, {});
-  EXPECT_THROW(Ksv::load_recording_file(dir / "journal.sqlite", back), Ksv::Recording_file_error);
-  EXPECT_THROW(Ksv::load_recording_file(dir / "missing.ksvrec", back), Ksv::File_error);
+  const Ksv::Load_result journal = Ksv::load_recording_file(dir / "journal.sqlite", back);
+  EXPECT_EQ(journal.state, Ksv::Load_result::State::not_understood);
+  EXPECT_EQ(journal.reason, (dir / "journal.sqlite").string() + ": not a ksvmon recording file");
+  EXPECT_TRUE(Ksv::load_recording_file(dir / "missing.ksvrec", back).missing());
+  const Ksv::Load_result folder = Ksv::load_recording_file(dir / ".", back);
+  EXPECT_EQ(folder.state, Ksv::Load_result::State::not_understood) << folder.reason;
 }
 
 TEST_F(Recording_file_test, FailureAndCancelLeaveTheOldFile) {

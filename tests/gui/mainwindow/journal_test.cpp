@@ -311,7 +311,7 @@ TEST_F(Journal_window, SaveRecordingWritesTheEventsAndExactValuesAndOpensAgain) 
   EXPECT_EQ(Ksv::journal_events(dir / "run.ksvrec", 1), journaled) << "the journal's times";
   In_memory_chart chart;
   Data_store back(chart, {});
-  Ksv::load_recording_file(dir / "run.ksvrec", back);
+  ASSERT_TRUE(Ksv::load_recording_file(dir / "run.ksvrec", back).read());
   EXPECT_EQ(copy_graphs(back), before);
 
   // Opened again: the same graphs, and the file's events lead the new recording's.
@@ -326,7 +326,7 @@ TEST_F(Journal_window, SaveRecordingWritesTheEventsAndExactValuesAndOpensAgain) 
   save.trigger();
   EXPECT_EQ(texts_of(Ksv::journal_events(dir / "again.ksvrec", 1)), "start,pause,resume,stop,open");
   Data_store twice(chart, {});
-  Ksv::load_recording_file(dir / "again.ksvrec", twice);
+  ASSERT_TRUE(Ksv::load_recording_file(dir / "again.ksvrec", twice).read());
   EXPECT_EQ(copy_graphs(twice), before);
 }
 

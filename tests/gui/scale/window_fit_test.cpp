@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
+#include <QToolBar>
 
 #include "../mainwindow/main_fixture.h"
 
@@ -86,4 +87,18 @@ TEST_F(Window_fit, StatusBarTextsWholeInTheNarrowWindow) {
   };
   frm->ParamBtnClick();
   EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
+}
+
+// Every toolbar button is on the toolbar in a window as narrow as this screen allows, none in
+// the overflow menu: the drop-down of "Сохранить" took the room of "Статистика".
+TEST_F(Window_fit, EveryToolbarButtonShowsInTheNarrowWindow) {
+  start();
+  QApplication::processEvents();
+  ASSERT_LE(frm->width(), 911);
+  for (QAction* a : frm->toolbar().actions()) {
+    if (a->isSeparator()) continue;
+    QWidget* button = frm->toolbar().widgetForAction(a);
+    ASSERT_NE(button, nullptr) << a->objectName().toStdString();
+    EXPECT_TRUE(button->isVisible()) << a->objectName().toStdString();
+  }
 }
