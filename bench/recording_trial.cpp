@@ -5,23 +5,31 @@
 // journal's writer with its fsyncs, Qt's own threads and the simulated network (which runs on
 // the GUI thread with the program) are all in it. Then each thread's share from
 // /proc/self/task, and the simulated network's own part of the GUI thread, counted by the
-// simulator itself: what is left is the program's.
+// simulator itself: what is left is the program's. And the GUI thread's longest stall: a 10 ms
+// timer measures how late it comes (bench/stall_trial.sh runs it while another process writes
+// and syncs the same disk; --dir puts the program folder, with its journal, on that disk). The
+// window's size changes every 2 s as a user's drag would, so that the settings are written
+// again too.
 
 #include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/program.h"
 #include "app/startup.h"
@@ -107,6 +115,50 @@ void write_folder(const std::string& dir) {
     for (int k : {1, 2}) lgc << "(" << std::hex << a << std::dec << " " << k << ") ff 1\r\n";
 }
 
+// How late a 10 ms timer on the GUI thread comes, tick after tick: a tick that comes 60 ms
+// after the one before means the thread was held 50 ms.
+class Stall_probe {
+ public:
+  Stall_probe() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(period_ms);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+  }
+  void start() {
+    last_ = Clock::now();
+    timer_.start();
+  }
+  void stop() { timer_.stop(); }
+  // "longest stall …" with the 99.9th percentile and the stalls over 50 ms.
+  std::string summary() {
+    if (late_ms_.empty()) return "no ticks";
+    std::sort(late_ms_.begin(), late_ms_.end());
+    const double top = late_ms_.back();
+    const double p999 = late_ms_[late_ms_.size() * 999 / 1000];
+    const auto over = late_ms_.end() - std::upper_bound(late_ms_.begin(), late_ms_.end(), goal_ms);
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "GUI thread: longest stall %.1f ms (goal %.0f), 99.9%% %.1f ms, %ld over %.0f ms "
+                  "in %zu ticks of %d ms",
+                  top, goal_ms, p999, static_cast<long>(over), goal_ms, late_ms_.size(), period_ms);
+    return text;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr int period_ms = 10;
+  static constexpr double goal_ms = 50;
+  void tick() {
+    const Clock::time_point now = Clock::now();
+    const double gap = std::chrono::duration<double, std::milli>(now - last_).count();
+    late_ms_.push_back(std::max(0.0, gap - period_ms));
+    last_ = now;
+  }
+  QTimer timer_;
+  Clock::time_point last_;
+  std::vector<double> late_ms_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,13 +167,23 @@ int main(int argc, char** argv) {
   int seconds = 60;
   long points = 1000000;
   int page = 0;  // the tab shown while recording: 0 the graphs, 1 the log
+  std::string parent;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
     if (arg == "--seconds") seconds = std::stoi(argv[i + 1]);
     if (arg == "--points") points = std::stol(argv[i + 1]);
     if (arg == "--page") page = std::stoi(argv[i + 1]);
+    if (arg == "--dir") parent = argv[i + 1];
   }
-  QTemporaryDir dir;
+  const auto made =
+      parent.empty()
+          ? std::make_unique<QTemporaryDir>()
+          : std::make_unique<QTemporaryDir>(QString::fromStdString(parent + "/ksv-trial-XXXXXX"));
+  QTemporaryDir& dir = *made;
+  if (!dir.isValid()) {
+    std::fprintf(stderr, "recording trial: no folder in %s\n", parent.c_str());
+    return 1;
+  }
   write_folder(dir.path().toStdString());
   Printed_prompts prompts;
   Qt_timer_service timers;
@@ -164,7 +226,22 @@ int main(int argc, char** argv) {
   double cpu = 0, sim_cpu = 0;
   std::map<std::string, std::pair<std::string, double>> threads;
   std::uint64_t n = 0;
+  Stall_probe probe;
+  probe.start();
+  // A user's resize: the settings' write follows it.
+  QTimer resize;
+  int step = 0;
+  QObject::connect(&resize, &QTimer::timeout, [&] {
+    TMainFrm& frm = program.window();
+    frm.resize(frm.width() + (++step % 2 ? 8 : -8), frm.height());
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frm, &release);
+  });
+  resize.start(2000);
   QTimer::singleShot(seconds * 1000, &app, [&] {
+    probe.stop();
+    resize.stop();
     cpu = process_cpu_seconds() - cpu0;
     threads = thread_cpu_seconds();
     sim_cpu = static_cast<double>(sim->cpu_ns() - sim0) / 1e9;
@@ -197,7 +274,12 @@ int main(int argc, char** argv) {
       "  of the GUI thread, the simulated network's own work %.3f ms per reply\n"
       "  the program without the simulated network: %.3f ms per reply\n",
       per_reply(sim_cpu), per_reply(cpu - sim_cpu));
+  std::printf("recording trial: %s\n", probe.summary().c_str());
   session.stop_recording();
+  const auto closing = std::chrono::steady_clock::now();
   program.window().end_session();
+  std::printf("recording trial: close %.0f ms\n",
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - closing)
+                  .count());
   return n > 0 ? 0 : 1;
 }

@@ -1,8 +1,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# ksv_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
-# One GoogleTest executable, discovered before each run, every test with a time limit.
+# ksv_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [TIMEOUT <s>])
+# One GoogleTest executable, discovered before each run, every test with a time limit (120 s
+# unless TIMEOUT says otherwise).
 function(ksv_add_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   if(NOT ARG_GUI)
@@ -21,5 +25,5 @@ function(ksv_add_test name)
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 ENVIRONMENT "${env}")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()

@@ -65,19 +65,10 @@ void script_all(Screens& s, int record_ms) {
   TMainFrm& frm = s.frm();
   Graphs_page& page = frm.graphs();
 
-  s.add(1500, [&s, &page] {
-    if (!page.record_button().isEnabled()) {
-      s.fail(QStringLiteral("not connected to an adapter: \"Запись\" is disabled"));
-      return;
-    }
-    // Reset reports now and then, so that the statistics have something to show.
-    if (Sim_controller* sim = s.program().simulator()) {
-      Sim_faults f = sim->config().faults;
-      f.reset = 0.1;
-      f.reset_bits = 0;
-      sim->network().set_faults(f);
-    }
-    page.record_button().click();
+  // Reset reports now and then, so that the statistics have something to show.
+  start_recording(s, [](Sim_faults& f) {
+    f.reset = 0.1;
+    f.reset_bits = 0;
   });
   s.add(record_ms, [&s, &frm, &page] {
     if (page.store().size() == 0 || page.store().at(0)->count() == 0)

@@ -5,6 +5,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QThread>
@@ -15,7 +16,9 @@
 #include <memory>
 
 #include "app/program.h"
+#include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/mainform.h"
+#include "sim/sim_controller.h"
 
 bool Screens_prompts::print_setup(QWidget* parent, QPrinter& printer, const QString& folder) {
   if (print_pdf.isEmpty()) return Qt_prompt_service::print_setup(parent, printer, folder);
@@ -168,4 +171,20 @@ void settle() {
     QThread::msleep(30);
   }
   QApplication::processEvents();
+}
+
+void start_recording(Screens& s, const std::function<void(Sim_faults&)>& set_faults) {
+  s.add(1500, [&s, set_faults] {
+    Graphs_page& page = s.frm().graphs();
+    if (!page.record_button().isEnabled()) {
+      s.fail(QStringLiteral("not connected to an adapter: \"Запись\" is disabled"));
+      return;
+    }
+    if (Sim_controller* sim = s.program().simulator()) {
+      Sim_faults f = sim->config().faults;
+      set_faults(f);
+      sim->network().set_faults(f);
+    }
+    page.record_button().click();
+  });
 }

@@ -16,6 +16,7 @@
 class Program;
 class QRect;
 class QWidget;
+struct Sim_faults;
 class TMainFrm;
 
 // The real dialogs, except that printing can go to a PDF file and the open and save dialogs can
@@ -82,6 +83,10 @@ void drag(QWidget& w, const QPoint& from, const QPoint& to);
 void hover_tooltip(QWidget& w);
 // Lets the window system draw what changed.
 void settle();
+
+// A step that presses "Запись" once the window has its adapter, with the simulated network
+// given the faults `set_faults` makes (so that the pages have something to count).
+void start_recording(Screens& s, const std::function<void(Sim_faults&)>& set_faults);
 
 // The scripts: every page and dialog (ksv_screens.cpp) and the window's behaviour at its size
 // and scale (window_scenes.cpp). The second starts the program again on the same folder.

@@ -500,20 +500,10 @@ void leave_unsaved(Screens& s) {
 }  // namespace
 
 void script_window(Screens& s, int record_ms) {
-  Graphs_page& page = s.frm().graphs();
-  s.add(1500, [&s, &page] {
-    if (!page.record_button().isEnabled()) {
-      s.fail(QStringLiteral("not connected to an adapter: \"Запись\" is disabled"));
-      return;
-    }
-    // Some silences and noise, so that "Состояние" has time-outs and invalid replies to count.
-    if (Sim_controller* sim = s.program().simulator()) {
-      Sim_faults f = sim->config().faults;
-      f.silence = 0.3;
-      f.garbage = 0.05;
-      sim->network().set_faults(f);
-    }
-    page.record_button().click();
+  // Some silences and noise, so that "Состояние" has time-outs and invalid replies to count.
+  start_recording(s, [](Sim_faults& f) {
+    f.silence = 0.3;
+    f.garbage = 0.05;
   });
   s.add(record_ms, [] {});
   resizing(s);

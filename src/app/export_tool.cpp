@@ -176,13 +176,13 @@ void refuse_overwrite(const fs::path& out, const std::vector<fs::path>& inputs, 
   }
   std::vector<fs::path> set;
   if (journal) {
-    for (const char* suffix : {"-wal", "-shm", "-journal"})
+    for (const char* suffix : {"-wal", "-shm", "-journal", "-pending"})
       set.push_back(inputs[0].string() + suffix);
     set.push_back(inputs[0].parent_path() / Ksv::journal_lock_name);
   }
   // The program's own journal files in the output's folder, whatever the input.
   const fs::path out_dir = resolved(out).parent_path();
-  for (const char* name : {"", "-wal", "-shm", "-journal"})
+  for (const char* name : {"", "-wal", "-shm", "-journal", "-pending"})
     set.push_back(out_dir / (std::string(Ksv::journal_file_name) + name));
   set.push_back(out_dir / Ksv::journal_lock_name);
   for (const fs::path& f : set) {

@@ -12,19 +12,14 @@ import math
 import shutil
 import sqlite3
 import struct
-import subprocess
 import sys
 from pathlib import Path
 
+import readback_checks
+from readback_checks import check, verdict
+
+
 HEADER = ["time", "elapsed_s", "address", "value_kind", "description", "value"]
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-
-
 def bits(value):
     return struct.unpack("<q", struct.pack("<d", value))[0]
 
@@ -66,10 +61,7 @@ def stored_double(stored):
 
 
 def run(args):
-    done = subprocess.run(args, capture_output=True, text=True)
-    if done.returncode != 0:
-        sys.exit(f"{args} failed ({done.returncode}): {done.stderr}")
-    return done
+    return readback_checks.run(args, text=True)
 
 
 def read_rows(path):
@@ -199,13 +191,7 @@ def main():
         check(float(value) == exported(y) and float(elapsed) == exported_seconds(x),
               f"graph file: {value}, {elapsed}")
 
-    if failures:
-        for f in failures[:40]:
-            print("FAIL:", f)
-        print(f"{len(failures)} failures")
-        return 1
-    print("csv read back: every row, value and time as stored")
-    return 0
+    return verdict("csv read back: every row, value and time as stored")
 
 
 if __name__ == "__main__":

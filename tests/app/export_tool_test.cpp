@@ -39,6 +39,13 @@ void write_bytes(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// What these tests look at is what the tool writes, not that it reached the disk.
+class Unsynced_files : public ::testing::Environment {
+  void SetUp() override { Ksv::set_default_durability(Ksv::unsynced_durability()); }
+};
+[[maybe_unused]] ::testing::Environment* const unsynced_files =
+    ::testing::AddGlobalTestEnvironment(new Unsynced_files);
+
 struct Tool_run {
   int status;
   std::string out, err;
@@ -69,8 +76,11 @@ struct Tool_fixture : ::testing::Test {
     EXPECT_TRUE(config.save(dir / "lnc.txt").saved);
     Journal_open_result r = open_journal(dir.path(), std::chrono::system_clock::now());
     ASSERT_TRUE(r.usable) << r.reason;
+    // What the tool reads is what was committed; that it reached the disk is not looked at.
+    Journal_writer::Options o;
+    o.durable = false;
     journal = std::make_unique<Store_journal>(
-        std::make_unique<Journal_writer>(r.file, std::move(r.lock)), [this] { return now; },
+        std::make_unique<Journal_writer>(r.file, std::move(r.lock), o), [this] { return now; },
         "1.0.0");
     store.add({0x1A, 1});
     store.add({0x1A, 2});
@@ -262,7 +272,9 @@ TEST_P(Tool_failures, StatusAndMessage) {
     fs::create_directories(dir / "empty");
     Journal_open_result r = open_journal(dir / "empty", std::chrono::system_clock::now());
     ASSERT_TRUE(r.usable) << r.reason;
-    Journal_writer(r.file, std::move(r.lock)).finish();
+    Journal_writer::Options o;
+    o.durable = false;
+    Journal_writer(r.file, std::move(r.lock), o).finish();
   }
   write_bytes(dir / "lnc-bad.txt", "0000001A\r\n\xC3\x28\xFF\r\n");  // neither UTF-8 nor UTF-16
   const std::string before = read_all(journal_file);
@@ -336,6 +348,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "is a file of a journal"},
         Failure_case{
             "OutputIsTheLock", {"@/journal.sqlite", "@/journal.lock"}, 2, "is a file of a journal"},
+        Failure_case{"OutputIsThePointsKeptAtClose",
+                     {"@/journal.sqlite", "@/journal.sqlite-pending"},
+                     2,
+                     "is a file of a journal"},
         Failure_case{"OutputIsTheLockByAnotherPath",
                      {"@/journal.sqlite", "@/empty/../journal.lock"},
                      2,

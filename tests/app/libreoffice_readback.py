@@ -20,6 +20,9 @@ import subprocess
 import sys
 from pathlib import Path
 
+from readback_checks import check, verdict, run
+
+
 SKIP = 77
 # The CSV filter: comma, double quote, UTF-8, from line 1.
 CSV_FILTER = "Text - txt - csv (StarCalc)"
@@ -28,21 +31,6 @@ EXPORT_OPTIONS = "44,34,76,1,,0,false,true,true,false,false,-1"
 # Import, as the documentation tells: column 3 (address) as text, language English (USA) for
 # the decimal point, special numbers detected.
 IMPORT_OPTIONS = "44,34,76,1,3/2,1033,false,true"
-
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-
-
-def run(args, **kw):
-    done = subprocess.run(args, capture_output=True, **kw)
-    if done.returncode != 0:
-        sys.exit(f"{args} failed ({done.returncode}): {done.stderr}")
-    return done
-
 
 def soffice(work, args):
     """LibreOffice under ru_RU, with a profile of its own (tests run side by side)."""
@@ -184,13 +172,7 @@ def main():
     check_spreadsheet_to_csv(work)
     check_csv_import(work)
 
-    if failures:
-        for f in failures[:40]:
-            print("FAIL:", f)
-        print(f"{len(failures)} failures")
-        return 1
-    print("LibreOffice under ru_RU: numbers, dates and text as exported")
-    return 0
+    return verdict("LibreOffice under ru_RU: numbers, dates and text as exported")
 
 
 if __name__ == "__main__":

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/fileio/atomic_file.h"
 #include "core/journal/journal_file.h"
 #include "core/journal/journal_reader.h"
 #include "core/netconfig/net_config.h"
@@ -135,12 +136,14 @@ class Recorder_process : public ::testing::Test {
   }
 
   // The simulated network of two thermometers polled as fast as the link allows; no lgc.txt:
-  // every thermometer is recorded.
-  void write_ini() {
+  // every thermometer is recorded. The journal's commits reach the disk only with `sync`: the
+  // tests that do not look at durability do not wait on a busy disk.
+  void write_ini(bool sync = false) {
     std::ofstream ini(dir / "ksvmon.ini", std::ios::binary);
     for (const char* l :
          {"[App]", "Log=1", "Polling_time=0", "[Timing]", "timeout=100", "waiting=100", "update=0",
-          "[Adapters]", "A1=KSV Simulator", "[Simulator]", "Enabled=1", "Addresses=1A,2B"})
+          "[Journal]", sync ? "Sync=1" : "Sync=0", "[Adapters]", "A1=KSV Simulator", "[Simulator]",
+          "Enabled=1", "Addresses=1A,2B"})
       ini << l << "\r\n";
   }
 
@@ -184,7 +187,10 @@ class Recorder_process : public ::testing::Test {
   QProcess other;
 };
 
+// With the real sync, as a user has it: what a kill leaves is the point here. On a busy disk the
+// commits wait on it, hence the long waits for points.
 TEST_F(Recorder_process, RecordsGoesOnAfterKillNineAndEndsInOrderOnSigterm) {
+  write_ini(true);
   start_child();
   wait_for_points(20);
   signal_child(SIGKILL);
@@ -411,6 +417,8 @@ TEST_F(Recorder_process, APollingLoopThatHangsStopsThePings) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  // What these tests look at is what the files hold, not that they reached the disk.
+  Ksv::set_default_durability(Ksv::unsynced_durability());
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -16,19 +16,7 @@ from pathlib import Path
 
 import openpyxl
 
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-
-
-def run(args, **kw):
-    done = subprocess.run(args, capture_output=True, **kw)
-    if done.returncode != 0:
-        sys.exit(f"{args} failed ({done.returncode}): {done.stderr}")
-    return done
+from readback_checks import check, verdict, run
 
 
 def csv_rows(path):
@@ -180,13 +168,7 @@ def main():
 
     check_locale_sample(sys.argv[4], work / "locale")
 
-    if failures:
-        for f in failures[:40]:
-            print("FAIL:", f)
-        print(f"{len(failures)} failures")
-        return 1
-    print("xlsx read back: every cell typed and equal to the CSV export")
-    return 0
+    return verdict("xlsx read back: every cell typed and equal to the CSV export")
 
 
 if __name__ == "__main__":

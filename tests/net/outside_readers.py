@@ -43,7 +43,7 @@ def wait_for(what, check, seconds):
             last = check()
             if last:
                 return last
-        except (OSError, ValueError, urllib.error.URLError) as e:
+        except (OSError, ValueError, urllib.error.URLError, sqlite3.Error) as e:
             last = e
         time.sleep(0.25)
     raise AssertionError(f"timed out waiting for {what} (last: {last!r})")
@@ -70,6 +70,8 @@ class Program:
         self.port = free_port(bind)
         ini += (f"[Remote]\r\nEnabled=1\r\nBind={bind}\r\nPort={self.port}\r\n"
                 f"Token={token}\r\nTrusted={trusted}\r\n")
+        # What is looked at is what the journal commits, not that it reached the disk.
+        ini += "[Journal]\r\nSync=0\r\n"
         with open(ini_path, "wb") as f:
             f.write(ini.encode("utf-8"))
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
@@ -168,8 +170,15 @@ def prometheus(exe, recorder, source_dir, work):
         values, stamps = wait_for("eight temperatures in Prometheus", all_in, 60)
         scraped = {(s["metric"]["instance"], s["metric"]["address"]): float(s["value"][1])
                    for s in stamps}
-        time.sleep(1)  # the journals commit at least every 0.2 s
         by_instance = {f"127.0.0.1:{p.port}": p for p in programs}
+
+        # The journals commit every 0.2 s (later on a busy machine): until each holds a point
+        # measured after the scrape.
+        def committed_past():
+            return all(any(p[0] > at * 1000 for p in
+                           by_instance[instance].journal_values(int(address, 16)))
+                       for (instance, address), at in scraped.items())
+        wait_for("the journals to hold the points after the scrape", committed_past, 60)
         for v in values:
             instance, address = v["metric"]["instance"], v["metric"]["address"]
             value = float(v["value"][1])

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +62,14 @@ class Fsync_durability : public Durability {
   }
 };
 
+class Unsynced_durability : public Durability {
+ public:
+  int sync_file(int) const override { return 0; }
+  int sync_folder(const std::filesystem::path&) const override { return 0; }
+};
+
+std::atomic<const Durability*> chosen_durability{nullptr};
+
 }  // namespace
 
 void Durability::start_writeback(int, std::uint64_t, std::uint64_t) const {}
@@ -69,6 +78,18 @@ const Durability& system_durability() {
   static const Fsync_durability fsync_durability;
   return fsync_durability;
 }
+
+const Durability& unsynced_durability() {
+  static const Unsynced_durability unsynced;
+  return unsynced;
+}
+
+const Durability& default_durability() {
+  const Durability* d = chosen_durability.load();
+  return d != nullptr ? *d : system_durability();
+}
+
+void set_default_durability(const Durability& durability) { chosen_durability = &durability; }
 
 Atomic_file::Atomic_file(const std::filesystem::path& target, const Durability& durability,
                          bool owner_only)

@@ -32,6 +32,13 @@ class Durability {
   virtual void start_writeback(int fd, std::uint64_t offset, std::uint64_t length) const;
 };
 const Durability& system_durability();
+// Leaves the writing to the system, waiting on nothing: a crash of the program loses nothing, a
+// power cut may. For a write that must not wait on a busy disk.
+const Durability& unsynced_durability();
+// What the writes that name none use: system_durability(), unless a test program whose point is
+// not the disk chose another for the whole process (the program never does).
+const Durability& default_durability();
+void set_default_durability(const Durability& durability);
 
 // A file written piece by piece into a temporary file in the target's folder and put in place by
 // commit(): a large export never needs its whole text in memory, and a crash, a full disk or an
@@ -44,7 +51,8 @@ class Atomic_file {
   // `owner_only`: the file holds a secret; it is readable and writable by its owner alone,
   // whatever the file it replaces allowed.
   explicit Atomic_file(const std::filesystem::path& target,
-                       const Durability& durability = system_durability(), bool owner_only = false);
+                       const Durability& durability = default_durability(),
+                       bool owner_only = false);
   ~Atomic_file();
   Atomic_file(const Atomic_file&) = delete;
   Atomic_file& operator=(const Atomic_file&) = delete;
@@ -68,7 +76,8 @@ class Atomic_file {
 // Writes `bytes` to a temporary file in the target's folder, flushes it to the disk and renames
 // it over the target, so a crash or a full disk leaves the old file whole; as Atomic_file.
 void write_file_atomic(const std::filesystem::path& target, std::string_view bytes,
-                       const Durability& durability = system_durability(), bool owner_only = false);
+                       const Durability& durability = default_durability(),
+                       bool owner_only = false);
 
 // Copies a finished file (written by a library that wants a file name) into place as an
 // Atomic_file does: symbolic links refused, the old file's permissions kept, on the disk before

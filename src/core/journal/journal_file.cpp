@@ -161,11 +161,15 @@ Journal_open_result open_journal(const std::filesystem::path& dir, Folder_lock f
   }
   std::error_code ec;
   r.moved_to = aside;
-  std::filesystem::path wal = r.file, shm = r.file, aside_wal = aside;
-  wal += "-wal";
+  // Its log and the points a close kept for it go with it: they belong to it, not to a new one.
+  for (const char* suffix : {"-wal", "-pending"}) {
+    std::filesystem::path from = r.file, to = aside;
+    from += suffix;
+    to += suffix;
+    if (std::filesystem::exists(from, ec)) std::filesystem::rename(from, to, ec);
+  }
+  std::filesystem::path shm = r.file;
   shm += "-shm";
-  aside_wal += "-wal";
-  if (std::filesystem::exists(wal, ec)) std::filesystem::rename(wal, aside_wal, ec);
   std::filesystem::remove(shm, ec);
   try {
     check_file(r.file);

@@ -219,7 +219,13 @@ void create_or_check(Sqlite_db& db) {
                        db.scalar_int("PRAGMA application_id") == 0 &&
                        db.scalar_int("PRAGMA user_version") == 0;
     if (fresh) {
+      // Made in the write-ahead log the writer uses anyway, without a sync per step: the empty
+      // file's first page holds nothing to lose, and a checkpoint syncs the log before the file
+      // and the file after it.
+      db.exec("PRAGMA synchronous = OFF");
       give_back_pages(db);
+      const bool wal = db.scalar_text("PRAGMA journal_mode = WAL") == "wal";
+      db.exec(wal ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL");
       in_transaction(db, create_in);
     } else {
       check(db, 1);

@@ -6,13 +6,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <system_error>
 
+#include "core/fileio/atomic_file.h"
 #include "core/journal/journal_schema.h"
 #include "core/journal/sqlite_db.h"
 
 namespace {
+
+// A side file larger than this is not the few seconds a close could not commit.
+constexpr std::uintmax_t max_side_file = std::uintmax_t{256} << 20;
 
 // The schema and the connection's settings, before any statement is prepared on it.
 int set_up(Sqlite_db& db, const std::filesystem::path& file, bool durable) {
@@ -93,6 +98,9 @@ struct Journal_writer::Connection {
                                "graph WHERE id = ?1)"};
   Sqlite_stmt drop_graph{db, "DELETE FROM graph WHERE id = ?"};
   Sqlite_stmt insert_event{db, "INSERT INTO events (recording, utc_ms, text) VALUES (?, ?, ?)"};
+  Sqlite_stmt event_exists{
+      db, "SELECT 1 FROM events WHERE recording IS ? AND utc_ms = ? AND text = ? LIMIT 1"};
+  Sqlite_stmt recording_started{db, "SELECT started_utc_ms FROM recording WHERE id = ?"};
   Sqlite_stmt set_saved{db, "UPDATE recording SET saved = ? WHERE id = ?"};
   Sqlite_stmt set_closed{db, "UPDATE recording SET state = 'closed' WHERE id = ?"};
   Sqlite_stmt old_closed{db,
@@ -117,10 +125,269 @@ struct Journal_writer::Connection {
   Sqlite_stmt recording_points{db, "SELECT points FROM recording WHERE id = ?"};
 };
 
+// The side file: "KSVJPEND", a version, the payload's length, the payload, its FNV-1a digest;
+// little-endian. The payload: the generation whose resync ends the dropping, each graph's state
+// as the last commit left it, then the operations not committed, in order.
+struct Journal_writer::Codec {
+  static constexpr char magic[8] = {'K', 'S', 'V', 'J', 'P', 'E', 'N', 'D'};
+  static constexpr std::uint32_t version = 1;
+
+  struct Content {
+    std::uint64_t dropping_until = 0;
+    std::map<std::int64_t, Graph_state> graph_state;
+    std::vector<Op> ops;
+  };
+
+  static std::uint64_t digest(std::string_view bytes) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : bytes) {
+      h ^= static_cast<unsigned char>(c);
+      h *= 1099511628211ull;
+    }
+    return h;
+  }
+
+  struct Out {
+    std::string bytes;
+    void u(std::uint64_t v, int n) {
+      for (int i = 0; i < n; ++i) bytes.push_back(static_cast<char>(v >> (8 * i)));
+    }
+    void i64(std::int64_t v) { u(static_cast<std::uint64_t>(v), 8); }
+    void f64(double v) { i64(Journal_schema::bits_of(v)); }
+    void str(const std::string& s) {
+      u(s.size(), 4);
+      bytes += s;
+    }
+  };
+
+  struct In {
+    std::string_view bytes;
+    std::size_t at = 0;
+    bool bad = false;
+    std::uint64_t u(int n) {
+      if (bytes.size() - at < static_cast<std::size_t>(n)) {
+        bad = true;
+        at = bytes.size();
+        return 0;
+      }
+      std::uint64_t v = 0;
+      for (int i = 0; i < n; ++i)
+        v |= std::uint64_t{static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)])}
+             << (8 * i);
+      at += static_cast<std::size_t>(n);
+      return v;
+    }
+    std::int64_t i64() { return static_cast<std::int64_t>(u(8)); }
+    int i32() { return static_cast<int>(static_cast<std::int32_t>(u(4))); }
+    double f64() { return Journal_schema::from_bits(i64()); }
+    bool flag() { return u(1) != 0; }
+    // A count of items of at least `item` bytes each, no more than the bytes left can hold.
+    std::size_t count(std::size_t item) {
+      const std::uint64_t n = u(4);
+      if (n > (bytes.size() - at) / item) {
+        bad = true;
+        return 0;
+      }
+      return static_cast<std::size_t>(n);
+    }
+    std::string str() {
+      const std::size_t n = count(1);
+      std::string s(bytes.substr(at, n));
+      at += n;
+      return s;
+    }
+  };
+
+  static void put(Out& o, const Op& op) {
+    o.u(op.index(), 1);
+    std::visit(Overloaded{
+                   [&](const Begin& b) {
+                     o.i64(b.start.id);
+                     o.i64(b.start.started_utc_ms);
+                     o.u(static_cast<std::uint32_t>(b.start.utc_offset_min), 4);
+                     o.str(b.start.program_version);
+                     o.u(b.start.source ? 1 : 0, 1);
+                     if (const auto& src = b.start.source) {
+                       o.str(src->path);
+                       o.i64(src->size);
+                       o.i64(src->mtime_ns);
+                       o.str(src->hash);
+                       o.i64(src->points);
+                     }
+                     o.u(b.existing ? 1 : 0, 1);
+                   },
+                   [&](const Graphs& g) {
+                     o.i64(g.recording);
+                     o.u(g.rows.size(), 4);
+                     for (const Journal_graph_row& r : g.rows) {
+                       o.i64(r.id);
+                       o.u(static_cast<std::uint32_t>(r.position), 4);
+                       o.u(r.address, 4);
+                       o.u(static_cast<std::uint32_t>(r.value_number), 4);
+                       o.u(r.colour, 4);
+                       o.u(r.visible ? 1 : 0, 1);
+                       o.u(static_cast<std::uint32_t>(r.source_index), 4);
+                     }
+                   },
+                   [&](const Points& p) {
+                     o.u(p.points.size(), 4);
+                     for (const Journal_point& pt : p.points) {
+                       o.i64(pt.graph);
+                       o.f64(pt.t);
+                       o.f64(pt.value);
+                       o.i64(pt.utc_ms);
+                       o.u(pt.has_utc ? 1 : 0, 1);
+                     }
+                   },
+                   [&](const Event& e) {
+                     o.i64(e.recording);
+                     o.i64(e.utc_ms);
+                     o.str(e.text);
+                   },
+                   [&](const Saved& sv) {
+                     o.i64(sv.recording);
+                     o.u(sv.saved ? 1 : 0, 1);
+                   },
+                   [&](const Close& cl) { o.i64(cl.recording); },
+                   [&](const Resync& r) { o.u(r.generation, 8); },
+               },
+               op);
+  }
+
+  static bool get(In& in, Op& op) {
+    switch (in.u(1)) {
+      case 0: {
+        Begin b;
+        b.start.id = in.i64();
+        b.start.started_utc_ms = in.i64();
+        b.start.utc_offset_min = in.i32();
+        b.start.program_version = in.str();
+        if (in.flag()) {
+          Journal_source src;
+          src.path = in.str();
+          src.size = in.i64();
+          src.mtime_ns = in.i64();
+          src.hash = in.str();
+          src.points = in.i64();
+          b.start.source = std::move(src);
+        }
+        b.existing = in.flag();
+        op = std::move(b);
+        break;
+      }
+      case 1: {
+        Graphs g;
+        g.recording = in.i64();
+        g.rows.resize(in.count(29));
+        for (Journal_graph_row& r : g.rows) {
+          r.id = in.i64();
+          r.position = in.i32();
+          r.address = static_cast<std::uint32_t>(in.u(4));
+          r.value_number = in.i32();
+          r.colour = static_cast<std::uint32_t>(in.u(4));
+          r.visible = in.flag();
+          r.source_index = in.i32();
+        }
+        op = std::move(g);
+        break;
+      }
+      case 2: {
+        Points p;
+        p.points.resize(in.count(33));
+        for (Journal_point& pt : p.points) {
+          pt.graph = in.i64();
+          pt.t = in.f64();
+          pt.value = in.f64();
+          pt.utc_ms = in.i64();
+          pt.has_utc = in.flag();
+        }
+        op = std::move(p);
+        break;
+      }
+      case 3: {
+        Event e;
+        e.recording = in.i64();
+        e.utc_ms = in.i64();
+        e.text = in.str();
+        op = std::move(e);
+        break;
+      }
+      case 4: {
+        Saved sv;
+        sv.recording = in.i64();
+        sv.saved = in.flag();
+        op = sv;
+        break;
+      }
+      case 5:
+        op = Close{in.i64()};
+        break;
+      case 6:
+        op = Resync{in.u(8)};
+        break;
+      default:
+        return false;
+    }
+    return !in.bad;
+  }
+
+  static std::string encode(const Worker_state& state, const std::vector<Op>& first,
+                            const std::vector<Op>& then) {
+    Out payload;
+    payload.u(state.dropping_until, 8);
+    payload.u(state.graph_state.size(), 4);
+    for (const auto& [id, g] : state.graph_state) {
+      payload.i64(id);
+      payload.i64(g.recording);
+      payload.i64(g.started_utc_ms);
+      payload.i64(g.next_seq);
+    }
+    payload.u(first.size() + then.size(), 4);
+    for (const Op& op : first) put(payload, op);
+    for (const Op& op : then) put(payload, op);
+    Out file;
+    file.bytes.assign(magic, sizeof magic);
+    file.u(version, 4);
+    file.u(payload.bytes.size(), 8);
+    file.bytes += payload.bytes;
+    file.u(digest(payload.bytes), 8);
+    return std::move(file.bytes);
+  }
+
+  // False for a file that is not a whole side file of this version.
+  static bool decode(std::string_view bytes, Content& c) {
+    constexpr std::size_t framing = sizeof magic + 4 + 8 + 8;
+    if (bytes.size() < framing || std::memcmp(bytes.data(), magic, sizeof magic) != 0) return false;
+    In head{bytes, sizeof magic};
+    if (head.u(4) != version) return false;
+    const std::uint64_t size = head.u(8);
+    if (size != bytes.size() - framing) return false;
+    const std::string_view payload = bytes.substr(head.at, static_cast<std::size_t>(size));
+    In tail{bytes, head.at + static_cast<std::size_t>(size)};
+    if (tail.u(8) != digest(payload) || tail.at != bytes.size()) return false;
+    In in{payload};
+    c.dropping_until = in.u(8);
+    for (std::size_t n = in.count(32); n > 0; --n) {
+      const std::int64_t id = in.i64();
+      Graph_state& g = c.graph_state[id];
+      g.recording = in.i64();
+      g.started_utc_ms = in.i64();
+      g.next_seq = in.i64();
+    }
+    c.ops.resize(in.count(1));
+    for (Op& op : c.ops)
+      if (!get(in, op)) return false;
+    return !in.bad && in.at == payload.size();
+  }
+};
+
 Journal_writer::Journal_writer(std::filesystem::path file, Journal_lock lock, Options options)
     : file_(std::move(file)), lock_(std::move(lock)), options_(options) {
   try {
     conn_ = std::make_unique<Connection>(file_, options_.durable);
+    watch_busy();
+    // What the last close could not commit, before anything of this run (and before the ids).
+    apply_side_file();
     next_recording_ = conn_->db.scalar_int("SELECT coalesce(max(id), 0) + 1 FROM recording");
     // Beyond every id ever given (AUTOINCREMENT keeps the largest): a graph deleted last is
     // not made again under its id.
@@ -128,7 +395,6 @@ Journal_writer::Journal_writer(std::filesystem::path file, Journal_lock lock, Op
         "SELECT max(coalesce((SELECT max(id) FROM graph), 0), coalesce((SELECT seq FROM "
         "sqlite_sequence WHERE name = 'graph'), 0)) + 1");
     live_db_ = conn_->db.get();
-    watch_busy();
   } catch (const Journal_error&) {
     throw;
   } catch (const std::exception& e) {
@@ -202,19 +468,79 @@ bool Journal_writer::sync(std::chrono::milliseconds timeout) {
   return committed_ >= want;
 }
 
-bool Journal_writer::finish(std::chrono::milliseconds limit) {
+bool Journal_writer::wait_end(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
-  if (!worker_.joinable()) return !interrupted_;
   stop_ = true;
   wake_.notify_one();
-  if (!done_.wait_for(lock, limit, [&] { return stopped_; })) {
-    // Still in a commit: what it holds is given up, so that the close is not held.
+  const bool ended = done_.wait_for(lock, limit, [&] { return stopped_; });
+  if (!ended) {
+    // Still in a commit: it is given up, so that the close is not held.
     interrupted_ = true;
     if (live_db_ != nullptr) sqlite3_interrupt(live_db_);
   }
+  if (!ended || !in_flight_.empty() || !pending_.empty()) keep_uncommitted(lock);
+  kept_.timed_out = !ended;
+  return ended;
+}
+
+bool Journal_writer::finish(std::chrono::milliseconds limit) {
+  if (worker_.joinable()) {
+    wait_end(limit);
+    worker_.join();
+  }
+  std::lock_guard lock(mutex_);
+  return !interrupted_ && in_flight_.empty() && pending_.empty();
+}
+
+Journal_writer::End Journal_writer::finish_or_let_go(std::chrono::milliseconds limit) {
+  if (worker_.joinable() && !wait_end(limit)) {
+    std::unique_lock lock(mutex_);
+    if (!stopped_) {
+      // What it held is in the side file; the disk may keep it for long. Nothing of this
+      // object is touched after the unlock: the worker may free it at once.
+      let_go_ = true;
+      End end{false, true, kept_};
+      worker_.detach();
+      return end;
+    }
+  }
+  // Ended.
+  if (worker_.joinable()) worker_.join();
+  std::lock_guard lock(mutex_);
+  return {!interrupted_ && in_flight_.empty() && pending_.empty(), false, kept_};
+}
+
+Journal_writer::Kept Journal_writer::kept() const {
+  std::lock_guard lock(mutex_);
+  return kept_;
+}
+
+std::filesystem::path Journal_writer::side_file() const {
+  std::filesystem::path p = file_;
+  p += "-pending";
+  return p;
+}
+
+void Journal_writer::keep_uncommitted(std::unique_lock<std::mutex>& lock) {
+  if (in_flight_.empty() && pending_.empty()) return;
+  std::uint64_t points = 0;
+  for (const auto* ops : {&in_flight_, &pending_})
+    for (const Op& op : *ops)
+      if (const auto* p = std::get_if<Points>(&op)) points += p->points.size();
+  const std::string bytes = Codec::encode(committed_state_, in_flight_, pending_);
   lock.unlock();
-  worker_.join();
-  return !interrupted_;
+  Kept k;
+  k.points = points;
+  try {
+    // Not waited to the disk: the close must not wait on it; a crash of the program loses
+    // nothing of it, a power cut within the system's few seconds may.
+    Ksv::write_file_atomic(side_file(), bytes, Ksv::unsynced_durability());
+    k.written = true;
+  } catch (const std::exception& e) {
+    k.reason = e.what();
+  }
+  lock.lock();
+  kept_ = std::move(k);
 }
 
 Journal_writer::Health Journal_writer::health() const {
@@ -236,7 +562,6 @@ void Journal_writer::run() {
   // Named, so that the thread's share of the process is told apart in top and /proc.
   prctl(PR_SET_NAME, "ksv-journal", 0, 0, 0);
   using Clock = std::chrono::steady_clock;
-  std::vector<Op> work;
   std::uint64_t taken = 0;
   Clock::time_point next_try = Clock::now();
   bool failing = false;
@@ -256,24 +581,33 @@ void Journal_writer::run() {
       if (interrupted_) break;
       if (options_.commit_ms != 0 && failing && !stopping && !flushed && Clock::now() < next_try)
         continue;
-      for (Op& op : pending_) work.push_back(std::move(op));
+      for (Op& op : pending_) in_flight_.push_back(std::move(op));
       pending_.clear();
       taken = queued_;
       committing_ = true;
     }
     bool ok = true;
     std::size_t points = 0;
-    if (!work.empty()) {
-      for (const Op& op : work)
-        if (const auto* p = std::get_if<Points>(&op)) points += p->points.size();
-      ok = commit(work);
+    // Only points, events and marks: the state changes graph by graph (the common case, kept
+    // cheap with thousands of graphs); anything else is taken whole.
+    bool whole = !conn_;
+    for (const Op& op : in_flight_) {
+      if (const auto* p = std::get_if<Points>(&op))
+        points += p->points.size();
+      else if (!std::holds_alternative<Event>(op) && !std::holds_alternative<Saved>(op))
+        whole = true;
+    }
+    if (!in_flight_.empty()) {
+      seq_before_.clear();
+      ok = commit(in_flight_);
       if (ok) keep_in_size();
     }
     {
       std::lock_guard lock(mutex_);
       committing_ = false;
+      if (!in_flight_.empty()) settle_state(ok, whole);
       if (ok) {
-        work.clear();
+        in_flight_.clear();
         committed_ = taken;
         committed_points_ += points;
         health_ = Health{};
@@ -299,8 +633,27 @@ void Journal_writer::run() {
   conn_.reset();
   lock.lock();
   stopped_ = true;
+  const bool free_self = let_go_;
   lock.unlock();
   done_.notify_all();
+  if (free_self) delete this;
+}
+
+void Journal_writer::settle_state(bool ok, bool whole) {
+  Worker_state& c = committed_state_;
+  if (ok && whole) {
+    c = Worker_state{open_recordings_, open_starts_, graph_state_, dropping_until_};
+  } else if (ok) {
+    for (const auto& [id, before] : seq_before_) c.graph_state[id] = graph_state_[id];
+  } else if (whole) {
+    // As the last commit left it: the operations are applied again on the next try.
+    open_recordings_ = c.open_recordings;
+    open_starts_ = c.open_starts;
+    graph_state_ = c.graph_state;
+    dropping_until_ = c.dropping_until;
+  } else {
+    for (const auto& [id, before] : seq_before_) graph_state_[id].next_seq = before;
+  }
 }
 
 void Journal_writer::watch_busy() {
@@ -334,6 +687,7 @@ void Journal_writer::replay() {
 
 bool Journal_writer::commit(const std::vector<Op>& work) {
   bool in_transaction = false;
+  bool fresh = false;
   try {
     if (conn_ && !conn_->same_file(file_)) {
       {
@@ -344,7 +698,7 @@ bool Journal_writer::commit(const std::vector<Op>& work) {
       throw Journal_error(file_.string() + ": " +
                           std::make_error_code(std::errc::no_such_file_or_directory).message());
     }
-    const bool fresh = !conn_;
+    fresh = !conn_;
     if (fresh) {
       conn_ = std::make_unique<Connection>(file_, options_.durable);
       watch_busy();
@@ -355,13 +709,15 @@ bool Journal_writer::commit(const std::vector<Op>& work) {
     in_transaction = true;
     if (fresh) replay();
     for (const Op& op : work) apply(op);
+    if (options_.before_commit) options_.before_commit(interrupted_);
     conn_->db.exec("COMMIT");
     return true;
   } catch (const std::exception& e) {
     if (in_transaction && conn_ && sqlite3_get_autocommit(conn_->db.get()) == 0)
       sqlite3_exec(conn_->db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-    // A connection that could not even begin is made again on the next try.
-    if (!in_transaction) {
+    // A connection that could not even begin is made again on the next try, and so is a new
+    // file's: its rows of the open recordings went with the rollback.
+    if (!in_transaction || fresh) {
       std::lock_guard lock(mutex_);
       live_db_ = nullptr;
       conn_.reset();
@@ -399,7 +755,8 @@ void Journal_writer::apply(const Op& op) {
   std::visit(
       Overloaded{
           [&](const Begin& b) {
-            Sqlite_stmt& s = b.existing ? c.go_on_recording : c.new_recording;
+            // A side file's recording may be in the file already (its commit went through).
+            Sqlite_stmt& s = b.existing || applying_ ? c.go_on_recording : c.new_recording;
             s.bind(1, b.start.id).bind(2, b.start.started_utc_ms);
             s.bind(3, static_cast<std::int64_t>(b.start.utc_offset_min));
             s.bind(4, b.start.program_version);
@@ -415,6 +772,14 @@ void Journal_writer::apply(const Op& op) {
           [&](const Graphs& g) { apply_graphs(g); },
           [&](const Points& p) { apply_points(p); },
           [&](const Event& e) {
+            if (applying_) {
+              Sqlite_stmt& q = c.event_exists;
+              if (e.recording > 0) q.bind(1, e.recording);
+              q.bind(2, e.utc_ms).bind(3, e.text);
+              const bool there = q.step();
+              q.reset();
+              if (there) return;
+            }
             Sqlite_stmt& s = c.insert_event;
             if (e.recording > 0) s.bind(1, e.recording);
             s.bind(2, e.utc_ms).bind(3, e.text);
@@ -433,9 +798,7 @@ void Journal_writer::apply(const Op& op) {
 
 void Journal_writer::apply_graphs(const Graphs& g) {
   Connection& c = *conn_;
-  std::int64_t started = 0;
-  if (const auto it = open_starts_.find(g.recording); it != open_starts_.end())
-    started = it->second.started_utc_ms;
+  const std::int64_t started = started_of(g.recording);
   std::set<std::int64_t> listed;
   for (const Journal_graph_row& r : g.rows) {
     Sqlite_stmt& s = c.put_graph;
@@ -447,11 +810,12 @@ void Journal_writer::apply_graphs(const Graphs& g) {
     s.run();
     listed.insert(r.id);
     if (!graph_state_.count(r.id)) {
-      // A graph of a recording that goes on has its points in the file already.
+      // A graph of a recording that goes on has its points in the file already. One new in a
+      // side file counts its points from its first, those in the file already passed over.
       c.graph_points.bind(1, r.id);
       const std::int64_t have = c.graph_points.step() ? c.graph_points.int64(0) : 0;
       c.graph_points.reset();
-      graph_state_[r.id] = Graph_state{g.recording, started, have};
+      graph_state_[r.id] = Graph_state{g.recording, started, applying_ ? 0 : have};
     }
   }
   std::vector<std::int64_t> gone;
@@ -478,6 +842,8 @@ void Journal_writer::apply_points(const Points& p) {
     // A point of a graph deleted meanwhile: it went with its graph.
     if (it == graph_state_.end()) continue;
     Graph_state& g = it->second;
+    if (applying_ && already_there(pt.graph, g)) continue;
+    seq_before_.emplace(pt.graph, g.next_seq);
     ++g.next_seq;
     s.bind(1, pt.graph);
     Journal_schema::bind_exact(s, 2, pt.t);
@@ -495,6 +861,81 @@ void Journal_writer::apply_points(const Points& p) {
     c.add_recording_points.bind(1, a.points).bind(2, rec).run();
     c.extend_range.bind(1, a.first).bind(2, a.last).bind(3, rec).run();
   }
+}
+
+bool Journal_writer::already_there(std::int64_t graph, Graph_state& g) {
+  auto h = had_points_.find(graph);
+  if (h == had_points_.end()) {
+    Connection& c = *conn_;
+    c.graph_points.bind(1, graph);
+    const std::int64_t have = c.graph_points.step() ? c.graph_points.int64(0) : 0;
+    c.graph_points.reset();
+    h = had_points_.emplace(graph, have).first;
+  }
+  if (g.next_seq >= h->second) {
+    ++applied_.points;
+    return false;
+  }
+  ++g.next_seq;
+  return true;
+}
+
+std::int64_t Journal_writer::started_of(std::int64_t recording) {
+  if (const auto it = open_starts_.find(recording); it != open_starts_.end())
+    return it->second.started_utc_ms;
+  Sqlite_stmt& s = conn_->recording_started;
+  s.bind(1, recording);
+  const std::int64_t started = s.step() ? s.int64(0) : 0;
+  s.reset();
+  return started;
+}
+
+void Journal_writer::apply_side_file() {
+  const std::filesystem::path path = side_file();
+  std::string bytes;
+  try {
+    if (!Ksv::read_file(path, bytes, max_side_file)) return;
+  } catch (const std::exception& e) {
+    applied_.found = true;
+    applied_.reason = e.what();
+    return;
+  }
+  applied_.found = true;
+  Codec::Content content;
+  if (!Codec::decode(bytes, content)) {
+    // Kept, never deleted: moved aside like a journal that cannot be read.
+    applied_.reason = path.filename().string() + ": not a whole side file";
+    try {
+      applied_.moved_to = Ksv::move_aside(path, std::chrono::system_clock::now());
+    } catch (const std::exception& e) {
+      applied_.reason += std::string("; cannot be moved aside: ") + e.what();
+    }
+    return;
+  }
+  applying_ = true;
+  graph_state_ = std::move(content.graph_state);
+  dropping_until_ = content.dropping_until;
+  Connection& c = *conn_;
+  try {
+    c.db.exec("BEGIN IMMEDIATE");
+    for (const Op& op : content.ops) apply(op);
+    c.db.exec("COMMIT");
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    if (options_.durable) Ksv::system_durability().sync_folder(path.parent_path());
+  } catch (const std::exception& e) {
+    // Left for the next start.
+    if (sqlite3_get_autocommit(c.db.get()) == 0)
+      sqlite3_exec(c.db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    applied_.points = 0;
+    applied_.reason = e.what();
+  }
+  applying_ = false;
+  had_points_.clear();
+  graph_state_.clear();
+  open_starts_.clear();
+  open_recordings_.clear();
+  dropping_until_ = 0;
 }
 
 void Journal_writer::apply_close(const Close& cl) {

@@ -7,6 +7,11 @@
 // health() tells the caller. A file removed while written is made anew with the open recordings'
 // rows; recreated() tells the caller, who gives their points again after resync().
 //
+// A close that cannot wait for the last commit (a busy disk) keeps what is not committed in a
+// small side file beside the journal, `<journal>-pending`, written without waiting on the disk;
+// the next writer on the file applies it, before anything else, and removes it. Points that the
+// cut-off commit did write after all are not applied twice (each graph's points are counted).
+//
 // Size: closed recordings beyond `keep_closed`, and the oldest closed ones while the database
 // holds more than `max_bytes`, are removed (never an open one); the write-ahead log is kept
 // small by checkpoints.
@@ -20,6 +25,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -61,14 +67,32 @@ class Journal_writer {
     // Each commit on the disk (fsync) before the next; false: left to the system (a crash of
     // the program loses nothing, a power cut may).
     bool durable = true;
+    // Called on the worker in each commit before it is made final, told whether finish() has
+    // given the commit up: a seam for a slow or failing disk. Throwing fails the commit.
+    std::function<void(const std::atomic<bool>& given_up)> before_commit;
   };
   struct Health {
     bool ok = true;
     std::string reason;  // of the last failure, with the system's reason
   };
+  // What finish() kept in the side file when it could not commit everything.
+  struct Kept {
+    bool timed_out = false;    // the worker was still in a commit (else: the last one failed)
+    bool written = false;      // the side file holds it
+    std::uint64_t points = 0;  // not committed at the end
+    std::string reason;        // why the side file could not be written
+  };
+  // What the constructor did with a side file left by the last finish().
+  struct Applied {
+    bool found = false;
+    std::uint64_t points = 0;        // of it, now in the journal
+    std::filesystem::path moved_to;  // not empty: it could not be read and was moved there
+    std::string reason;              // why it was not applied
+  };
 
-  // Opens `file` (taken with open_journal; `lock` stays held while the writer lives) and starts
-  // the worker. Throws Journal_error when the file cannot be opened.
+  // Opens `file` (taken with open_journal; `lock` stays held while the writer lives), applies a
+  // side file of the last finish() and starts the worker. Throws Journal_error when the file
+  // cannot be opened.
   Journal_writer(std::filesystem::path file, Journal_lock lock, Options options);
   Journal_writer(std::filesystem::path file, Journal_lock lock)
       : Journal_writer(std::move(file), std::move(lock), Options{}) {}
@@ -104,9 +128,21 @@ class Journal_writer {
   // Asks for a commit now and waits for it; true when everything queued before is committed.
   bool sync(std::chrono::milliseconds timeout);
   // One last commit of everything queued, then the worker ends. Idempotent. Waits at most
-  // `limit`: a commit still running then is interrupted (what it held is not written, what was
-  // committed before stays, with the write-ahead log left for the next start); false then.
+  // `limit`: a commit still running then is interrupted (what was committed before stays, with
+  // the write-ahead log left for the next start); false then, and false when the last commit
+  // failed. What was not committed is kept in the side file (kept() tells).
   bool finish(std::chrono::milliseconds limit = std::chrono::milliseconds(2000));
+  // finish(), but a worker still on the disk when `limit` has run out is not waited for: it is
+  // let go, ends by itself and frees this writer (true returned: the caller must release it,
+  // never delete it). For the end of the program, which must not wait on a busy disk.
+  struct End {
+    bool committed;
+    bool let_go;
+    Kept kept;
+  };
+  End finish_or_let_go(std::chrono::milliseconds limit);
+  Kept kept() const;
+  const Applied& applied() const { return applied_; }
 
   Health health() const;
   std::uint64_t committed_points() const;
@@ -143,8 +179,15 @@ class Journal_writer {
   };
   using Op = std::variant<Begin, Graphs, Points, Event, Saved, Close, Resync>;
   struct Connection;
+  struct Codec;
 
   void enqueue(Op op);
+  // Waits for the worker's end at most `limit`; interrupts it and keeps what is not committed in
+  // the side file when it does not end in time or its last commit failed. True: it has ended.
+  bool wait_end(std::chrono::milliseconds limit);
+  void keep_uncommitted(std::unique_lock<std::mutex>& lock);
+  void apply_side_file();
+  std::filesystem::path side_file() const;
   void run();
   // Applies `work` in one transaction; false (with health set) on a failure.
   bool commit(const std::vector<Op>& work);
@@ -157,6 +200,12 @@ class Journal_writer {
   // Closed recordings, oldest first, while the database is larger than max_bytes.
   void keep_in_size();
   void replay();
+  std::int64_t started_of(std::int64_t recording);
+  struct Graph_state;
+  // Applying a side file: true for a point of `graph` the journal holds already.
+  bool already_there(std::int64_t graph, Graph_state& g);
+  // After a commit: what it changed becomes the committed state (ok), or is undone.
+  void settle_state(bool ok, bool whole);
   // The connection's wait on a lock held elsewhere, given up once finish() runs out of time.
   void watch_busy();
 
@@ -179,11 +228,31 @@ class Journal_writer {
   std::map<std::int64_t, Journal_start> open_starts_;
   std::map<std::int64_t, Graph_state> graph_state_;
   std::uint64_t dropping_until_ = 0;  // points are dropped until this generation's resync
+  // The side file being applied: each graph's points the journal held before, those of the
+  // file's that are there already (the cut-off commit went through after all) are passed over.
+  bool applying_ = false;
+  std::map<std::int64_t, std::int64_t> had_points_;
+  Applied applied_;
+  // The commit under way: each graph's point count before it (to undo it on a failure).
+  std::map<std::int64_t, std::int64_t> seq_before_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
   std::vector<Op> pending_;
+  // Taken by the worker for the commit it is in (written only under the mutex): what a close
+  // keeps when that commit does not end. With the worker's state as the last commit left it
+  // (written by the worker under the mutex; the graphs' part kept up graph by graph).
+  std::vector<Op> in_flight_;
+  struct Worker_state {
+    std::map<std::int64_t, Graphs> open_recordings;
+    std::map<std::int64_t, Journal_start> open_starts;
+    std::map<std::int64_t, Graph_state> graph_state;
+    std::uint64_t dropping_until = 0;
+  };
+  Worker_state committed_state_;
+  Kept kept_;
+  bool let_go_ = false;          // the worker frees this writer when it ends
   std::uint64_t queued_ = 0;     // calls queued so far
   std::uint64_t committed_ = 0;  // of those, committed
   std::uint64_t failures_ = 0;

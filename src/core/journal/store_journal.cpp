@@ -217,7 +217,11 @@ bool Store_journal::finish(bool keep_open, std::chrono::milliseconds limit) {
     event("close");
     close_current();
   }
-  return writer_->finish(limit);
+  const Journal_writer::End end = writer_->finish_or_let_go(limit);
+  kept_ = end.kept;
+  // Let go: it frees itself once off the disk.
+  if (end.let_go) static_cast<void>(writer_.release());
+  return end.committed;
 }
 
 std::optional<Journal_recording> restorable_recording(const std::vector<Journal_recording>& recs) {

@@ -69,8 +69,11 @@ class Store_journal {
   // Closes a recording of an earlier run, keeping it.
   void discard(std::int64_t recording);
   // At the end of the program: closes the recording unless `keep_open` (it is then restorable),
-  // and commits everything, waiting `limit` at most; false when the last commit was cut off.
+  // and commits everything, waiting `limit` at most; false when the last commit was cut off or
+  // failed (kept() tells what was kept for the next start). A writer still on the disk then is
+  // let go: the journal is no longer active.
   bool finish(bool keep_open, std::chrono::milliseconds limit = std::chrono::milliseconds(2000));
+  const Journal_writer::Kept& kept() const { return kept_; }
 
  private:
   struct Known {
@@ -92,6 +95,7 @@ class Store_journal {
   std::int64_t recording_ = 0;
   bool saved_ = false;
   std::uint64_t recreated_seen_ = 0;
+  Journal_writer::Kept kept_;
   std::unordered_map<const Data_series*, Known> ids_;
   std::vector<Journal_event> events_;
 };

@@ -21,6 +21,7 @@ Journal_writer::Options journal_options(const Journal_settings& settings) {
   Journal_writer::Options o;
   o.keep_closed = static_cast<unsigned>(std::max(0, settings.keep_recordings));
   o.max_bytes = static_cast<std::uint64_t>(std::max(1, settings.max_mib)) << 20;
+  o.durable = settings.sync;
   return o;
 }
 
@@ -89,6 +90,14 @@ Session_journal::Open_outcome Session_journal::open(Folder_lock folder,
     set_health(Journal_health::unavailable);
     return outcome;
   }
+  const Journal_writer::Applied& a = journal_->writer()->applied();
+  if (!a.moved_to.empty())
+    log_.write("journal: points kept at the last close moved aside to " +
+               a.moved_to.filename().string() + ": " + a.reason);
+  else if (a.found && !a.reason.empty())
+    log_.write("journal: points kept at the last close not applied: " + a.reason);
+  else if (a.found)
+    log_.write("journal: " + std::to_string(a.points) + " points kept at the last close applied");
   if (commit_ms > 0) {
     commit_timer_.set_interval(commit_ms);
     commit_timer_.set_enabled(true);
@@ -154,10 +163,19 @@ void Session_journal::finish(bool keep_open) {
   finished_ = true;
   commit_timer_.set_enabled(false);
   health_timer_.set_enabled(false);
-  if (!journal_->finish(keep_open))
+  if (journal_->finish(keep_open, close_limit_)) return;
+  const Journal_writer::Kept& k = journal_->kept();
+  if (k.timed_out)
     log_.write(
         "journal not committed at close within 2 s: the last points are not in it; the "
         "write-ahead log is left for the next start");
+  else if (Journal_writer* w = journal_->writer())
+    log_.write("journal not committed at close: " + w->health().reason);
+  if (k.written)
+    log_.write("journal: " + std::to_string(k.points) + " points not committed kept in " +
+               std::string(Ksv::journal_file_name) + "-pending for the next start");
+  else if (!k.reason.empty())
+    log_.write("journal: the points not committed cannot be kept: " + k.reason);
 }
 
 void Session_journal::check_health() {

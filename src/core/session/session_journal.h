@@ -7,6 +7,7 @@
 // be written is logged once, and again when it works once more; the health handler is told each
 // change. Single thread (the session's).
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -24,7 +25,7 @@
 class Data_store;
 class Log;
 
-// The writer's options from [Journal] (KeepRecordings, MaxMiB).
+// The writer's options from [Journal] (KeepRecordings, MaxMiB, Sync).
 Journal_writer::Options journal_options(const Journal_settings& settings);
 
 enum class Journal_health {
@@ -59,6 +60,8 @@ class Session_journal {
   // Each commit on the disk before the next (the default); off only where the disk's durability
   // is not what is looked at (tests). Before open().
   void set_durable(bool on) { durable_ = on; }
+  // How long the end waits on the journal's last commit (2 s); shorter only in tests.
+  void set_close_limit(std::chrono::milliseconds limit) { close_limit_ = limit; }
   bool active() const { return journal_->active(); }
   Store_journal& store_journal() { return *journal_; }
   Journal_health health() const { return health_; }
@@ -82,7 +85,8 @@ class Session_journal {
   void close_left_open(std::int64_t keep);
 
   // At the end: commits everything, waiting on the disk 2 s at most (a commit cut off then is
-  // logged); the recording stays open (restorable) when `keep_open`.
+  // logged, and what it held kept for the next start); the recording stays open (restorable)
+  // when `keep_open`.
   void finish(bool keep_open);
 
  private:
@@ -103,4 +107,5 @@ class Session_journal {
   bool failing_ = false;
   bool finished_ = false;
   bool durable_ = true;
+  std::chrono::milliseconds close_limit_{2000};
 };

@@ -76,6 +76,7 @@ Start_settings load_start_settings(const Ini_file& ini) {
   s.journal.keep_recordings =
       read_in(ini, "Journal", "KeepRecordings", s.journal.keep_recordings, R::keep_recordings);
   s.journal.max_mib = read_in(ini, "Journal", "MaxMiB", s.journal.max_mib, R::journal_max_mib);
+  s.journal.sync = ini.read_bool("Journal", "Sync", s.journal.sync);
 
   a.ro1 = ini.read_string("Calc", "Ro1", a.ro1);
   a.ro2 = ini.read_string("Calc", "Ro2", a.ro2);

@@ -78,6 +78,9 @@ std::u16string widths_text(const std::vector<std::int32_t>& widths);
 struct Journal_settings {
   std::int32_t keep_recordings = 10;  // KeepRecordings: closed recordings kept
   std::int32_t max_mib = 2048;        // MaxMiB: the oldest closed ones go beyond this size
+  // Sync: each commit on the disk (fsync) before the next. 0 leaves the writing to the system:
+  // a crash of the program still loses nothing, a power cut may lose the last seconds.
+  bool sync = true;
 };
 
 // Everything the main window reads from ksvmon.ini at start-up.

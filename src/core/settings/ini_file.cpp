@@ -124,11 +124,11 @@ std::string Ini_file::text() const {
   return out;
 }
 
+bool Ini_file::holds_secret() const { return !read_string("Remote", "Token", u"").empty(); }
+
 Ksv::Save_result Ini_file::save(const std::filesystem::path& path) const {
-  // The remote view's token is a secret: a settings file that holds one is its owner's alone.
-  const bool secret = !read_string("Remote", "Token", u"").empty();
   return Ksv::save_result_of([&] {
-    Ksv::write_file_atomic(path, text(), Ksv::system_durability(), secret);
+    Ksv::write_file_atomic(path, text(), Ksv::default_durability(), holds_secret());
     return true;
   });
 }

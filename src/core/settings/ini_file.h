@@ -55,6 +55,8 @@ class Ini_file {
   // cannot be read is never written over: a failure with the read's reason.
   static Ksv::Save_result update(const std::filesystem::path& path,
                                  const std::function<bool(Ini_file&)>& edit);
+  // The remote view's token is a secret: a settings file that holds one is its owner's alone.
+  bool holds_secret() const;
   void parse(const std::string& text);
 
  private:

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLayout>
@@ -16,6 +17,7 @@
 #include <algorithm>
 
 #include "core/adapter/timer.h"
+#include "core/fileio/background_writer.h"
 #include "core/journal/journal_follower.h"
 #include "core/session/startup_files.h"
 #include "core/text/numbers.h"
@@ -68,6 +70,11 @@ TMainFrm::TMainFrm(const Deps& deps)
                              return accept_adapter(name, product);
                            }});
   session_.add_observer(*this);
+  settings_writer_ = std::make_unique<Ksv::Background_writer>(
+      [this](const std::filesystem::path&, const std::string& error) {
+        QMetaObject::invokeMethod(
+            this, [this, error] { settings_write_done(error); }, Qt::QueuedConnection);
+      });
   autosave_ = std::make_unique<Settings_autosave>(
       session_.timers(), [this] { return settings_snapshot(); }, [this] { autosave_settings(); });
   connect(graphs_.get(), &Graphs_page::settings_changed, autosave_.get(),
@@ -87,10 +94,16 @@ void TMainFrm::start_adapters() {
 }
 
 TMainFrm::~TMainFrm() {
+  settings_writer_.reset();  // its last report is dropped with the window
   autosave_->stop();
   session_.remove_observer(*this);
   // Gone without a close (an error escaped): what was not saved stays restorable.
   if (!closed_) session_.finish(graphs_->unsaved());
+}
+
+void TMainFrm::wait_for_settings() {
+  settings_writer_->wait();
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void TMainFrm::create_controls() {

@@ -11,6 +11,7 @@
 #include "core/adapter/hid_device.h"
 #include "core/fileio/save_result.h"
 #include "core/session/session.h"
+#include "core/settings/ini_file.h"
 #include "gui/mainwindow/alarm_actions.h"
 
 class Adapters_menu;
@@ -31,6 +32,9 @@ class QToolBar;
 class Session_host;
 class Settings_autosave;
 class Data_store;
+namespace Ksv {
+class Background_writer;
+}
 class Timer_service;
 
 class TMainFrm : public QMainWindow, private Session_observer {
@@ -41,9 +45,6 @@ class TMainFrm : public QMainWindow, private Session_observer {
     Prompt_service& prompts;
     Session_host& host;          // the session shown and its chart; outlives the window
     Hid_controller& controller;  // outlives the window; see start_adapters
-    // Each journal commit on the disk before the next (fsync); off only where the disk's
-    // durability is not what is looked at (tests).
-    bool durable_journal = true;
   };
 
   explicit TMainFrm(const Deps& deps);
@@ -53,6 +54,8 @@ class TMainFrm : public QMainWindow, private Session_observer {
   // dialogs were created. Not while following another program's recording: the adapters are
   // that program's then.
   void start_adapters();
+  // Waits until the settings changed so far are written, and takes in how it went.
+  void wait_for_settings();
   // The folder's journal belongs to another running program (the recorder service, another
   // copy): its recording is shown as it grows, read-only; nothing is recorded, no adapter is
   // opened, and the folder's files are not written at close.
@@ -141,9 +144,14 @@ class TMainFrm : public QMainWindow, private Session_observer {
   // reason).
   Close_settings close_settings() const;
   std::string settings_snapshot() const;
+  // Puts them into the file's text (read again: keys the user changed meanwhile and keys the
+  // program does not write are kept).
+  void put_settings(Ini_file& ini) const;
   Ksv::Save_result write_settings_file();
-  // A setting changed: written at once, a failure logged once.
+  // A setting changed: written at once on the writer's thread (the window does not wait on the
+  // disk), a failure logged once.
   void autosave_settings();
+  void settings_write_done(const std::string& error);
   void keep_on_screen();
   // Fitted again once the frame differs from the one fitted with: a window manager frames the
   // window some time after it was shown.
@@ -192,6 +200,8 @@ class TMainFrm : public QMainWindow, private Session_observer {
   // Reads the settings of the others; destroyed before them.
   std::unique_ptr<Settings_autosave> autosave_;
   std::string autosave_error_;
+  // Writes the changed settings; ended first in the destructor (it reports to this window).
+  std::unique_ptr<Ksv::Background_writer> settings_writer_;
 
   // Controls (owned by the window).
   QToolBar* toolbar_ = nullptr;

@@ -11,6 +11,7 @@
 #include "core/adapter/timer.h"
 #include "core/data/graph_file.h"
 #include "core/fileio/atomic_file.h"
+#include "core/fileio/background_writer.h"
 #include "core/journal/journal_file.h"
 #include "core/journal/journal_follower.h"
 #include "core/netconfig/net_config.h"
@@ -308,27 +309,38 @@ std::string TMainFrm::settings_snapshot() const {
   return ini.text();
 }
 
+void TMainFrm::put_settings(Ini_file& ini) const {
+  store_close_settings(ini, close_settings());
+  write_limits(ini, session_.limits(), session_.stability());
+}
+
 Ksv::Save_result TMainFrm::write_settings_file() {
-  // Read again, so that keys the user changed meanwhile and keys the program does not write
-  // are kept. A file that cannot be read is not overwritten.
+  // A file that cannot be read is not overwritten.
   return Ini_file::update(data_dir() / Ksv::settings_file_name, [this](Ini_file& ini) {
-    store_close_settings(ini, close_settings());
-    write_limits(ini, session_.limits(), session_.stability());
+    put_settings(ini);
     return true;
   });
 }
 
 void TMainFrm::autosave_settings() {
   if (following()) return;  // the folder's files are the other program's
-  Ksv::Save_result saved = write_settings_file();
-  if (!saved.failed()) {
-    autosave_error_.clear();
+  // The write, and its wait on the disk, on the writer's thread; a file that cannot be read
+  // is not overwritten.
+  const std::filesystem::path file = data_dir() / Ksv::settings_file_name;
+  Ini_file ini;
+  if (Ksv::Load_result read = ini.load(file); read.failed()) {
+    settings_write_done(read.reason);
     return;
   }
+  put_settings(ini);
+  settings_writer_->write(file, ini.text(), ini.holds_secret());
+}
+
+void TMainFrm::settings_write_done(const std::string& error) {
   // Told once until it works again: the check runs after every input.
-  if (autosave_error_ == saved.reason) return;
-  autosave_error_ = std::move(saved.reason);
-  session_.log().write("settings not written: " + autosave_error_);
+  if (error == autosave_error_) return;
+  autosave_error_ = error;
+  if (!error.empty()) session_.log().write("settings not written: " + error);
 }
 
 void TMainFrm::FormClose() {
@@ -347,6 +359,8 @@ void TMainFrm::FormClose() {
   const auto note = [&errors](const std::string& e) { errors << QString::fromStdString(e); };
 
   autosave_->stop();
+  // A write of a change still under way first: the close's comes after it.
+  settings_writer_->wait();
   if (const Ksv::Save_result saved = write_settings_file(); saved.failed()) note(saved.reason);
 
   if (!keep_net_file_) {

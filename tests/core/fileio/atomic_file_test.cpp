@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/fileio/background_writer.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -153,6 +157,23 @@ TEST(Atomic_file, CommitSyncsTheFolderAfterTheRename) {
   EXPECT_EQ(entries(dir), 1);
 }
 
+// A write that names no durability takes the process's default: the system's sync unless a
+// test program chose another; copies too.
+TEST(Atomic_file, WritesWithoutADurabilityTakeTheDefault) {
+  EXPECT_EQ(&Ksv::default_durability(), &Ksv::system_durability());
+  Temp_dir dir;
+  const std::filesystem::path target = dir / "lnc.txt";
+  { std::ofstream(target, std::ios::binary) << "old"; }
+  Recorded_durability disk(target);
+  Ksv::set_default_durability(disk);
+  Ksv::write_file_atomic(target, "new");
+  { std::ofstream(dir / "from", std::ios::binary) << "copied"; }
+  Ksv::copy_file_atomic(dir / "from", target);
+  Ksv::set_default_durability(Ksv::system_durability());
+  EXPECT_EQ(disk.steps.size(), 4u);
+  EXPECT_EQ(disk.steps.at(2), "file:new");
+}
+
 // A large file goes to the disk in steps while it is written, each range once and in order,
 // and the commit still syncs the whole file before the rename.
 TEST(Atomic_file, LargeFileIsHandedToTheDiskWhileWritten) {
@@ -181,6 +202,73 @@ TEST(Atomic_file, SystemDurabilitySyncsARealFolder) {
   Temp_dir dir;
   EXPECT_EQ(Ksv::system_durability().sync_folder(dir.path()), 0);
   EXPECT_NE(Ksv::system_durability().sync_folder(dir / "missing"), 0);
+}
+
+// A disk that holds every sync until it is let go.
+class Held_disk : public Ksv::Durability {
+ public:
+  int sync_file(int) const override {
+    std::unique_lock lock(mutex_);
+    ++syncs_;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return open_; });
+    return 0;
+  }
+  int sync_folder(const std::filesystem::path&) const override { return 0; }
+  void wait_for_sync() const {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return syncs_ > 0; });
+  }
+  void open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  mutable int syncs_ = 0;
+  bool open_ = false;
+};
+
+// The caller does not wait on the disk: while a write is held there, later bytes of the same
+// file are queued and only the latest is written; each outcome is told, a failure with its reason.
+TEST(Background_writer, WritesTheLatestBytesWithoutTheCallerWaiting) {
+  Temp_dir dir;
+  Held_disk disk;
+  std::mutex m;
+  std::vector<std::pair<std::string, std::string>> told;  // file name, error
+  Ksv::Background_writer writer(
+      [&](const std::filesystem::path& f, const std::string& error) {
+        std::lock_guard lock(m);
+        told.emplace_back(f.filename().string(), error);
+      },
+      disk);
+  const std::filesystem::path file = dir / "ksvmon.ini";
+  writer.write(file, "1");
+  disk.wait_for_sync();  // the first write is on the disk, held there
+  writer.write(file, "2");
+  writer.write(file, "3");
+  writer.write(dir / "missing" / "lgc.txt", "x");
+  disk.open();
+  writer.wait();
+  std::string bytes;
+  ASSERT_TRUE(Ksv::read_file(file, bytes));
+  EXPECT_EQ(bytes, "3");
+  std::lock_guard lock(m);
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_EQ(told[0], (std::pair<std::string, std::string>{"ksvmon.ini", ""}));
+  int failures = 0;
+  for (const auto& [name, error] : told) {
+    if (name == "lgc.txt") {
+      ++failures;
+      EXPECT_NE(error.find("lgc.txt"), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(error, "");
+    }
+  }
+  EXPECT_EQ(failures, 1);
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -186,8 +188,9 @@ TEST(Journal, KeepsItsSizeDroppingTheOldestClosedRecordings) {
 }
 
 // A close that cannot commit in time gives up the last commit instead of holding the window:
-// what was committed before stays, and the log is left for the next start.
-TEST(Journal, AFinishOutOfTimeGivesUpTheLastCommitOnly) {
+// what was committed before stays, the log is left for the next start, and what the last
+// commit held is kept beside the journal until the next writer puts it in.
+TEST(Journal, AFinishOutOfTimeKeepsTheLastCommitForTheNextStart) {
   Temp_dir dir;
   auto w = make_writer(dir.path());
   const std::int64_t rec = w->new_recording_id(), g = w->new_graph_id();
@@ -199,15 +202,179 @@ TEST(Journal, AFinishOutOfTimeGivesUpTheLastCommitOnly) {
   other.exec("BEGIN IMMEDIATE");  // another program holds the write lock
   w->append(Journal_point{g, 0.2, 2.0, 1200, true});
   EXPECT_FALSE(w->finish(std::chrono::milliseconds(50)));
+  EXPECT_TRUE(w->kept().written);
+  EXPECT_EQ(w->kept().points, 1u);
   other.exec("ROLLBACK");
   const std::filesystem::path file = w->file();
   w.reset();
-  const auto recs = Journal_reader(file).recordings();
+  EXPECT_EQ(Journal_reader(file).recordings().at(0).points, 1);
+  w = make_writer(dir.path());
+  EXPECT_TRUE(w->applied().found);
+  EXPECT_EQ(w->applied().points, 1u);
+  w->finish();
+  EXPECT_FALSE(std::filesystem::exists(file.string() + "-pending"));
+  const Journal_reader reader(file);
+  const auto points = all_points(reader, rec);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[1].value, 2.0);
+  EXPECT_EQ(points[1].utc_ms, 1200);
+}
+
+// A commit that fails inside its transaction is made again whole: the counts of the graphs and
+// the recording are what the points table holds, not moved on by the failed try. Both kinds of
+// commit: points only, and one that also changes the graphs.
+TEST(Journal, ACommitThatFailsIsMadeAgainWithTheSameCounts) {
+  Temp_dir dir;
+  std::atomic<int> failures{0};
+  Journal_writer::Options o;
+  o.commit_ms = 60000;
+  o.before_commit = [&](const std::atomic<bool>&) {
+    if (failures > 0) {
+      --failures;
+      throw std::runtime_error("disk full");
+    }
+  };
+  auto w = make_writer(dir.path(), o);
+  const std::int64_t rec = w->new_recording_id(), g1 = w->new_graph_id(), g2 = w->new_graph_id();
+  w->begin_recording(Journal_start{rec, 1000, 0, "x"});
+  w->set_graphs(rec, {{g1, 0, 1, 1, 0, true}});
+  w->append(Journal_point{g1, 0.1, 1.0, 1100, true});
+  ASSERT_TRUE(w->sync(30s));
+  failures = 1;
+  w->append(Journal_point{g1, 0.2, 2.0, 1200, true});
+  EXPECT_FALSE(w->sync(30s));
+  EXPECT_FALSE(w->health().ok);
+  EXPECT_TRUE(w->sync(30s));
+  failures = 1;
+  w->set_graphs(rec, {{g1, 0, 1, 1, 0, true}, {g2, 1, 1, 2, 0, true}});
+  w->append(Journal_point{g2, 0.3, 3.0, 1300, true});
+  w->append(Journal_point{g1, 0.3, 4.0, 1300, true});
+  EXPECT_FALSE(w->sync(30s));
+  EXPECT_TRUE(w->sync(30s));
+  EXPECT_TRUE(w->health().ok);
+  w->finish();
+  const Journal_reader reader(w->file());
+  EXPECT_EQ(reader.recordings().at(0).points, 4);
+  const auto graphs = reader.graphs(rec);
+  ASSERT_EQ(graphs.size(), 2u);
+  EXPECT_EQ(graphs[0].points, 3);
+  EXPECT_EQ(graphs[1].points, 1);
+  EXPECT_EQ(all_points(reader, rec).size(), 4u);
+}
+
+// The disk holds the last commit past the close's time. Whether that commit goes through late
+// or fails, the next start has every point and event once, in order: what it wrote is not
+// applied again.
+class Cut_off_commit : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Cut_off_commit, TheNextStartHasEveryPointOnce) {
+  const bool goes_through = GetParam();
+  Temp_dir dir;
+  // The disk holds the commit until the close has given it up and returned.
+  std::atomic<bool> hold{false}, entered{false}, closed{false};
+  Journal_writer::Options o;
+  o.commit_ms = 60000;  // commits only when asked
+  o.before_commit = [&](const std::atomic<bool>& given_up) {
+    if (!hold) return;
+    entered = true;
+    while (!given_up || !closed) std::this_thread::yield();
+    if (!goes_through) throw std::runtime_error("interrupted");
+  };
+  auto w = make_writer(dir.path(), o);
+  const std::filesystem::path file = w->file();
+  const std::int64_t rec = w->new_recording_id();
+  const std::int64_t g1 = w->new_graph_id(), g2 = w->new_graph_id(), g3 = w->new_graph_id();
+  w->begin_recording(Journal_start{rec, 1000000, 0, "x"});
+  w->set_graphs(rec, {{g1, 0, 1, 1, 0, true}, {g2, 1, 1, 2, 0, true}});
+  int n = 0;
+  const auto point = [&](std::int64_t g) {
+    ++n;
+    w->append(Journal_point{g, n * 1e-5, n + 0.25, 1000000 + n * 1000, true});
+  };
+  point(g1), point(g2), point(g1);
+  ASSERT_TRUE(w->sync(30s));
+  // The commit the disk holds: points of both graphs, a graph added, an event.
+  hold = true;
+  point(g1), point(g2);
+  w->set_graphs(rec, {{g1, 0, 1, 1, 0, true}, {g2, 1, 1, 2, 0, true}, {g3, 2, 2, 1, 0, true}});
+  point(g3);
+  w->add_event(rec, 1000500, "pause");
+  EXPECT_FALSE(w->sync(0ms));
+  while (!entered) std::this_thread::yield();
+  // Queued while that commit runs.
+  point(g1), point(g3);
+  const Journal_writer::End end = w->finish_or_let_go(0ms);
+  closed = true;
+  EXPECT_FALSE(end.committed);
+  ASSERT_TRUE(end.let_go);
+  EXPECT_TRUE(end.kept.timed_out);
+  EXPECT_TRUE(end.kept.written) << end.kept.reason;
+  EXPECT_EQ(end.kept.points, 5u);
+  static_cast<void>(w.release());  // it ends, and frees itself, on its own
+
+  // The next start, once the last one has let the folder go.
+  Folder_lock lock;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!(lock = take_folder_lock(dir.path())).lock.held())
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the writer let go never ended";
+  Journal_open_result r =
+      open_journal(dir.path(), std::move(lock), std::chrono::system_clock::now());
+  ASSERT_TRUE(r.usable) << r.reason;
+  Journal_writer::Options no_sync;
+  no_sync.durable = false;
+  auto next = std::make_unique<Journal_writer>(r.file, std::move(r.lock), no_sync);
+  EXPECT_TRUE(next->applied().found);
+  EXPECT_TRUE(next->applied().reason.empty()) << next->applied().reason;
+  EXPECT_EQ(next->applied().points, goes_through ? 2u : 5u);
+  EXPECT_FALSE(std::filesystem::exists(file.string() + "-pending"));
+  // Goes on after them.
+  const std::int64_t g4 = next->new_graph_id();
+  EXPECT_GT(g4, g3);
+  EXPECT_GT(next->new_recording_id(), rec);
+  next->finish();
+
+  const Journal_reader reader(file);
+  const auto recs = reader.recordings();
   ASSERT_EQ(recs.size(), 1u);
-  EXPECT_EQ(recs[0].points, 1);
-  Journal_open_result again = open_journal(dir.path(), std::chrono::system_clock::now());
-  EXPECT_TRUE(again.usable) << again.reason;
-  EXPECT_TRUE(again.moved_to.empty());
+  EXPECT_EQ(recs[0].points, 8);
+  std::map<std::int64_t, std::vector<double>> by_graph;
+  for (const Journal_point_row& p : all_points(reader, rec)) {
+    by_graph[p.graph].push_back(p.value);
+    EXPECT_EQ(p.utc_ms, 1000000 + static_cast<std::int64_t>(p.value - 0.25) * 1000);
+  }
+  EXPECT_EQ(by_graph[g1], (std::vector<double>{1.25, 3.25, 4.25, 7.25}));
+  EXPECT_EQ(by_graph[g2], (std::vector<double>{2.25, 5.25}));
+  EXPECT_EQ(by_graph[g3], (std::vector<double>{6.25, 8.25}));
+  const auto graphs = reader.graphs(rec);
+  ASSERT_EQ(graphs.size(), 3u);
+  for (const Journal_graph_row& g : graphs)
+    EXPECT_EQ(g.points, static_cast<std::int64_t>(by_graph[g.id].size())) << g.id;
+  Sqlite_db db(file, SQLITE_OPEN_READONLY);
+  EXPECT_EQ(db.scalar_int("SELECT count(*) FROM events WHERE text = 'pause'"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Cut_off_commit, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "GoesThrough" : "Fails"; });
+
+// A side file that is not whole (a power cut before the system wrote it out) is kept aside, not
+// applied in part; the journal opens as it is.
+TEST(Journal, ADamagedSideFileIsMovedAsideNotApplied) {
+  for (const std::string& bytes :
+       {std::string("garbage"),
+        std::string("KSVJPEND\x01\0\0\0\x08\0\0\0\0\0\0\0abcdefgh") + std::string(8, '\0')}) {
+    Temp_dir dir;
+    { make_writer(dir.path())->finish(); }
+    write_bytes(dir / "journal.sqlite-pending", bytes);
+    auto w = make_writer(dir.path());
+    const Journal_writer::Applied& a = w->applied();
+    EXPECT_TRUE(a.found);
+    EXPECT_EQ(a.points, 0u);
+    ASSERT_FALSE(a.moved_to.empty()) << a.reason;
+    EXPECT_FALSE(std::filesystem::exists(dir / "journal.sqlite-pending"));
+    std::ifstream in(a.moved_to, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+    EXPECT_TRUE(Journal_reader(w->file()).recordings().empty());
+  }
 }
 
 // A journal of the first schema (every point a rowid row, counts counted) is moved forward
@@ -623,6 +790,7 @@ TEST_P(Damaged, IsMovedAsideAndANewOneBegun) {
     w->finish();
   }
   GetParam().make(file);
+  write_bytes(file.string() + "-pending", "points a close kept");
   std::string before, wal_before;
   {
     std::ifstream in(file, std::ios::binary);
@@ -649,8 +817,16 @@ TEST_P(Damaged, IsMovedAsideAndANewOneBegun) {
     std::ifstream in(r.moved_to.string() + "-wal", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), wal_before);
   }
+  // So do the points a close kept for it: the new journal does not take them up.
+  {
+    std::ifstream in(r.moved_to.string() + "-pending", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "points a close kept");
+  }
+  EXPECT_FALSE(std::filesystem::exists(file.string() + "-pending"));
   EXPECT_TRUE(Journal_reader(file).recordings().empty());
-  Journal_writer(r.file, std::move(r.lock)).finish();
+  Journal_writer::Options no_sync;
+  no_sync.durable = false;
+  Journal_writer(r.file, std::move(r.lock), no_sync).finish();
   EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal"));
 }
 
@@ -885,8 +1061,11 @@ TEST(Journal, SurvivesAKillDuringACommit) {
       ::close(ready[0]);
       Journal_open_result r = open_journal(dir.path(), std::chrono::system_clock::now());
       if (!r.usable) ::_exit(3);
-      Journal_writer w(r.file, std::move(r.lock),
-                       Journal_writer::Options{5, 100, 10, std::uint64_t{2048} << 20, false});
+      Journal_writer::Options o;
+      o.commit_ms = 5;
+      o.retry_ms = 100;
+      o.durable = false;
+      Journal_writer w(r.file, std::move(r.lock), o);
       Journal_reader reader(r.file);
       const auto recs = reader.recordings();
       std::int64_t rec = recs.empty() ? w.new_recording_id() : recs[0].id;

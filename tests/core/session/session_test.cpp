@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/data/chart_line.h"
+#include "core/journal/journal_file.h"
 #include "core/journal/journal_reader.h"
 #include "core/journal/journal_writer.h"
 #include "core/journal/sqlite_db.h"
@@ -105,6 +110,8 @@ class Session_test : public ::testing::Test {
     session->set_net_config(net);
     for (Series_id id : {Series_id{0x1A, 1}, Series_id{0x1A, 2}, Series_id{0x2B, 1}})
       session->store().add(id);
+    // What these tests look at is what the journal commits, not that it reached the disk.
+    session->journal().set_durable(false);
     session->journal().open();
     EXPECT_EQ(seen.events, (std::vector<std::string>{"cycle 1200"}))
         << "the update bound of 600 ms, two thermometers";
@@ -436,6 +443,90 @@ TEST_F(Session_test, ClearRestartsTimeCountersAndTheJournalRecording) {
   EXPECT_EQ(session->exchange().find(0x1A), nullptr);
   EXPECT_NE(session->journal().store_journal().recording(), first);
   EXPECT_TRUE(session->recording()) << "a clear does not stop the recording";
+}
+
+// The log as its view shows it, without the times.
+struct Log_lines : Log_view {
+  void append_line(const std::u16string& line) override {
+    const std::string text = Ksv::u16_to_utf8(line);
+    const std::size_t tab = text.find("]\t");
+    lines.push_back(tab == std::string::npos ? text : text.substr(tab + 2));
+  }
+  bool has(const std::string& line) const {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+  std::vector<std::string> lines;
+};
+
+// The disk holds the last commit past the close's time: the close says so and keeps what was not
+// committed; the next start puts it into the journal first, and its restore has every point.
+TEST(Session_journal_end, ACommitCutOffAtCloseLosesNoPoint) {
+  using namespace std::chrono_literals;
+  Temp_dir dir;
+  Manual_timer_service timers;
+  In_memory_chart chart;
+  Data_store store(chart, {});
+  store.add({0x1A, 1});
+  store.add({0x1A, 2});
+  std::int64_t now = 1798750790000;
+  std::atomic<bool> disk_held{false};
+  Journal_writer::Options o;
+  o.before_commit = [&](const std::atomic<bool>& given_up) {
+    if (!disk_held) return;
+    while (!given_up) std::this_thread::yield();
+    throw std::runtime_error("interrupted");
+  };
+  Log_lines closing;
+  {
+    Log log(&closing, dir.path());
+    Session_journal journal(dir.path(), log, timers, [&] { return now; }, "test", {});
+    journal.set_durable(false);
+    journal.set_close_limit(0ms);
+    journal.open(o);
+    Store_journal& sj = journal.store_journal();
+    sj.record_started(store);
+    for (int i = 0; i < 10; ++i) {
+      const std::vector<float> v{100.0f + static_cast<float>(i), 20.0f + static_cast<float>(i)};
+      store.add_values(0x1A, v, i / 86400.0, Wall_time{now, 0});
+      sj.values_added(store, 0x1A, v, i / 86400.0, now);
+      now += 1000;
+      if (i == 5) {
+        ASSERT_TRUE(sj.writer()->sync(30s));
+        disk_held = true;
+      }
+    }
+    journal.finish(true);
+  }
+  EXPECT_TRUE(
+      closing.has("journal not committed at close within 2 s: the last points are not in it; the "
+                  "write-ahead log is left for the next start"));
+  EXPECT_TRUE(closing.has(
+      "journal: 8 points not committed kept in journal.sqlite-pending for the next start"));
+
+  // The next start, once the last one has let the folder go.
+  Folder_lock lock;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!(lock = take_folder_lock(dir.path())).lock.held())
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the writer let go never ended";
+  Log_lines starting;
+  Log log(&starting, dir.path());
+  Session_journal journal(dir.path(), log, timers, [&] { return now; }, "test", {});
+  journal.set_durable(false);
+  journal.open(std::move(lock));
+  EXPECT_TRUE(starting.has("journal: 8 points kept at the last close applied"));
+  const auto rec = journal.restorable();
+  ASSERT_TRUE(rec);
+  EXPECT_EQ(rec->points, 20);
+  In_memory_chart chart2;
+  Data_store restored(chart2, {});
+  journal.restore(*rec, restored);
+  ASSERT_EQ(restored.size(), 2u);
+  for (int k = 0; k < 2; ++k) {
+    const Data_series& g = *restored.at(k);
+    ASSERT_EQ(g.count(), 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(g.y(i), store.at(k)->y(i)) << k << " " << i;
+  }
+  journal.finish(false);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "core/session/session_journal.h"
 #include "core/settings/setting_ranges.h"
 
 namespace {
@@ -196,6 +197,19 @@ TEST(Start_settings, EveryIntegerKeyIsKeptInItsRange) {
     const Start_settings s = load_start_settings(
         ini_of(std::string("[") + r.section + "]\n" + r.key + "=" + r.value + "\n"));
     EXPECT_EQ(r.get(s), r.expected) << r.section << " " << r.key << "=" << r.value;
+  }
+}
+
+// Only an explicit 0 leaves the journal's commits to the system; anything else keeps the sync.
+TEST(Start_settings, JournalSyncIsOffOnlyWhenAskedFor) {
+  const std::pair<const char*, bool> rows[] = {{"", true},
+                                               {"[Journal]\nSync=0\n", false},
+                                               {"[Journal]\nSync=1\n", true},
+                                               {"[Journal]\nSync=off\n", true},
+                                               {"[App]\nSync=0\n", true}};
+  for (const auto& [text, durable] : rows) {
+    const Start_settings s = load_start_settings(ini_of(text));
+    EXPECT_EQ(journal_options(s.journal).durable, durable) << text;
   }
 }
 

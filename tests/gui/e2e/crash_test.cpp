@@ -124,10 +124,12 @@ class Killed_program : public ::testing::Test {
   }
 
   // A program folder: the executable, the simulated network of two thermometers polled as
-  // fast as the link allows, four graphs, AutoRecord.
-  void make_folder() {
+  // fast as the link allows, four graphs, AutoRecord. The journal's commits reach the disk
+  // only with `sync` (what a kill leaves): the other tests do not wait on a busy disk.
+  void make_folder(bool sync) {
     std::filesystem::create_directories(dir);
     std::filesystem::copy_file(KSVMON_EXE, dir / "ksvmon");
+    sync_ = sync;
     write_ini(true);
     Net_config config;
     config.add(0x1A, u"");
@@ -144,8 +146,9 @@ class Killed_program : public ::testing::Test {
     for (const char* l :
          {"[App]", "Adapter=1", "Log=1", "Polling_time=0",
           auto_record ? "AutoRecord=1" : "AutoRecord=0", "[Timing]", "timeout=100", "waiting=100",
-          "update=0", "[PrevSettings]", "LastAdapter=KSV Simulator #SIM0001", "[Adapters]",
-          "A1=KSV Simulator", "[Simulator]", "Enabled=1", "Addresses=1A,2B"})
+          "update=0", "[PrevSettings]", "LastAdapter=KSV Simulator #SIM0001", "[Journal]",
+          sync_ ? "Sync=1" : "Sync=0", "[Adapters]", "A1=KSV Simulator", "[Simulator]", "Enabled=1",
+          "Addresses=1A,2B"})
       ini << l << "\r\n";
   }
 
@@ -190,6 +193,7 @@ class Killed_program : public ::testing::Test {
 
   QTemporaryDir tmp;
   std::filesystem::path dir;
+  bool sync_ = true;
   QProcess child;
   Scripted_prompt_service prompts;
   Manual_timer_service clock;
@@ -197,14 +201,15 @@ class Killed_program : public ::testing::Test {
 };
 
 // Killed at moments spread over the commit period (one of them, by chance, in a commit): all
-// but the last second comes back bit for bit, and the recording goes on by itself.
+// but the last second comes back bit for bit, and the recording goes on by itself. With the
+// real sync: what a kill leaves is the point; on a busy disk the waits for points are long.
 TEST_F(Killed_program, AllButTheLastSecondComesBackAndTheRecordingGoesOn) {
   std::mt19937 rng(std::random_device{}());
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     program.reset();
     std::filesystem::remove_all(dir);
-    make_folder();
+    make_folder(true);
     start_child();
     wait_for_points(8);
     std::this_thread::sleep_for(std::chrono::milliseconds(300 * round));
@@ -267,7 +272,7 @@ TEST_F(Killed_program, AllButTheLastSecondComesBackAndTheRecordingGoesOn) {
 }
 
 TEST_F(Killed_program, SigtermClosesCleanlyAndKeepsTheRecordingRestorable) {
-  make_folder();
+  make_folder(false);
   const auto read = [this](const char* name) {
     std::stringstream s;
     s << std::ifstream(dir / name, std::ios::binary).rdbuf();
@@ -297,8 +302,9 @@ TEST_F(Killed_program, SigtermClosesCleanlyAndKeepsTheRecordingRestorable) {
   EXPECT_EQ(restorable_recording(recs)->id, recs[0].id);
 }
 
+// Killed first, with the real sync: what the kill leaves is what the question offers.
 TEST_F(Killed_program, SigtermDuringTheRestoreQuestionEndsItAndKeepsTheRecording) {
-  make_folder();
+  make_folder(true);
   start_child();
   wait_for_points(8);
   end_child(SIGKILL);
@@ -333,7 +339,7 @@ TEST_F(Killed_program, SigtermDuringTheRestoreQuestionEndsItAndKeepsTheRecording
 // The recorder service records in the folder; the window started there shows that recording
 // live from the journal, says whose it is, and leaves the adapter alone.
 TEST_F(Killed_program, TheWindowOnTheRecordersFolderShowsItsRecordingLive) {
-  make_folder();
+  make_folder(false);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "NOTIFY_SOCKET"})
     env.remove(QString::fromLatin1(name));

@@ -45,6 +45,10 @@ class E2e_fixture : public ::testing::Test {
     ASSERT_TRUE(script.waitForFinished(30000));
     ASSERT_EQ(script.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+    // What these tests look at is what the journal commits, not that it reached the disk: its
+    // sync off, in a section of its own before the others, so append_ini still adds to the last.
+    const std::string ini = read_file("ksvmon.ini");
+    std::ofstream(dir / "ksvmon.ini", std::ios::binary) << "[Journal]\r\nSync=0\r\n" << ini;
   }
   // Appends lines (CR LF) to the last section of ksvmon.ini.
   void append_ini(const std::vector<std::string>& lines) {

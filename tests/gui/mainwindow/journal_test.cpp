@@ -541,8 +541,10 @@ TEST_F(Journal_window, AFolderInUseByAnotherProgramIsFollowedReadOnlyWithoutTheA
   Data_store theirs(their_chart, {});
   theirs.add(Series_id{0x1A, 1});
   theirs.add(Series_id{0x1A, 2});
+  Journal_writer::Options no_sync;
+  no_sync.durable = false;
   Store_journal other(
-      std::make_unique<Journal_writer>(taken.file, std::move(taken.lock)),
+      std::make_unique<Journal_writer>(taken.file, std::move(taken.lock), no_sync),
       [this] { return wall_ms; }, "1.0.0");
   other.record_started(theirs);
   double x = 0;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "core/fileio/atomic_file.h"
 #include "support/offscreen_screen.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
   QTemporaryDir folder;
   if (!use_offscreen_screen(folder, 1280, 1024)) return 2;
   QApplication app(argc, argv);
+  // What these tests look at is what the files hold, not that they reached the disk.
+  Ksv::set_default_durability(Ksv::unsynced_durability());
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

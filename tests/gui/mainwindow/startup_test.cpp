@@ -34,6 +34,7 @@ class Startup : public Main_fixture {
   void settle() {
     QApplication::processEvents();
     clock.advance(Settings_autosave::delay_ms);
+    frm->wait_for_settings();
   }
   // The window started without a network configuration, after one error box about lnc.txt
   // whose text begins with `start`.

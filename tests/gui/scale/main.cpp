@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "core/fileio/atomic_file.h"
 #include "support/offscreen_screen.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
   if (!use_offscreen_screen(folder, 1366, 768)) return 2;
   qputenv("QT_SCALE_FACTOR", "1.5");
   QApplication app(argc, argv);
+  // What these tests look at is what the files hold, not that they reached the disk.
+  Ksv::set_default_durability(Ksv::unsynced_durability());
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
