@@ -5,7 +5,7 @@
 #include <limits>
 #include <typeinfo>
 
-#include "gui/chart/qcp_chart.h"
+#include "gui/chart/range_labels.h"
 #include "gui/chart/summary_graph.h"
 
 namespace {
@@ -78,11 +78,11 @@ class Current_layer {
 };
 
 // A ticker whose ticks and labels depend on nothing but the range, the axis's number format
-// and its own settings: QCustomPlot's plain one and the elapsed time one (a subclass, as the
-// clock's, may label from elsewhere).
+// and its own settings: QCustomPlot's plain one, and ours that say so.
 bool labels_follow_range(const QCPAxisTicker& ticker) {
-  const std::type_info& type = typeid(ticker);
-  return type == typeid(QCPAxisTicker) || type == typeid(Elapsed_time_ticker);
+  if (typeid(ticker) == typeid(QCPAxisTicker)) return true;
+  const auto* ours = dynamic_cast<const Range_labels*>(&ticker);
+  return ours != nullptr && ours->labels_follow_range();
 }
 
 template <class T>

@@ -20,6 +20,8 @@ class Clock_time_ticker : public Elapsed_time_ticker {
   static QString clock_label(const Wall_time& w, bool with_date);
 
   QString widest_label(const QCPRange& range) override;
+  // Labelled from the points' wall times, which appended points may change.
+  bool labels_follow_range() const override { return false; }
 
  protected:
   double getTickStep(const QCPRange& range) override;

@@ -13,6 +13,7 @@
 
 #include "core/data/chart_line.h"
 #include "gui/chart/chart_plot.h"
+#include "gui/chart/range_labels.h"
 #include "gui/chart/summary_graph.h"
 
 class Qcp_chart;
@@ -21,9 +22,11 @@ class Qcp_chart;
 // with the days, "70 д 00:00" (the seconds only where the step or the tick needs them). Steps
 // are round clock steps no shorter than the range over the tick count, so that at most one
 // more tick than asked for lies in the range and labels as wide as `widest_label` never meet.
-class Elapsed_time_ticker : public QCPAxisTickerTime {
+class Elapsed_time_ticker : public QCPAxisTickerTime, public Range_labels {
  public:
   Elapsed_time_ticker();
+
+  bool labels_follow_range() const override { return true; }
 
   // The smallest round clock step (1 s … a day, then whole weeks) of at least `wanted_ms`.
   static long long round_step_ms(double wanted_ms);
