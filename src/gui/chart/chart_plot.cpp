@@ -212,6 +212,8 @@ Chart_plot::State Chart_plot::state() const {
                    static_cast<int>(axis->scaleType()),
                    axis->ticker().data(),
                    axis->label(),
+                   axis->ticks(),
+                   axis->tickLabels(),
                    format.isEmpty() ? QChar('g') : format[0],
                    axis->numberPrecision(),
                    0,

@@ -65,6 +65,7 @@ class Chart_plot : public QCustomPlot, public Buffer_drawing {
     int scale;
     const void* ticker;
     QString label;
+    bool ticks_on, labels_on;
     QChar number_format;
     int precision;
     // What a ticker whose labels follow from the range alone labels by.

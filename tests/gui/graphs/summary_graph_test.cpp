@@ -196,6 +196,7 @@ TEST_P(Strip_picture, OtherChangesReplotEverything) {
       {"points cleared", [this] { lines_[1]->clear(); }},
       {"hidden line", [this] { lines_[0]->set_visible(false); }},
       // The same ranges, other labels.
+      {"ticks hidden", [this] { plot_.xAxis->setTicks(false); }},
       {"tick count", [this] { plot_.yAxis2->ticker()->setTickCount(3); }},
       {"number precision", [this] { plot_.yAxis2->setNumberPrecision(1); }},
       {"tick origin", [this] { plot_.xAxis->ticker()->setTickOrigin(step_ * 0.5); }},
