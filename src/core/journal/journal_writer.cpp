@@ -108,12 +108,11 @@ struct Journal_writer::Connection {
                          "ORDER BY id DESC LIMIT -1 OFFSET ?"};
   Sqlite_stmt oldest_closed{db,
                             "SELECT id FROM recording WHERE state = 'closed' ORDER BY id LIMIT 1"};
-  // The bytes the pages in use take, asked after every commit: one statement prepared once
-  // instead of three pragmas parsed each time.
-  Sqlite_stmt used_bytes{db,
-                         "SELECT (c.page_count - f.freelist_count) * s.page_size "
-                         "FROM pragma_page_count() c, pragma_freelist_count() f, "
-                         "pragma_page_size() s"};
+  // The pages in use, asked after every commit: statements prepared once instead of parsed
+  // each time (the pragmas' table functions parse them again on every step).
+  Sqlite_stmt page_count{db, "PRAGMA page_count"};
+  Sqlite_stmt freelist_count{db, "PRAGMA freelist_count"};
+  Sqlite_stmt page_size{db, "PRAGMA page_size"};
   Sqlite_stmt drop_points{db,
                           "DELETE FROM points WHERE rowid BETWEEN "
                           "(SELECT first_point FROM recording WHERE id = ?1) AND "
@@ -958,10 +957,14 @@ void Journal_writer::apply_close(const Close& cl) {
 
 void Journal_writer::keep_in_size() {
   Connection& c = *conn_;
+  const auto value = [](Sqlite_stmt& s) {
+    const std::int64_t v = s.step() ? s.int64(0) : 0;
+    s.reset();
+    return v;
+  };
   const auto used = [&] {
-    const std::int64_t bytes = c.used_bytes.step() ? c.used_bytes.int64(0) : 0;
-    c.used_bytes.reset();
-    return static_cast<std::uint64_t>(bytes);
+    return static_cast<std::uint64_t>((value(c.page_count) - value(c.freelist_count)) *
+                                      value(c.page_size));
   };
   if (used() <= options_.max_bytes) return;
   bool dropped = false;
