@@ -5,11 +5,12 @@
 // journal's writer with its fsyncs, Qt's own threads and the simulated network (which runs on
 // the GUI thread with the program) are all in it. Then each thread's share from
 // /proc/self/task, and the simulated network's own part of the GUI thread, counted by the
-// simulator itself: what is left is the program's. And the GUI thread's longest stall: a 10 ms
-// timer measures how late it comes (bench/stall_trial.sh runs it while another process writes
-// and syncs the same disk; --dir puts the program folder, with its journal, on that disk). The
-// window's size changes every 2 s as a user's drag would, so that the settings are written
-// again too.
+// simulator itself: what is left is the program's. With --stall 1, the GUI thread's longest
+// stall instead: a 10 ms timer measures how late it comes (bench/stall_trial.sh runs it while
+// another process writes and syncs the same disk; --dir puts the program folder, with its
+// journal, on that disk), and the window's size changes every 2 s as a user's drag would, so
+// that the settings are written again too. Both cost CPU of their own, so the CPU figure of a
+// stall run is not the program's.
 
 #include <unistd.h>
 
@@ -167,6 +168,7 @@ int main(int argc, char** argv) {
   int seconds = 60;
   long points = 1000000;
   int page = 0;  // the tab shown while recording: 0 the graphs, 1 the log
+  bool stall = false;
   std::string parent;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
@@ -174,6 +176,7 @@ int main(int argc, char** argv) {
     if (arg == "--points") points = std::stol(argv[i + 1]);
     if (arg == "--page") page = std::stoi(argv[i + 1]);
     if (arg == "--dir") parent = argv[i + 1];
+    if (arg == "--stall") stall = std::stoi(argv[i + 1]) != 0;
   }
   const auto made =
       parent.empty()
@@ -227,7 +230,7 @@ int main(int argc, char** argv) {
   std::map<std::string, std::pair<std::string, double>> threads;
   std::uint64_t n = 0;
   Stall_probe probe;
-  probe.start();
+  if (stall) probe.start();
   // A user's resize: the settings' write follows it.
   QTimer resize;
   int step = 0;
@@ -238,7 +241,7 @@ int main(int argc, char** argv) {
                         Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&frm, &release);
   });
-  resize.start(2000);
+  if (stall) resize.start(2000);
   QTimer::singleShot(seconds * 1000, &app, [&] {
     probe.stop();
     resize.stop();
@@ -274,7 +277,7 @@ int main(int argc, char** argv) {
       "  of the GUI thread, the simulated network's own work %.3f ms per reply\n"
       "  the program without the simulated network: %.3f ms per reply\n",
       per_reply(sim_cpu), per_reply(cpu - sim_cpu));
-  std::printf("recording trial: %s\n", probe.summary().c_str());
+  if (stall) std::printf("recording trial: %s\n", probe.summary().c_str());
   session.stop_recording();
   const auto closing = std::chrono::steady_clock::now();
   program.window().end_session();

@@ -21,4 +21,4 @@ trap cleanup EXIT
 ( while :; do dd if=/dev/zero of="$LOAD/load.bin" bs=1M count=64 conv=fsync status=none; done ) &
 DD_PID=$!
 sleep 2  # the load under way
-bash "$(dirname "$0")/recording_trial.sh" "$BUILD" "$SECONDS_" "$POINTS" 0 "$FOLDER"
+bash "$(dirname "$0")/recording_trial.sh" "$BUILD" "$SECONDS_" "$POINTS" 0 "$FOLDER" 1
