@@ -276,6 +276,7 @@ int main(int argc, char** argv) {
     // The second run starts on what the first left: the recording it did not save.
     rc = run(args[1], out, [record_ms](Screens& s) { script_window(s, record_ms); });
     if (rc == 0) rc = run(args[1], out, [](Screens& s) { script_window_restart(s); });
+    if (rc == 0) rc = run(args[1], out, [](Screens& s) { script_window_alarm(s); });
   } else {
     rc = run(args[1], out, [record_ms](Screens& s) { script_all(s, record_ms); });
   }

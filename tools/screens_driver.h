@@ -93,3 +93,4 @@ void start_recording(Screens& s, const std::function<void(Sim_faults&)>& set_fau
 void script_all(Screens& s, int record_ms);
 void script_window(Screens& s, int record_ms);
 void script_window_restart(Screens& s);
+void script_window_alarm(Screens& s);

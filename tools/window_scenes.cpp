@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QDialog>
 #include <QFile>
 #include <QHeaderView>
@@ -548,5 +549,49 @@ void script_window_restart(Screens& s) {
     if (frm.isVisible()) s.fail(QStringLiteral("Ctrl+Q did not close the window"));
     s.save(s.whole_screen(), QStringLiteral("w10d-ctrl-q-closed.png"));
     print_log_tail(QString::fromStdU16String((frm.data_dir() / "log.txt").u16string()), 4);
+  });
+}
+
+// 31.9: a "Тревога…" line in the status bar ends when another file is opened. A run of its own:
+// a limit crossed while recording, the recording stopped and saved, the first run's file opened.
+void script_window_alarm(Screens& s) {
+  TMainFrm& frm = s.frm();
+  const auto alarm_texts = [&frm] {
+    QStringList texts;
+    for (const QLabel* label : frm.statusBar()->findChildren<QLabel*>())
+      if (label->isVisible() && label->text().contains(QStringLiteral("Тревога")))
+        texts << label->text();
+    return texts.join(QStringLiteral(" | "));
+  };
+  s.add(2500, [] {
+    // The second run left its recording unsaved: not restored here.
+    if (QWidget* box = QApplication::activeModalWidget()) answer_no(*box);
+  });
+  start_recording(s, [](Sim_faults&) {});
+  s.add(2500, [&frm] {
+    frm.graphs().set_limits({0x1a, Series_id::r_value}, {{}, 1.0});
+    // The pointer off the toolbar, whose status tips would cover the status bar's texts.
+    QCursor::setPos(frm.mapToGlobal(frm.rect().center()));
+    frm.statusBar()->clearMessage();
+  });
+  // Past the limit's hold time (10 s by default).
+  s.add(12000, [&s, alarm_texts] {
+    std::printf("alarm line: \"%s\"\n", qPrintable(alarm_texts()));
+    if (alarm_texts().isEmpty()) s.fail(QStringLiteral("no alarm in the status bar"));
+    s.save(s.whole_screen(), QStringLiteral("w09h-alarm-line.png"));
+    s.frm().graphs().record_button().click();
+    s.prompts().next_save = s.out_path(QStringLiteral("alarm.ngd"));
+    s.frm().action("SaveAction").trigger();
+  });
+  s.add(500, [&s, &frm] {
+    frm.graphs().set_limits({0x1a, Series_id::r_value}, {});
+    s.prompts().next_open = s.out_path(QStringLiteral("graphs.ngd"));
+    frm.action("OpenAction").trigger();
+  });
+  s.add(1000, [&s, alarm_texts] {
+    std::printf("alarm line after the open: \"%s\"\n", qPrintable(alarm_texts()));
+    if (!alarm_texts().isEmpty()) s.fail(QStringLiteral("the alarm line stayed after the open"));
+    s.save(s.whole_screen(), QStringLiteral("w09i-alarm-line-gone-after-open.png"));
+    s.frm().end_session();
   });
 }
