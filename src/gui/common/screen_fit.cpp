@@ -30,13 +30,14 @@ void Screen_fit::fit(QWidget& window) {
       window.resize(size);
     }
   }
-  const QSize whole = size + frame;
-  // A dialog that cannot fit keeps its top-left corner, title bar and all, on the screen.
-  const int right = std::max(avail.left(), avail.left() + avail.width() - whole.width());
-  const int bottom = std::max(avail.top(), avail.top() + avail.height() - whole.height());
-  const QPoint at(std::clamp(frame_rect.x(), avail.left(), right),
-                  std::clamp(frame_rect.y(), avail.top(), bottom));
+  const QPoint at = inside(avail, frame_rect.topLeft(), size + frame);
   if (at != frame_rect.topLeft()) window.move(at);
+}
+
+QPoint Screen_fit::inside(const QRect& area, const QPoint& at, const QSize& whole) {
+  const int right = std::max(area.left(), area.left() + area.width() - whole.width());
+  const int bottom = std::max(area.top(), area.top() + area.height() - whole.height());
+  return {std::clamp(at.x(), area.left(), right), std::clamp(at.y(), area.top(), bottom)};
 }
 
 bool Screen_fit::eventFilter(QObject* watched, QEvent* event) {

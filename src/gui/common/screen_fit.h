@@ -6,6 +6,8 @@
 // its buttons below the edge of a laptop screen at a large scale.
 
 #include <QObject>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 
 class QWidget;
@@ -16,6 +18,9 @@ class Screen_fit : public QObject {
   static void install(QWidget& window);
   // Fits `window` now.
   static void fit(QWidget& window);
+  // Where a window of frame size `whole` wanted at `at` goes to lie inside `area`: moved just far
+  // enough in; one that cannot fit keeps its top-left corner, title bar and all, in the area.
+  static QPoint inside(const QRect& area, const QPoint& at, const QSize& whole);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 

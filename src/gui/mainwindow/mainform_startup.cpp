@@ -5,7 +5,6 @@
 #include <QScreen>
 #include <QStringList>
 #include <QTimer>
-#include <algorithm>
 #include <chrono>
 
 #include "core/adapter/timer.h"
@@ -19,6 +18,7 @@
 #include "core/settings/limits_settings.h"
 #include "gui/chart/qcp_chart.h"
 #include "gui/common/prompt_service.h"
+#include "gui/common/screen_fit.h"
 #include "gui/common/texts.h"
 #include "gui/graphs/graphs_page.h"
 #include "gui/mainwindow/adapters_menu.h"
@@ -273,14 +273,10 @@ void TMainFrm::keep_on_screen() {
     size = QSize(defaults.width, defaults.height).boundedTo(room);
   }
   size = size.expandedTo(minimumSize());
-  const QSize whole = size + frame;
   // On no screen at all: the top-left corner, as on a first start.
   const QPoint at = best_area > 0 ? wanted.topLeft() : avail.topLeft();
-  // A window that cannot fit (its minimum is larger) keeps its top-left corner on the screen.
-  const int right = std::max(avail.left(), avail.left() + avail.width() - whole.width());
-  const int bottom = std::max(avail.top(), avail.top() + avail.height() - whole.height());
   resize(size);
-  move(std::clamp(at.x(), avail.left(), right), std::clamp(at.y(), avail.top(), bottom));
+  move(Screen_fit::inside(avail, at, size + frame));
 }
 
 Close_settings TMainFrm::close_settings() const {
