@@ -24,6 +24,7 @@
 #include "core/session/session.h"
 #include "core/settings/app_settings.h"
 #include "gui/chart/chart_plot.h"
+#include "gui/chart/qcp_chart.h"
 #include "gui/common/prompt_service.h"
 #include "gui/graphs/chart_view.h"
 #include "gui/graphs/graph_list.h"
@@ -318,6 +319,81 @@ BENCHMARK(BM_recording_cpu)
     ->MeasureProcessCPUTime()
     ->Iterations(2000);
 BENCHMARK(BM_recording_cpu_auto)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(2000);
+
+// The chart's own drawing of one reply: 4 thermometers' R lines (pen width 2, right axis) and T
+// lines (width 1, left axis), range(0) points each over the whole width, antialiased, on a
+// shown plot of the trial's size; each iteration one thermometer's R and T get a point, the
+// chart's replot redraws the strip they change and paints it. Nothing else moves (fixed ranges with
+// room for the new points), so every iteration takes the strip path. strip_px: the mean area
+// of a strip drawn.
+void BM_strip_replot(benchmark::State& state) {
+  const auto points = static_cast<int>(state.range(0));
+  constexpr int thermometers = 4, replies = 2000;
+  Chart_plot plot;
+  plot.resize(1100, 465);
+  plot.yAxis2->setVisible(true);
+  plot.show();
+  Qcp_chart chart(plot);
+  std::vector<std::unique_ptr<Chart_line>> r, t;
+  // Noisy readings; while recording they warm up slowly, so that most replies bring a new
+  // extreme into the last pixel column (a reply inside its extremes draws nothing).
+  const auto warming = [points](long long k) {
+    return k > points ? static_cast<double>(k - points) : 0.0;
+  };
+  const auto r_value = [&](int th, long long k) {
+    return 108.0 + 1.5 * th + 0.02 * std::sin(static_cast<double>(k) / 5000.0) +
+           0.004 * static_cast<double>((k * 7919 + th) % 11) + 4e-4 * warming(k);
+  };
+  const auto t_value = [&](int th, long long k) {
+    return 16.0 + 4.0 * th + 0.05 * std::sin(static_cast<double>(k) / 4000.0) +
+           0.01 * static_cast<double>((k * 104729 + th) % 13) + 1e-3 * warming(k);
+  };
+  for (int th = 0; th < thermometers; ++th) {
+    r.push_back(chart.create_line());
+    t.push_back(chart.create_line());
+    auto* tq = dynamic_cast<Qcp_line*>(t.back().get());
+    tq->set_value_axis(plot.yAxis);
+    QPen pen = tq->graph()->pen();
+    pen.setWidth(1);
+    tq->graph()->setPen(pen);
+    r.back()->set_color(0x2040E0u + static_cast<std::uint32_t>(th) * 0x300000u);
+    t.back()->set_color(0x20A040u + static_cast<std::uint32_t>(th) * 0x000030u);
+    for (int k = 0; k < points; ++k) {
+      r.back()->add_point(k * second, r_value(th, k));
+      t.back()->add_point(k * second, t_value(th, k));
+    }
+  }
+  plot.xAxis->setRange(0, points * second * 1.05 + replies * second);
+  plot.yAxis2->setRange(107, 115);
+  plot.yAxis->setRange(15, 30);
+  plot.replot();
+  QApplication::processEvents();
+  const int strips_before = plot.strip_replots(), still_before = plot.still_replots();
+  double area = 0;
+  int counted = plot.strip_replots();
+  long long k = points;
+  for (auto _ : state) {
+    const int th = static_cast<int>(k % thermometers);
+    r[static_cast<std::size_t>(th)]->add_point(static_cast<double>(k) * second, r_value(th, k));
+    t[static_cast<std::size_t>(th)]->add_point(static_cast<double>(k) * second, t_value(th, k));
+    ++k;
+    QApplication::processEvents();  // the chart's coalesced replot, then the paint
+    const QRect s = plot.last_strip();
+    if (plot.strip_replots() != counted) area += static_cast<double>(s.width()) * s.height();
+    counted = plot.strip_replots();
+  }
+  const int strips = plot.strip_replots() - strips_before;
+  if (strips + plot.still_replots() - still_before != state.iterations())
+    state.SkipWithError("not every reply took the strip path");
+  state.counters["strips"] = strips;
+  state.counters["strip_px"] =
+      area / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+BENCHMARK(BM_strip_replot)
+    ->Arg(1000000)
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()
     ->Iterations(2000);
