@@ -281,8 +281,18 @@ void Chart_plot::replot_appended() {
     replot();
     return;
   }
-  double left = std::numeric_limits<double>::infinity();
-  double right = -left;
+  // Each changed line's strip: its columns, and in them the rows its pixels before and now
+  // can occupy. The lines' buffer changes nowhere else.
+  const QRect all = viewport();
+  // Clamped into the plot before rounding: a row may lie far beyond it, be infinite, or be
+  // unknown (NaN), which takes the plot's edge on that side.
+  const auto first_px = [](double v, int lo, int hi) {
+    return v >= lo ? static_cast<int>(std::floor(std::min(v, double(hi)))) : lo;
+  };
+  const auto end_px = [](double v, int lo, int hi) {
+    return v <= hi ? static_cast<int>(std::ceil(std::max(v, double(lo)))) : hi;
+  };
+  std::vector<QRect> parts;
   for (QCPLayerable* l : lines_->children()) {
     auto* g = qobject_cast<Summary_graph*>(l);
     if (!g) {
@@ -295,37 +305,45 @@ void Chart_plot::replot_appended() {
       replot();
       return;
     }
-    if (strip->first > strip->second) continue;
-    left = std::min(left, strip->first);
-    right = std::max(right, strip->second);
+    if (strip->empty()) continue;
+    const int x0 = first_px(strip->left, all.left(), all.right() + 1);
+    const int x1 = end_px(strip->right, all.left(), all.right() + 1);
+    const int y0 = first_px(strip->top, all.top(), all.bottom() + 1);
+    const int y1 = end_px(strip->bottom, all.top(), all.bottom() + 1);
+    if (x1 > x0 && y1 > y0) parts.emplace_back(x0, y0, x1 - x0, y1 - y0);
   }
-  if (left <= right) {
-    const QRect all = viewport();
-    const double lo = std::max(left, static_cast<double>(all.left()));
-    const double hi = std::min(right, static_cast<double>(all.right() + 1));
-    const QRect strip(static_cast<int>(std::floor(lo)), all.top(),
-                      static_cast<int>(std::ceil(hi)) - static_cast<int>(std::floor(lo)),
-                      all.height());
-    if (strip.width() > 0) draw_strip(strip, *mPaintBuffers.at(buffer));
-  } else {
+  if (parts.empty()) {
     ++still_replots_;
+  } else {
+    // Many lines changing at once: one rectangle round them all, which costs no more to draw.
+    constexpr std::size_t most_parts = 16;
+    QRegion region;
+    if (parts.size() > most_parts) {
+      QRect round;
+      for (const QRect& r : parts) round |= r;
+      parts.assign(1, round);
+    }
+    for (const QRect& r : parts) region += r;
+    draw_strip(region, *mPaintBuffers.at(buffer));
   }
   strip_done_ = true;
   emit afterReplot();
   strip_done_ = false;
 }
 
-void Chart_plot::draw_strip(const QRect& strip, QCPAbstractPaintBuffer& buffer) {
+void Chart_plot::draw_strip(const QRegion& region, QCPAbstractPaintBuffer& buffer) {
   QCPPainter* painter = buffer.startPainting();
   if (painter == nullptr) {
     replot();
     return;
   }
   drawing_strip_ = true;
+  const QRect bounds = region.boundingRect();
+  const std::vector<QRect> parts(region.begin(), region.end());
   if (painter->isActive()) {
-    painter->setClipRect(strip);
+    painter->setClipRegion(region);
     painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->fillRect(strip, Qt::transparent);
+    for (const QRect& r : parts) painter->fillRect(r, Qt::transparent);
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     // As the layer draws its lines, in order, each clipped as there and to the strip.
     for (QCPLayerable* l : lines_->children()) {
@@ -333,8 +351,8 @@ void Chart_plot::draw_strip(const QRect& strip, QCPAbstractPaintBuffer& buffer) 
       if (!g->realVisibility()) continue;
       painter->save();
       painter->setClipRect(g->clip().translated(0, -1));
-      painter->setClipRect(strip, Qt::IntersectClip);
-      g->draw_strip(painter, strip.left());
+      painter->setClipRegion(region, Qt::IntersectClip);
+      g->draw_strip(painter, bounds.left(), parts);
       painter->restore();
     }
   }
@@ -342,9 +360,30 @@ void Chart_plot::draw_strip(const QRect& strip, QCPAbstractPaintBuffer& buffer) 
   buffer.donePainting();
   drawing_strip_ = false;
   ++strip_replots_;
-  last_strip_ = strip;
+  last_strip_ = bounds;
+  last_region_ = region;
   if (plottingHints().testFlag(QCP::phImmediateRefresh))
-    repaint(strip);
+    repaint(region);
   else
-    update(strip);
+    update(region);
+}
+
+void Chart_plot::paintEvent(QPaintEvent* event) {
+  const QRegion& region = event->region();
+  // A region of several parts (the strips of lines apart) is blended part by part: under a
+  // rectangle clip the buffers are drawn the quick way, under a region clip pixel by pixel.
+  // The same operations on every pixel, so the same picture.
+  if (region.rectCount() <= 1 || !qFuzzyCompare(bufferDevicePixelRatio(), devicePixelRatioF())) {
+    QCustomPlot::paintEvent(event);
+    return;
+  }
+  QCPPainter painter(this);
+  if (!painter.isActive()) return;
+  for (const QRect& part : region) {
+    painter.setClipRect(part);
+    if (mBackgroundBrush.style() != Qt::NoBrush) painter.fillRect(mViewport, mBackgroundBrush);
+    drawBackground(&painter);
+    for (const QSharedPointer<QCPAbstractPaintBuffer>& b : std::as_const(mPaintBuffers))
+      b->draw(&painter);
+  }
 }

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QPen>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QVector>
 #include <array>
@@ -51,10 +52,15 @@ class Chart_plot : public QCustomPlot, public Buffer_drawing {
   // The lines drawn into the plot's own buffers (not a copy of the chart onto another device).
   bool drawing_buffers() const override { return mReplotting || drawing_strip_; }
   // How many replots drew only a strip, how many found nothing to draw (the new points changed
-  // no pixel), and the strip last drawn (for tests and benchmarks).
+  // no pixel), and the strip last drawn: its bounding rectangle and its parts (for tests and
+  // benchmarks).
   int strip_replots() const { return strip_replots_; }
   int still_replots() const { return still_replots_; }
   QRect last_strip() const { return last_strip_; }
+  QRegion last_region() const { return last_region_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   // What a replot's picture depends on besides the points of the lines.
@@ -100,7 +106,7 @@ class Chart_plot : public QCustomPlot, public Buffer_drawing {
   State state() const;
   void remove_item_set(const QSet<const QCPLayerable*>& doomed);
   int lines_buffer_index() const;
-  void draw_strip(const QRect& strip, QCPAbstractPaintBuffer& buffer);
+  void draw_strip(const QRegion& region, QCPAbstractPaintBuffer& buffer);
 
   QCPLayer* lines_ = nullptr;
   QCPLayer* limits_ = nullptr;
@@ -111,5 +117,6 @@ class Chart_plot : public QCustomPlot, public Buffer_drawing {
   int strip_replots_ = 0;
   int still_replots_ = 0;
   QRect last_strip_;
+  QRegion last_region_;
   std::uint64_t lines_made_ = 0;
 };

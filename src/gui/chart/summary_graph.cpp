@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "gui/chart/buffer_drawing.h"
 
@@ -231,10 +232,12 @@ void Summary_graph::draw(QCPPainter* painter) {
   recording_ = false;
 }
 
-void Summary_graph::draw_strip(QCPPainter* painter, double left) {
+void Summary_graph::draw_strip(QCPPainter* painter, double left, const std::vector<QRect>& parts) {
   applyDefaultAntialiasingHint(painter);
   strip_left_ = left;
+  strip_parts_ = &parts;
   draw(painter);
+  strip_parts_ = nullptr;
   strip_left_ = -std::numeric_limits<double>::infinity();
 }
 
@@ -314,7 +317,8 @@ void Summary_graph::break_gaps(QVector<QCPGraphData>& line_data) const {
   line_data.swap(out);
 }
 
-std::optional<std::pair<double, double>> Summary_graph::appended_strip() const {
+std::optional<Summary_graph::Strip> Summary_graph::appended_strip() const {
+  constexpr Strip none{1, 0, 0, 0};
   const QCPAxis* key_axis = mKeyAxis.data();
   const QCPAxis* value_axis = mValueAxis.data();
   if (!drawn_.valid || !key_axis || !value_axis || key_axis->range() != drawn_.key_range ||
@@ -330,12 +334,12 @@ std::optional<std::pair<double, double>> Summary_graph::appended_strip() const {
   const auto b = static_cast<std::size_t>(begin - first);
   const auto e = static_cast<std::size_t>(end - first);
   if (b != drawn_.begin || e < drawn_.end) return std::nullopt;
-  if (e == drawn_.end) return std::make_pair(1.0, 0.0);  // the new points are out of view
+  if (e == drawn_.end) return none;  // the new points are out of view
   // Drawn another way now, the whole line changes.
   const Mode mode = mode_for(begin, end);
   if (mode != drawn_.mode || mode == Mode::sampled || drawn_.end == drawn_.begin)
     return std::nullopt;
-  if (mode == Mode::summary && last_column_holds(e)) return std::make_pair(1.0, 0.0);
+  if (mode == Mode::summary && last_column_holds(e)) return none;
   const QCPGraphData* d = points_->points();
   // From every point, the join at the last point drawn changes; from the summary, the last
   // column drawn may have gained points, which moves the line into it from the column before.
@@ -347,7 +351,50 @@ std::optional<std::pair<double, double>> Summary_graph::appended_strip() const {
   }
   // A column's points lie within one pixel of its start.
   const double right = key_axis->coordToPixel(d[e - 1].key) + 1;
-  return std::make_pair(left - reach() - 1, right + reach() + 1);
+  Strip strip{left - reach() - 1, right + reach() + 1, 0, 0};
+  std::tie(strip.top, strip.bottom) = rows_from(strip.left, e);
+  return strip;
+}
+
+std::pair<double, double> Summary_graph::rows_from(double left, std::size_t e) const {
+  const QCPAxis* key_axis = mKeyAxis.data();
+  const QCPAxis* value_axis = mValueAxis.data();
+  // Drawn beyond its line (a fill, symbols, the selection's own pen), or on an axis whose rows
+  // do not follow the values in step: every row.
+  if (value_axis->scaleType() != QCPAxis::stLinear || value_axis->orientation() != Qt::Vertical ||
+      mBrush.style() != Qt::NoBrush || !mScatterStyle.isNone() || selected())
+    return {-inf, inf};
+  const QCPGraphData* d = points_->points();
+  // What is drawn in the columns from `left` lies within the pen's reach of a point drawn
+  // there or of the segment into them from the last point drawn before: the points from the
+  // last one drawn wholly clear of them on.
+  const double clear_of = left - reach() - 1;
+  std::size_t from = drawn_.begin;
+  if (drawn_.mode == Mode::summary) {
+    // A column's points are drawn within one pixel of its start, and the columns before the
+    // last one are those of the last drawing.
+    const std::vector<Column>& c = drawn_.columns;
+    for (std::size_t j = c.size(); j > 0; --j) {
+      if (key_axis->coordToPixel(c[j - 1].start) + 1 < clear_of) {
+        from = std::max(from, c[j - 1].first);
+        break;
+      }
+    }
+  } else {
+    const double key = key_axis->pixelToCoord(clear_of);
+    const QCPGraphData* at = std::lower_bound(
+        d + from, d + e, key, [](const QCPGraphData& p, double bound) { return p.key < bound; });
+    if (at > d + from) from = static_cast<std::size_t>(at - d) - 1;
+  }
+  double lo = inf, hi = -inf;
+  if (summary_valid_ && summary_.size() == static_cast<std::size_t>(points_->size()))
+    summary_.fold(d, from, e, lo, hi);
+  else
+    for (std::size_t i = from; i < e; ++i) take(d[i].value, lo, hi);
+  if (!(lo <= hi)) return {1, 0};  // no value there: nothing is drawn
+  const double a = value_axis->coordToPixel(lo), b = value_axis->coordToPixel(hi);
+  const double margin = reach() + 1;
+  return {std::min(a, b) - margin, std::max(a, b) + margin};
 }
 
 bool Summary_graph::last_column_holds(std::size_t e) const {
@@ -418,12 +465,20 @@ void Summary_graph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& li
   int first = static_cast<int>(std::floor(lines.front().x() - reach));
   first -= ((first % strip_width) + strip_width) % strip_width;
   int last = static_cast<int>(std::ceil(lines.back().x() + reach));
+  QRect clip;
   if (painter->hasClipping()) {
-    const QRect clip = painter->clipBoundingRect().toAlignedRect();
+    clip = painter->clipBoundingRect().toAlignedRect();
     if (clip.left() >= first + strip_width)
       first += (clip.left() - first) / strip_width * strip_width;
     last = std::min(last, clip.right() + 1);
   }
+  // A strip that meets none of the parts of the clip draws nothing in it.
+  const auto meets_clip = [&](const QRectF& box) {
+    if (strip_parts_ != nullptr)
+      return std::any_of(strip_parts_->begin(), strip_parts_->end(),
+                         [&box](const QRect& part) { return box.intersects(QRectF(part)); });
+    return clip.isNull() || box.intersects(QRectF(clip));
+  };
   QVector<QPointF> part;
   qsizetype from = 0;
   for (int left = first; left <= last; left += strip_width) {
@@ -434,6 +489,12 @@ void Summary_graph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& li
     qsizetype to = from;
     while (to + 1 < n && lines[to].x() <= hi) ++to;
     if (lines[from].x() > hi || lines[to].x() < lo) continue;
+    // Its stroke lies within the pen's reach of its points (none, when every one is a break).
+    double top = inf, bottom = -inf;
+    for (qsizetype i = from; i <= to; ++i) take(lines[i].y(), top, bottom);
+    if (!(top <= bottom) ||
+        !meets_clip(QRectF(left, top - reach, strip_width, bottom - top + 2 * reach)))
+      continue;
     part.resize(to - from + 1);
     std::copy(lines.constBegin() + from, lines.constBegin() + to + 1, part.begin());
     painter->save();

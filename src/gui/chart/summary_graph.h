@@ -6,6 +6,7 @@
 
 #include <qcustomplot.h>
 
+#include <QRect>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -109,15 +110,22 @@ class Summary_graph : public QCPGraph {
   // The last line drawn (or asked for) came from the summary.
   bool last_from_summary() const { return last_from_summary_; }
 
-  // The pixels [first, second] along the key axis that the points appended since the line was
-  // last drawn into the plot's buffers change (first > second: none, as when they are out of
-  // view or fall into the last column drawn from the summary within its smallest and largest
-  // value), or nullopt when the line must be drawn whole: its points changed otherwise, its
-  // axes or the way it is drawn (from the summary, QCPGraph's sampling, every point) did.
-  std::optional<std::pair<double, double>> appended_strip() const;
-  // Draws the line into a strip whose left edge is `left`, the painter clipped to the strip:
-  // from the summary, only the pixel columns that reach it are walked.
-  void draw_strip(QCPPainter* painter, double left);
+  // Where the points appended since the line was last drawn into the plot's buffers change
+  // pixels: the columns [left, right] along the key axis and, within them, the rows [top,
+  // bottom] that the line drawn before or now can touch (every row when that is not known).
+  struct Strip {
+    double left, right, top, bottom;
+    bool empty() const { return !(left <= right && top <= bottom); }
+  };
+  // That strip (empty: none, as when the points are out of view or fall into the last column
+  // drawn from the summary within its smallest and largest value), or nullopt when the line
+  // must be drawn whole: its points changed otherwise, its axes or the way it is drawn (from
+  // the summary, QCPGraph's sampling, every point) did.
+  std::optional<Strip> appended_strip() const;
+  // Draws the line into a strip whose left edge is `left`, the painter clipped to the strip,
+  // which is covered by `parts` (nothing is stroked where it meets none of them): from the
+  // summary, only the pixel columns that reach it are walked.
+  void draw_strip(QCPPainter* painter, double left, const std::vector<QRect>& parts);
   QRect clip() const { return clipRect(); }
   // Where the line comes in the order its plot's lines were made (Chart_plot::add_line), from 1;
   // 0 for one made otherwise.
@@ -174,6 +182,9 @@ class Summary_graph : public QCPGraph {
   // The points [drawn_.end, end) all fall into the last column drawn from the summary, within
   // its smallest and largest value, and open no break gap: the line drawn is the same.
   bool last_column_holds(std::size_t end) const;
+  // The rows [top, bottom] the line drawn through the points [drawn_.begin, end), or through
+  // the fewer points drawn before, can touch in the pixel columns from `left` on.
+  std::pair<double, double> rows_from(double left, std::size_t end) const;
   // A NaN point before the first drawn point after each break gap of the data.
   void break_gaps(QVector<QCPGraphData>& line_data) const;
   void rebuild_gaps() const;
@@ -191,5 +202,6 @@ class Summary_graph : public QCPGraph {
   mutable Drawn drawn_;
   bool recording_ = false;  // this drawing goes into the plot's buffers
   double strip_left_ = -std::numeric_limits<double>::infinity();
+  const std::vector<QRect>* strip_parts_ = nullptr;
   std::uint64_t serial_ = 0;
 };

@@ -256,6 +256,133 @@ TEST(Strip_picture_last_column, PointsInsideTheColumnDrawNothing) {
   }
 }
 
+// A reply changes the lines of one thermometer only: the plot redraws the part of the strip
+// those lines can reach, before and after, and paints only that part. The screen, kept from
+// paint to paint as a window keeps it, must show what a full replot shows. Four R lines (pen
+// width 2, right axis) and four T lines (width 1, left axis), one thermometer's pair growing at
+// a time.
+struct Pair_case {
+  std::string name;
+  // Line 0-3 the R lines, 4-7 the T lines; point i (from `history` on, the new ones).
+  std::function<double(int line, int i)> value;
+  double break_gap_px;  // neighbours further apart break the line; 0: never
+  bool apart;           // the lines lie apart: the parts drawn are a small share of the strip
+};
+
+constexpr int history = 60000;
+constexpr int replies = 48;
+
+double apart_value(int line, int i) {
+  const double trend = i >= history ? 0.02 * (i - history) : 0.0;
+  return (line < 4 ? 105.0 + 8 * line : 35.0 - 8 * (line - 4)) + 0.5 * noise(i + 13 * line) + trend;
+}
+
+const Pair_case pair_cases[] = {
+    {"lines_apart", apart_value, 0, true},
+    // A zigzag through every other line's band: its strokes there are drawn again too.
+    {"a_line_across_the_others",
+     [](int line, int i) {
+       return line == 6 ? 20.0 + 19.0 * std::sin(i / 40.0) : apart_value(line, i);
+     },
+     0, false},
+    // Replies far from the record so far: the last column spans both.
+    {"new_values_far_from_the_old",
+     [](int line, int i) {
+       if (i < history) return apart_value(line, i);
+       return (line < 4 ? 135.0 - 8 * line : 5.0 + 8 * (line - 4)) + 0.1 * noise(i);
+     },
+     0, false},
+    {"beyond_the_value_range",
+     [](int line, int i) {
+       if (i < history || line % 4 != 0) return apart_value(line, i);
+       return line < 4 ? 150.0 + noise(i) : -10.0 - noise(i);
+     },
+     0, false},
+    {"nan_replies",
+     [](int line, int i) { return i >= history && i % 3 == 0 ? nan : apart_value(line, i); }, 0,
+     false},
+    // Outages between replies: breaks and points alone, drawn as dots.
+    {"breaks_and_points_alone", apart_value, 5, false},
+};
+
+class Pair_strips : public ::testing::TestWithParam<Pair_case> {
+ protected:
+  void SetUp() override {
+    plot_.resize(800, 500);
+    plot_.show();
+    plot_.yAxis2->setVisible(true);
+    const Pair_case& c = GetParam();
+    for (int k = 0; k < 8; ++k) {
+      lines_[k] = chart_.create_line();
+      auto& line = dynamic_cast<Qcp_line&>(*lines_[k]);
+      line.set_color(0x101010u * static_cast<std::uint32_t>(k + 1) + (k < 4 ? 0xC00000u : 0xC0u));
+      if (k >= 4) {
+        line.set_value_axis(plot_.yAxis);
+        QPen pen = line.graph()->pen();
+        pen.setWidth(1);
+        line.graph()->setPen(pen);
+      }
+      for (int i = 0; i < history; ++i) lines_[k]->add_point(i * 1e-5, c.value(k, i));
+    }
+    plot_.yAxis2->setRange(100, 140);
+    plot_.yAxis->setRange(0, 40);
+    plot_.xAxis->setRange(0, history * 1e-5);
+    plot_.replot();
+    // A few replies to a pixel column, and room for them and their outages.
+    key_per_px_ = history * 1e-5 / plot_.axisRect()->width();
+    plot_.xAxis->setRange(0, history * 1e-5 + 150 * key_per_px_);
+    chart_.set_break_gap(c.break_gap_px * key_per_px_);
+    plot_.replot();
+  }
+  QImage screen() { return plot_.grab().toImage(); }
+
+  Chart_plot plot_;
+  Qcp_chart chart_{plot_};
+  std::unique_ptr<Chart_line> lines_[8];
+  double key_per_px_ = 0;
+};
+
+TEST_P(Pair_strips, OnlyTheRepliedLinesPartIsDrawnAndPainted) {
+  const Pair_case& c = GetParam();
+  QImage shown = screen();
+  double key = history * 1e-5;
+  double drawn_px = 0, strip_px = 0;
+  int strips = 0, most_parts = 0;
+  for (int r = 0; r < replies; ++r) {
+    const int th = r % 4;
+    // An outage before every fifth reply; two in a row leave a point alone.
+    key += (c.break_gap_px > 0 && (r % 5 == 0 || r % 5 == 1) ? 8 : 0.3) * key_per_px_;
+    const int i = history + r;
+    lines_[th]->add_point(key, c.value(th, i));
+    lines_[th + 4]->add_point(key, c.value(th + 4, i));
+    const int before = plot_.strip_replots();
+    plot_.replot_appended();
+    if (plot_.strip_replots() != before) {
+      ++strips;
+      const QRegion region = plot_.last_region();
+      most_parts = std::max(most_parts, region.rectCount());
+      for (const QRect& part : region) drawn_px += part.width() * part.height();
+      strip_px += plot_.last_strip().width() * plot_.viewport().height();
+      // The paint the window gets (rendered from the region's corner on).
+      plot_.render(&shown, region.boundingRect().topLeft(), region);
+    }
+    if (r % 4 == 3) {
+      plot_.replot();
+      const QImage full = screen();
+      EXPECT_EQ(shown, full) << "reply " << r;
+      shown = full;
+    }
+  }
+  EXPECT_GE(strips, replies / 2) << "replies drawn as strips";
+  if (c.apart) {
+    EXPECT_LT(drawn_px, 0.25 * strip_px) << "the strips' full height drawn";
+    EXPECT_GE(most_parts, 2) << "an R line and its T line apart, drawn as two parts";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, Pair_strips, ::testing::ValuesIn(pair_cases),
+                         [](const auto& info) { return info.param.name; });
+
 // New values ask for an update, anything else for a replot.
 TEST(Chart_plot, NewPointsUpdateAStripOtherChangesReplot) {
   Chart_plot plot;
