@@ -195,13 +195,15 @@ void Chart_plot::remove_item_set(const QSet<const QCPLayerable*>& doomed) {
 Chart_plot::State Chart_plot::state() const {
   State s;
   s.viewport = viewport();
-  s.axis_rect = axisRect() ? axisRect()->rect() : QRect();
+  // The lines' axis rect, reached through their axis: axisRect() walks the whole layout.
+  QCPAxisRect* const rect = xAxis != nullptr ? xAxis->axisRect() : axisRect();
+  s.axis_rect = rect ? rect->rect() : QRect();
   s.pixel_ratio = bufferDevicePixelRatio();
   s.locale = locale();
   s.layers = layerCount();
   s.antialiased = static_cast<int>(antialiasedElements());
   s.not_antialiased = static_cast<int>(notAntialiasedElements());
-  if (QCPAxisRect* rect = axisRect()) {
+  if (rect != nullptr) {
     for (const QCPAxis* axis : rect->axes()) {
       const QString format = axis->numberFormat();
       Axis_state a{axis,

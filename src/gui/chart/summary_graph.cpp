@@ -31,6 +31,26 @@ void make_room(std::vector<T>& v) {
   v.reserve(cap < 4096 ? std::max<std::size_t>(2 * cap, 16) : cap + cap / 16);
 }
 
+// What the painter's clip leaves to draw on: the parts of a strip when given, else the clip's
+// bounding rectangle (or everything). What lies wholly outside draws nothing.
+class Clip_box {
+ public:
+  Clip_box(const QPainter& painter, const std::vector<QRect>* parts) : parts_(parts) {
+    if (painter.hasClipping()) bounds_ = painter.clipBoundingRect().toAlignedRect();
+  }
+  const QRect& bounds() const { return bounds_; }
+  bool meets(const QRectF& box) const {
+    if (parts_ != nullptr)
+      return std::any_of(parts_->begin(), parts_->end(),
+                         [&box](const QRect& part) { return box.intersects(QRectF(part)); });
+    return bounds_.isNull() || box.intersects(QRectF(bounds_));
+  }
+
+ private:
+  const std::vector<QRect>* parts_;
+  QRect bounds_;
+};
+
 }  // namespace
 
 void Point_container::grow(std::size_t more) {
@@ -328,12 +348,10 @@ std::optional<Summary_graph::Strip> Summary_graph::appended_strip() const {
     return std::nullopt;
   const auto n = static_cast<std::size_t>(points_->size());
   if (n < drawn_.end) return std::nullopt;
-  QCPGraphDataContainer::const_iterator begin, end;
-  getVisibleDataBounds(begin, end, QCPDataRange(0, dataCount()));
-  const auto first = mDataContainer->constBegin();
-  const auto b = static_cast<std::size_t>(begin - first);
-  const auto e = static_cast<std::size_t>(end - first);
+  const auto [b, e] = visible_since_drawn();
   if (b != drawn_.begin || e < drawn_.end) return std::nullopt;
+  const auto first = mDataContainer->constBegin();
+  const auto begin = first + static_cast<qsizetype>(b), end = first + static_cast<qsizetype>(e);
   if (e == drawn_.end) return none;  // the new points are out of view
   // Drawn another way now, the whole line changes.
   const Mode mode = mode_for(begin, end);
@@ -397,6 +415,36 @@ std::pair<double, double> Summary_graph::rows_from(double left, std::size_t e) c
   return {std::min(a, b) - margin, std::max(a, b) + margin};
 }
 
+std::pair<std::size_t, std::size_t> Summary_graph::visible_since_drawn() const {
+  // What getVisibleDataBounds finds (the points in the key range and one either side), with
+  // the last drawing's bounds as the guess: their bisections over a long line cost more than
+  // the rest of a reply's strip.
+  const QCPGraphData* d = points_->points();
+  const auto n = static_cast<std::size_t>(points_->size());
+  if (n == 0) return {0, 0};
+  const QCPRange range = mKeyAxis->range();
+  // Point i - 1 lies below the range.
+  const auto below = [d, &range](std::size_t i) { return i > 0 && d[i - 1].key < range.lower; };
+  // The first point not below the range: where the last drawing's was, if it still is.
+  std::size_t first = n;
+  if (drawn_.begin < n) first = drawn_.begin + (below(drawn_.begin + 1) ? 1 : 0);
+  if ((first > 0 && !below(first)) || (first < n && d[first].key < range.lower))
+    first = static_cast<std::size_t>(
+        std::lower_bound(d, d + n, range.lower,
+                         [](const QCPGraphData& p, double key) { return p.key < key; }) -
+        d);
+  // The first point past the range, at or after the last drawing's last point when that one
+  // is not past it.
+  std::size_t from = first;
+  if (drawn_.end > first && drawn_.end <= n && d[drawn_.end - 1].key <= range.upper)
+    from = drawn_.end - 1;
+  const auto past = static_cast<std::size_t>(
+      std::upper_bound(d + from, d + n, range.upper,
+                       [](double key, const QCPGraphData& p) { return key < p.key; }) -
+      d);
+  return {first > 0 ? first - 1 : 0, past < n ? past + 1 : n};
+}
+
 bool Summary_graph::last_column_holds(std::size_t e) const {
   if (!drawn_.last_folded || drawn_.columns.empty() || !summary_valid_ ||
       summary_.size() != static_cast<std::size_t>(points_->size()))
@@ -435,6 +483,21 @@ void Summary_graph::draw_lone_points(QCPPainter* painter, const QVector<QPointF>
 }
 
 void Summary_graph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const {
+  const Clip_box clip(*painter, strip_parts_);
+  const double reach = this->reach();
+  if (!painter->modes().testFlag(QCPPainter::pmVectorized)) {
+    // Wholly outside the clip the line draws nothing there, dots and all: a strip redrawn
+    // for one thermometer's lines meets the others' only here and there.
+    double left = inf, right = -inf, top = inf, bottom = -inf;
+    for (const QPointF& p : lines) {
+      take(p.x(), left, right);
+      take(p.y(), top, bottom);
+    }
+    if (!(left <= right && top <= bottom) ||
+        !clip.meets(
+            QRectF(QPointF(left - reach, top - reach), QPointF(right + reach, bottom + reach))))
+      return;
+  }
   // A point with a break on both sides has no segment: it is drawn as a dot, so that a reply
   // between two outages shows.
   draw_lone_points(painter, lines);
@@ -459,26 +522,16 @@ void Summary_graph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& li
       return;
     }
   }
-  const double reach = this->reach();
   // Strips at fixed pixel columns, and none outside the painter's clip: a strip of the chart
   // redrawn alone gets the very strokes of the whole drawing.
   int first = static_cast<int>(std::floor(lines.front().x() - reach));
   first -= ((first % strip_width) + strip_width) % strip_width;
   int last = static_cast<int>(std::ceil(lines.back().x() + reach));
-  QRect clip;
-  if (painter->hasClipping()) {
-    clip = painter->clipBoundingRect().toAlignedRect();
-    if (clip.left() >= first + strip_width)
-      first += (clip.left() - first) / strip_width * strip_width;
-    last = std::min(last, clip.right() + 1);
+  if (!clip.bounds().isNull()) {
+    if (clip.bounds().left() >= first + strip_width)
+      first += (clip.bounds().left() - first) / strip_width * strip_width;
+    last = std::min(last, clip.bounds().right() + 1);
   }
-  // A strip that meets none of the parts of the clip draws nothing in it.
-  const auto meets_clip = [&](const QRectF& box) {
-    if (strip_parts_ != nullptr)
-      return std::any_of(strip_parts_->begin(), strip_parts_->end(),
-                         [&box](const QRect& part) { return box.intersects(QRectF(part)); });
-    return clip.isNull() || box.intersects(QRectF(clip));
-  };
   QVector<QPointF> part;
   qsizetype from = 0;
   for (int left = first; left <= last; left += strip_width) {
@@ -493,7 +546,7 @@ void Summary_graph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& li
     double top = inf, bottom = -inf;
     for (qsizetype i = from; i <= to; ++i) take(lines[i].y(), top, bottom);
     if (!(top <= bottom) ||
-        !meets_clip(QRectF(left, top - reach, strip_width, bottom - top + 2 * reach)))
+        !clip.meets(QRectF(left, top - reach, strip_width, bottom - top + 2 * reach)))
       continue;
     part.resize(to - from + 1);
     std::copy(lines.constBegin() + from, lines.constBegin() + to + 1, part.begin());

@@ -182,6 +182,9 @@ class Summary_graph : public QCPGraph {
   // The points [drawn_.end, end) all fall into the last column drawn from the summary, within
   // its smallest and largest value, and open no break gap: the line drawn is the same.
   bool last_column_holds(std::size_t end) const;
+  // The points in view and one either side of them, [first, second), as getVisibleDataBounds
+  // finds them.
+  std::pair<std::size_t, std::size_t> visible_since_drawn() const;
   // The rows [top, bottom] the line drawn through the points [drawn_.begin, end), or through
   // the fewer points drawn before, can touch in the pixel columns from `left` on.
   std::pair<double, double> rows_from(double left, std::size_t end) const;

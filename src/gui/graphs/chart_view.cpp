@@ -310,7 +310,8 @@ void Chart_view::set_up_plot() {
     const QFont font = plot_->xAxis->tickLabelFont();
     const int label_px = text_width(font, ticker.widest_label(plot_->xAxis->range())) +
                          2 * average_char_width(font) + 8;
-    ticker.setTickCount(std::max(1, plot_->axisRect()->width() / std::max(1, label_px)));
+    // The time axis's rect: plot_->axisRect() would walk the whole layout on every replot.
+    ticker.setTickCount(std::max(1, plot_->xAxis->axisRect()->width() / std::max(1, label_px)));
     update_value_axes();
     update_auto_ranges();
     sync_legend();
