@@ -350,7 +350,7 @@ void Chart_plot::draw_strip(const QRegion& region, QCPAbstractPaintBuffer& buffe
     // As the layer draws its lines, in order, each clipped as there and to the strip.
     for (QCPLayerable* l : lines_->children()) {
       auto* g = static_cast<Summary_graph*>(l);
-      if (!g->realVisibility()) continue;
+      if (!g->realVisibility() || !g->reaches(bounds.left(), parts)) continue;
       painter->save();
       painter->setClipRect(g->clip().translated(0, -1));
       painter->setClipRegion(region, Qt::IntersectClip);

@@ -415,6 +415,15 @@ std::pair<double, double> Summary_graph::rows_from(double left, std::size_t e) c
   return {std::min(a, b) - margin, std::max(a, b) + margin};
 }
 
+bool Summary_graph::reaches(double left, const std::vector<QRect>& parts) const {
+  const auto [top, bottom] = rows_from(left, visible_since_drawn().second);
+  if (std::isnan(top) || std::isnan(bottom)) return true;  // not known
+  if (!(top <= bottom)) return false;
+  const QRectF rows(QPointF(left, top), QPointF(std::numeric_limits<int>::max(), bottom));
+  return std::any_of(parts.begin(), parts.end(),
+                     [&rows](const QRect& part) { return rows.intersects(QRectF(part)); });
+}
+
 std::pair<std::size_t, std::size_t> Summary_graph::visible_since_drawn() const {
   // What getVisibleDataBounds finds (the points in the key range and one either side), with
   // the last drawing's bounds as the guess: their bisections over a long line cost more than

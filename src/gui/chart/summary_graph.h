@@ -122,6 +122,10 @@ class Summary_graph : public QCPGraph {
   // must be drawn whole: its points changed otherwise, its axes or the way it is drawn (from
   // the summary, QCPGraph's sampling, every point) did.
   std::optional<Strip> appended_strip() const;
+  // Whether the line drawn now, its points unchanged or appended to as appended_strip allows,
+  // can touch any of `parts` (pixel columns from `left` on): a line that cannot needs no
+  // drawing into them.
+  bool reaches(double left, const std::vector<QRect>& parts) const;
   // Draws the line into a strip whose left edge is `left`, the painter clipped to the strip,
   // which is covered by `parts` (nothing is stroked where it meets none of them): from the
   // summary, only the pixel columns that reach it are walked.
