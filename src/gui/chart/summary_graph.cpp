@@ -377,10 +377,12 @@ std::optional<Summary_graph::Strip> Summary_graph::appended_strip() const {
 std::pair<double, double> Summary_graph::rows_from(double left, std::size_t e) const {
   const QCPAxis* key_axis = mKeyAxis.data();
   const QCPAxis* value_axis = mValueAxis.data();
-  // Drawn beyond its line (a fill, symbols, the selection's own pen), or on an axis whose rows
-  // do not follow the values in step: every row.
+  // Drawn beyond its line (a fill, symbols, the selection's own pen), on an axis whose rows
+  // do not follow the values in step, or through QCPGraph's sampling, whose points are not
+  // known here: every row.
   if (value_axis->scaleType() != QCPAxis::stLinear || value_axis->orientation() != Qt::Vertical ||
-      mBrush.style() != Qt::NoBrush || !mScatterStyle.isNone() || selected())
+      mBrush.style() != Qt::NoBrush || !mScatterStyle.isNone() || selected() ||
+      drawn_.mode == Mode::sampled)
     return {-inf, inf};
   const QCPGraphData* d = points_->points();
   // What is drawn in the columns from `left` lies within the pen's reach of a point drawn
