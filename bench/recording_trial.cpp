@@ -37,6 +37,7 @@
 #include "app/program.h"
 #include "app/startup.h"
 #include "core/session/session.h"
+#include "gui/chart/chart_plot.h"
 #include "gui/common/prompt_service.h"
 #include "gui/common/qt_timer_service.h"
 #include "gui/graphs/chart_view.h"
@@ -239,6 +240,19 @@ int main(int argc, char** argv) {
   program.window().pages().setCurrentIndex(page);
   session.start_recording();
   QApplication::processEvents();
+  // What the chart drew for the replies: whole replots, strips (and their area), nothing.
+  auto& plot = static_cast<Chart_plot&>(view.plot());
+  const int strips0 = plot.strip_replots(), still0 = plot.still_replots();
+  int replots = 0, strips = 0, still = 0, counted = strips0;
+  double strip_px = 0;
+  bool measuring = true;
+  QObject::connect(&plot, &QCustomPlot::afterReplot, [&] {
+    if (!measuring) return;
+    ++replots;
+    if (plot.strip_replots() != counted)
+      for (const QRect& part : plot.last_region()) strip_px += part.width() * part.height();
+    counted = plot.strip_replots();
+  });
   const double cpu0 = process_cpu_seconds();
   const double ns0 = process_cpu_ns_seconds();
   const auto threads0 = thread_cpu_seconds();
@@ -269,6 +283,9 @@ int main(int argc, char** argv) {
     threads = thread_cpu_seconds();
     sim_cpu = static_cast<double>(sim->cpu_ns() - sim0) / 1e9;
     n = replies(session) - replies0;
+    measuring = false;
+    strips = plot.strip_replots() - strips0;
+    still = plot.still_replots() - still0;
     QApplication::quit();
   });
   QApplication::exec();
@@ -299,6 +316,9 @@ int main(int argc, char** argv) {
       "  of the GUI thread, the simulated network's own work %.3f ms per reply\n"
       "  the program without the simulated network: %.3f ms per reply\n",
       per_reply(sim_cpu), per_reply(cpu_ns - sim_cpu));
+  std::printf(
+      "  the chart: %d replots, %d of them strips (%.0f px drawn each), %d nothing to draw\n",
+      replots, strips, strips > 0 ? strip_px / strips : 0.0, still);
   if (stall) std::printf("recording trial: %s\n", probe.summary().c_str());
   session.stop_recording();
   const auto closing = std::chrono::steady_clock::now();
