@@ -487,6 +487,53 @@ void BM_journal_append(benchmark::State& state) {
 }
 BENCHMARK(BM_journal_append)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// One commit as a recording makes them: a reply of one thermometer (R and T, a point each)
+// queued by the store's journal, then the commit period's tick, and the commit on the disk
+// (WAL, synchronous=FULL) before the next reply. Process CPU per commit: the caller's side and
+// the writer's thread, the kernel's work for its writes and fsyncs included. Enough commits
+// that the write-ahead log goes round its checkpoints a few times.
+void BM_journal_commit_cpu(benchmark::State& state) {
+  const Temp_dir dir;
+  Journal_open_result opened = open_journal(dir.path(), std::chrono::system_clock::now());
+  if (!opened.usable) {
+    state.SkipWithError(opened.reason.c_str());
+    return;
+  }
+  Bench_store data(1);
+  std::int64_t utc = 1798699265000;
+  Journal_writer::Options options;
+  options.commit_ms = 0;
+  Store_journal journal(
+      std::make_unique<Journal_writer>(opened.file, std::move(opened.lock), options),
+      [&utc] { return utc; }, "bench");
+  journal.record_started(data.store());
+  Journal_writer& writer = *journal.writer();
+  const std::vector<float> values{109.7351f, 25.0012f};
+  double t = 0;
+  std::uint64_t now_ms = 0;
+  for (auto _ : state) {
+    journal.values_added(data.store(), 0x1A, values, t, utc);
+    t += 0.3 / 86400.0;
+    utc += 300;
+    now_ms += 200;
+    if (!writer.commit_due(now_ms) || !writer.settle(std::chrono::seconds(10))) {
+      state.SkipWithError("the commit was not made");
+      break;
+    }
+  }
+  const std::uint64_t points = writer.committed_points();
+  const Journal_writer::Health health = writer.health();
+  journal.finish(false);
+  if (!health.ok) state.SkipWithError(health.reason.c_str());
+  if (points < 2 * static_cast<std::uint64_t>(state.iterations()))
+    state.SkipWithError("points did not reach the journal");
+}
+// A fixed count: the fsyncs make the wall time, and so a timed count, vary widely.
+BENCHMARK(BM_journal_commit_cpu)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(1500);
+
 // The close's write of range(0) [Limits] keys into ksvmon.ini (in memory: the file's write is
 // one atomic write of the text either way), the keys already there from the last run.
 void BM_write_limits(benchmark::State& state) {
