@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "alloc_count.h"
@@ -490,8 +491,11 @@ BENCHMARK(BM_journal_append)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMi
 // One commit as a recording makes them: a reply of one thermometer (R and T, a point each)
 // queued by the store's journal, then the commit period's tick, and the commit on the disk
 // (WAL, synchronous=FULL) before the next reply. Process CPU per commit: the caller's side and
-// the writer's thread, the kernel's work for its writes and fsyncs included. Enough commits
-// that the write-ahead log goes round its checkpoints a few times.
+// the writer's thread, the kernel's work for its writes and fsyncs included. Arg: the idle time
+// between commits, ms. 0: back to back, enough commits that the write-ahead log goes round its
+// checkpoints a few times; 100: as a recording spaces them (a reply every 0.3 s), when each
+// commit meets cold caches and a file time that has moved on, for the first minute of a
+// recording (its first checkpoint cycle).
 void BM_journal_commit_cpu(benchmark::State& state) {
   const Temp_dir dir;
   Journal_open_result opened = open_journal(dir.path(), std::chrono::system_clock::now());
@@ -509,6 +513,7 @@ void BM_journal_commit_cpu(benchmark::State& state) {
   journal.record_started(data.store());
   Journal_writer& writer = *journal.writer();
   const std::vector<float> values{109.7351f, 25.0012f};
+  const auto idle = std::chrono::milliseconds(state.range(0));
   double t = 0;
   std::uint64_t now_ms = 0;
   for (auto _ : state) {
@@ -520,6 +525,7 @@ void BM_journal_commit_cpu(benchmark::State& state) {
       state.SkipWithError("the commit was not made");
       break;
     }
+    if (idle.count() > 0) std::this_thread::sleep_for(idle);
   }
   const std::uint64_t points = writer.committed_points();
   const Journal_writer::Health health = writer.health();
@@ -528,11 +534,17 @@ void BM_journal_commit_cpu(benchmark::State& state) {
   if (points < 2 * static_cast<std::uint64_t>(state.iterations()))
     state.SkipWithError("points did not reach the journal");
 }
-// A fixed count: the fsyncs make the wall time, and so a timed count, vary widely.
+// Fixed counts: the fsyncs make the wall time, and so a timed count, vary widely.
 BENCHMARK(BM_journal_commit_cpu)
+    ->Arg(0)
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()
     ->Iterations(1500);
+BENCHMARK(BM_journal_commit_cpu)
+    ->Arg(100)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(300);
 
 // The close's write of range(0) [Limits] keys into ksvmon.ini (in memory: the file's write is
 // one atomic write of the text either way), the keys already there from the last run.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1116,6 +1117,65 @@ TEST(Journal, SurvivesAKillDuringACommit) {
     committed_before = recs[0].points;
   }
   EXPECT_GT(committed_before, 0);
+}
+
+// Synced commits go into a write-ahead log written out once to its working size: it keeps its
+// size and its blocks through more commits than a checkpoint cycle holds, and a copy of the
+// files taken at any point (what a power cut leaves) holds every commit made, nothing more.
+TEST(Journal, ASyncedLogKeepsItsSizeAndItsZerosAreNoCommits) {
+  Temp_dir dir;
+  Journal_open_result r = open_journal(dir.path(), std::chrono::system_clock::now());
+  ASSERT_TRUE(r.usable) << r.reason;
+  Journal_writer::Options o;
+  o.commit_ms = 0;
+  Journal_writer w(r.file, std::move(r.lock), o);
+  std::filesystem::path wal = w.file();
+  wal += "-wal";
+  const auto blocks = [&] {
+    struct stat st {};
+    EXPECT_EQ(::stat(wal.c_str(), &st), 0);
+    return std::pair<std::int64_t, std::int64_t>(st.st_size, st.st_blocks);
+  };
+  const std::int64_t rec = w.new_recording_id(), g = w.new_graph_id();
+  w.begin_recording(Journal_start{rec, 1, 0, "1"});
+  w.set_graphs(rec, {{g, 0, 0x1A, 1, 0xFF, true}});
+  std::int64_t next = 0;
+  const auto commit = [&](int points) {
+    for (int i = 0; i < points; ++i, ++next)
+      w.append(Journal_point{g, double(next), 0.5 * double(next), next, true});
+    ASSERT_TRUE(w.sync(30s)) << w.health().reason;
+  };
+  // A copy of the files as they are: the journal opened from it has the points committed.
+  const auto copy_holds = [&](int round) {
+    SCOPED_TRACE(round);
+    const Temp_dir copy;
+    for (const char* suffix : {"", "-wal"}) {
+      std::filesystem::path from = w.file(), to = copy / "journal.sqlite";
+      from += suffix;
+      to += suffix;
+      std::filesystem::copy_file(from, to);
+    }
+    const Journal_reader reader(copy / "journal.sqlite");
+    const auto recs = reader.recordings();
+    ASSERT_EQ(recs.size(), 1u);
+    std::int64_t expect = 0;
+    reader.points(rec, [&](const Journal_point_row& p) {
+      EXPECT_EQ(p.value, 0.5 * double(expect));
+      ++expect;
+    });
+    EXPECT_EQ(expect, next);
+    EXPECT_EQ(recs[0].points, next);
+  };
+  commit(2);
+  const auto first = blocks();
+  EXPECT_GE(first.first, std::int64_t{4} << 20);
+  copy_holds(0);
+  for (int k = 1; k <= 450; ++k) {
+    commit(k % 50 == 0 ? 3000 : 2);
+    if (k % 150 == 0) copy_holds(k);
+  }
+  EXPECT_EQ(blocks(), first);
+  EXPECT_TRUE(w.finish());
 }
 
 // The digest names an opened file in journals already on disk: it must stay what it was, for
