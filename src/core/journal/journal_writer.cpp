@@ -142,8 +142,9 @@ struct Journal_writer::Connection {
                          "ORDER BY id DESC LIMIT -1 OFFSET ?"};
   Sqlite_stmt oldest_closed{db,
                             "SELECT id FROM recording WHERE state = 'closed' ORDER BY id LIMIT 1"};
-  // The pages in use, asked in every commit: statements prepared once instead of parsed each
-  // time (the pragmas' table functions parse them again on every step).
+  // The pages in use, asked only when the file may have grown past the limit (surely_within):
+  // SQLite prepares `PRAGMA page_count` anew at each step. Not the pragmas' table functions,
+  // which parse theirs again on every step too.
   Sqlite_stmt page_count{db, "PRAGMA page_count"};
   Sqlite_stmt freelist_count{db, "PRAGMA freelist_count"};
   Sqlite_stmt drop_points{db,
@@ -160,15 +161,36 @@ struct Journal_writer::Connection {
   // only where the commits are synced, whose fdatasync it spares the file's growth.
   bool wal_short;
 
-  // The pages in use take more than `limit` bytes. Inside a transaction it takes no lock of its
-  // own; the free pages are asked only when the file alone is larger.
+  // The file's page count at the last look, and this connection's count of pages written to the
+  // write-ahead log then: the file has grown since by no more pages than were written.
+  bool size_seen = false;
+  std::uint64_t seen_pages = 0;
+  int seen_written = 0;
+
+  int pages_written() const {
+    int now = 0, high = 0;
+    sqlite3_db_status(db.get(), SQLITE_DBSTATUS_CACHE_WRITE, &now, &high, 0);
+    return now;
+  }
+  // The file cannot be larger than `limit` bytes: no statement, no lock.
+  bool surely_within(std::uint64_t limit) const {
+    const int written = pages_written();
+    return size_seen && written >= seen_written &&
+           (seen_pages + static_cast<std::uint64_t>(written - seen_written)) * page_bytes <= limit;
+  }
+  // The pages in use take more than `limit` bytes; the file's size is kept for surely_within.
+  // The free pages are asked only when the file alone is larger.
   bool past(std::uint64_t limit) {
     const auto value = [](Sqlite_stmt& s) {
       const std::int64_t v = s.step() ? s.int64(0) : 0;
       s.reset();
       return static_cast<std::uint64_t>(std::max<std::int64_t>(v, 0));
     };
+    const int written = pages_written();
     const std::uint64_t pages = value(page_count);
+    size_seen = true;
+    seen_pages = pages;
+    seen_written = written;
     if (pages * page_bytes <= limit) return false;
     const std::uint64_t free = value(freelist_count);
     return (pages - std::min(free, pages)) * page_bytes > limit;
@@ -763,15 +785,14 @@ bool Journal_writer::commit(const std::vector<Op>& work) {
     }
     if (fresh) replay();
     for (const Op& op : work) apply(op);
-    // Asked here, inside the transaction: after it, the pragmas would each take the log's
-    // locks for a read of their own.
-    over_size_ = conn_->past(options_.max_bytes);
     if (options_.before_commit) options_.before_commit(interrupted_);
     conn_->commit.run();
     return true;
   } catch (const std::exception& e) {
     if (in_transaction && conn_ && sqlite3_get_autocommit(conn_->db.get()) == 0)
       sqlite3_exec(conn_->db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    // Its count of pages written is not to be trusted after a failed write.
+    if (conn_) conn_->size_seen = false;
     // A connection that could not even begin is made again on the next try, and so is a new
     // file's: its rows of the open recordings went with the rollback.
     if (!in_transaction || fresh) {
@@ -1012,8 +1033,8 @@ void Journal_writer::apply_close(const Close& cl) {
 }
 
 void Journal_writer::keep_in_size() {
-  if (!over_size_) return;
   Connection& c = *conn_;
+  if (c.surely_within(options_.max_bytes)) return;
   bool dropped = false;
   try {
     while (c.past(options_.max_bytes)) {

@@ -197,8 +197,7 @@ class Journal_writer {
   void apply_close(const Close& cl);
   void drop_recording(std::int64_t id);
   void drop_graph(std::int64_t id);
-  // Closed recordings, oldest first, while the database is larger than max_bytes (after a
-  // commit that found it larger).
+  // Closed recordings, oldest first, while the database is larger than max_bytes.
   void keep_in_size();
   void replay();
   std::int64_t started_of(std::int64_t recording);
@@ -236,8 +235,6 @@ class Journal_writer {
   Applied applied_;
   // The commit under way: each graph's point count before it (to undo it on a failure).
   std::map<std::int64_t, std::int64_t> seq_before_;
-  // The last commit found the pages in use above max_bytes.
-  bool over_size_ = false;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
