@@ -1,7 +1,9 @@
 #include "core/journal/journal_writer.h"
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -75,21 +77,34 @@ struct Journal_writer::Connection {
       : db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE),
         ready(set_up(db, file, durable)),
         wal_short(durable) {
+    // O_PATH: closing it leaves SQLite's locks on the file alone, as no other descriptor would.
+    handle = ::open(file.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
-    if (::stat(file.c_str(), &st) == 0) {
+    if (handle >= 0 ? ::fstat(handle, &st) == 0 : ::stat(file.c_str(), &st) == 0) {
       dev = st.st_dev;
       ino = st.st_ino;
     }
   }
+  ~Connection() {
+    if (handle >= 0) ::close(handle);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
 
   // The file at the path is still the one this connection writes (not removed or replaced).
-  bool same_file(const std::filesystem::path& file) const {
+  // Between lookups of the path, every few calls, whether the file still has a name at all
+  // (removed, or replaced by a rename, it has none), which takes no walk along the path; the
+  // lookups find a folder renamed away, or the file removed while linked elsewhere too.
+  bool same_file(const std::filesystem::path& file) {
     struct stat st {};
+    if (handle >= 0 && ++checks % 8 != 0) return ::fstat(handle, &st) == 0 && st.st_nlink > 0;
     return ::stat(file.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
   }
 
   Sqlite_db db;
   int ready;
+  int handle = -1;
+  unsigned checks = 0;
   dev_t dev = 0;
   ino_t ino = 0;
   // Every commit's own statements, prepared once: sqlite3_exec would parse them each time.

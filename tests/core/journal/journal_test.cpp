@@ -1011,6 +1011,41 @@ TEST(Journal, ARemovedFolderFailsOnceAndHealsWhenItIsBack) {
 
 // With the commit period on the caller's clock, the writer commits when that clock says so, and
 // tries a failed commit again retry_ms of that clock later, not of its own.
+// The folder renamed away and a new one made in its place: the file the writer holds still
+// has its name, in the old folder; the journal is made anew at its path within a few commits.
+TEST(Journal, AFolderRenamedAwayGetsAJournalMadeAnewAtThePath) {
+  Temp_dir base;
+  const auto dir = base / "lab";
+  std::filesystem::create_directories(dir);
+  Journal_writer::Options o;
+  o.commit_ms = 20;
+  o.retry_ms = 50;
+  auto w = make_writer(dir, o);
+  const std::int64_t rec = w->new_recording_id(), g = w->new_graph_id();
+  w->begin_recording(Journal_start{rec, 1, 0, "1"});
+  w->set_graphs(rec, {{g, 0, 0x1A, 1, 0xFF, true}});
+  w->append(Journal_point{g, 0.1, 1.0, 1, true});
+  ASSERT_TRUE(w->sync(30s));
+
+  std::filesystem::rename(dir, base / "lab.old");
+  std::filesystem::create_directories(dir);
+  int commits = 0;
+  for (int i = 2; w->recreated() == 0 && i < 40; ++i, ++commits) {
+    w->append(Journal_point{g, 0.1 * i, 1.0 * i, i, true});
+    w->sync(1s);
+  }
+  ASSERT_EQ(w->recreated(), 1u);
+  EXPECT_LE(commits, 10);
+  w->resync(1);
+  for (int i = 1; i <= 3; ++i) w->append(Journal_point{g, 0.1 * i, 1.0 * i, i, true});
+  w->finish();
+  const Journal_reader reader(dir / "journal.sqlite");
+  const auto recs = reader.recordings();
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].id, rec);
+  EXPECT_EQ(recs[0].points, 3);
+}
+
 TEST(Journal, OnTheCallersClockCommitsWhenDueAndRetriesByThatClock) {
   Temp_dir base;
   const auto dir = base / "lab";
