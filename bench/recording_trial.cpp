@@ -3,15 +3,17 @@
 // --points points; after --seconds of recording on the real clock it prints the process's CPU
 // time per reply, read from /proc/self/stat: user and system time of every thread, so the
 // journal's writer with its fsyncs, Qt's own threads and the simulated network (which runs on
-// the GUI thread with the program) are all in it. Then each thread's share from
-// /proc/self/task, and the simulated network's own part of the GUI thread, counted by the
-// simulator itself: what is left is the program's. With --stall 1, the GUI thread's longest
+// the GUI thread with the program) are all in it; the same again to the nanosecond
+// (CLOCK_PROCESS_CPUTIME_ID). Then each thread's share from /proc/self/task/*/schedstat, and the
+// simulated network's own part of the GUI thread, counted by the simulator itself: what is left
+// is the program's. With --stall 1, the GUI thread's longest
 // stall instead: a 10 ms timer measures how late it comes (bench/stall_trial.sh runs it while
 // another process writes and syncs the same disk; --dir puts the program folder, with its
 // journal, on that disk), and the window's size changes every 2 s as a user's drag would, so
 // that the settings are written again too. Both cost CPU of their own, so the CPU figure of a
 // stall run is not the program's.
 
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -65,6 +67,22 @@ double cpu_seconds(const std::string& stat_file) {
 
 double process_cpu_seconds() { return cpu_seconds("/proc/self/stat"); }
 
+// The same to the nanosecond, as the scheduler counts it: /proc/self/stat's 10 ms ticks make a
+// minute's figure uncertain by a few per cent, and a thread's share by far more.
+double process_cpu_ns_seconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// A thread's time on the CPU, the first field of its schedstat (nanoseconds).
+double thread_cpu_ns_seconds(const std::filesystem::path& task) {
+  std::ifstream in(task / "schedstat");
+  unsigned long long ns = 0;
+  in >> ns;
+  return static_cast<double>(ns) / 1e9;
+}
+
 // Each thread's name and CPU time by its id (the GUI thread carries the program's name).
 std::map<std::string, std::pair<std::string, double>> thread_cpu_seconds() {
   std::map<std::string, std::pair<std::string, double>> out;
@@ -74,7 +92,7 @@ std::map<std::string, std::pair<std::string, double>> thread_cpu_seconds() {
     std::string name;
     std::getline(std::ifstream(task.path() / "comm"), name);
     if (tid == std::to_string(::getpid())) name = "GUI thread";
-    out[tid] = {name, cpu_seconds(task.path() / "stat")};
+    out[tid] = {name, thread_cpu_ns_seconds(task.path())};
   }
   return out;
 }
@@ -222,11 +240,12 @@ int main(int argc, char** argv) {
   session.start_recording();
   QApplication::processEvents();
   const double cpu0 = process_cpu_seconds();
+  const double ns0 = process_cpu_ns_seconds();
   const auto threads0 = thread_cpu_seconds();
   const std::uint64_t sim0 = sim->cpu_ns();
   const std::uint64_t replies0 = replies(session);
   // Read before the event loop ends: the program closes its journal (and its thread) on quit.
-  double cpu = 0, sim_cpu = 0;
+  double cpu = 0, cpu_ns = 0, sim_cpu = 0;
   std::map<std::string, std::pair<std::string, double>> threads;
   std::uint64_t n = 0;
   Stall_probe probe;
@@ -246,6 +265,7 @@ int main(int argc, char** argv) {
     probe.stop();
     resize.stop();
     cpu = process_cpu_seconds() - cpu0;
+    cpu_ns = process_cpu_ns_seconds() - ns0;
     threads = thread_cpu_seconds();
     sim_cpu = static_cast<double>(sim->cpu_ns() - sim0) / 1e9;
     n = replies(session) - replies0;
@@ -257,9 +277,11 @@ int main(int argc, char** argv) {
   };
   std::printf(
       "recording trial: %d s, %ld points a graph before, %llu replies, %.3f s CPU, "
-      "%.3f ms CPU per reply (goal 0.5): the whole process\n",
-      seconds, points, static_cast<unsigned long long>(n), cpu, per_reply(cpu));
-  // By name, each thread counted from the start or from its birth.
+      "%.3f ms CPU per reply (goal 0.5): the whole process\n"
+      "  the same to the nanosecond: %.3f s CPU, %.3f ms per reply; by thread:\n",
+      seconds, points, static_cast<unsigned long long>(n), cpu, per_reply(cpu), cpu_ns,
+      per_reply(cpu_ns));
+  // By name, each thread counted from the start or from its birth, to the nanosecond.
   std::map<std::string, double> by_name;
   double listed = 0;
   for (const auto& [tid, thread] : threads) {
@@ -272,11 +294,11 @@ int main(int argc, char** argv) {
     std::printf("  %-16s %.3f ms per reply\n", name.c_str(), per_reply(used));
   // Qt's pooled threads end after a while idle; their time stays in the process's.
   std::printf("  threads ended meanwhile %.3f ms per reply\n",
-              per_reply(std::max(cpu - listed, 0.0)));
+              per_reply(std::max(cpu_ns - listed, 0.0)));
   std::printf(
       "  of the GUI thread, the simulated network's own work %.3f ms per reply\n"
       "  the program without the simulated network: %.3f ms per reply\n",
-      per_reply(sim_cpu), per_reply(cpu - sim_cpu));
+      per_reply(sim_cpu), per_reply(cpu_ns - sim_cpu));
   if (stall) std::printf("recording trial: %s\n", probe.summary().c_str());
   session.stop_recording();
   const auto closing = std::chrono::steady_clock::now();

@@ -65,6 +65,8 @@ void Point_times::push(std::int64_t diff) {
 }
 
 std::int64_t Point_times::get(std::size_t i) const {
+  if (i < lead_) return no_time;
+  i -= lead_;
   const Chunk& c = chunks_[i / chunk_points];
   const std::size_t k = i % chunk_points;
   if (c.is_wide) return c.wide[k];
@@ -74,8 +76,8 @@ std::int64_t Point_times::get(std::size_t i) const {
 
 std::vector<std::int64_t> Point_times::flat() const {
   std::vector<std::int64_t> out;
-  out.reserve(size_);
-  for (std::size_t i = 0; i < size_; ++i) out.push_back(get(i));
+  out.reserve(total());
+  for (std::size_t i = 0; i < total(); ++i) out.push_back(get(i));
   return out;
 }
 
@@ -83,8 +85,11 @@ void Point_times::assign(const std::vector<std::int64_t>& diffs) {
   chunks_.clear();
   chunks_.shrink_to_fit();
   size_ = 0;
-  chunks_.reserve((diffs.size() + chunk_points - 1) / chunk_points);
-  for (const std::int64_t d : diffs) push(d);
+  lead_ = static_cast<std::size_t>(
+      std::find_if(diffs.begin(), diffs.end(), [](std::int64_t d) { return d != no_time; }) -
+      diffs.begin());
+  chunks_.reserve((diffs.size() - lead_ + chunk_points - 1) / chunk_points);
+  for (std::size_t i = lead_; i < diffs.size(); ++i) push(diffs[i]);
 }
 
 void Point_times::insert(int index, int count_before, double x,
@@ -92,7 +97,7 @@ void Point_times::insert(int index, int count_before, double x,
   if (!base_) {
     if (!utc_ms) return;  // still no point has a time: nothing to keep
     base_ = *utc_ms - x_ms(x);
-    for (int i = 0; i < count_before; ++i) push(no_time);
+    lead_ = static_cast<std::size_t>(std::max(count_before, 0));
   }
   std::int64_t diff = no_time;
   if (utc_ms) {
@@ -100,8 +105,15 @@ void Point_times::insert(int index, int count_before, double x,
     if (diff == no_time) diff = no_time + 1;  // keep the marker free; 1 ms off at -292 My
   }
   const auto pos = static_cast<std::size_t>(index);
-  if (pos >= size_) {
-    push(diff);
+  if (pos >= total()) {
+    if (diff == no_time && size_ == 0)
+      ++lead_;
+    else
+      push(diff);
+    return;
+  }
+  if (diff == no_time && pos <= lead_) {
+    ++lead_;  // an untimed point among the untimed ones
     return;
   }
   // An older point measured live: rare, so the chunks are simply rebuilt.
@@ -112,11 +124,13 @@ void Point_times::insert(int index, int count_before, double x,
 
 void Point_times::fill_to(int count) {
   if (!base_) return;
-  while (size_ < static_cast<std::size_t>(std::max(count, 0))) push(no_time);
+  const auto n = static_cast<std::size_t>(std::max(count, 0));
+  if (size_ == 0 && n > lead_) lead_ = n;
+  while (total() < n) push(no_time);
 }
 
 void Point_times::permute(const std::vector<std::uint32_t>& order) {
-  if (!base_ || order.size() != size_) return;
+  if (!base_ || order.size() != total()) return;
   const std::vector<std::int64_t> old = flat();
   std::vector<std::int64_t> moved(old.size());
   for (std::size_t i = 0; i < order.size(); ++i) moved[i] = old[order[i]];
@@ -125,12 +139,13 @@ void Point_times::permute(const std::vector<std::uint32_t>& order) {
 
 void Point_times::clear() {
   base_.reset();
+  lead_ = 0;
   chunks_ = {};
   size_ = 0;
 }
 
 std::optional<std::int64_t> Point_times::at(int index, double x) const {
-  if (!base_ || index < 0 || static_cast<std::size_t>(index) >= size_) return std::nullopt;
+  if (!base_ || index < 0 || static_cast<std::size_t>(index) >= total()) return std::nullopt;
   const std::int64_t diff = get(static_cast<std::size_t>(index));
   if (diff == no_time) return std::nullopt;
   return *base_ + x_ms(x) + diff;

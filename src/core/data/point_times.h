@@ -8,7 +8,8 @@
 // its own, which may change once within the chunk (a pause between stop and start, a clock
 // change). A chunk whose differences still do not fit widens to 8 bytes a point, losing nothing.
 // Full chunks are allocated exactly, so the storage has no doubling slack. A graph that never gets
-// a time holds nothing here.
+// a time holds nothing here, and the points before its first timed one (an opened file's) are
+// only counted: a recording that goes on after a million of them costs nothing for them.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,8 +51,10 @@ class Point_times {
   std::int64_t get(std::size_t i) const;
   std::vector<std::int64_t> flat() const;
   void assign(const std::vector<std::int64_t>& diffs);
+  std::size_t total() const { return lead_ + size_; }
 
   std::optional<std::int64_t> base_;  // UTC ms at X = 0, from the first timed point
+  std::size_t lead_ = 0;              // leading points without a time, not stored
   std::vector<Chunk> chunks_;
-  std::size_t size_ = 0;
+  std::size_t size_ = 0;  // entries stored in the chunks, after the lead
 };

@@ -21,17 +21,14 @@ std::u16string ascii(const char* s) {
   return out;
 }
 
-// "dd.mm.yyyy h:nn:ss.zzz" in local time.
-std::u16string time_stamp(std::chrono::system_clock::time_point now) {
-  using namespace std::chrono;
-  const auto secs = floor<seconds>(now);
-  const auto ms = duration_cast<milliseconds>(now - secs).count();
-  const std::time_t t = system_clock::to_time_t(secs);
+// "dd.mm.yyyy h:nn:ss." of a second in local time.
+std::u16string second_stamp(std::chrono::sys_seconds secs) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(secs);
   std::tm tm{};
   localtime_r(&t, &tm);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %d:%02d:%02d.%03d", tm.tm_mday, tm.tm_mon + 1,
-                tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %d:%02d:%02d.", tm.tm_mday, tm.tm_mon + 1,
+                tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
   return ascii(buf);
 }
 
@@ -86,8 +83,22 @@ void Log::set_enabled(bool on) {
 }
 
 std::u16string Log::stamped(const std::u16string& message) const {
-  std::u16string line = u"[";
-  line += time_stamp(clock_());
+  // "[dd.mm.yyyy h:nn:ss.zzz]\t" in local time.
+  using namespace std::chrono;
+  const system_clock::time_point now = clock_();
+  const auto secs = floor<seconds>(now);
+  if (secs != stamp_second_ || stamp_prefix_.empty()) {
+    stamp_second_ = secs;
+    stamp_prefix_ = second_stamp(secs);
+  }
+  const auto ms = static_cast<int>(duration_cast<milliseconds>(now - secs).count());
+  std::u16string line;
+  line.reserve(stamp_prefix_.size() + message.size() + 7);
+  line += u'[';
+  line += stamp_prefix_;
+  line += static_cast<char16_t>(u'0' + ms / 100);
+  line += static_cast<char16_t>(u'0' + ms / 10 % 10);
+  line += static_cast<char16_t>(u'0' + ms % 10);
   line += u"]\t";
   line += message;
   return line;

@@ -71,4 +71,8 @@ class Log {
   std::chrono::system_clock::time_point next_try_{};
   std::uintmax_t running_limit_ = default_running_limit;
   std::uintmax_t size_ = 0;  // of log.txt after the last entry this log wrote
+  // The stamp up to its seconds, for the second it was made in: entries come a few a second,
+  // and the local time's conversion and formatting cost more than the rest of an entry.
+  mutable std::chrono::sys_seconds stamp_second_{};
+  mutable std::u16string stamp_prefix_;
 };

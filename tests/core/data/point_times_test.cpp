@@ -77,6 +77,29 @@ TEST_F(Times_fixture, PointsFromAFileThenMeasuredOnes) {
   EXPECT_EQ(graph().utc_ms(3), std::nullopt);
 }
 
+// An opened file's million points hold nothing for times when a recording goes on after them,
+// and points measured in between (older, untimed or timed) still land where they belong.
+TEST_F(Times_fixture, ManyUntimedPointsBeforeTheFirstTimedOneCostNothing) {
+  constexpr int n = 1000000;
+  for (int i = 0; i < n; ++i) graph().add_point(i * second, i);
+  graph().add_point(n * second, 1.0, t0);
+  EXPECT_LT(graph().times().capacity_bytes(), 20000u);
+  EXPECT_EQ(graph().utc_ms(0), std::nullopt);
+  EXPECT_EQ(graph().utc_ms(n - 1), std::nullopt);
+  EXPECT_EQ(graph().utc_ms(n), t0);
+  graph().add_point(10.5 * second, 2.0);      // untimed, among the untimed
+  graph().add_point(20.5 * second, 3.0, t0);  // timed, among the untimed
+  graph().add_point((n + 1) * second, 4.0);
+  ASSERT_EQ(graph().count(), n + 4);
+  EXPECT_EQ(graph().y(11), 2.0);
+  EXPECT_EQ(graph().y(22), 3.0);
+  EXPECT_EQ(graph().utc_ms(11), std::nullopt);
+  EXPECT_EQ(graph().utc_ms(22), t0);
+  EXPECT_EQ(graph().utc_ms(21), std::nullopt);
+  EXPECT_EQ(graph().utc_ms(n + 2), t0);
+  EXPECT_EQ(graph().utc_ms(n + 3), std::nullopt);
+}
+
 TEST_F(Times_fixture, APauseOfMonthsWidensWithoutLoss) {
   constexpr std::int64_t months = 90LL * 86400000;
   graph().add_point(0.0, 1.0);

@@ -84,6 +84,27 @@ INSTANTIATE_TEST_SUITE_P(
                       Stamp_case{2025, 1, 2, 0, 0, 0, 0, "[02.01.2025 0:00:00.000]"},
                       Stamp_case{1999, 7, 31, 23, 59, 59, 999, "[31.07.1999 23:59:59.999]"}));
 
+// One log whose clock moves on, across a second, a day and back: each entry has its own stamp.
+TEST(Log_stamps, FollowTheClockEntryByEntry) {
+  Temp_dir dir;
+  Recording_view view;
+  std::chrono::system_clock::time_point now = local_time(2024, 12, 31, 23, 59, 59, 999);
+  Log log(&view, dir.path(), [&] { return now; });
+  const std::chrono::system_clock::time_point times[] = {
+      now, local_time(2025, 1, 1, 0, 0, 0, 0), local_time(2025, 1, 1, 0, 0, 0, 7),
+      local_time(2024, 12, 31, 23, 59, 59, 5), local_time(2025, 1, 2, 0, 0, 0, 7)};
+  for (const auto t : times) {
+    now = t;
+    log.write(u"x");
+  }
+  std::vector<std::string> got;
+  for (const auto& line : view.lines) got.emplace_back(line.begin(), line.end());
+  EXPECT_EQ(got,
+            (std::vector<std::string>{"[31.12.2024 23:59:59.999]\tx", "[01.01.2025 0:00:00.000]\tx",
+                                      "[01.01.2025 0:00:00.007]\tx", "[31.12.2024 23:59:59.005]\tx",
+                                      "[02.01.2025 0:00:00.007]\tx"}));
+}
+
 TEST_F(Log_fixture, NonAsciiIsUtf8OnDiskAndNarrowTextIsTakenAsUtf8) {
   Log log(nullptr, dir.path(), clock);
   log.write(u"Адаптер подключен");
