@@ -925,11 +925,9 @@ void Journal_writer::apply_points(const Points& p) {
   if (dropping_until_ != 0) return;
   Connection& c = *conn_;
   Sqlite_stmt& s = c.insert_point;
-  struct Added {
-    std::int64_t points = 0, first = 0, last = 0;
-  };
-  std::map<std::int64_t, Added> added;  // by recording
-  std::set<std::int64_t> touched;
+  // Kept from call to call: a commit allocates nothing here.
+  added_.clear();
+  touched_.clear();
   for (const Journal_point& pt : p.points) {
     const auto it = graph_state_.find(pt.graph);
     // A point of a graph deleted meanwhile: it went with its graph.
@@ -944,14 +942,20 @@ void Journal_writer::apply_points(const Points& p) {
     if (pt.has_utc) s.bind(4, Journal_schema::utc_offset_of(pt.utc_ms, g.started_utc_ms, pt.t));
     s.run();
     const std::int64_t row = sqlite3_last_insert_rowid(c.db.get());
-    Added& a = added[g.recording];
-    if (a.points++ == 0) a.first = row;
-    a.last = row;
-    touched.insert(pt.graph);
+    // The open recordings are few: looked up in a line.
+    auto a = std::find_if(added_.begin(), added_.end(),
+                          [&](const Added& x) { return x.recording == g.recording; });
+    if (a == added_.end()) a = added_.insert(a, Added{g.recording, 0, row, row});
+    ++a->points;
+    a->last = row;
+    if (touched_.empty() || touched_.back() != pt.graph) touched_.push_back(pt.graph);
   }
-  for (std::int64_t id : touched) c.add_points.bind(1, graph_state_[id].next_seq).bind(2, id).run();
-  for (const auto& [rec, a] : added)
-    c.add_range.bind(1, a.points).bind(2, a.first).bind(3, a.last).bind(4, rec).run();
+  std::sort(touched_.begin(), touched_.end());
+  touched_.erase(std::unique(touched_.begin(), touched_.end()), touched_.end());
+  for (std::int64_t id : touched_)
+    c.add_points.bind(1, graph_state_[id].next_seq).bind(2, id).run();
+  for (const Added& a : added_)
+    c.add_range.bind(1, a.points).bind(2, a.first).bind(3, a.last).bind(4, a.recording).run();
 }
 
 bool Journal_writer::already_there(std::int64_t graph, Graph_state& g) {

@@ -235,6 +235,13 @@ class Journal_writer {
   Applied applied_;
   // The commit under way: each graph's point count before it (to undo it on a failure).
   std::map<std::int64_t, std::int64_t> seq_before_;
+  // apply_points' own: the points each recording got, with their first and last rowid, and
+  // the graphs that got some.
+  struct Added {
+    std::int64_t recording, points, first, last;
+  };
+  std::vector<Added> added_;
+  std::vector<std::int64_t> touched_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
