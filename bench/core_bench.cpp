@@ -482,8 +482,11 @@ void BM_journal_append(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(points);
-  journal.finish(false);
-  if (journal.writer()->committed_points() < static_cast<std::uint64_t>(points))
+  // All that was queued, however long it takes (the measured part is over): a writer still on
+  // the disk after the close's usual 2 s would be let go, and with it the count.
+  journal.finish(false, std::chrono::minutes(5));
+  const Journal_writer* writer = journal.writer();
+  if (writer == nullptr || writer->committed_points() < static_cast<std::uint64_t>(points))
     state.SkipWithError("points did not reach the journal");
 }
 BENCHMARK(BM_journal_append)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -925,7 +925,9 @@ void Journal_writer::apply_points(const Points& p) {
   if (dropping_until_ != 0) return;
   Connection& c = *conn_;
   Sqlite_stmt& s = c.insert_point;
-  // Kept from call to call: a commit allocates nothing here.
+  // Kept from call to call: a commit allocates nothing here. The marks a failed call left go.
+  for (std::int64_t id : touched_)
+    if (const auto it = graph_state_.find(id); it != graph_state_.end()) it->second.touched = false;
   added_.clear();
   touched_.clear();
   for (const Journal_point& pt : p.points) {
@@ -948,12 +950,16 @@ void Journal_writer::apply_points(const Points& p) {
     if (a == added_.end()) a = added_.insert(a, Added{g.recording, 0, row, row});
     ++a->points;
     a->last = row;
-    if (touched_.empty() || touched_.back() != pt.graph) touched_.push_back(pt.graph);
+    if (!g.touched) {
+      g.touched = true;
+      touched_.push_back(pt.graph);
+    }
   }
-  std::sort(touched_.begin(), touched_.end());
-  touched_.erase(std::unique(touched_.begin(), touched_.end()), touched_.end());
-  for (std::int64_t id : touched_)
-    c.add_points.bind(1, graph_state_[id].next_seq).bind(2, id).run();
+  for (std::int64_t id : touched_) {
+    Graph_state& g = graph_state_[id];
+    g.touched = false;
+    c.add_points.bind(1, g.next_seq).bind(2, id).run();
+  }
   for (const Added& a : added_)
     c.add_range.bind(1, a.points).bind(2, a.first).bind(3, a.last).bind(4, a.recording).run();
 }

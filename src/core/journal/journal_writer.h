@@ -222,6 +222,7 @@ class Journal_writer {
     std::int64_t recording;
     std::int64_t started_utc_ms;
     std::int64_t next_seq;
+    bool touched = false;  // apply_points' mark while it runs
   };
   std::unique_ptr<Connection> conn_;
   std::map<std::int64_t, Graphs> open_recordings_;

@@ -263,6 +263,36 @@ TEST(Journal, ACommitThatFailsIsMadeAgainWithTheSameCounts) {
   EXPECT_EQ(all_points(reader, rec).size(), 4u);
 }
 
+// A commit that fails half-way through its points (a point refused, as a full disk may refuse
+// any write): tried again, every graph's count is right, those before the refused point too.
+TEST(Journal, ACommitThatFailsInItsPointsKeepsEveryGraphsCount) {
+  Temp_dir dir;
+  Journal_writer::Options o;
+  o.commit_ms = 60000;
+  auto w = make_writer(dir.path(), o);
+  const std::int64_t rec = w->new_recording_id(), g1 = w->new_graph_id(), g2 = w->new_graph_id();
+  w->begin_recording(Journal_start{rec, 1000, 0, "x"});
+  w->set_graphs(rec, {{g1, 0, 1, 1, 0, true}, {g2, 1, 1, 2, 0, true}});
+  ASSERT_TRUE(w->sync(30s));
+  Sqlite_db other(w->file(), SQLITE_OPEN_READWRITE);
+  other.exec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON points WHEN NEW.value = 666 "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  w->append(Journal_point{g1, 0.1, 1.0, 1100, true});
+  w->append(Journal_point{g2, 0.1, 666.0, 1100, true});
+  EXPECT_FALSE(w->sync(30s));
+  other.exec("DROP TRIGGER refuse");
+  w->append(Journal_point{g1, 0.2, 2.0, 1200, true});
+  EXPECT_TRUE(w->sync(30s));
+  w->finish();
+  const Journal_reader reader(w->file());
+  EXPECT_EQ(reader.recordings().at(0).points, 3);
+  const auto graphs = reader.graphs(rec);
+  ASSERT_EQ(graphs.size(), 2u);
+  EXPECT_EQ(graphs[0].points, 2);
+  EXPECT_EQ(graphs[1].points, 1);
+}
+
 // The disk holds the last commit past the close's time. Whether that commit goes through late
 // or fails, the next start has every point and event once, in order: what it wrote is not
 // applied again.
