@@ -14,7 +14,8 @@
 //
 // Size: closed recordings beyond `keep_closed`, and the oldest closed ones while the database
 // holds more than `max_bytes`, are removed (never an open one); the write-ahead log is kept
-// small by checkpoints.
+// small by checkpoints and, where commits are synced, written out once to that size, so that
+// the commits overwrite it instead of growing it.
 //
 // Ids of recordings and graphs are handed out by the writer on the caller's thread, so points
 // can name their graph before its row is written. All members but health() and
