@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "alloc_count.h"
@@ -481,11 +482,72 @@ void BM_journal_append(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(points);
-  journal.finish(false);
-  if (journal.writer()->committed_points() < static_cast<std::uint64_t>(points))
+  // All that was queued, however long it takes (the measured part is over): a writer still on
+  // the disk after the close's usual 2 s would be let go, and with it the count.
+  journal.finish(false, std::chrono::minutes(5));
+  const Journal_writer* writer = journal.writer();
+  if (writer == nullptr || writer->committed_points() < static_cast<std::uint64_t>(points))
     state.SkipWithError("points did not reach the journal");
 }
 BENCHMARK(BM_journal_append)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// One commit as a recording makes them: a reply of one thermometer (R and T, a point each)
+// queued by the store's journal, then the commit period's tick, and the commit on the disk
+// (WAL, synchronous=FULL) before the next reply. Process CPU per commit: the caller's side and
+// the writer's thread, the kernel's work for its writes and fsyncs included. Arg: the idle time
+// between commits, ms. 0: back to back, enough commits that the write-ahead log goes round its
+// checkpoints a few times; 100: as a recording spaces them (a reply every 0.3 s), when each
+// commit meets cold caches and a file time that has moved on, for the first minute of a
+// recording (its first checkpoint cycle).
+void BM_journal_commit_cpu(benchmark::State& state) {
+  const Temp_dir dir;
+  Journal_open_result opened = open_journal(dir.path(), std::chrono::system_clock::now());
+  if (!opened.usable) {
+    state.SkipWithError(opened.reason.c_str());
+    return;
+  }
+  Bench_store data(1);
+  std::int64_t utc = 1798699265000;
+  Journal_writer::Options options;
+  options.commit_ms = 0;
+  Store_journal journal(
+      std::make_unique<Journal_writer>(opened.file, std::move(opened.lock), options),
+      [&utc] { return utc; }, "bench");
+  journal.record_started(data.store());
+  Journal_writer& writer = *journal.writer();
+  const std::vector<float> values{109.7351f, 25.0012f};
+  const auto idle = std::chrono::milliseconds(state.range(0));
+  double t = 0;
+  std::uint64_t now_ms = 0;
+  for (auto _ : state) {
+    journal.values_added(data.store(), 0x1A, values, t, utc);
+    t += 0.3 / 86400.0;
+    utc += 300;
+    now_ms += 200;
+    if (!writer.commit_due(now_ms) || !writer.settle(std::chrono::seconds(10))) {
+      state.SkipWithError("the commit was not made");
+      break;
+    }
+    if (idle.count() > 0) std::this_thread::sleep_for(idle);
+  }
+  const std::uint64_t points = writer.committed_points();
+  const Journal_writer::Health health = writer.health();
+  journal.finish(false);
+  if (!health.ok) state.SkipWithError(health.reason.c_str());
+  if (points < 2 * static_cast<std::uint64_t>(state.iterations()))
+    state.SkipWithError("points did not reach the journal");
+}
+// Fixed counts: the fsyncs make the wall time, and so a timed count, vary widely.
+BENCHMARK(BM_journal_commit_cpu)
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(1500);
+BENCHMARK(BM_journal_commit_cpu)
+    ->Arg(100)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(300);
 
 // The close's write of range(0) [Limits] keys into ksvmon.ini (in memory: the file's write is
 // one atomic write of the text either way), the keys already there from the last run.

@@ -1,9 +1,12 @@
 #include "core/journal/journal_writer.h"
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -19,6 +22,11 @@ namespace {
 // A side file larger than this is not the few seconds a close could not commit.
 constexpr std::uintmax_t max_side_file = std::uintmax_t{256} << 20;
 
+// The write-ahead log's size once a restart after a checkpoint has cut it back
+// (journal_size_limit): a cycle of SQLite's automatic checkpoints, 1000 pages of 4 KiB with
+// their frame headers, fits in it.
+constexpr sqlite3_int64 wal_working_bytes = sqlite3_int64{4} << 20;
+
 // The schema and the connection's settings, before any statement is prepared on it.
 int set_up(Sqlite_db& db, const std::filesystem::path& file, bool durable) {
   Journal_schema::create_or_check(db);
@@ -27,8 +35,32 @@ int set_up(Sqlite_db& db, const std::filesystem::path& file, bool durable) {
   // Every commit reaches the disk before the next one begins.
   db.exec(durable ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF");
   // A checkpoint brings the log back to this size (the commits are small; a removal is not).
-  db.exec("PRAGMA journal_size_limit = 4194304");
+  db.exec(("PRAGMA journal_size_limit = " + std::to_string(wal_working_bytes)).c_str());
   return 0;
+}
+
+// Writes the write-ahead log out to its working size with zeros, so that the commits overwrite
+// blocks the file has: their fdatasync then writes their data only, not a new size of the file
+// and its new blocks each time. Zeros past the last frame are no frame to SQLite, as the old
+// frames past a restart of the log are not. In a write transaction: no other writer appends
+// meanwhile. Best effort: on a disk too full for it the log is given back its size.
+void fill_wal(sqlite3* db) {
+  sqlite3_file* wal = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) != SQLITE_OK ||
+      wal == nullptr || wal->pMethods == nullptr)
+    return;
+  sqlite3_int64 size = 0;
+  if (wal->pMethods->xFileSize(wal, &size) != SQLITE_OK || size >= wal_working_bytes) return;
+  static const std::array<char, 64 * 1024> zeros{};
+  for (sqlite3_int64 at = size; at < wal_working_bytes;) {
+    const int n = static_cast<int>(
+        std::min<sqlite3_int64>(static_cast<sqlite3_int64>(zeros.size()), wal_working_bytes - at));
+    if (wal->pMethods->xWrite(wal, zeros.data(), n, at) != SQLITE_OK) {
+      wal->pMethods->xTruncate(wal, size);
+      return;
+    }
+    at += n;
+  }
 }
 
 template <class... F>
@@ -42,29 +74,47 @@ Overloaded(F...) -> Overloaded<F...>;
 
 struct Journal_writer::Connection {
   Connection(const std::filesystem::path& file, bool durable)
-      : db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), ready(set_up(db, file, durable)) {
+      : db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE),
+        ready(set_up(db, file, durable)),
+        wal_short(durable) {
+    // O_PATH: closing it leaves SQLite's locks on the file alone, as no other descriptor would.
+    handle = ::open(file.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
-    if (::stat(file.c_str(), &st) == 0) {
+    if (handle >= 0 ? ::fstat(handle, &st) == 0 : ::stat(file.c_str(), &st) == 0) {
       dev = st.st_dev;
       ino = st.st_ino;
     }
   }
+  ~Connection() {
+    if (handle >= 0) ::close(handle);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
 
   // The file at the path is still the one this connection writes (not removed or replaced).
-  bool same_file(const std::filesystem::path& file) const {
+  // Between lookups of the path, every few calls, whether the file still has a name at all
+  // (removed, or replaced by a rename, it has none), which takes no walk along the path; the
+  // lookups find a folder renamed away, or the file removed while linked elsewhere too.
+  bool same_file(const std::filesystem::path& file) {
     struct stat st {};
+    if (handle >= 0 && ++checks % 8 != 0) return ::fstat(handle, &st) == 0 && st.st_nlink > 0;
     return ::stat(file.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
   }
 
   Sqlite_db db;
   int ready;
+  int handle = -1;
+  unsigned checks = 0;
   dev_t dev = 0;
   ino_t ino = 0;
+  // Every commit's own statements, prepared once: sqlite3_exec would parse them each time.
+  Sqlite_stmt begin{db, "BEGIN IMMEDIATE"};
+  Sqlite_stmt commit{db, "COMMIT"};
   Sqlite_stmt insert_point{db, "INSERT INTO points (graph, t, value, utc_dms) VALUES (?, ?, ?, ?)"};
   // The rowids of a recording's points lie in its range: deletes walk that range, no index.
-  Sqlite_stmt extend_range{db,
-                           "UPDATE recording SET first_point = coalesce(first_point, ?1), "
-                           "last_point = ?2 WHERE id = ?3"};
+  Sqlite_stmt add_range{db,
+                        "UPDATE recording SET points = points + ?1, first_point = "
+                        "coalesce(first_point, ?2), last_point = ?3 WHERE id = ?4"};
 #define KSV_RECORDING_ROW                                                                \
   " INTO recording (id, started_utc_ms, utc_offset_min, program_version, state, saved, " \
   "source_path, source_size, source_mtime_ns, source_hash, source_points) "              \
@@ -87,7 +137,6 @@ struct Journal_writer::Connection {
   Sqlite_stmt zero_recording{
       db, "UPDATE recording SET points = 0, first_point = NULL, last_point = NULL WHERE id = ?"};
   Sqlite_stmt zero_graphs{db, "UPDATE graph SET points = 0 WHERE recording = ?"};
-  Sqlite_stmt add_recording_points{db, "UPDATE recording SET points = points + ? WHERE id = ?"};
   Sqlite_stmt drop_graph_points{db,
                                 "DELETE FROM points WHERE rowid BETWEEN "
                                 "(SELECT first_point FROM recording WHERE id = ?1) AND "
@@ -108,11 +157,11 @@ struct Journal_writer::Connection {
                          "ORDER BY id DESC LIMIT -1 OFFSET ?"};
   Sqlite_stmt oldest_closed{db,
                             "SELECT id FROM recording WHERE state = 'closed' ORDER BY id LIMIT 1"};
-  // The pages in use, asked after every commit: statements prepared once instead of parsed
-  // each time (the pragmas' table functions parse them again on every step).
+  // The pages in use, asked only when the file may have grown past the limit (surely_within):
+  // SQLite prepares `PRAGMA page_count` anew at each step. Not the pragmas' table functions,
+  // which parse theirs again on every step too.
   Sqlite_stmt page_count{db, "PRAGMA page_count"};
   Sqlite_stmt freelist_count{db, "PRAGMA freelist_count"};
-  Sqlite_stmt page_size{db, "PRAGMA page_size"};
   Sqlite_stmt drop_points{db,
                           "DELETE FROM points WHERE rowid BETWEEN "
                           "(SELECT first_point FROM recording WHERE id = ?1) AND "
@@ -122,6 +171,45 @@ struct Journal_writer::Connection {
   Sqlite_stmt drop_events{db, "DELETE FROM events WHERE recording = ?"};
   Sqlite_stmt drop_recording{db, "DELETE FROM recording WHERE id = ?"};
   Sqlite_stmt recording_points{db, "SELECT points FROM recording WHERE id = ?"};
+  const std::uint64_t page_bytes = static_cast<std::uint64_t>(db.scalar_int("PRAGMA page_size"));
+  // The write-ahead log is to be written out to its working size (fill_wal) in the next commit;
+  // only where the commits are synced, whose fdatasync it spares the file's growth.
+  bool wal_short;
+
+  // The file's page count at the last look, and this connection's count of pages written to the
+  // write-ahead log then: the file has grown since by no more pages than were written.
+  bool size_seen = false;
+  std::uint64_t seen_pages = 0;
+  int seen_written = 0;
+
+  int pages_written() const {
+    int now = 0, high = 0;
+    sqlite3_db_status(db.get(), SQLITE_DBSTATUS_CACHE_WRITE, &now, &high, 0);
+    return now;
+  }
+  // The file cannot be larger than `limit` bytes: no statement, no lock.
+  bool surely_within(std::uint64_t limit) const {
+    const int written = pages_written();
+    return size_seen && written >= seen_written &&
+           (seen_pages + static_cast<std::uint64_t>(written - seen_written)) * page_bytes <= limit;
+  }
+  // The pages in use take more than `limit` bytes; the file's size is kept for surely_within.
+  // The free pages are asked only when the file alone is larger.
+  bool past(std::uint64_t limit) {
+    const auto value = [](Sqlite_stmt& s) {
+      const std::int64_t v = s.step() ? s.int64(0) : 0;
+      s.reset();
+      return static_cast<std::uint64_t>(std::max<std::int64_t>(v, 0));
+    };
+    const int written = pages_written();
+    const std::uint64_t pages = value(page_count);
+    size_seen = true;
+    seen_pages = pages;
+    seen_written = written;
+    if (pages * page_bytes <= limit) return false;
+    const std::uint64_t free = value(freelist_count);
+    return (pages - std::min(free, pages)) * page_bytes > limit;
+  }
 };
 
 // The side file: "KSVJPEND", a version, the payload's length, the payload, its FNV-1a digest;
@@ -704,16 +792,22 @@ bool Journal_writer::commit(const std::vector<Op>& work) {
       std::lock_guard lock(mutex_);
       live_db_ = conn_->db.get();
     }
-    conn_->db.exec("BEGIN IMMEDIATE");
+    conn_->begin.run();
     in_transaction = true;
+    if (conn_->wal_short) {
+      fill_wal(conn_->db.get());
+      conn_->wal_short = false;
+    }
     if (fresh) replay();
     for (const Op& op : work) apply(op);
     if (options_.before_commit) options_.before_commit(interrupted_);
-    conn_->db.exec("COMMIT");
+    conn_->commit.run();
     return true;
   } catch (const std::exception& e) {
     if (in_transaction && conn_ && sqlite3_get_autocommit(conn_->db.get()) == 0)
       sqlite3_exec(conn_->db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    // Its count of pages written is not to be trusted after a failed write.
+    if (conn_) conn_->size_seen = false;
     // A connection that could not even begin is made again on the next try, and so is a new
     // file's: its rows of the open recordings went with the rollback.
     if (!in_transaction || fresh) {
@@ -831,18 +925,18 @@ void Journal_writer::apply_points(const Points& p) {
   if (dropping_until_ != 0) return;
   Connection& c = *conn_;
   Sqlite_stmt& s = c.insert_point;
-  struct Added {
-    std::int64_t points = 0, first = 0, last = 0;
-  };
-  std::map<std::int64_t, Added> added;  // by recording
-  std::set<std::int64_t> touched;
+  // Kept from call to call: a commit allocates nothing here. The marks a failed call left go.
+  for (std::int64_t id : touched_)
+    if (const auto it = graph_state_.find(id); it != graph_state_.end()) it->second.touched = false;
+  added_.clear();
+  touched_.clear();
   for (const Journal_point& pt : p.points) {
     const auto it = graph_state_.find(pt.graph);
     // A point of a graph deleted meanwhile: it went with its graph.
     if (it == graph_state_.end()) continue;
     Graph_state& g = it->second;
     if (applying_ && already_there(pt.graph, g)) continue;
-    seq_before_.emplace(pt.graph, g.next_seq);
+    seq_before_.try_emplace(pt.graph, g.next_seq);
     ++g.next_seq;
     s.bind(1, pt.graph);
     Journal_schema::bind_exact(s, 2, pt.t);
@@ -850,16 +944,24 @@ void Journal_writer::apply_points(const Points& p) {
     if (pt.has_utc) s.bind(4, Journal_schema::utc_offset_of(pt.utc_ms, g.started_utc_ms, pt.t));
     s.run();
     const std::int64_t row = sqlite3_last_insert_rowid(c.db.get());
-    Added& a = added[g.recording];
-    if (a.points++ == 0) a.first = row;
-    a.last = row;
-    touched.insert(pt.graph);
+    // The open recordings are few: looked up in a line.
+    auto a = std::find_if(added_.begin(), added_.end(),
+                          [&](const Added& x) { return x.recording == g.recording; });
+    if (a == added_.end()) a = added_.insert(a, Added{g.recording, 0, row, row});
+    ++a->points;
+    a->last = row;
+    if (!g.touched) {
+      g.touched = true;
+      touched_.push_back(pt.graph);
+    }
   }
-  for (std::int64_t id : touched) c.add_points.bind(1, graph_state_[id].next_seq).bind(2, id).run();
-  for (const auto& [rec, a] : added) {
-    c.add_recording_points.bind(1, a.points).bind(2, rec).run();
-    c.extend_range.bind(1, a.first).bind(2, a.last).bind(3, rec).run();
+  for (std::int64_t id : touched_) {
+    Graph_state& g = graph_state_[id];
+    g.touched = false;
+    c.add_points.bind(1, g.next_seq).bind(2, id).run();
   }
+  for (const Added& a : added_)
+    c.add_range.bind(1, a.points).bind(2, a.first).bind(3, a.last).bind(4, a.recording).run();
 }
 
 bool Journal_writer::already_there(std::int64_t graph, Graph_state& g) {
@@ -916,9 +1018,9 @@ void Journal_writer::apply_side_file() {
   dropping_until_ = content.dropping_until;
   Connection& c = *conn_;
   try {
-    c.db.exec("BEGIN IMMEDIATE");
+    c.begin.run();
     for (const Op& op : content.ops) apply(op);
-    c.db.exec("COMMIT");
+    c.commit.run();
     std::error_code ec;
     std::filesystem::remove(path, ec);
     if (options_.durable) Ksv::system_durability().sync_folder(path.parent_path());
@@ -957,31 +1059,23 @@ void Journal_writer::apply_close(const Close& cl) {
 
 void Journal_writer::keep_in_size() {
   Connection& c = *conn_;
-  const auto value = [](Sqlite_stmt& s) {
-    const std::int64_t v = s.step() ? s.int64(0) : 0;
-    s.reset();
-    return v;
-  };
-  const auto used = [&] {
-    return static_cast<std::uint64_t>((value(c.page_count) - value(c.freelist_count)) *
-                                      value(c.page_size));
-  };
-  if (used() <= options_.max_bytes) return;
+  if (c.surely_within(options_.max_bytes)) return;
   bool dropped = false;
   try {
-    while (used() > options_.max_bytes) {
+    while (c.past(options_.max_bytes)) {
       const bool any = c.oldest_closed.step();
       const std::int64_t id = any ? c.oldest_closed.int64(0) : 0;
       c.oldest_closed.reset();
       if (!any) break;
-      c.db.exec("BEGIN IMMEDIATE");
+      c.begin.run();
       drop_recording(id);
-      c.db.exec("COMMIT");
+      c.commit.run();
       dropped = true;
     }
     if (dropped) {
       c.db.exec("PRAGMA incremental_vacuum");
       c.db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+      c.wal_short = options_.durable;
     }
   } catch (const std::exception&) {
     if (sqlite3_get_autocommit(c.db.get()) == 0)

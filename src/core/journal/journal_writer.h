@@ -14,7 +14,8 @@
 //
 // Size: closed recordings beyond `keep_closed`, and the oldest closed ones while the database
 // holds more than `max_bytes`, are removed (never an open one); the write-ahead log is kept
-// small by checkpoints.
+// small by checkpoints and, where commits are synced, written out once to that size, so that
+// the commits overwrite it instead of growing it.
 //
 // Ids of recordings and graphs are handed out by the writer on the caller's thread, so points
 // can name their graph before its row is written. All members but health() and
@@ -222,6 +223,7 @@ class Journal_writer {
     std::int64_t recording;
     std::int64_t started_utc_ms;
     std::int64_t next_seq;
+    bool touched = false;  // apply_points' mark while it runs
   };
   std::unique_ptr<Connection> conn_;
   std::map<std::int64_t, Graphs> open_recordings_;
@@ -235,6 +237,13 @@ class Journal_writer {
   Applied applied_;
   // The commit under way: each graph's point count before it (to undo it on a failure).
   std::map<std::int64_t, std::int64_t> seq_before_;
+  // apply_points' own: the points each recording got, with their first and last rowid, and
+  // the graphs that got some.
+  struct Added {
+    std::int64_t recording, points, first, last;
+  };
+  std::vector<Added> added_;
+  std::vector<std::int64_t> touched_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -260,6 +261,36 @@ TEST(Journal, ACommitThatFailsIsMadeAgainWithTheSameCounts) {
   EXPECT_EQ(graphs[0].points, 3);
   EXPECT_EQ(graphs[1].points, 1);
   EXPECT_EQ(all_points(reader, rec).size(), 4u);
+}
+
+// A commit that fails half-way through its points (a point refused, as a full disk may refuse
+// any write): tried again, every graph's count is right, those before the refused point too.
+TEST(Journal, ACommitThatFailsInItsPointsKeepsEveryGraphsCount) {
+  Temp_dir dir;
+  Journal_writer::Options o;
+  o.commit_ms = 60000;
+  auto w = make_writer(dir.path(), o);
+  const std::int64_t rec = w->new_recording_id(), g1 = w->new_graph_id(), g2 = w->new_graph_id();
+  w->begin_recording(Journal_start{rec, 1000, 0, "x"});
+  w->set_graphs(rec, {{g1, 0, 1, 1, 0, true}, {g2, 1, 1, 2, 0, true}});
+  ASSERT_TRUE(w->sync(30s));
+  Sqlite_db other(w->file(), SQLITE_OPEN_READWRITE);
+  other.exec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON points WHEN NEW.value = 666 "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  w->append(Journal_point{g1, 0.1, 1.0, 1100, true});
+  w->append(Journal_point{g2, 0.1, 666.0, 1100, true});
+  EXPECT_FALSE(w->sync(30s));
+  other.exec("DROP TRIGGER refuse");
+  w->append(Journal_point{g1, 0.2, 2.0, 1200, true});
+  EXPECT_TRUE(w->sync(30s));
+  w->finish();
+  const Journal_reader reader(w->file());
+  EXPECT_EQ(reader.recordings().at(0).points, 3);
+  const auto graphs = reader.graphs(rec);
+  ASSERT_EQ(graphs.size(), 2u);
+  EXPECT_EQ(graphs[0].points, 2);
+  EXPECT_EQ(graphs[1].points, 1);
 }
 
 // The disk holds the last commit past the close's time. Whether that commit goes through late
@@ -1010,6 +1041,41 @@ TEST(Journal, ARemovedFolderFailsOnceAndHealsWhenItIsBack) {
 
 // With the commit period on the caller's clock, the writer commits when that clock says so, and
 // tries a failed commit again retry_ms of that clock later, not of its own.
+// The folder renamed away and a new one made in its place: the file the writer holds still
+// has its name, in the old folder; the journal is made anew at its path within a few commits.
+TEST(Journal, AFolderRenamedAwayGetsAJournalMadeAnewAtThePath) {
+  Temp_dir base;
+  const auto dir = base / "lab";
+  std::filesystem::create_directories(dir);
+  Journal_writer::Options o;
+  o.commit_ms = 20;
+  o.retry_ms = 50;
+  auto w = make_writer(dir, o);
+  const std::int64_t rec = w->new_recording_id(), g = w->new_graph_id();
+  w->begin_recording(Journal_start{rec, 1, 0, "1"});
+  w->set_graphs(rec, {{g, 0, 0x1A, 1, 0xFF, true}});
+  w->append(Journal_point{g, 0.1, 1.0, 1, true});
+  ASSERT_TRUE(w->sync(30s));
+
+  std::filesystem::rename(dir, base / "lab.old");
+  std::filesystem::create_directories(dir);
+  int commits = 0;
+  for (int i = 2; w->recreated() == 0 && i < 40; ++i, ++commits) {
+    w->append(Journal_point{g, 0.1 * i, 1.0 * i, i, true});
+    w->sync(1s);
+  }
+  ASSERT_EQ(w->recreated(), 1u);
+  EXPECT_LE(commits, 10);
+  w->resync(1);
+  for (int i = 1; i <= 3; ++i) w->append(Journal_point{g, 0.1 * i, 1.0 * i, i, true});
+  w->finish();
+  const Journal_reader reader(dir / "journal.sqlite");
+  const auto recs = reader.recordings();
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].id, rec);
+  EXPECT_EQ(recs[0].points, 3);
+}
+
 TEST(Journal, OnTheCallersClockCommitsWhenDueAndRetriesByThatClock) {
   Temp_dir base;
   const auto dir = base / "lab";
@@ -1116,6 +1182,65 @@ TEST(Journal, SurvivesAKillDuringACommit) {
     committed_before = recs[0].points;
   }
   EXPECT_GT(committed_before, 0);
+}
+
+// Synced commits go into a write-ahead log written out once to its working size: it keeps its
+// size and its blocks through more commits than a checkpoint cycle holds, and a copy of the
+// files taken at any point (what a power cut leaves) holds every commit made, nothing more.
+TEST(Journal, ASyncedLogKeepsItsSizeAndItsZerosAreNoCommits) {
+  Temp_dir dir;
+  Journal_open_result r = open_journal(dir.path(), std::chrono::system_clock::now());
+  ASSERT_TRUE(r.usable) << r.reason;
+  Journal_writer::Options o;
+  o.commit_ms = 0;
+  Journal_writer w(r.file, std::move(r.lock), o);
+  std::filesystem::path wal = w.file();
+  wal += "-wal";
+  const auto blocks = [&] {
+    struct stat st {};
+    EXPECT_EQ(::stat(wal.c_str(), &st), 0);
+    return std::pair<std::int64_t, std::int64_t>(st.st_size, st.st_blocks);
+  };
+  const std::int64_t rec = w.new_recording_id(), g = w.new_graph_id();
+  w.begin_recording(Journal_start{rec, 1, 0, "1"});
+  w.set_graphs(rec, {{g, 0, 0x1A, 1, 0xFF, true}});
+  std::int64_t next = 0;
+  const auto commit = [&](int points) {
+    for (int i = 0; i < points; ++i, ++next)
+      w.append(Journal_point{g, double(next), 0.5 * double(next), next, true});
+    ASSERT_TRUE(w.sync(30s)) << w.health().reason;
+  };
+  // A copy of the files as they are: the journal opened from it has the points committed.
+  const auto copy_holds = [&](int round) {
+    SCOPED_TRACE(round);
+    const Temp_dir copy;
+    for (const char* suffix : {"", "-wal"}) {
+      std::filesystem::path from = w.file(), to = copy / "journal.sqlite";
+      from += suffix;
+      to += suffix;
+      std::filesystem::copy_file(from, to);
+    }
+    const Journal_reader reader(copy / "journal.sqlite");
+    const auto recs = reader.recordings();
+    ASSERT_EQ(recs.size(), 1u);
+    std::int64_t expect = 0;
+    reader.points(rec, [&](const Journal_point_row& p) {
+      EXPECT_EQ(p.value, 0.5 * double(expect));
+      ++expect;
+    });
+    EXPECT_EQ(expect, next);
+    EXPECT_EQ(recs[0].points, next);
+  };
+  commit(2);
+  const auto first = blocks();
+  EXPECT_GE(first.first, std::int64_t{4} << 20);
+  copy_holds(0);
+  for (int k = 1; k <= 450; ++k) {
+    commit(k % 50 == 0 ? 3000 : 2);
+    if (k % 150 == 0) copy_holds(k);
+  }
+  EXPECT_EQ(blocks(), first);
+  EXPECT_TRUE(w.finish());
 }
 
 // The digest names an opened file in journals already on disk: it must stay what it was, for
