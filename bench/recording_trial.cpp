@@ -36,6 +36,7 @@
 
 #include "app/program.h"
 #include "app/startup.h"
+#include "core/protocol/ksv.h"
 #include "core/session/session.h"
 #include "gui/chart/chart_plot.h"
 #include "gui/common/prompt_service.h"
@@ -213,12 +214,35 @@ int main(int argc, char** argv) {
   options.real_adapters = false;
   Program program(dir.path().toStdString(), prompts, timers, options);
   Session& session = program.session();
-  // The record so far: a point a second for `points` seconds on every graph.
+  Sim_controller* sim = program.simulator();
+  if (sim == nullptr) {
+    std::fprintf(stderr, "recording trial: no simulated network\n");
+    return 1;
+  }
+  // The record so far: a point a second for `points` seconds on every graph, the values the
+  // same thermometers give (their drift and noise), so that the recording goes on where the
+  // record left off, as a recording of days does, instead of jumping from other values.
+  std::map<std::uint32_t, std::vector<std::vector<float>>> answers;
+  for (const std::uint32_t a : addresses)
+    for (std::uint64_t k = 0; k < 97; ++k) {
+      Sim_network::Answer reply = sim->network().answer(Ksv::get_data_cmd(a), k * 37000);
+      std::string line = reply.frame;
+      while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+      if (!line.empty() && line.front() == ':') line.erase(0, 1);
+      const Ksv::Parsed_data parsed = Ksv::parse_response(line);
+      std::vector<float> values = Ksv::to_values(parsed.data);
+      if (!parsed.invalid && values.size() >= 2) answers[a].push_back(std::move(values));
+    }
+  for (const std::uint32_t a : addresses)
+    if (answers[a].empty()) {
+      std::fprintf(stderr, "recording trial: the simulated thermometer %X gave no values\n", a);
+      return 1;
+    }
   for (long k = 0; k < points; ++k)
-    for (const std::uint32_t a : addresses)
-      session.store().add_values(
-          a, {static_cast<float>(106 + a % 7 + 0.001 * (k % 97)), static_cast<float>(15 + a % 5)},
-          k / 86400.0);
+    for (const std::uint32_t a : addresses) {
+      const std::vector<std::vector<float>>& v = answers[a];
+      session.store().add_values(a, v[static_cast<std::size_t>(k) % v.size()], k / 86400.0);
+    }
   program.start();
   for (int i = 0; i < 1000 && !session.adapter_connected(); ++i) {
     QApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -231,11 +255,6 @@ int main(int argc, char** argv) {
   Chart_view& view = program.window().graphs().chart_view();
   view.time_auto_box().click();
   view.value_auto_box().click();
-  Sim_controller* sim = program.simulator();
-  if (sim == nullptr) {
-    std::fprintf(stderr, "recording trial: no simulated network\n");
-    return 1;
-  }
   sim->set_count_cpu(true);
   program.window().pages().setCurrentIndex(page);
   session.start_recording();
