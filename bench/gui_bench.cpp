@@ -97,10 +97,9 @@ class Page_fixture {
   long long next_ = 0;
 };
 
-// The chart's own part of following: a reply of each thermometer pushed into the page (no link,
-// no log) and the coalesced replot that follows it, the view on the newest 15 minutes.
-void BM_follow_latest_page(benchmark::State& state) {
-  Page_fixture f(static_cast<int>(state.range(0)));
+// A reply of each thermometer pushed into the page and the coalesced replot that follows it, an
+// iteration each; the view must have followed to the newest 15 minutes.
+void follow_page(benchmark::State& state, Page_fixture& f) {
   for (auto _ : state) {
     f.reply();
     QApplication::processEvents();
@@ -110,20 +109,19 @@ void BM_follow_latest_page(benchmark::State& state) {
     state.SkipWithError("the view did not follow the newest data");
   }
 }
+
+// The chart's own part of following (no link, no log).
+void BM_follow_latest_page(benchmark::State& state) {
+  Page_fixture f(static_cast<int>(state.range(0)));
+  follow_page(state, f);
+}
 BENCHMARK(BM_follow_latest_page)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // The same with 600 points in the four lines and range(0) graphs more in the list, whose
 // thermometers do not answer (their lines stay empty).
 void BM_follow_latest_idle_graphs(benchmark::State& state) {
   Page_fixture f(600, static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    f.reply();
-    QApplication::processEvents();
-  }
-  const Chart_view& view = f.page().chart_view();
-  if (!(view.time_max() >= f.newest() && view.time_max() - view.time_min() < 2 * frame_15_min)) {
-    state.SkipWithError("the view did not follow the newest data");
-  }
+  follow_page(state, f);
 }
 BENCHMARK(BM_follow_latest_idle_graphs)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

@@ -58,6 +58,17 @@ std::vector<Journal_point_row> all_points(const Journal_reader& reader, std::int
   return out;
 }
 
+// A new recording with one graph (value 1 of 0000001A): their ids.
+struct One_graph {
+  std::int64_t rec, g;
+};
+One_graph begin_one_graph(Journal_writer& w, std::int64_t started_utc_ms = 1) {
+  const std::int64_t rec = w.new_recording_id(), g = w.new_graph_id();
+  w.begin_recording(Journal_start{rec, started_utc_ms, 0, "1"});
+  w.set_graphs(rec, {{g, 0, 0x1A, 1, 0xFF, true}});
+  return {rec, g};
+}
+
 void write_bytes(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -495,9 +506,7 @@ TEST(Journal, ReaderFallsBackToASnapshotWhereTheLogCannotBeShared) {
   Temp_dir dir;
   {
     auto w = make_writer(dir.path());
-    const std::int64_t rec = w->new_recording_id(), g = w->new_graph_id();
-    w->begin_recording(Journal_start{rec, 1000, 0, "1"});
-    w->set_graphs(rec, {{g, 0, 0x1A, 1, 0xFF, true}});
+    const auto [rec, g] = begin_one_graph(*w, 1000);
     w->append(Journal_point{g, 0.5, 7.25, 1500, true});
     w->finish();
   }
@@ -1002,9 +1011,7 @@ TEST(Journal, ARemovedFolderFailsOnceAndHealsWhenItIsBack) {
   o.commit_ms = 20;
   o.retry_ms = 50;
   auto w = make_writer(dir, o);
-  const std::int64_t rec = w->new_recording_id(), g = w->new_graph_id();
-  w->begin_recording(Journal_start{rec, 1, 0, "1"});
-  w->set_graphs(rec, {{g, 0, 0x1A, 1, 0xFF, true}});
+  const auto [rec, g] = begin_one_graph(*w);
   w->append(Journal_point{g, 0.1, 1.0, 1, true});
   ASSERT_TRUE(w->sync(30s));
 
@@ -1039,8 +1046,6 @@ TEST(Journal, ARemovedFolderFailsOnceAndHealsWhenItIsBack) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(points[static_cast<std::size_t>(i)].value, 1.0 + i);
 }
 
-// With the commit period on the caller's clock, the writer commits when that clock says so, and
-// tries a failed commit again retry_ms of that clock later, not of its own.
 // The folder renamed away and a new one made in its place: the file the writer holds still
 // has its name, in the old folder; the journal is made anew at its path within a few commits.
 TEST(Journal, AFolderRenamedAwayGetsAJournalMadeAnewAtThePath) {
@@ -1051,9 +1056,7 @@ TEST(Journal, AFolderRenamedAwayGetsAJournalMadeAnewAtThePath) {
   o.commit_ms = 20;
   o.retry_ms = 50;
   auto w = make_writer(dir, o);
-  const std::int64_t rec = w->new_recording_id(), g = w->new_graph_id();
-  w->begin_recording(Journal_start{rec, 1, 0, "1"});
-  w->set_graphs(rec, {{g, 0, 0x1A, 1, 0xFF, true}});
+  const auto [rec, g] = begin_one_graph(*w);
   w->append(Journal_point{g, 0.1, 1.0, 1, true});
   ASSERT_TRUE(w->sync(30s));
 
@@ -1076,6 +1079,8 @@ TEST(Journal, AFolderRenamedAwayGetsAJournalMadeAnewAtThePath) {
   EXPECT_EQ(recs[0].points, 3);
 }
 
+// With the commit period on the caller's clock, the writer commits when that clock says so, and
+// tries a failed commit again retry_ms of that clock later, not of its own.
 TEST(Journal, OnTheCallersClockCommitsWhenDueAndRetriesByThatClock) {
   Temp_dir base;
   const auto dir = base / "lab";
@@ -1090,9 +1095,7 @@ TEST(Journal, OnTheCallersClockCommitsWhenDueAndRetriesByThatClock) {
     return done();
   };
   EXPECT_FALSE(w->commit_due(800)) << "nothing queued";
-  const std::int64_t rec = w->new_recording_id(), g = w->new_graph_id();
-  w->begin_recording(Journal_start{rec, 1, 0, "1"});
-  w->set_graphs(rec, {{g, 0, 0x1A, 1, 0xFF, true}});
+  const auto [rec, g] = begin_one_graph(*w);
   w->append(Journal_point{g, 0.1, 1.0, 1, true});
   EXPECT_TRUE(w->commit_due(1000));
   EXPECT_TRUE(wait_until([&] { return w->committed_points() == 1; }));
@@ -1201,9 +1204,7 @@ TEST(Journal, ASyncedLogKeepsItsSizeAndItsZerosAreNoCommits) {
     EXPECT_EQ(::stat(wal.c_str(), &st), 0);
     return std::pair<std::int64_t, std::int64_t>(st.st_size, st.st_blocks);
   };
-  const std::int64_t rec = w.new_recording_id(), g = w.new_graph_id();
-  w.begin_recording(Journal_start{rec, 1, 0, "1"});
-  w.set_graphs(rec, {{g, 0, 0x1A, 1, 0xFF, true}});
+  const auto [rec, g] = begin_one_graph(w);
   std::int64_t next = 0;
   const auto commit = [&](int points) {
     for (int i = 0; i < points; ++i, ++next)
