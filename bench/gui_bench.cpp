@@ -233,9 +233,10 @@ BENCHMARK(BM_replot_whole)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillise
 // point a second) and "Вся запись" on, all on the program's own clock: the polling sends its
 // request to the device when its period comes round, the device answers 20 ms later, the input
 // report goes through the main window (log on and written), then the event loop runs until the
-// chart has drawn it; the journal commits (and syncs to disk) every 200 ms of that clock, as the
-// program does. CPU time of the whole process, the journal's thread and its fsyncs included.
-// The replies' values vary as a noisy reading does; `value_auto` with "Авто".
+// chart has drawn it; the journal commits (and syncs to disk) on that clock as the program does:
+// with a reply once half its 750 ms period has gone since the last commit, else 750 ms on. CPU
+// time of the whole process, the journal's thread and its fsyncs included. The replies' values
+// vary as a noisy reading does; `value_auto` with "Авто".
 void recording_cpu(benchmark::State& state, bool value_auto) {
   Main_window_fixture f({0x1A, 0x1B}, 2);
   constexpr int points = 1000000;
@@ -268,8 +269,8 @@ void recording_cpu(benchmark::State& state, bool value_auto) {
   };
   Journal_writer* journal = f.window().session().journal().store_journal().writer();
   if (journal == nullptr) state.SkipWithError("no journal");
-  // The clock moves on only once the commit it made due is written, as 200 ms of real time
-  // would allow: one commit per period with points, not one per burst of replies.
+  // The clock moves on only once the commit it made due is written, as real time would allow:
+  // commits as the period has them, not one per burst of replies.
   const auto advance = [&](std::uint64_t ms) {
     f.advance_clock(ms);
     if (journal) journal->settle(std::chrono::seconds(10));

@@ -172,7 +172,7 @@ def prometheus(exe, recorder, source_dir, work):
                    for s in stamps}
         by_instance = {f"127.0.0.1:{p.port}": p for p in programs}
 
-        # The journals commit every 0.2 s (later on a busy machine): until each holds a point
+        # The journals commit within 0.75 s (later on a busy machine): until each holds a point
         # measured after the scrape.
         def committed_past():
             return all(any(p[0] > at * 1000 for p in

@@ -1,6 +1,7 @@
 #pragma once
 // The manual clock of the tests: time moves only when advanced; due timers fire in time order.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@ class Manual_timer_service : public Timer_service {
   void advance(std::uint64_t ms);
   void set_now(std::uint64_t ms) { now_ = ms; }
   bool running(unsigned id) const { return timers_.count(id) != 0; }
+  std::size_t running_count() const { return timers_.size(); }
 
  private:
   struct Entry {

@@ -493,9 +493,12 @@ Journal_writer::Journal_writer(std::filesystem::path file, Journal_lock lock, Op
 Journal_writer::~Journal_writer() { finish(); }
 
 void Journal_writer::enqueue(Op op) {
-  std::lock_guard lock(mutex_);
-  pending_.push_back(std::move(op));
-  ++queued_;
+  {
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(op));
+    ++queued_;
+  }
+  if (options_.queued) options_.queued();
 }
 
 void Journal_writer::begin_recording(const Journal_start& start, bool existing) {
@@ -507,13 +510,16 @@ void Journal_writer::set_graphs(std::int64_t recording, std::vector<Journal_grap
 }
 
 void Journal_writer::append(const Journal_point& p) {
-  std::lock_guard lock(mutex_);
-  if (pending_.empty() || !std::holds_alternative<Points>(pending_.back())) {
-    pending_.emplace_back(Points{});
-    std::get<Points>(pending_.back()).points.reserve(256);
+  {
+    std::lock_guard lock(mutex_);
+    if (pending_.empty() || !std::holds_alternative<Points>(pending_.back())) {
+      pending_.emplace_back(Points{});
+      std::get<Points>(pending_.back()).points.reserve(256);
+    }
+    std::get<Points>(pending_.back()).points.push_back(p);
+    ++queued_;
   }
-  std::get<Points>(pending_.back()).points.push_back(p);
-  ++queued_;
+  if (options_.queued) options_.queued();
 }
 
 void Journal_writer::resync(std::uint64_t generation) { enqueue(Resync{generation}); }
@@ -537,6 +543,11 @@ bool Journal_writer::commit_due(std::uint64_t now_ms) {
   due_ = true;
   wake_.notify_one();
   return true;
+}
+
+bool Journal_writer::waiting() const {
+  std::lock_guard lock(mutex_);
+  return !pending_.empty() || due_ || committing_ || !health_.ok;
 }
 
 bool Journal_writer::settle(std::chrono::milliseconds timeout) {

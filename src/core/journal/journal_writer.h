@@ -2,7 +2,8 @@
 // The writer of the journal: the caller's thread (the GUI thread) queues what happens to the
 // recording and never waits on the disk; a worker thread of its own commits the queue to the
 // SQLite file in one transaction every `commit_ms` (WAL, synchronous=FULL, so a crash or a
-// power cut loses at most the last commit period), or each time the caller's clock says so. A
+// power cut loses at most the last commit period), or each time the caller says so (commit_due,
+// on its own clock). A
 // commit that fails (full disk, the file removed) is kept and tried again every `retry_ms`;
 // health() tells the caller. A file removed while written is made anew with the open recordings'
 // rows; recreated() tells the caller, who gives their points again after resync().
@@ -60,8 +61,10 @@ struct Journal_point {
 class Journal_writer {
  public:
   struct Options {
-    // 0: commits come from the caller's clock (commit_due), not from the worker's.
-    unsigned commit_ms = 200;
+    // 0: commits come from the caller's clock (commit_due), not from the worker's. A point
+    // waits this long at most: with the commit's own time, within the second that a crash, a
+    // kill or a power cut may lose.
+    unsigned commit_ms = 750;
     unsigned retry_ms = 3000;
     unsigned keep_closed = 10;  // closed recordings kept; older ones are removed
     std::uint64_t max_bytes = std::uint64_t{2048} << 20;  // of the database's used pages
@@ -71,6 +74,9 @@ class Journal_writer {
     // Called on the worker in each commit before it is made final, told whether finish() has
     // given the commit up: a seam for a slow or failing disk. Throwing fails the commit.
     std::function<void(const std::atomic<bool>& given_up)> before_commit;
+    // Called on the caller's thread after each change is queued (not under the writer's lock):
+    // where the caller's clock asks for commits (commit_due) as changes come.
+    std::function<void()> queued;
   };
   struct Health {
     bool ok = true;
@@ -122,6 +128,8 @@ class Journal_writer {
   // waiting for it; after a failed commit, at the first call retry_ms after the failure. True
   // when a commit was asked for (false: nothing queued, or a retry not due yet).
   bool commit_due(std::uint64_t now_ms);
+  // Something is queued, asked for, being written or failed and held for a retry.
+  bool waiting() const;
   // Waits (at most `timeout`) until no commit asked for by commit_due is still to be written or
   // being written, as when the caller's clock moves slower than the disk (a benchmark on a
   // manual clock); true when none is.

@@ -12,11 +12,6 @@
 #include "core/journal/journal_writer.h"
 #include "core/log/log.h"
 
-namespace {
-// How often the writer's health is looked at; its own retries run every few seconds.
-constexpr unsigned health_period_ms = 1000;
-}  // namespace
-
 Journal_writer::Options journal_options(const Journal_settings& settings) {
   Journal_writer::Options o;
   o.keep_closed = static_cast<unsigned>(std::max(0, settings.keep_recordings));
@@ -34,13 +29,8 @@ Session_journal::Session_journal(std::filesystem::path dir, Log& log, Timer_serv
       on_health_(std::move(health)),
       journal_(std::make_unique<Store_journal>(nullptr, clock_, version_)),
       timers_(timers),
-      commit_timer_(timers),
-      health_timer_(timers) {
-  commit_timer_.set_handler([this] {
-    if (Journal_writer* w = journal_->writer()) w->commit_due(timers_.now_ms());
-  });
-  health_timer_.set_interval(health_period_ms);
-  health_timer_.set_handler([this] { check_health(); });
+      commit_timer_(timers) {
+  commit_timer_.set_handler([this] { commit_timer_fired(); });
 }
 
 Session_journal::~Session_journal() { finish(false); }
@@ -80,8 +70,9 @@ Session_journal::Open_outcome Session_journal::open(Folder_lock folder,
   Journal_writer::Options o = options;
   o.durable = o.durable && durable_;
   // The commit period runs on the session's clock, as the polling does.
-  const unsigned commit_ms = o.commit_ms;
+  commit_ms_ = o.commit_ms;
   o.commit_ms = 0;
+  if (commit_ms_ > 0) o.queued = [this] { queued(); };
   try {
     journal_ = std::make_unique<Store_journal>(
         std::make_unique<Journal_writer>(r.file, std::move(r.lock), o), clock_, version_);
@@ -98,11 +89,7 @@ Session_journal::Open_outcome Session_journal::open(Folder_lock folder,
     log_.write("journal: points kept at the last close not applied: " + a.reason);
   else if (a.found)
     log_.write("journal: " + std::to_string(a.points) + " points kept at the last close applied");
-  if (commit_ms > 0) {
-    commit_timer_.set_interval(commit_ms);
-    commit_timer_.set_enabled(true);
-  }
-  health_timer_.set_enabled(true);
+  if (commit_ms_ > 0) commit_timer_.set_interval(commit_ms_);
   return outcome;
 }
 
@@ -162,7 +149,6 @@ void Session_journal::finish(bool keep_open) {
   if (finished_) return;
   finished_ = true;
   commit_timer_.set_enabled(false);
-  health_timer_.set_enabled(false);
   if (journal_->finish(keep_open, close_limit_)) return;
   const Journal_writer::Kept& k = journal_->kept();
   if (k.timed_out)
@@ -176,6 +162,39 @@ void Session_journal::finish(bool keep_open) {
                std::string(Ksv::journal_file_name) + "-pending for the next start");
   else if (!k.reason.empty())
     log_.write("journal: the points not committed cannot be kept: " + k.reason);
+}
+
+void Session_journal::queued() {
+  // With the change that queues it, so that a recording's commits cost no wakeup of their own:
+  // at once when half a period has gone since the last, else by the timer a period on, unless
+  // a later change comes first. A point so waits a period at most.
+  if (finished_) return;
+  const std::uint64_t now = timers_.now_ms();
+  if (!asked_ms_ || now - *asked_ms_ >= commit_ms_ / 2)
+    ask(now);
+  else if (!commit_timer_.enabled())
+    commit_timer_.set_enabled(true);
+}
+
+void Session_journal::ask(std::uint64_t now) {
+  // The last commit's outcome is seen here; the timer looks again a period on (at this one's,
+  // and at anything queued after it that no change comes to take).
+  check_health();
+  if (journal_->writer()->commit_due(now)) asked_ms_ = now;
+  commit_timer_.set_enabled(false);
+  commit_timer_.set_enabled(true);
+}
+
+void Session_journal::commit_timer_fired() {
+  Journal_writer* w = journal_->writer();
+  if (w == nullptr) return;
+  if (w->waiting()) {
+    ask(timers_.now_ms());
+    return;
+  }
+  // Everything asked for is written: nothing to look at until the next change.
+  check_health();
+  commit_timer_.set_enabled(false);
 }
 
 void Session_journal::check_health() {

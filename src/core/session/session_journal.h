@@ -2,8 +2,8 @@
 // The session's side of the journal of the recording (journal.sqlite in the program folder):
 // takes the folder's journal at start-up, finds the recording a crash left unsaved and restores
 // it into the store, forwards what happens to the store to the journal (Store_journal, whose
-// writer commits on a thread of its own, every commit period of the session's timer service, so
-// the caller never waits on the disk), and watches the writer's health: a journal that cannot
+// writer commits on a thread of its own, within a commit period of the session's timer service,
+// so the caller never waits on the disk), and watches the writer's health: a journal that cannot
 // be written is logged once, and again when it works once more; the health handler is told each
 // change. Single thread (the session's).
 
@@ -90,6 +90,9 @@ class Session_journal {
   void finish(bool keep_open);
 
  private:
+  void queued();
+  void ask(std::uint64_t now);
+  void commit_timer_fired();
   void check_health();
   void set_health(Journal_health h);
 
@@ -100,9 +103,12 @@ class Session_journal {
   Health_handler on_health_;
   std::unique_ptr<Store_journal> journal_;
   Timer_service& timers_;
-  // The commit period on the session's clock: the writer commits when it fires.
+  // The commit period on the session's clock: a point queued waits this long at most.
+  unsigned commit_ms_ = 0;
+  std::optional<std::uint64_t> asked_ms_;  // when the last commit was asked for
+  // Runs only while the writer has work not seen through: a period after the last commit asked
+  // for, it asks for the next one (or sees the last one's failure).
   Timer commit_timer_;
-  Timer health_timer_;
   Journal_health health_ = Journal_health::ok;
   bool failing_ = false;
   bool finished_ = false;

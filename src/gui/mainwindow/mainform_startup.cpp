@@ -30,7 +30,8 @@
 
 namespace {
 const char* const offered_key = "NetConfigOffered";
-// How often another program's recording is looked at for new points (it commits every 0.2 s).
+// How often another program's recording is looked at for new points (it commits each point
+// within 0.75 s).
 constexpr unsigned follow_period_ms = 1000;
 }  // namespace
 

@@ -458,6 +458,81 @@ struct Log_lines : Log_view {
   std::vector<std::string> lines;
 };
 
+// Commits ride on the changes that queue them (at once when half the 750 ms period has gone
+// since the last), so a steady recording wakes no timer of its own; a change left waiting is
+// committed a period on; with everything written no timer runs; a failure is seen without
+// another change.
+TEST(Session_journal_commits, ComeWithTheChangesAndWaitAPeriodAtMost) {
+  using namespace std::chrono_literals;
+  Temp_dir dir;
+  Manual_timer_service timers;
+  In_memory_chart chart;
+  Data_store store(chart, {});
+  store.add({0x1A, 1});
+  store.add({0x1A, 2});
+  std::atomic<bool> failing{false};
+  Journal_writer::Options o;
+  o.before_commit = [&](const std::atomic<bool>&) {
+    if (failing) throw std::runtime_error("disk gone");
+  };
+  Log_lines lines;
+  Log log(&lines, dir.path());
+  Session_journal journal(dir.path(), log, timers, [] { return std::int64_t{1798750790000}; },
+                          "test", {});
+  journal.set_durable(false);
+  journal.open(o);
+  Store_journal& sj = journal.store_journal();
+  Journal_writer& w = *sj.writer();
+  int replies = 0;
+  const auto reply = [&] {
+    const std::vector<float> v{100.0f + static_cast<float>(replies), 20.0f};
+    const double t = replies++ / 86400.0;
+    store.add_values(0x1A, v, t, Wall_time{1798750790000, 0});
+    sj.values_added(store, 0x1A, v, t, 1798750790000);
+  };
+  const auto committed = [&] {
+    EXPECT_TRUE(w.settle(30s));
+    return w.committed_points();
+  };
+  sj.record_started(store);  // the first change is asked for at once
+  EXPECT_EQ(committed(), 0u);
+  reply();
+  timers.advance(300);
+  reply();
+  EXPECT_EQ(committed(), 0u) << "300 ms after the last commit asked for";
+  timers.advance(100);
+  reply();
+  EXPECT_EQ(committed(), 6u) << "400 ms on: with the third reply, no timer";
+  timers.advance(749);
+  EXPECT_EQ(timers.running_count(), 1u);
+  timers.advance(1);
+  EXPECT_EQ(timers.running_count(), 0u) << "everything written: nothing wakes";
+  timers.advance(5000);
+  reply();
+  EXPECT_EQ(committed(), 8u) << "a lone reply after a pause, at once";
+  timers.advance(100);
+  reply();
+  timers.advance(649);
+  EXPECT_EQ(committed(), 8u);
+  timers.advance(1);
+  EXPECT_EQ(committed(), 10u) << "left waiting: a period after the last commit asked for";
+
+  failing = true;
+  timers.advance(5000);
+  reply();
+  EXPECT_TRUE(w.settle(30s));
+  EXPECT_FALSE(lines.has("journal cannot be written: disk gone"));
+  timers.advance(750);
+  EXPECT_TRUE(lines.has("journal cannot be written: disk gone")) << "seen with no change";
+  failing = false;
+  timers.advance(3000);  // the retry
+  EXPECT_TRUE(w.settle(30s));
+  timers.advance(750);
+  EXPECT_TRUE(lines.has("journal is written again"));
+  EXPECT_EQ(w.committed_points(), 12u);
+  journal.finish(false);
+}
+
 // The disk holds the last commit past the close's time: the close says so and keeps what was not
 // committed; the next start puts it into the journal first, and its restore has every point.
 TEST(Session_journal_end, ACommitCutOffAtCloseLosesNoPoint) {
