@@ -409,14 +409,19 @@ void Chart_view::sync_legend() {
   QCPLegend* legend = plot_->legend;
   // Items of graphs no longer shown leave, found among the legend's few items: asking each of
   // 100,000 graphs to leave it was most of a replot.
+  std::vector<const QCPAbstractPlottable*> listed;
   for (int i = legend->itemCount() - 1; i >= 0; --i) {
     auto* item = qobject_cast<QCPPlottableLegendItem*>(legend->item(i));
-    if (item != nullptr && std::none_of(shown.begin(), shown.end(), [item](const auto& s) {
-          return s.first == item->plottable();
-        }))
+    if (item == nullptr) continue;
+    if (std::none_of(shown.begin(), shown.end(),
+                     [item](const auto& s) { return s.first == item->plottable(); }))
       legend->removeItem(i);
+    else
+      listed.push_back(item->plottable());
   }
-  for (const auto& [graph, id] : shown) graph->addToLegend();
+  // Only the new ones: each addToLegend looks through all the items again.
+  for (const auto& [graph, id] : shown)
+    if (std::find(listed.begin(), listed.end(), graph) == listed.end()) graph->addToLegend();
   QCPLayoutGrid* layout = plot_->plotLayout();
   const bool placed = layout->hasElement(1, 0) && layout->element(1, 0) == legend;
   if (!shown.empty() && !placed) {

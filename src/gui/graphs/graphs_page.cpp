@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 
 #include "core/adapter/timer.h"
@@ -316,11 +318,22 @@ void Graphs_page::show_measurement(const Measurement& m) {
   view_->follow_latest();
 }
 
+QString Graphs_page::value_cell_text(float value) {
+  // "%8.2f", without the printf machinery on every reply: both round the exact binary value.
+  const double v = value == 0 ? 0.0 : value;  // Qt's printf shows no sign on a zero
+  if (!std::isfinite(v)) return QString::asprintf("%8.2f", v);
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+  if (r.ec != std::errc()) return QString::asprintf("%8.2f", v);
+  const auto n = static_cast<int>(r.ptr - buf);
+  return QString::fromLatin1(buf, n).rightJustified(8);
+}
+
 void Graphs_page::show_values(const Measurement& m) {
   for (const Measurement::Value& v : m.values()) {
     const int index = store_.index_of(v.id);
     if (index < 0) continue;
-    list_->set_value_text(index + 1, QString::asprintf("%8.2f", static_cast<double>(v.value)));
+    list_->set_value_text(index + 1, value_cell_text(v.value));
     list_->set_stability_text(index + 1,
                               session_.stability().stable(v.id) ? Rs::Stable_mark : QString());
   }

@@ -73,6 +73,8 @@ class Graphs_page : public QWidget {
 
   // The value column ("%8.2f") of the graphs the measurement's values belong to.
   void show_values(const Measurement& m);
+  // A value as that column shows it.
+  static QString value_cell_text(float value);
   // The same for a reply's values (nothing with fewer than two).
   void show_values(std::uint32_t address, const std::vector<float>& values);
   // The tooltip of a graph's stability cell: the verdict and the window's figures.

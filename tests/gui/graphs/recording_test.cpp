@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -677,3 +678,27 @@ TEST_F(Recording_test, a_burst_of_replies_repaints_the_chart_once) {
 }
 
 }  // namespace
+
+// The value column's text is "%8.2f" of the value, whatever the value: halves that round either
+// way in binary, signs, widths past eight, and what is not a number.
+TEST(Value_cell_text, IsPrintfsFixedTwoDecimalsInEight) {
+  const float cases[] = {0.0f,
+                         -0.0f,
+                         0.005f,
+                         0.015f,
+                         -0.004f,
+                         2.675f,
+                         109.7351f,
+                         -273.15f,
+                         12345.675f,
+                         99999.995f,
+                         1e30f,
+                         -3.4e38f,
+                         1.0e-40f,
+                         std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN()};
+  for (const float v : cases)
+    EXPECT_EQ(Graphs_page::value_cell_text(v), QString::asprintf("%8.2f", static_cast<double>(v)))
+        << v;
+}
