@@ -168,7 +168,7 @@ void Session_journal::queued() {
   // With the change that queues it, so that a recording's commits cost no wakeup of their own:
   // at once when half a period has gone since the last, else by the timer a period on, unless
   // a later change comes first. A point so waits a period at most.
-  if (finished_) return;
+  if (finished_ || journal_->writer() == nullptr) return;
   const std::uint64_t now = timers_.now_ms();
   if (!asked_ms_ || now - *asked_ms_ >= commit_ms_ / 2)
     ask(now);
