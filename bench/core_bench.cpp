@@ -437,22 +437,32 @@ void BM_open_unordered(benchmark::State& state) {
 }
 BENCHMARK(BM_open_unordered)->Unit(benchmark::kMillisecond);
 
+// The store's journal on a new journal in `dir`, its wall clock `utc`; none, and the benchmark
+// skipped with the reason, where the folder gives no journal.
+std::unique_ptr<Store_journal> bench_journal(benchmark::State& state, const Temp_dir& dir,
+                                             std::int64_t& utc,
+                                             const Journal_writer::Options& options = {}) {
+  Journal_open_result opened = open_journal(dir.path(), std::chrono::system_clock::now());
+  if (!opened.usable) {
+    state.SkipWithError(opened.reason.c_str());
+    return nullptr;
+  }
+  return std::make_unique<Store_journal>(
+      std::make_unique<Journal_writer>(opened.file, std::move(opened.lock), options),
+      [&utc] { return utc; }, "bench");
+}
+
 // The journal of a recording. Arg 0: what one stored point costs the GUI thread (the store's
 // journal queueing both points of a reply for the writer, which commits meanwhile on its own
 // thread); goal 2 us a point. Arg 1: the sustained rate of the writer, 100,000 points queued and
 // committed to the disk (WAL, synchronous=FULL) per iteration; goal 100,000 points a second.
 void BM_journal_append(benchmark::State& state) {
   const Temp_dir dir;
-  Journal_open_result opened = open_journal(dir.path(), std::chrono::system_clock::now());
-  if (!opened.usable) {
-    state.SkipWithError(opened.reason.c_str());
-    return;
-  }
-  Bench_store data(2);
   std::int64_t utc = 1798699265000;
-  Store_journal journal(
-      std::make_unique<Journal_writer>(opened.file, std::move(opened.lock)), [&utc] { return utc; },
-      "bench");
+  const std::unique_ptr<Store_journal> made = bench_journal(state, dir, utc);
+  if (!made) return;
+  Store_journal& journal = *made;
+  Bench_store data(2);
   journal.record_started(data.store());
   const std::vector<float> values{109.7351f, 25.0012f};
   double t = 0;
@@ -501,18 +511,13 @@ BENCHMARK(BM_journal_append)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMi
 // recording (its first checkpoint cycle).
 void BM_journal_commit_cpu(benchmark::State& state) {
   const Temp_dir dir;
-  Journal_open_result opened = open_journal(dir.path(), std::chrono::system_clock::now());
-  if (!opened.usable) {
-    state.SkipWithError(opened.reason.c_str());
-    return;
-  }
-  Bench_store data(1);
   std::int64_t utc = 1798699265000;
   Journal_writer::Options options;
   options.commit_ms = 0;
-  Store_journal journal(
-      std::make_unique<Journal_writer>(opened.file, std::move(opened.lock), options),
-      [&utc] { return utc; }, "bench");
+  const std::unique_ptr<Store_journal> made = bench_journal(state, dir, utc, options);
+  if (!made) return;
+  Store_journal& journal = *made;
+  Bench_store data(1);
   journal.record_started(data.store());
   Journal_writer& writer = *journal.writer();
   const std::vector<float> values{109.7351f, 25.0012f};

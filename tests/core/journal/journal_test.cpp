@@ -69,6 +69,19 @@ One_graph begin_one_graph(Journal_writer& w, std::int64_t started_utc_ms = 1) {
   return {rec, g};
 }
 
+// A writer on the folder `dir` (made here) that commits every 20 ms and tries a failed commit
+// again after 50, with a recording of one graph and that graph's first point queued.
+std::unique_ptr<Journal_writer> writer_in_folder(const std::filesystem::path& dir, One_graph& ids) {
+  std::filesystem::create_directories(dir);
+  Journal_writer::Options o;
+  o.commit_ms = 20;
+  o.retry_ms = 50;
+  auto w = make_writer(dir, o);
+  ids = begin_one_graph(*w);
+  w->append(Journal_point{ids.g, 0.1, 1.0, 1, true});
+  return w;
+}
+
 void write_bytes(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -1006,13 +1019,9 @@ TEST(JournalFile, AFolderThatCannotBeWrittenGivesNoJournal) {
 TEST(Journal, ARemovedFolderFailsOnceAndHealsWhenItIsBack) {
   Temp_dir base;
   const auto dir = base / "lab";
-  std::filesystem::create_directories(dir);
-  Journal_writer::Options o;
-  o.commit_ms = 20;
-  o.retry_ms = 50;
-  auto w = make_writer(dir, o);
-  const auto [rec, g] = begin_one_graph(*w);
-  w->append(Journal_point{g, 0.1, 1.0, 1, true});
+  One_graph ids{};
+  auto w = writer_in_folder(dir, ids);
+  const auto [rec, g] = ids;
   ASSERT_TRUE(w->sync(30s));
 
   std::filesystem::remove_all(dir);
@@ -1051,13 +1060,9 @@ TEST(Journal, ARemovedFolderFailsOnceAndHealsWhenItIsBack) {
 TEST(Journal, AFolderRenamedAwayGetsAJournalMadeAnewAtThePath) {
   Temp_dir base;
   const auto dir = base / "lab";
-  std::filesystem::create_directories(dir);
-  Journal_writer::Options o;
-  o.commit_ms = 20;
-  o.retry_ms = 50;
-  auto w = make_writer(dir, o);
-  const auto [rec, g] = begin_one_graph(*w);
-  w->append(Journal_point{g, 0.1, 1.0, 1, true});
+  One_graph ids{};
+  auto w = writer_in_folder(dir, ids);
+  const auto [rec, g] = ids;
   ASSERT_TRUE(w->sync(30s));
 
   std::filesystem::rename(dir, base / "lab.old");

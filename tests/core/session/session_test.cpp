@@ -458,6 +458,16 @@ struct Log_lines : Log_view {
   std::vector<std::string> lines;
 };
 
+// The store the journal's tests record into: R and T of 0000001A.
+struct Two_graphs {
+  Two_graphs() {
+    store.add({0x1A, 1});
+    store.add({0x1A, 2});
+  }
+  In_memory_chart chart;
+  Data_store store{chart, {}};
+};
+
 // Commits ride on the changes that queue them (at once when half the 750 ms period has gone
 // since the last), so a steady recording wakes no timer of its own; a change left waiting is
 // committed a period on; with everything written no timer runs; a failure is seen without
@@ -466,10 +476,8 @@ TEST(Session_journal_commits, ComeWithTheChangesAndWaitAPeriodAtMost) {
   using namespace std::chrono_literals;
   Temp_dir dir;
   Manual_timer_service timers;
-  In_memory_chart chart;
-  Data_store store(chart, {});
-  store.add({0x1A, 1});
-  store.add({0x1A, 2});
+  Two_graphs graphs;
+  Data_store& store = graphs.store;
   std::atomic<bool> failing{false};
   Journal_writer::Options o;
   o.before_commit = [&](const std::atomic<bool>&) {
@@ -539,10 +547,8 @@ TEST(Session_journal_end, ACommitCutOffAtCloseLosesNoPoint) {
   using namespace std::chrono_literals;
   Temp_dir dir;
   Manual_timer_service timers;
-  In_memory_chart chart;
-  Data_store store(chart, {});
-  store.add({0x1A, 1});
-  store.add({0x1A, 2});
+  Two_graphs graphs;
+  Data_store& store = graphs.store;
   std::int64_t now = 1798750790000;
   std::atomic<bool> disk_held{false};
   Journal_writer::Options o;
