@@ -509,15 +509,19 @@ void Journal_writer::set_graphs(std::int64_t recording, std::vector<Journal_grap
   enqueue(Graphs{recording, std::move(rows)});
 }
 
-void Journal_writer::append(const Journal_point& p) {
+void Journal_writer::append(const Journal_point& p) { append(std::span(&p, 1)); }
+
+void Journal_writer::append(std::span<const Journal_point> points) {
+  if (points.empty()) return;
   {
     std::lock_guard lock(mutex_);
     if (pending_.empty() || !std::holds_alternative<Points>(pending_.back())) {
       pending_.emplace_back(Points{});
       std::get<Points>(pending_.back()).points.reserve(256);
     }
-    std::get<Points>(pending_.back()).points.push_back(p);
-    ++queued_;
+    std::vector<Journal_point>& to = std::get<Points>(pending_.back()).points;
+    to.insert(to.end(), points.begin(), points.end());
+    queued_ += points.size();
   }
   if (options_.queued) options_.queued();
 }

@@ -32,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <variant>
@@ -116,6 +117,8 @@ class Journal_writer {
   // The graphs of the recording now, in list order; its rows not listed go, with their points.
   void set_graphs(std::int64_t recording, std::vector<Journal_graph_row> rows);
   void append(const Journal_point& p);
+  // The points of one reply at once: a commit asked for meanwhile takes all of them or none.
+  void append(std::span<const Journal_point> points);
   // The file was made anew (recreated() moved on to `generation`): the points that follow are
   // the open recordings' from their first; points appended before this call are dropped.
   void resync(std::uint64_t generation);
@@ -270,7 +273,7 @@ class Journal_writer {
   Worker_state committed_state_;
   Kept kept_;
   bool let_go_ = false;          // the worker frees this writer when it ends
-  std::uint64_t queued_ = 0;     // calls queued so far
+  std::uint64_t queued_ = 0;     // changes queued so far (a point each)
   std::uint64_t committed_ = 0;  // of those, committed
   std::uint64_t failures_ = 0;
   std::uint64_t committed_points_ = 0;

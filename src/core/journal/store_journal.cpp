@@ -1,8 +1,10 @@
 #include "core/journal/store_journal.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <span>
 
 #include "core/journal/recording_load.h"
 
@@ -27,6 +29,8 @@ void Store_journal::values_added(const Data_store& store, const Measurement& m) 
     writer_->set_saved(recording_, false);
   }
   const std::int64_t utc_ms = m.when ? m.when->utc_ms : clock_();
+  std::array<Journal_point, std::tuple_size_v<decltype(m.values())>> points{};
+  std::size_t n = 0;
   for (const Measurement::Value& v : m.values()) {
     const Data_ptr g = store.find(v.id);
     if (!g) continue;
@@ -36,8 +40,10 @@ void Store_journal::values_added(const Data_store& store, const Measurement& m) 
       id = graph_id(g);
     }
     // What Data_store::add_values stored, whatever index the point landed at.
-    writer_->append(Journal_point{id, m.time, static_cast<double>(v.value), utc_ms, true});
+    points[n++] = Journal_point{id, m.time, static_cast<double>(v.value), utc_ms, true};
   }
+  // Together, after the graphs they belong to: a commit takes the whole reply or none of it.
+  writer_->append(std::span(points.data(), n));
   // After the points just appended: the writer drops them, as every point before the resync,
   // and they come again with the rest.
   if (writer_->recreated() != recreated_seen_) resend(store);
